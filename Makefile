@@ -1,0 +1,37 @@
+# Top-level commands. `make test` sets up a fresh machine, builds everything
+# and runs the whole suite: a release build with benchmarks, then a clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that also runs every
+# fuzz target for a short, bounded time.
+
+JOBS ?= $(shell nproc)
+BUILD_DIR ?= build
+SAN_DIR ?= build-san
+FUZZ_SECONDS ?= 10
+
+.PHONY: all deps build test test-release test-sanitize clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test-release: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	CC=clang CXX=clang++ cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+	  -DTVK_SANITIZE=ON -DTVK_FUZZ=ON -DTVK_BENCH=OFF \
+	  -DTVK_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	cd $(SAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+test: test-release test-sanitize
+
+clean:
+	rm -rf $(BUILD_DIR) $(SAN_DIR)
