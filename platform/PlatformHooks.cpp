@@ -1,0 +1,78 @@
+#include "platform/PlatformHooks.h"
+
+#include <SDL/SDL.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void QuitSdl() { SDL_Quit(); }
+
+void PrintFatalErrorToStderr(const char* message, const char* caption) {
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", message ? message : "");
+  std::fflush(stderr);
+}
+
+PlatformHooks& Installed() {
+  static PlatformHooks hooks = DefaultPlatformHooks();
+  return hooks;
+}
+
+std::atomic<bool> gRunning{true};
+std::atomic<bool> gShuttingDown{false};
+
+// The first caller fixes the main thread; the initialiser below makes that
+// happen during static initialisation, which runs on the thread that later
+// runs main.
+pthread_t MainThread() {
+  static const pthread_t mainThread = pthread_self();
+  return mainThread;
+}
+const bool gMainThreadKnown = (MainThread(), true);
+
+}  // namespace
+
+void DefaultExitProcess(int code) {
+  if (IsMainThread()) std::exit(code);
+  // From another thread the exit handlers would destroy what the main thread
+  // is still using (and could wait on it); flush what was printed and end.
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+PlatformHooks DefaultPlatformHooks() {
+  PlatformHooks hooks = {};
+  hooks.CloseAudio = nullptr;
+  hooks.QuitMedia = QuitSdl;
+  hooks.ReturnToDeviceMenu = nullptr;
+  hooks.ShowFatalError = PrintFatalErrorToStderr;
+  hooks.ExitProcess = DefaultExitProcess;
+  hooks.purgeableMemoryCap = 0;
+  return hooks;
+}
+
+const PlatformHooks& CurrentPlatformHooks() { return Installed(); }
+
+void SetPlatformHooks(const PlatformHooks& hooks) {
+  PlatformHooks& h = Installed();
+  h = hooks;
+  if (!h.ShowFatalError) h.ShowFatalError = PrintFatalErrorToStderr;
+  if (!h.ExitProcess) h.ExitProcess = DefaultExitProcess;
+}
+
+ScopedPlatformHooks::ScopedPlatformHooks(const PlatformHooks& hooks) : saved_(CurrentPlatformHooks()) {
+  SetPlatformHooks(hooks);
+}
+
+ScopedPlatformHooks::~ScopedPlatformHooks() { SetPlatformHooks(saved_); }
+
+bool IsPlayerRunning() { return gRunning.load(); }
+void SetPlayerRunning(bool running) { gRunning.store(running); }
+bool IsShuttingDown() { return gShuttingDown.load(); }
+void SetShuttingDown(bool shuttingDown) { gShuttingDown.store(shuttingDown); }
+
+bool IsMainThread() { return pthread_equal(pthread_self(), MainThread()) != 0; }

@@ -1,0 +1,25 @@
+// The desktop player's process-ending behaviour: fatal messages in a message
+// box with the error icon, no device menu, no purgeable-memory cap.
+#include <cstdio>
+
+#include "platform/PlatformHooks.h"
+
+namespace {
+
+// Stand-in for the Win32 error message box (text, caption, error icon, no
+// owner window): this build has no window system of its own to show it in,
+// so the box's caption and text go to standard error.
+void ShowErrorMessageBox(const char* message, const char* caption) {
+  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", message ? message : "");
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void InstallDesktopPlatformHooks() {
+  PlatformHooks hooks = CurrentPlatformHooks();
+  hooks.ReturnToDeviceMenu = nullptr;
+  hooks.ShowFatalError = ShowErrorMessageBox;
+  hooks.purgeableMemoryCap = 0;
+  SetPlatformHooks(hooks);
+}
