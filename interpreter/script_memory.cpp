@@ -1,0 +1,320 @@
+// Script memory: reservation, commit-as-you-grow and the block allocator.
+#include "interpreter/script_memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+script_memory_t script_memory_global;
+
+namespace {
+
+const uint32_t page_size = 4096;
+// Commit in steps large enough that growth rarely needs a system call.
+const uint32_t commit_step = 1u << 20;
+// Freed tails of at least this size give their pages back to the system.
+const uint32_t decommit_threshold = 1u << 20;
+// Blocks up to this capacity are cached by exact size instead of coalesced:
+// scripts allocate many small blocks of few sizes.
+const uint32_t small_block_limit = 1024;
+const uint32_t small_class_count = small_block_limit / script_block_alignment;
+
+uint64_t round_up(uint64_t value, uint64_t step) {
+    return (value + step - 1) / step * step;
+}
+
+uint32_t capacity_for(uint32_t size) {
+    if (size == 0)
+        size = 1;
+    return static_cast<uint32_t>(round_up(size, script_block_alignment));
+}
+
+uint32_t small_class_of(uint32_t capacity) {
+    return capacity / script_block_alignment - 1;
+}
+
+}  // namespace
+
+// The allocator's bookkeeping, kept in native memory on purpose.
+struct script_memory_impl_t {
+    std::unordered_map<uint32_t, uint32_t> live;           // address -> capacity
+    std::map<uint32_t, uint32_t> free_by_address;          // address -> size
+    std::set<std::pair<uint32_t, uint32_t>> free_by_size;  // (size, address)
+    std::vector<uint32_t> small_free[small_class_count];   // cached small blocks
+    uint64_t in_use = 0;
+
+    static bool commit_to(script_memory_t& space, uint64_t end);
+    static script_addr_t take_from_top(script_memory_t& space, uint32_t capacity);
+    static script_addr_t take_free_block(script_memory_t& space, uint32_t capacity);
+    static void add_free_range(script_memory_t& space, uint32_t address, uint32_t size);
+    static void insert_free(script_memory_impl_t& impl, uint32_t address, uint32_t size);
+    static void erase_free(script_memory_impl_t& impl, std::map<uint32_t, uint32_t>::iterator it);
+    static void lower_limit(script_memory_t& space, uint32_t new_limit);
+    static bool grow_in_place(script_memory_t& space, uint32_t address, uint32_t capacity,
+                              uint32_t new_capacity);
+};
+
+bool script_memory_impl_t::commit_to(script_memory_t& space, uint64_t end) {
+    if (end <= space.committed_)
+        return true;
+    if (end > space.reserved_)
+        return false;
+    uint64_t new_committed = round_up(end, commit_step);
+    if (new_committed > space.reserved_)
+        new_committed = space.reserved_;
+    if (mprotect(space.base_ + space.committed_, new_committed - space.committed_,
+                 PROT_READ | PROT_WRITE) != 0)
+        return false;
+    space.committed_ = static_cast<uint32_t>(new_committed);
+    return true;
+}
+
+script_addr_t script_memory_impl_t::take_from_top(script_memory_t& space, uint32_t capacity) {
+    uint64_t end = uint64_t(space.limit_) + capacity;
+    if (!commit_to(space, end))
+        return 0;
+    script_addr_t address = space.limit_;
+    space.limit_ = static_cast<uint32_t>(end);
+    return address;
+}
+
+void script_memory_impl_t::insert_free(script_memory_impl_t& impl, uint32_t address,
+                                       uint32_t size) {
+    impl.free_by_address[address] = size;
+    impl.free_by_size.insert(std::make_pair(size, address));
+}
+
+void script_memory_impl_t::erase_free(script_memory_impl_t& impl,
+                                      std::map<uint32_t, uint32_t>::iterator it) {
+    impl.free_by_size.erase(std::make_pair(it->second, it->first));
+    impl.free_by_address.erase(it);
+}
+
+// Best fit among the coalesced free blocks; the rest of the block stays free.
+script_addr_t script_memory_impl_t::take_free_block(script_memory_t& space, uint32_t capacity) {
+    script_memory_impl_t& impl = *space.impl_;
+    auto fit = impl.free_by_size.lower_bound(std::make_pair(capacity, 0u));
+    if (fit == impl.free_by_size.end())
+        return 0;
+    uint32_t size = fit->first;
+    uint32_t address = fit->second;
+    impl.free_by_size.erase(fit);
+    impl.free_by_address.erase(address);
+    if (size > capacity)
+        insert_free(impl, address + capacity, size - capacity);
+    return address;
+}
+
+void script_memory_impl_t::lower_limit(script_memory_t& space, uint32_t new_limit) {
+    uint32_t old_limit = space.limit_;
+    space.limit_ = new_limit;
+    if (old_limit - new_limit < decommit_threshold)
+        return;
+    // Keep the pages mapped (they stay part of the commit) but drop their
+    // contents, so a large freed tail costs no memory.
+    uint64_t first_page = round_up(new_limit, page_size);
+    if (first_page < old_limit)
+        madvise(space.base_ + first_page, old_limit - first_page, MADV_DONTNEED);
+}
+
+// Returns a freed range to the coalescing lists, merging it with free
+// neighbours; a range that ends at the top lowers the top instead.
+void script_memory_impl_t::add_free_range(script_memory_t& space, uint32_t address,
+                                          uint32_t size) {
+    script_memory_impl_t& impl = *space.impl_;
+    auto next = impl.free_by_address.find(address + size);
+    if (next != impl.free_by_address.end()) {
+        size += next->second;
+        erase_free(impl, next);
+    }
+    auto after = impl.free_by_address.lower_bound(address);
+    if (after != impl.free_by_address.begin()) {
+        auto previous = std::prev(after);
+        if (previous->first + previous->second == address) {
+            address = previous->first;
+            size += previous->second;
+            erase_free(impl, previous);
+        }
+    }
+    if (uint64_t(address) + size == space.limit_)
+        lower_limit(space, address);
+    else
+        insert_free(impl, address, size);
+}
+
+bool script_memory_impl_t::grow_in_place(script_memory_t& space, uint32_t address,
+                                         uint32_t capacity, uint32_t new_capacity) {
+    script_memory_impl_t& impl = *space.impl_;
+    uint32_t needed = new_capacity - capacity;
+    uint32_t end = address + capacity;
+    if (end == space.limit_)
+        return take_from_top(space, needed) != 0;
+    auto next = impl.free_by_address.find(end);
+    if (next == impl.free_by_address.end() || next->second < needed)
+        return false;
+    uint32_t next_size = next->second;
+    erase_free(impl, next);
+    if (next_size > needed)
+        insert_free(impl, end + needed, next_size - needed);
+    return true;
+}
+
+bool script_memory_t::reserve(uint32_t bytes) {
+    if (base_)
+        return false;
+    uint64_t size = round_up(bytes, page_size);
+    if (size > script_max_reservation)
+        size = script_max_reservation;
+    if (size < uint64_t(script_first_address) + page_size)
+        size = uint64_t(script_first_address) + page_size;
+    void* area = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                      -1, 0);
+    if (area == MAP_FAILED)
+        return false;
+    base_ = static_cast<unsigned char*>(area);
+    reserved_ = static_cast<uint32_t>(size);
+    // The hole below the first address is never committed: it stays PROT_NONE.
+    committed_ = script_first_address;
+    limit_ = script_first_address;
+    impl_ = new script_memory_impl_t;
+    return true;
+}
+
+void script_memory_t::release() {
+    if (!base_)
+        return;
+    munmap(base_, reserved_);
+    delete impl_;
+    base_ = nullptr;
+    impl_ = nullptr;
+    limit_ = reserved_ = committed_ = 0;
+}
+
+script_addr_t script_memory_t::address_of(const void* pointer, uint32_t length) const {
+    if (!base_ || !pointer)
+        return 0;
+    uintptr_t native = reinterpret_cast<uintptr_t>(pointer);
+    uintptr_t start = reinterpret_cast<uintptr_t>(base_);
+    if (native < start + script_first_address)
+        return 0;
+    uintptr_t offset = native - start;
+    if (offset > limit_ || length > limit_ - offset)
+        return 0;
+    return static_cast<script_addr_t>(offset);
+}
+
+script_addr_t script_memory_t::allocate(uint32_t size) {
+    if (!base_ && !reserve())
+        return 0;
+    if (size > reserved_)
+        return 0;
+    uint32_t capacity = capacity_for(size);
+    script_addr_t address = 0;
+    if (capacity <= small_block_limit) {
+        std::vector<uint32_t>& cache = impl_->small_free[small_class_of(capacity)];
+        if (!cache.empty()) {
+            address = cache.back();
+            cache.pop_back();
+        }
+    }
+    if (!address)
+        address = script_memory_impl_t::take_free_block(*this, capacity);
+    if (!address)
+        address = script_memory_impl_t::take_from_top(*this, capacity);
+    if (!address)
+        return 0;
+    impl_->live[address] = capacity;
+    impl_->in_use += capacity;
+    return address;
+}
+
+script_addr_t script_memory_t::allocate_zeroed(uint32_t size) {
+    script_addr_t address = allocate(size);
+    if (address)
+        memset(base_ + address, 0, block_size(address));
+    return address;
+}
+
+bool script_memory_t::free(script_addr_t address) {
+    if (!impl_)
+        return false;
+    auto it = impl_->live.find(address);
+    if (it == impl_->live.end())
+        return false;
+    uint32_t capacity = it->second;
+    impl_->live.erase(it);
+    impl_->in_use -= capacity;
+    if (capacity <= small_block_limit)
+        impl_->small_free[small_class_of(capacity)].push_back(address);
+    else
+        script_memory_impl_t::add_free_range(*this, address, capacity);
+    return true;
+}
+
+script_addr_t script_memory_t::resize(script_addr_t address, uint32_t size) {
+    if (address == 0)
+        return allocate(size);
+    if (!impl_ || size > reserved_)
+        return 0;
+    auto it = impl_->live.find(address);
+    if (it == impl_->live.end())
+        return 0;
+    uint32_t capacity = it->second;
+    uint32_t new_capacity = capacity_for(size);
+    if (new_capacity <= capacity) {
+        // Small blocks keep their class; large ones give their tail back
+        // (a large block shrunk to a small size is cached as small on free).
+        if (capacity > small_block_limit) {
+            it->second = new_capacity;
+            impl_->in_use -= capacity - new_capacity;
+            if (new_capacity < capacity)
+                script_memory_impl_t::add_free_range(*this, address + new_capacity,
+                                                     capacity - new_capacity);
+        }
+        return address;
+    }
+    if (capacity > small_block_limit &&
+        script_memory_impl_t::grow_in_place(*this, address, capacity, new_capacity)) {
+        impl_->live[address] = new_capacity;
+        impl_->in_use += new_capacity - capacity;
+        return address;
+    }
+    script_addr_t moved = allocate(size);
+    if (!moved)
+        return 0;
+    memcpy(base_ + moved, base_ + address, capacity);
+    free(address);
+    return moved;
+}
+
+uint32_t script_memory_t::block_size(script_addr_t address) const {
+    if (!impl_)
+        return 0;
+    auto it = impl_->live.find(address);
+    return it == impl_->live.end() ? 0 : it->second;
+}
+
+uint64_t script_memory_t::bytes_in_use() const {
+    return impl_ ? impl_->in_use : 0;
+}
+
+uint32_t script_memory_t::live_blocks() const {
+    return impl_ ? static_cast<uint32_t>(impl_->live.size()) : 0;
+}
+
+void* script_bind_host_variable(uint32_t size, script_addr_t* address) {
+    script_addr_t bound = script_memory().allocate_zeroed(size);
+    if (address)
+        *address = bound;
+    return bound ? script_memory().base() + bound : nullptr;
+}
+
+void script_release_host_variable(script_addr_t address) {
+    script_memory().free(address);
+}

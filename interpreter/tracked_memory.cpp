@@ -1,0 +1,441 @@
+// Tracked memory: the block table, roll-back support and the game-memory
+// ceiling.
+#include "interpreter/tracked_memory.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/MemoryPolicy.h"
+
+tvk_game_mem_ceiling_t tvkMaxGameMem;
+
+namespace {
+
+struct bucket_t {
+    uint32_t used;      // highest slot index ever used + 1
+    uint32_t capacity;  // slots allocated
+    tracked_block_t* records;
+};
+
+bucket_t block_table[tracked_bucket_count];
+uint64_t total_bytes = 0;
+uint32_t live_blocks = 0;
+uint32_t item_counter = 0;
+uint32_t last_request_size = 0;
+
+int (*game_mode_query)() = nullptr;
+tracked_error_reporter_t error_reporter = nullptr;
+
+uint32_t* ceiling_cell = nullptr;
+script_addr_t ceiling_address = 0;
+// Used only when script memory cannot be reserved at all.
+uint32_t ceiling_fallback = tvk_default_max_game_mem;
+
+const char* text_or_empty(const char* text) {
+    return text ? text : "";
+}
+
+uint32_t bucket_of(const void* address) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) % tracked_bucket_count);
+}
+
+// Where a live record of `address` sits; null when the address is untracked.
+tracked_block_t* live_record(const void* address) {
+    if (!address)
+        return nullptr;
+    bucket_t& bucket = block_table[bucket_of(address)];
+    for (uint32_t slot = 0; slot < bucket.used; ++slot)
+        if (bucket.records[slot].pointer == address)
+            return &bucket.records[slot];
+    return nullptr;
+}
+
+// A free slot of the bucket, growing the bucket by 10 records when full.
+tracked_block_t* free_slot(bucket_t& bucket) {
+    for (uint32_t slot = 0; slot < bucket.used; ++slot)
+        if (!bucket.records[slot].pointer)
+            return &bucket.records[slot];
+    if (bucket.used >= bucket.capacity) {
+        uint32_t capacity = bucket.capacity + tracked_bucket_growth;
+        // Room for capacity + 1 records, as the table always had.
+        size_t bytes = sizeof(tracked_block_t) * (capacity + 1);
+        tracked_block_t* records = static_cast<tracked_block_t*>(
+            bucket.records ? MemRealloc(bucket.records, bytes) : MemCalloc(1, bytes));
+        if (!records)
+            return nullptr;
+        memset(records + bucket.capacity, 0,
+               sizeof(tracked_block_t) * (capacity + 1 - bucket.capacity));
+        bucket.records = records;
+        bucket.capacity = capacity;
+    }
+    return &bucket.records[bucket.used++];
+}
+
+tracked_block_t* record_block(const char* file, int line, void* block, uint32_t size,
+                              bool in_script, bool capped) {
+    tracked_block_t* record = free_slot(block_table[bucket_of(block)]);
+    if (!record)
+        return nullptr;
+    record->size = size;
+    record->pointer = block;
+    record->mark = tracked_mark_recorded;
+    record->in_script = in_script;
+    record->capped = capped;
+    record->file = file;
+    record->line = line;
+    record->item = ++item_counter;
+    total_bytes += size;
+    ++live_blocks;
+    return record;
+}
+
+void clear_record(tracked_block_t* record) {
+    record->mark = tracked_mark_free_slot;
+    record->pointer = nullptr;
+}
+
+void release_memory(void* block, bool in_script) {
+    if (in_script)
+        script_memory().free(script_address_of(block));
+    else
+        MemFree(block);
+}
+
+void free_record(tracked_block_t* record) {
+    total_bytes -= record->size;
+    --live_blocks;
+    void* block = record->pointer;
+    bool in_script = record->in_script;
+    clear_record(record);
+    release_memory(block, in_script);
+}
+
+bool in_game_mode() {
+    return game_mode_query && game_mode_query();
+}
+
+// The ceiling rule: in game mode a request that would take the total above
+// the ceiling is reported and replaced by a request of 4 bytes. The sum is
+// taken in 64 bits so that no request wraps past the ceiling.
+uint64_t apply_ceiling(uint64_t requested) {
+    if (!in_game_mode())
+        return requested;
+    uint64_t wanted = total_bytes + requested;
+    if (wanted <= tvkMaxGameMem)
+        return requested;
+    tracked_report_error(
+        "Attempt to access %lu bytes.\n    If is correct, set the variable tvkMaxGameMem=%lu or "
+        "more\n    in an action before the allocation",
+        static_cast<unsigned long>(requested), static_cast<unsigned long>(wanted));
+    return 4;
+}
+
+bool multiply_overflows(size_t count, size_t size, size_t* product) {
+    if (size && count > SIZE_MAX / size)
+        return true;
+    *product = count * size;
+    return false;
+}
+
+void* script_allocation(const char* file, int line, uint64_t requested, bool capped) {
+    uint64_t size = capped ? apply_ceiling(requested) : requested;
+    if (size > UINT32_MAX)
+        return nullptr;
+    last_request_size = static_cast<uint32_t>(size);
+    script_addr_t address = script_memory().allocate_zeroed(static_cast<uint32_t>(size));
+    if (!address)
+        return nullptr;
+    void* block = script_memory().base() + address;
+    if (!record_block(file, line, block, static_cast<uint32_t>(size), true, capped)) {
+        script_memory().free(address);
+        return nullptr;
+    }
+    return block;
+}
+
+void* resize_native(void* block, uint64_t size) {
+    return MemRealloc(block, static_cast<size_t>(size ? size : 1));
+}
+
+void* resize_script(void* block, uint64_t size) {
+    script_addr_t address = block ? script_address_of(block) : 0;
+    script_addr_t moved = script_memory().resize(address, static_cast<uint32_t>(size));
+    return moved ? script_memory().base() + moved : nullptr;
+}
+
+// A null block resized: a fresh block of that kind, contents undefined.
+void* realloc_fresh(const char* file, int line, size_t requested, bool in_script) {
+    uint64_t size = in_script ? apply_ceiling(requested) : requested;
+    if (size > UINT32_MAX)
+        return nullptr;
+    last_request_size = static_cast<uint32_t>(size);
+    void* block = in_script ? resize_script(nullptr, size) : resize_native(nullptr, size);
+    if (!block)
+        return nullptr;
+    if (!record_block(file, line, block, static_cast<uint32_t>(size), in_script, in_script)) {
+        release_memory(block, in_script);
+        return nullptr;
+    }
+    return block;
+}
+
+void* realloc_tracked(const char* file, int line, void* block, size_t requested,
+                      bool script_kind_if_new) {
+    if (block && requested == 0) {
+        tracked_free(file, line, block);
+        return nullptr;
+    }
+    if (!block)
+        return realloc_fresh(file, line, requested, script_kind_if_new);
+    tracked_block_t* record = live_record(block);
+    if (!record)
+        return nullptr;  // not ours: refused, nothing changed
+    uint64_t size = record->capped ? apply_ceiling(requested) : requested;
+    if (size > UINT32_MAX)
+        return nullptr;
+    last_request_size = static_cast<uint32_t>(size);
+    bool in_script = record->in_script;
+    void* moved = in_script ? resize_script(block, size) : resize_native(block, size);
+    if (!moved)
+        return nullptr;  // the old block is kept as it was
+    total_bytes -= record->size;
+    if (bucket_of(moved) == bucket_of(block)) {
+        record->size = static_cast<uint32_t>(size);
+        record->line = line;
+        record->file = file;
+        record->pointer = moved;
+        total_bytes += size;
+        return moved;
+    }
+    // Moved to another bucket: the record follows with its item number and
+    // its mark (a kept block must stay kept however often it grows).
+    tracked_block_t saved = *record;
+    clear_record(record);
+    --live_blocks;
+    tracked_block_t* moved_record =
+        record_block(file, line, moved, static_cast<uint32_t>(size), in_script, saved.capped);
+    if (!moved_record) {
+        release_memory(moved, in_script);
+        return nullptr;
+    }
+    moved_record->item = saved.item;
+    moved_record->mark = saved.mark;
+    return moved;
+}
+
+template <typename Action>
+void for_each_live_record(Action action) {
+    for (bucket_t& bucket : block_table)
+        for (uint32_t slot = 0; slot < bucket.used; ++slot)
+            if (bucket.records[slot].pointer)
+                action(bucket.records[slot]);
+}
+
+}  // namespace
+
+void* tracked_malloc(const char* file, int line, size_t size) {
+    if (size > UINT32_MAX)
+        return nullptr;
+    last_request_size = static_cast<uint32_t>(size);
+    void* block = MemAlloc(size ? size : 1);
+    if (!block)
+        return nullptr;
+    memset(block, 0, size);
+    if (!record_block(file, line, block, static_cast<uint32_t>(size), false, false)) {
+        MemFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void* tracked_calloc(const char* file, int line, size_t count, size_t size) {
+    size_t bytes;
+    if (multiply_overflows(count, size, &bytes))
+        return nullptr;
+    return tracked_malloc(file, line, bytes);
+}
+
+void* tracked_script_malloc(const char* file, int line, size_t size) {
+    return script_allocation(file, line, size, true);
+}
+
+void* tracked_script_calloc(const char* file, int line, size_t count, size_t size) {
+    size_t bytes;
+    if (multiply_overflows(count, size, &bytes))
+        return script_allocation(file, line, UINT64_MAX, true);
+    return script_allocation(file, line, bytes, true);
+}
+
+void* tracked_script_malloc_exempt(const char* file, int line, size_t size) {
+    return script_allocation(file, line, size, false);
+}
+
+void tracked_free(const char* file, int line, void* block) {
+    if (!block)
+        return;
+    tracked_block_t* record = live_record(block);
+    if (record) {
+        free_record(record);
+        return;
+    }
+    // Script memory is never handed to the program allocator: a forged
+    // address from a script must not reach it.
+    if (script_memory().is_reserved() && script_memory().base() <= block &&
+        block < script_memory().base() + script_memory().reservation())
+        return;
+    MemFree(block);
+}
+
+void* tracked_realloc(const char* file, int line, void* block, size_t size) {
+    return realloc_tracked(file, line, block, size, false);
+}
+
+void* tracked_script_realloc(const char* file, int line, void* block, size_t size) {
+    if (block && !tracked_script_owned(block))
+        return nullptr;
+    return realloc_tracked(file, line, block, size, true);
+}
+
+int tracked_script_free(const char* file, int line, void* block) {
+    if (!tracked_script_owned(block))
+        return 0;
+    free_record(live_record(block));
+    return 1;
+}
+
+int tracked_script_owned(const void* block) {
+    const tracked_block_t* record = live_record(block);
+    return record && record->in_script && record->capped;
+}
+
+int find_tracked_block(const void* address) {
+    if (!address)
+        return -1;
+    bucket_t& bucket = block_table[bucket_of(address)];
+    for (uint32_t slot = 0; slot < bucket.used; ++slot)
+        if (bucket.records[slot].pointer == address && bucket.records[slot].mark >= 0)
+            return static_cast<int>(slot);
+    return -1;
+}
+
+int set_block_mark(const char* file, int line, const void* address, int mark) {
+    tracked_block_t* record = live_record(address);
+    if (!record)
+        return 0;
+    record->mark = static_cast<int8_t>(mark);
+    return 1;
+}
+
+// A freed slot keeps its item number but always carries mark -1; after a
+// resize that moved a block to another bucket both the freed slot and the live
+// record carry the item, and the live record must win.
+int block_mark_of_item(uint32_t item) {
+    for (bucket_t& bucket : block_table)
+        for (uint32_t slot = 0; slot < bucket.used; ++slot)
+            if (bucket.records[slot].item == item && bucket.records[slot].pointer)
+                return bucket.records[slot].mark;
+    return -1;
+}
+
+uint32_t next_item_number() {
+    return item_counter + 1;
+}
+
+void free_items_between(uint32_t first, uint32_t limit) {
+    for_each_live_record([&](tracked_block_t& record) {
+        if (record.item >= first && record.item < limit && record.mark != tracked_mark_keep)
+            free_record(&record);
+    });
+}
+
+void free_blocks_with_mark(int mark) {
+    for_each_live_record([&](tracked_block_t& record) {
+        if (record.mark == mark)
+            free_record(&record);
+    });
+}
+
+void free_item(uint32_t item) {
+    for_each_live_record([&](tracked_block_t& record) {
+        if (record.item == item)
+            free_record(&record);
+    });
+}
+
+void dump_blocks(long ignored, int mark) {
+    for_each_live_record([&](tracked_block_t& record) {
+        if (record.mark == mark) {
+            record.mark = tracked_mark_recorded;
+            return;
+        }
+        printf("item %ld Create line %d file %s nbytes %lu\n", static_cast<long>(record.item),
+               record.line, text_or_empty(record.file), static_cast<unsigned long>(record.size));
+        record.mark = tracked_mark_leak;
+    });
+}
+
+uint64_t tracked_total_bytes() {
+    return total_bytes;
+}
+
+uint32_t tracked_live_blocks() {
+    return live_blocks;
+}
+
+uint32_t tracked_item_counter() {
+    return item_counter;
+}
+
+uint32_t tracked_last_request_size() {
+    return last_request_size;
+}
+
+const tracked_block_t* tracked_record_of(const void* address) {
+    return live_record(address);
+}
+
+uint32_t* tvk_game_mem_ceiling_t::cell() const {
+    if (!ceiling_cell) {
+        void* bound = script_bind_host_variable(sizeof(uint32_t), &ceiling_address);
+        ceiling_cell = bound ? static_cast<uint32_t*>(bound) : &ceiling_fallback;
+        *ceiling_cell = tvk_default_max_game_mem;
+    }
+    return ceiling_cell;
+}
+
+tvk_game_mem_ceiling_t::operator uint32_t() const {
+    uint32_t value;
+    memcpy(&value, cell(), sizeof value);
+    return value;
+}
+
+tvk_game_mem_ceiling_t& tvk_game_mem_ceiling_t::operator=(uint32_t bytes) {
+    memcpy(cell(), &bytes, sizeof bytes);
+    return *this;
+}
+
+script_addr_t tvk_game_mem_ceiling_t::script_address() const {
+    cell();
+    return ceiling_address;
+}
+
+void set_tracked_game_mode_query(int (*query)()) {
+    game_mode_query = query;
+}
+
+void set_tracked_error_reporter(tracked_error_reporter_t reporter) {
+    error_reporter = reporter;
+}
+
+void tracked_report_error(const char* format, ...) {
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (error_reporter)
+        error_reporter("%s", text);
+    else
+        fprintf(stderr, "Error: %s\n", text);
+}

@@ -1,0 +1,305 @@
+// Script memory: the address space scripts live in, its bounds and its
+// allocator.
+#include "interpreter/script_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+const uint32_t kSmallReservation = 16u << 20;
+
+// A private space per test, given back at the end.
+class ScriptMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(space.reserve(kSmallReservation)); }
+    void TearDown() override { space.release(); }
+
+    // Independent oracle of translate: every byte inside [first, limit).
+    bool inside(uint64_t address, uint64_t length) const {
+        return address >= script_first_address && address + length <= space.limit();
+    }
+
+    script_memory_t space;
+};
+
+TEST_F(ScriptMemoryTest, AddressZeroAndTheLowHoleAreNeverValid) {
+    script_addr_t block = space.allocate(64);
+    ASSERT_NE(block, 0u);
+    EXPECT_GE(block, script_first_address);
+    EXPECT_EQ(space.translate(0, 0), nullptr);
+    EXPECT_EQ(space.translate(0, 1), nullptr);
+    EXPECT_EQ(space.translate(1, 4), nullptr);
+    EXPECT_EQ(space.translate(script_first_address - 1, 1), nullptr);
+    EXPECT_EQ(space.translate(script_first_address - 4, 8), nullptr);
+    EXPECT_FALSE(space.free(0));
+    EXPECT_EQ(space.block_size(0), 0u);
+}
+
+TEST_F(ScriptMemoryTest, TranslateAcceptsTheLastBytesAndRefusesOneFurther) {
+    script_addr_t block = space.allocate(100);
+    ASSERT_NE(block, 0u);
+    uint32_t end = space.limit();
+    ASSERT_EQ(end, block + space.block_size(block));
+
+    EXPECT_EQ(space.translate(end - 4, 4), space.base() + end - 4);
+    EXPECT_EQ(space.translate(end - 3, 4), nullptr);
+    EXPECT_EQ(space.translate(end - 1, 1), space.base() + end - 1);
+    EXPECT_EQ(space.translate(end, 1), nullptr);
+    EXPECT_EQ(space.translate(block, end - block), space.base() + block);
+    EXPECT_EQ(space.translate(block, end - block + 1), nullptr);
+}
+
+TEST_F(ScriptMemoryTest, TranslateIsSafeForAnyAddressAndLength) {
+    ASSERT_NE(space.allocate(5000), 0u);
+    struct Case {
+        uint32_t address;
+        uint32_t length;
+    };
+    // Values that wrap in 32-bit arithmetic or lie far outside.
+    const Case cases[] = {
+        {0xFFFFFFFFu, 1},          {0xFFFFFFFFu, 0},          {0xFFFFFFF0u, 0x20},
+        {script_first_address, 0xFFFFFFFFu}, {script_first_address + 8, 0xFFFFFFF8u},
+        {0x80000000u, 4},          {kSmallReservation, 4},    {kSmallReservation - 4, 4},
+        {space.limit(), 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(space.translate(c.address, c.length), nullptr)
+            << c.address << " + " << c.length;
+
+    std::mt19937 random(12345);
+    for (int i = 0; i < 200000; ++i) {
+        uint32_t address = random();
+        uint32_t length = random() % 3 == 0 ? random() : random() % 64;
+        if (i % 2)
+            address = script_first_address + random() % (space.limit() + 64);
+        void* native = space.translate(address, length);
+        ASSERT_EQ(native != nullptr, inside(address, length)) << address << " + " << length;
+        if (native) {
+            ASSERT_EQ(native, space.base() + address);
+        }
+    }
+}
+
+TEST_F(ScriptMemoryTest, TranslateFailsBeforeAnyReservation) {
+    script_memory_t empty;
+    EXPECT_EQ(empty.translate(script_first_address, 0), nullptr);
+    EXPECT_EQ(empty.translate(0xFFFFFFFFu, 0), nullptr);
+    EXPECT_EQ(empty.address_of(&empty), 0u);
+    EXPECT_FALSE(empty.free(script_first_address));
+}
+
+TEST_F(ScriptMemoryTest, AddressOfIsTheInverseOfTranslate) {
+    script_addr_t block = space.allocate(32);
+    ASSERT_NE(block, 0u);
+    unsigned char* native = static_cast<unsigned char*>(space.translate(block, 32));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(space.address_of(native), block);
+    EXPECT_EQ(space.address_of(native + 31, 1), block + 31);
+    EXPECT_EQ(space.address_of(native + 32, 1), 0u);  // past the limit
+    int host_local = 0;
+    EXPECT_EQ(space.address_of(&host_local), 0u);
+    EXPECT_EQ(space.address_of(space.base()), 0u);  // address 0
+    EXPECT_TRUE(space.contains(native, 32));
+}
+
+TEST_F(ScriptMemoryTest, BlocksAreAlignedDistinctAndWritable) {
+    std::vector<script_addr_t> blocks;
+    const uint32_t sizes[] = {0, 1, 15, 16, 17, 100, 1024, 1025, 4096, 70000};
+    for (uint32_t size : sizes) {
+        script_addr_t block = space.allocate(size);
+        ASSERT_NE(block, 0u) << size;
+        EXPECT_EQ(block % script_block_alignment, 0u);
+        EXPECT_GE(space.block_size(block), size == 0 ? 1u : size);
+        void* native = space.translate(block, space.block_size(block));
+        ASSERT_NE(native, nullptr);
+        memset(native, static_cast<int>(blocks.size() + 1), space.block_size(block));
+        blocks.push_back(block);
+    }
+    // No block overwrote another: each still holds its own fill byte.
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const unsigned char* bytes =
+            static_cast<const unsigned char*>(space.translate(blocks[i], 1));
+        for (uint32_t k = 0; k < space.block_size(blocks[i]); ++k)
+            ASSERT_EQ(bytes[k], i + 1) << "block " << i << " byte " << k;
+    }
+    EXPECT_EQ(space.live_blocks(), blocks.size());
+}
+
+TEST_F(ScriptMemoryTest, FreeRefusesWhatIsNotALiveBlock) {
+    script_addr_t block = space.allocate(48);
+    ASSERT_NE(block, 0u);
+    EXPECT_FALSE(space.free(block + 16));  // inside a block
+    EXPECT_FALSE(space.free(0xFFFFFFF0u));
+    EXPECT_TRUE(space.free(block));
+    EXPECT_FALSE(space.free(block));  // twice
+    EXPECT_EQ(space.live_blocks(), 0u);
+    EXPECT_EQ(space.bytes_in_use(), 0u);
+}
+
+TEST_F(ScriptMemoryTest, AllocateZeroedClearsReusedMemory) {
+    script_addr_t block = space.allocate(200);
+    memset(space.translate(block, 200), 0xAB, 200);
+    space.free(block);
+    script_addr_t again = space.allocate_zeroed(200);
+    ASSERT_NE(again, 0u);
+    const unsigned char* bytes = static_cast<const unsigned char*>(space.translate(again, 200));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+}
+
+TEST_F(ScriptMemoryTest, FreedLargeBlocksCoalesceAndLowerTheTop) {
+    uint32_t start = space.limit();
+    script_addr_t a = space.allocate(5000);
+    script_addr_t b = space.allocate(7000);
+    script_addr_t c = space.allocate(9000);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(space.free(b));
+    EXPECT_TRUE(space.free(a));
+    // a and b merged: a block larger than either alone fits in their place.
+    script_addr_t merged = space.allocate(11000);
+    EXPECT_EQ(merged, a);
+    EXPECT_TRUE(space.free(merged));
+    EXPECT_TRUE(space.free(c));
+    EXPECT_EQ(space.limit(), start);
+    // Stale addresses above the lowered top no longer translate.
+    EXPECT_EQ(space.translate(c, 4), nullptr);
+}
+
+TEST_F(ScriptMemoryTest, ResizeKeepsContentsWhetherItGrowsInPlaceOrMoves) {
+    script_addr_t a = space.allocate(2000);
+    ASSERT_NE(a, 0u);
+    unsigned char* bytes = static_cast<unsigned char*>(space.translate(a, 2000));
+    for (int i = 0; i < 2000; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+
+    script_addr_t grown = space.resize(a, 6000);  // at the top: grows in place
+    EXPECT_EQ(grown, a);
+    script_addr_t blocker = space.allocate(64);
+    script_addr_t moved = space.resize(grown, 60000);  // must move now
+    ASSERT_NE(moved, 0u);
+    EXPECT_NE(moved, a);
+    const unsigned char* after = static_cast<const unsigned char*>(space.translate(moved, 2000));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(after[i], static_cast<unsigned char>(i * 7)) << i;
+    EXPECT_EQ(space.block_size(a), 0u);  // the old place is free
+
+    script_addr_t shrunk = space.resize(moved, 1500);
+    EXPECT_EQ(shrunk, moved);
+    EXPECT_GE(space.block_size(shrunk), 1500u);
+    EXPECT_LT(space.block_size(shrunk), 60000u);
+    uint64_t in_use = space.bytes_in_use();
+    EXPECT_EQ(space.resize(shrunk, 40), shrunk);  // large to small: the tail goes back
+    EXPECT_EQ(space.block_size(shrunk), 48u);
+    EXPECT_EQ(space.bytes_in_use(), in_use - 1504 + 48);
+    EXPECT_EQ(space.limit(), shrunk + 48);  // it was the top block: the top came down
+    EXPECT_EQ(space.resize(blocker + 16, 10), 0u);  // not a block
+    EXPECT_NE(space.resize(0, 10), 0u);              // 0 allocates
+}
+
+TEST_F(ScriptMemoryTest, ExhaustionFailsCleanlyAndKeepsTheOldBlock) {
+    script_memory_t tiny;
+    ASSERT_TRUE(tiny.reserve(1u << 20));
+    script_addr_t block = tiny.allocate(4000);
+    ASSERT_NE(block, 0u);
+    memset(tiny.translate(block, 4000), 0x5A, 4000);
+    EXPECT_EQ(tiny.allocate(2u << 20), 0u);
+    EXPECT_EQ(tiny.allocate(0xFFFFFFFFu), 0u);
+    EXPECT_EQ(tiny.allocate((1u << 20) - 4096), 0u);  // fits the reservation, not what is left
+    EXPECT_EQ(tiny.resize(block, 2u << 20), 0u);
+    ASSERT_EQ(tiny.block_size(block), 4000u);
+    const unsigned char* bytes = static_cast<const unsigned char*>(tiny.translate(block, 4000));
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[3999], 0x5A);
+    // What is left is still usable.
+    EXPECT_NE(tiny.allocate(100000), 0u);
+    tiny.release();
+}
+
+TEST_F(ScriptMemoryTest, ReservationIsBoundedAndMadeOnce) {
+    EXPECT_FALSE(space.reserve(kSmallReservation));  // already reserved
+    script_memory_t huge;
+    ASSERT_TRUE(huge.reserve(0xFFFFFFFFu));
+    EXPECT_LE(huge.reservation(), script_max_reservation);
+    // The unsafe pointers' end (0xFFFFFFFF) is never a valid address.
+    EXPECT_EQ(huge.translate(0xFFFFFFFEu, 1), nullptr);
+    huge.release();
+}
+
+TEST_F(ScriptMemoryTest, TheSpaceNeverMovesAsItGrows) {
+    unsigned char* base = space.base();
+    script_addr_t first = space.allocate(16);
+    void* first_native = space.translate(first, 16);
+    std::vector<script_addr_t> blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks.push_back(space.allocate(20000));  // past several commit steps
+    EXPECT_EQ(space.base(), base);
+    EXPECT_EQ(space.translate(first, 16), first_native);
+}
+
+// Random allocate/resize/free against a model of every block's contents.
+TEST_F(ScriptMemoryTest, RandomUseNeverMixesBlocks) {
+    std::mt19937 random(7);
+    std::map<script_addr_t, std::pair<uint32_t, unsigned char>> model;  // size, fill
+    auto fill = [&](script_addr_t block, uint32_t size, unsigned char value) {
+        memset(space.translate(block, size), value, size);
+        model[block] = {size, value};
+    };
+    for (int step = 0; step < 4000; ++step) {
+        int action = random() % 3;
+        uint32_t size = random() % 3 ? random() % 300 : random() % 40000;
+        if (action == 0 || model.empty()) {
+            script_addr_t block = space.allocate(size);
+            ASSERT_NE(block, 0u);
+            ASSERT_EQ(model.count(block), 0u);
+            fill(block, size, static_cast<unsigned char>(random()));
+        } else {
+            auto it = model.begin();
+            std::advance(it, random() % model.size());
+            script_addr_t block = it->first;
+            auto entry = it->second;
+            const unsigned char* bytes =
+                static_cast<const unsigned char*>(space.translate(block, entry.first));
+            ASSERT_TRUE(entry.first == 0 || bytes != nullptr);
+            for (uint32_t k = 0; k < entry.first; ++k)
+                ASSERT_EQ(bytes[k], entry.second) << "step " << step;
+            model.erase(it);
+            if (action == 1) {
+                ASSERT_TRUE(space.free(block));
+            } else {
+                script_addr_t moved = space.resize(block, size);
+                ASSERT_NE(moved, 0u);
+                const unsigned char* kept =
+                    static_cast<const unsigned char*>(space.translate(moved, 1));
+                for (uint32_t k = 0; k < std::min(size, entry.first); ++k)
+                    ASSERT_EQ(kept[k], entry.second) << "step " << step;
+                fill(moved, size, static_cast<unsigned char>(random()));
+            }
+        }
+    }
+    EXPECT_EQ(space.live_blocks(), model.size());
+}
+
+TEST(ScriptHostVariableTest, HostVariablesAreZeroedAndReachableByAddress) {
+    script_addr_t address = 0;
+    double* value = static_cast<double*>(script_bind_host_variable(sizeof(double), &address));
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(address, 0u);
+    EXPECT_EQ(*value, 0.0);
+    *value = 2.5;
+    // A script reading the bound address sees what the engine wrote.
+    double seen;
+    void* native = script_translate(address, sizeof seen);
+    ASSERT_EQ(native, value);
+    memcpy(&seen, native, sizeof seen);
+    EXPECT_EQ(seen, 2.5);
+    EXPECT_EQ(script_address_of(value), address);
+    script_release_host_variable(address);
+    EXPECT_FALSE(script_memory().is_block(address));
+}
+
+}  // namespace
