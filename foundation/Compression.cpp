@@ -1,0 +1,256 @@
+// Block expansion (see Compression.h). The arithmetic coder's intervals are
+// 62-bit: every value stays below 2^62, the halves split at 2^61 and the
+// quarters at 2^60 and 3 x 2^60.
+#include "foundation/Compression.h"
+
+#include <lzo/lzo1x.h>
+#include <ucl/ucl.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/FileUtils.h"
+#include "foundation/MemoryPolicy.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/StreamRead.h"
+#include "foundation/tvkRWops.h"
+
+namespace {
+
+const uint64_t kHalf = uint64_t(1) << 61;
+const uint64_t kQuarter = uint64_t(1) << 60;
+const uint64_t kTop = (uint64_t(1) << 62) - 1;
+const int kCodeBits = 62;
+
+const uint32_t kLastArithmeticVersion = 18;
+const uint32_t kLzoVersion = 19;
+
+bool uclUsable = false;
+bool lzoUsable = false;
+
+// Owns a MemAlloc buffer for a scope.
+class ScopedBuffer {
+ public:
+  explicit ScopedBuffer(size_t size) : data_(static_cast<unsigned char*>(MemAlloc(size ? size : 1))) {}
+  ~ScopedBuffer() { MemFree(data_); }
+  ScopedBuffer(const ScopedBuffer&) = delete;
+  ScopedBuffer& operator=(const ScopedBuffer&) = delete;
+  unsigned char* get() const { return data_; }
+
+ private:
+  unsigned char* data_;
+};
+
+}  // namespace
+
+Compression::Compression() {
+  ResetContexts();
+  if (!uclUsable) uclUsable = ucl_init() == UCL_E_OK;
+}
+
+Compression::~Compression() {}
+
+void Compression::ResetContexts() {
+  for (stContext& context : contexts_) context = {1, 2};
+  contextIndex_ = 0;
+}
+
+bool Compression::Decompress(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
+                             uint32_t dstSize, bool byGameVersion) {
+  if (!dst || dstSize == 0 || (!src && srcSize)) return false;
+  if (byGameVersion) {
+    uint32_t version = GetGameFileVersion();
+    if (version <= kLastArithmeticVersion) return DecodeArithmetic(src, srcSize, dst, dstSize);
+    if (version == kLzoVersion) return DecompressLzo(src, srcSize, dst, dstSize);
+  }
+  return DecompressUcl(src, srcSize, dst, dstSize);
+}
+
+bool Compression::DecodeArithmetic(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
+                                   uint32_t dstSize) {
+  // Bounds the work (and keeps the 32-bit context totals from wrapping).
+  if (dstSize > kMaxExpandedSize) return false;
+  codeIn_.OpenMemory(src, srcSize);
+  dataOut_.OpenMemory(dst, dstSize);
+  expectedBytes_ = dstSize;
+  bytesBefore_ = dataOut_.BytesWritten();
+  return DecodeBlock();
+}
+
+bool Compression::DecompressLzo(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
+                                uint32_t dstSize) {
+  if (!lzoUsable) lzoUsable = lzo_init() == LZO_E_OK;
+  if (!lzoUsable || !src) return false;
+  lzo_uint produced = dstSize;
+  int result = lzo1x_decompress_safe(src, srcSize, dst, &produced, nullptr);
+  return result == LZO_E_OK && produced == dstSize;
+}
+
+bool Compression::DecompressUcl(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
+                                uint32_t dstSize) {
+  if (!uclUsable || !src) return false;
+  ucl_uint produced = dstSize;
+  int result = ucl_nrv2b_decompress_safe_8(src, srcSize, dst, &produced, nullptr);
+  return result == UCL_E_OK && produced == dstSize;
+}
+
+int Compression::ReadCodeBit() {
+  int bit = codeIn_.ReadBit();
+  if (bit >= 0) return bit;
+  endOfInput_ = 1;
+  return bit == -1 ? 1 : 0;
+}
+
+void Compression::StartDecoding() {
+  code_ = 0;
+  endOfInput_ = 0;
+  half_ = 1;
+  for (int i = 0; i < kCodeBits; ++i) code_ = 2 * code_ + uint64_t(ReadCodeBit());
+}
+
+int Compression::DecodeBit(uint32_t count, uint32_t total) {
+  uint64_t range = high_ - low_ + 1;
+  uint64_t step = range / total;
+  uint64_t split = high_ - uint64_t(count) * step;
+  int symbol;
+  if (code_ < split) {
+    high_ = split - 1;
+    symbol = 0;
+  } else {
+    low_ = split;
+    symbol = 1;
+  }
+  half_ = (high_ < kHalf) || (low_ >= kHalf);
+  bool shifted = false;
+  for (;;) {
+    if (high_ >= kHalf) {
+      if (low_ >= kHalf) {
+        low_ -= kHalf;
+        high_ -= kHalf;
+        code_ -= kHalf;
+        endState_ = 0;
+      } else if (low_ >= kQuarter && high_ < 3 * kQuarter) {
+        low_ -= kQuarter;
+        high_ -= kQuarter;
+        code_ -= kQuarter;
+        endState_ = 0;
+      } else {
+        break;
+      }
+    }
+    low_ = 2 * low_;
+    high_ = 2 * high_ + 1;
+    code_ = 2 * code_ + uint64_t(ReadCodeBit());
+    shifted = true;
+  }
+  if (half_) {
+    endState_ = low_ != 0 ? 0 : (endState_ != 0 ? 2 : 1);
+  } else if (shifted) {
+    endState_ = 0;
+  }
+  return symbol;
+}
+
+bool Compression::DecodeBlock() {
+  ResetContexts();
+  StartDecoding();
+  if (!(half_ && endOfInput_ && code_ == kHalf)) {
+    invert_ = code_ < kHalf;
+    if (invert_) code_ += kHalf;
+    contexts_[0] = {2, 3};
+    high_ = kTop;
+    low_ = kHalf - 1;
+    contextIndex_ = 2;
+    endState_ = 1;
+    int y = 1;
+    for (;;) {
+      if (endOfInput_ && half_ &&
+          ((code_ == 0 && endState_ == 1) || (code_ != 0 && code_ == kHalf))) {
+        break;
+      }
+      int written = dataOut_.WriteBit(y ^ int(invert_));
+      if (written == DataBitStream::kOutputFull || written == DataBitStream::kFlush) break;
+      stContext& context = contexts_[contextIndex_];
+      y = DecodeBit(context.count, context.total);
+      if (y == 1) ++context.count;
+      ++context.total;
+      contextIndex_ = 2 * contextIndex_ + (y == int(invert_) ? 1 : 2);
+      if (contextIndex_ > kContextCount - 1) contextIndex_ = 0;
+    }
+  }
+  dataOut_.WriteBit(DataBitStream::kEndBit);
+  // Anything but an exactly filled buffer means the block did not hold the
+  // data the caller expects; the rest of the buffer would be garbage.
+  return expectedBytes_ != 0 && dataOut_.BytesWritten() - bytesBefore_ == expectedBytes_;
+}
+
+bool Compression::ReadBlock(tvkRWops* stream, uint32_t storedSize, unsigned char* dst,
+                            uint32_t fullSize) {
+  if (storedSize >= fullSize || !stream || !dst) return false;
+  int64_t left = StreamBytesLeft(stream);
+  if (left >= 0 && int64_t(storedSize) > left) return false;
+  if (storedSize > kMaxExpandedSize) return false;
+  ScopedBuffer stored(storedSize);
+  if (!stored.get() || (storedSize && !StreamReadExact(stream, stored.get(), int(storedSize), 1))) {
+    return false;
+  }
+  return Decompress(stored.get(), storedSize, dst, fullSize, false);
+}
+
+unsigned char* Compression::DecompressFile(const char* path, uint32_t* outSize) {
+  tvkRWops* file = OpenFile(path, "rb");
+  if (!file) return nullptr;
+  uint32_t fullSize = 0;
+  uint32_t storedSize = 0;
+  bool headerRead = StreamReadLE32(file, &fullSize) && StreamReadLE32(file, &storedSize);
+  if (outSize) *outSize = fullSize;
+  int64_t left = StreamBytesLeft(file);
+  bool compressed = storedSize < fullSize;
+  uint32_t bytesToRead = compressed ? storedSize : fullSize;
+  unsigned char* result = nullptr;
+  if (headerRead && left >= int64_t(bytesToRead) && fullSize <= kMaxExpandedSize) {
+    result = static_cast<unsigned char*>(MemAlloc(fullSize ? fullSize : 1));
+  }
+  bool loaded = false;
+  if (result && !compressed) {
+    loaded = fullSize == 0 || StreamReadExact(file, result, int(fullSize), 1);
+  } else if (result) {
+    Compression compression;
+    loaded = compression.ReadBlock(file, storedSize, result, fullSize);
+  }
+  tvkRWclose(file);
+  if (!loaded) {
+    MemFree(result);
+    return nullptr;
+  }
+  return result;
+}
+
+int Compression::StoreFileToStream(const char* sourcePath, tvkRWops* stream) {
+  if (!stream) return 0;
+  tvkRWops* source = OpenFile(sourcePath, "rb");
+  if (!source) return 0;
+  int64_t size = StreamBytesLeft(source);
+  if (size < 0 || size > int64_t(INT32_MAX) - 8) {
+    tvkRWclose(source);
+    return 0;
+  }
+  StreamWriteLE32(stream, uint32_t(size));
+  StreamWriteLE32(stream, uint32_t(size));
+  unsigned char chunk[4096];
+  int got;
+  while ((got = tvkRWread(source, chunk, 1, sizeof chunk)) > 0) tvkRWwrite(stream, chunk, 1, got);
+  tvkRWclose(source);
+  return int(size) + 8;
+}
+
+int Compression::StoreFile(const char* sourcePath, const char* destinationPath) {
+  tvkRWops* source = OpenFile(sourcePath, "rb");
+  if (!source) return 0;
+  tvkRWclose(source);
+  tvkRWops* destination = OpenFile(destinationPath, "wb");
+  if (!destination) return 0;
+  int written = StoreFileToStream(sourcePath, destination);
+  tvkRWclose(destination);
+  return written;
+}

@@ -1,0 +1,37 @@
+// Embedded-file table reader (see EmbeddedFileTable.h).
+#include "foundation/EmbeddedFileTable.h"
+
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/StreamRead.h"
+#include "foundation/StreamString.h"
+#include "foundation/tvkString.h"
+
+bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
+  if (!head) return false;
+  *head = nullptr;
+  uint32_t count = 0;
+  if (!StreamReadLE32(stream, &count)) return false;
+  // The count is never trusted for an allocation: entries are read one by
+  // one and the first that the stream cannot complete ends the table.
+  stEmbeddedFile* tail = nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    tvkString name;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    bool complete = ReadStreamString(stream, name) && StreamReadLE32(stream, &offset) &&
+                    StreamReadLE32(stream, &size);
+    stEmbeddedFile* entry = complete ? NewEmbeddedFile(name.GetCharBuf(), offset, size) : nullptr;
+    if (!entry) {
+      FreeEmbeddedFileList(*head);
+      *head = nullptr;
+      return false;
+    }
+    if (tail) {
+      tail->next = entry;
+    } else {
+      *head = entry;
+    }
+    tail = entry;
+  }
+  return true;
+}

@@ -1,0 +1,12 @@
+// Reader of the embedded-file table of the game-data container: LE32 count,
+// then per entry a name (stream string, in the form in force), LE32 offset
+// relative to the files base and LE32 size.
+#pragma once
+
+struct stEmbeddedFile;
+struct tvkRWops;
+
+// Reads the table at the stream's position into a new list in table order
+// (null for a count of 0). False, with *head null and nothing allocated, when
+// the stream ends before the table does.
+bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head);

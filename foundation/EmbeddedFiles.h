@@ -1,0 +1,37 @@
+// Files embedded in the game-data container, opened by name through
+// tvkRWFromFile once their table is registered. Embedded streams share the
+// container's one open file; each keeps its own position and the file is
+// moved only when another stream moved it.
+#pragma once
+
+#include <cstdint>
+
+struct tvkRWops;
+
+// One entry of the embedded-file table.
+struct stEmbeddedFile {
+  uint32_t offset;  // relative to the container's files base
+  uint32_t size;
+  char* name;       // MemAlloc'ed copy
+  stEmbeddedFile* next;
+};
+
+// A new entry (MemAlloc) holding a copy of name; null when memory is short.
+stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size);
+// Frees a list that was never registered.
+void FreeEmbeddedFileList(stEmbeddedFile* head);
+
+// Replaces the registered list (the old one is freed) and makes container the
+// shared stream; measures the container's size. The list belongs to the
+// stream layer from then on.
+void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list);
+// Frees every registered entry; the list becomes empty.
+void FreeEmbeddedFiles();
+// An embedded-file stream for the first entry whose name matches (PathCompare),
+// or null: null name, nothing registered, a mode not beginning with "rb", no
+// such entry, or the container already closed (the caller then tries the disk).
+tvkRWops* OpenEmbeddedFile(const char* name, const char* mode);
+// Character by character until both end; '/' and '\' are equal to each other,
+// every other character only to itself. Difference of the first differing
+// pair, 0 when equal.
+int PathCompare(const char* a, const char* b);

@@ -1,0 +1,12 @@
+// Hands a player stream to SDL or SDL_mixer (Mix_LoadWAV_RW, Mix_LoadMUS*_RW,
+// SDL_LoadBMP_RW) as a genuine SDL_RWops.
+#pragma once
+
+#include <SDL/SDL_rwops.h>
+
+struct tvkRWops;
+
+// An SDL_RWops whose operations forward to stream; closing it closes stream
+// too. Null (and stream left open) when SDL cannot allocate the record or
+// stream is null.
+SDL_RWops* MakeSdlRWops(tvkRWops* stream);

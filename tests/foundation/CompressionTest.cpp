@@ -1,0 +1,285 @@
+// Block expansion: the arithmetic decoder against the fixture's encoder, the
+// codec chosen by game-file version, and every failure a damaged block or
+// file can cause.
+#include "foundation/Compression.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "foundation/ReadingSettings.h"
+#include "foundation/MemoryPolicy.h"
+#include "foundation/StreamRead.h"
+#include "foundation/tvkRWops.h"
+#include "tests/fixture/ArithmeticEncoder.h"
+#include "tests/fixture/BlockCompressor.h"
+
+using fixture::Bytes;
+using fixture::Codec;
+
+namespace {
+
+const uint32_t kArithmeticVersion = 18;
+const uint32_t kLzoVersion = 19;
+const uint32_t kUclVersion = 20;
+
+class CompressionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { savedVersion_ = GetGameFileVersion(); }
+  void TearDown() override { SetGameFileVersion(savedVersion_); }
+
+  // Expands block into size bytes under the game-version rule of version.
+  static bool Expand(uint32_t version, const Bytes& block, Bytes& out, size_t size,
+                     bool byGameVersion = true) {
+    SetGameFileVersion(version);
+    out.assign(size, 0xCD);
+    Compression compression;
+    return compression.Decompress(block.data(), uint32_t(block.size()), out.data(), uint32_t(size),
+                                  byGameVersion);
+  }
+
+ private:
+  uint32_t savedVersion_ = 0;
+};
+
+Bytes RandomBytes(size_t size, uint32_t seed, int alphabet) {
+  std::mt19937 generator(seed);
+  Bytes data(size);
+  for (uint8_t& byte : data) byte = uint8_t(generator() % alphabet);
+  return data;
+}
+
+Bytes Text(const char* text) { return Bytes(text, text + strlen(text)); }
+
+// Data whose bits are mostly one value, so that the contexts grow skewed.
+Bytes Skewed(size_t size, uint32_t seed) {
+  std::mt19937 generator(seed);
+  Bytes data(size);
+  for (uint8_t& byte : data) byte = (generator() % 50 == 0) ? uint8_t(generator()) : 0;
+  return data;
+}
+
+struct RoundTripCase {
+  const char* label;
+  Bytes data;
+};
+
+std::vector<RoundTripCase> RoundTripCases() {
+  std::vector<RoundTripCase> cases = {
+      {"one byte A", {0x41}},
+      {"trailing zero", {0x41, 0x00}},
+      {"only zeros", Bytes(37, 0)},
+      {"zero then 0x80", {0x00, 0x80}},
+      {"0x05 then 0x80", {0x05, 0x80}},
+      {"zero then one", {0x00, 0x01}},
+      {"zeros then 0x80 twice", {0x00, 0x00, 0x80, 0x80}},
+      {"all ones", Bytes(64, 0xFF)},
+      {"text", Text("The quick brown fox jumps over the lazy dog; the player reads it back.")},
+      {"long skewed", Skewed(20000, 7)},
+      {"random binary", RandomBytes(3000, 1, 256)},
+      {"random small alphabet", RandomBytes(5000, 2, 3)},
+  };
+  for (int value = 0; value < 256; value += 15) cases.push_back({"single byte", {uint8_t(value)}});
+  for (uint32_t seed = 10; seed < 60; ++seed) {
+    cases.push_back({"random length", RandomBytes(1 + seed * 7 % 300, seed, 1 + seed % 256)});
+  }
+  return cases;
+}
+
+TEST_F(CompressionTest, ArithmeticBlocksRoundTrip) {
+  for (const RoundTripCase& c : RoundTripCases()) {
+    Bytes block = fixture::CompressBlock(c.data, Codec::kArithmetic);
+    Bytes out;
+    EXPECT_TRUE(Expand(kArithmeticVersion, block, out, c.data.size())) << c.label;
+    EXPECT_EQ(out, c.data) << c.label << " (" << c.data.size() << " bytes)";
+    // With room to spare the decoder finds the end of the data by itself: it
+    // reports the short block and writes nothing past the data.
+    Bytes roomy;
+    EXPECT_FALSE(Expand(kArithmeticVersion, block, roomy, c.data.size() + 4)) << c.label;
+    EXPECT_EQ(Bytes(roomy.begin(), roomy.begin() + c.data.size()), c.data) << c.label;
+    EXPECT_EQ(Bytes(roomy.end() - 4, roomy.end()), Bytes(4, 0xCD)) << c.label;
+  }
+}
+
+TEST_F(CompressionTest, EveryTwoByteValueRoundTrips) {
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; second += 3) {
+      Bytes data = {uint8_t(first), uint8_t(second)};
+      Bytes out;
+      ASSERT_TRUE(Expand(kArithmeticVersion, fixture::CompressBlock(data, Codec::kArithmetic), out, 2))
+          << first << "," << second;
+      ASSERT_EQ(out, data) << first << "," << second;
+    }
+  }
+}
+
+TEST_F(CompressionTest, SkewedDataCompresses) {
+  Bytes data(4096, 0);
+  Bytes block = fixture::CompressBlock(data, Codec::kArithmetic);
+  EXPECT_LT(block.size(), data.size() / 20);
+}
+
+// Hand-worked: the data 0x80 is nothing but its end marker, so the encoder
+// writes only the final 1 bit: coded byte 0x01, stored as 0x01 - 1 = 0x00.
+// Its 62 code bits are that terminating bit and zeros: code = 2^61 exactly,
+// the empty block, whose expansion is the lone end byte 0x80.
+TEST_F(CompressionTest, EmptyBlockIsTheSingleByteZeroAndExpandsToTheEndByte) {
+  EXPECT_EQ(fixture::CompressBlock({0x80}, Codec::kArithmetic), Bytes({0x00}));
+  EXPECT_EQ(fixture::CompressBlock({}, Codec::kArithmetic), Bytes({0x00}));
+  Bytes out;
+  EXPECT_TRUE(Expand(kArithmeticVersion, {0x00}, out, 1));
+  EXPECT_EQ(out, Bytes({0x80}));
+}
+
+TEST_F(CompressionTest, ArithmeticDataEndingEarlyIsAnError) {
+  Bytes block = fixture::CompressBlock(Text("abc"), Codec::kArithmetic);
+  Bytes out;
+  EXPECT_FALSE(Expand(kArithmeticVersion, block, out, 10));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), Text("abc"));
+}
+
+TEST_F(CompressionTest, ZeroOutputSizeReturnsAtOnceForEveryCodec) {
+  Bytes block = fixture::CompressBlock(Text("abc"), Codec::kArithmetic);
+  unsigned char sentinel = 0x5A;
+  for (uint32_t version : {kArithmeticVersion, kLzoVersion, kUclVersion}) {
+    SetGameFileVersion(version);
+    Compression compression;
+    EXPECT_FALSE(compression.Decompress(block.data(), uint32_t(block.size()), &sentinel, 0, true));
+    EXPECT_EQ(sentinel, 0x5A);
+  }
+}
+
+TEST_F(CompressionTest, GarbageArithmeticInputStopsAtTheOutputSize) {
+  Bytes garbage = RandomBytes(64, 99, 256);
+  Bytes out;
+  Expand(kArithmeticVersion, garbage, out, 1000);
+  EXPECT_EQ(out.size(), 1000u);
+  Bytes empty;
+  Expand(kArithmeticVersion, empty, out, 100);  // no code at all: bounded, no overrun
+  EXPECT_EQ(out.size(), 100u);
+}
+
+struct LibraryCase {
+  Codec codec;
+  uint32_t version;
+  bool byGameVersion;
+};
+
+TEST_F(CompressionTest, LibraryCodecsFollowTheVersionRule) {
+  Bytes data = RandomBytes(5000, 3, 4);
+  const LibraryCase cases[] = {
+      {Codec::kLzo, kLzoVersion, true},
+      {Codec::kUcl, kUclVersion, true},
+      {Codec::kUcl, 48, true},
+      {Codec::kUcl, kLzoVersion, false},         // no version rule: always UCL
+      {Codec::kUcl, kArithmeticVersion, false},
+  };
+  for (const LibraryCase& c : cases) {
+    Bytes block = fixture::CompressBlock(data, c.codec);
+    ASSERT_FALSE(block.empty());
+    Bytes out;
+    EXPECT_TRUE(Expand(c.version, block, out, data.size(), c.byGameVersion)) << c.version;
+    EXPECT_EQ(out, data) << c.version;
+  }
+}
+
+TEST_F(CompressionTest, DamagedLibraryBlocksAreErrors) {
+  Bytes data = RandomBytes(4000, 4, 5);
+  for (Codec codec : {Codec::kLzo, Codec::kUcl}) {
+    uint32_t version = codec == Codec::kLzo ? kLzoVersion : kUclVersion;
+    Bytes block = fixture::CompressBlock(data, codec);
+    Bytes out;
+    Bytes truncated(block.begin(), block.begin() + block.size() / 2);
+    EXPECT_FALSE(Expand(version, truncated, out, data.size()));
+    EXPECT_FALSE(Expand(version, block, out, data.size() - 1));  // output too small
+    EXPECT_FALSE(Expand(version, block, out, data.size() + 1));  // output not filled
+    Bytes garbled = block;
+    for (size_t i = 0; i < garbled.size(); i += 3) garbled[i] ^= 0xA5;
+    EXPECT_FALSE(Expand(version, garbled, out, data.size()));
+  }
+}
+
+TEST_F(CompressionTest, ReadBlockTreatsStoredSizeAtLeastFullAsRaw) {
+  Bytes raw = Text("raw bytes");
+  tvkRWops* stream = tvkRWFromConstMem(raw.data(), int(raw.size()));
+  ASSERT_NE(stream, nullptr);
+  unsigned char out[16] = {};
+  Compression compression;
+  EXPECT_FALSE(compression.ReadBlock(stream, uint32_t(raw.size()), out, uint32_t(raw.size())));
+  EXPECT_FALSE(compression.ReadBlock(stream, uint32_t(raw.size()) + 1, out, uint32_t(raw.size())));
+  EXPECT_EQ(tvkRWtell(stream), 0);  // nothing read
+  tvkRWclose(stream);
+}
+
+TEST_F(CompressionTest, ReadBlockExpandsUclAndRefusesShortStreams) {
+  Bytes data = RandomBytes(2000, 5, 3);
+  Bytes block = fixture::CompressBlock(data, Codec::kUcl);
+  SetGameFileVersion(kArithmeticVersion);  // ReadBlock never follows the version rule
+  Bytes out(data.size());
+  tvkRWops* stream = tvkRWFromConstMem(block.data(), int(block.size()));
+  Compression compression;
+  EXPECT_TRUE(compression.ReadBlock(stream, uint32_t(block.size()), out.data(), uint32_t(out.size())));
+  EXPECT_EQ(out, data);
+  tvkRWclose(stream);
+
+  stream = tvkRWFromConstMem(block.data(), int(block.size()) - 1);
+  EXPECT_FALSE(compression.ReadBlock(stream, uint32_t(block.size()), out.data(), uint32_t(out.size())));
+  EXPECT_EQ(tvkRWtell(stream), 0);
+  tvkRWclose(stream);
+}
+
+class CompressedFileTest : public CompressionTest {
+ protected:
+  void TearDown() override {
+    remove(path_.c_str());
+    CompressionTest::TearDown();
+  }
+  const std::string path_ = fixture::TemporaryPath("compressed_file");
+};
+
+TEST_F(CompressedFileTest, DecompressFileReadsBothFramings) {
+  Bytes data = RandomBytes(3000, 6, 4);
+  for (bool compressed : {true, false}) {
+    Bytes file = compressed ? fixture::SizeFramed(data, Codec::kUcl) : fixture::SizeFramedRaw(data);
+    ASSERT_TRUE(fixture::ByteWriter().Raw(file).SaveToFile(path_));
+    uint32_t size = 0;
+    unsigned char* loaded = Compression::DecompressFile(path_.c_str(), &size);
+    ASSERT_NE(loaded, nullptr) << compressed;
+    EXPECT_EQ(size, data.size());
+    EXPECT_EQ(Bytes(loaded, loaded + size), data);
+    MemFree(loaded);
+  }
+}
+
+TEST_F(CompressedFileTest, DecompressFileRefusesDamagedFiles) {
+  Bytes data = RandomBytes(3000, 8, 4);
+  Bytes compressed = fixture::SizeFramed(data, Codec::kUcl);
+  Bytes raw = fixture::SizeFramedRaw(data);
+  std::vector<Bytes> damaged = {
+      Bytes(compressed.begin(), compressed.end() - 10),  // block cut short
+      Bytes(raw.begin(), raw.end() - 1),                 // raw bytes cut short
+      Bytes(raw.begin(), raw.begin() + 6),               // header cut short
+      fixture::ByteWriter().LE32(0xFFFFFFF0u).LE32(0xFFFFFFF0u).Data(),  // size off the file
+      fixture::ByteWriter().LE32(0x7FFFFFFFu).LE32(16).Fill(1, 16).Data(),
+  };
+  for (const Bytes& file : damaged) {
+    ASSERT_TRUE(fixture::ByteWriter().Raw(file).SaveToFile(path_));
+    uint32_t size = 0;
+    EXPECT_EQ(Compression::DecompressFile(path_.c_str(), &size), nullptr) << file.size();
+  }
+  remove(path_.c_str());
+  EXPECT_EQ(Compression::DecompressFile(path_.c_str(), nullptr), nullptr);
+}
+
+TEST_F(CompressedFileTest, StoreFileWritesTheRawFraming) {
+  Bytes data = Text("stored as is");
+  ASSERT_TRUE(fixture::ByteWriter().Raw(data).SaveToFile(path_));
+  std::string destination = path_ + ".packed";
+  EXPECT_EQ(Compression::StoreFile(path_.c_str(), destination.c_str()), int(data.size()) + 8);
+  EXPECT_EQ(fixture::LoadFile(destination), fixture::SizeFramedRaw(data));
+  EXPECT_EQ(Compression::StoreFile((path_ + ".missing").c_str(), destination.c_str()), 0);
+  remove(destination.c_str());
+}
+
+}  // namespace

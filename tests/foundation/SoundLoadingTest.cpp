@@ -1,0 +1,149 @@
+// Sound and music loading through the stream layer and SDL_mixer, headless
+// (dummy audio driver): plain files, packed sounds of a standalone game in
+// each framing and codec, and damaged packed sounds.
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "foundation/EmbeddedFileTable.h"
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/FileUtils.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/StreamRead.h"
+#include "foundation/tvkRWops.h"
+#include "tests/fixture/BlockCompressor.h"
+#include "tests/fixture/ContainerWriter.h"
+#include "tests/fixture/WavWriter.h"
+
+using fixture::Bytes;
+using fixture::Codec;
+
+namespace {
+
+const int kRate = 22050;
+
+class SoundLoadingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 512), 0) << Mix_GetError();
+  }
+  static void TearDownTestSuite() {
+    Mix_CloseAudio();
+    SDL_Quit();
+  }
+  void SetUp() override {
+    savedVersion_ = GetGameFileVersion();
+    savedPrefixed_ = IsStreamStringPrefixed();
+  }
+  void TearDown() override {
+    if (container_) tvkRWclose(container_);
+    FreeEmbeddedFiles();
+    SetStandaloneGame(false);
+    SetGameFileVersion(savedVersion_);
+    SetStreamStringPrefixed(savedPrefixed_);
+    remove(path_.c_str());
+  }
+
+  // Writes a container holding the files and registers it as a packed game.
+  void RegisterContainer(fixture::ContainerWriter& writer) {
+    SetStreamStringPrefixed(false);
+    writer.PrefixedNames(false);
+    ASSERT_TRUE(fixture::ByteWriter().Raw(writer.Build()).SaveToFile(path_));
+    container_ = tvkRWFromFile(path_.c_str(), "rb");
+    ASSERT_NE(container_, nullptr);
+    tvkRWseek(container_, int(writer.TableStart()), SEEK_SET);
+    stEmbeddedFile* list = nullptr;
+    ASSERT_TRUE(ReadEmbeddedFileTable(container_, &list));
+    RegisterEmbeddedFiles(container_, writer.FilesBase(), list);
+    SetStandaloneGame(true);
+  }
+
+  const std::string path_ = fixture::TemporaryPath("sounds");
+  tvkRWops* container_ = nullptr;
+  uint32_t savedVersion_ = 0;
+  bool savedPrefixed_ = false;
+};
+
+// The tiny WAV holds 256 mono 16-bit samples at the mixer's own rate, so the
+// chunk keeps its 512 bytes.
+const Uint32 kTinyWavBytes = 512;
+
+TEST_F(SoundLoadingTest, LoadsAPlainSoundFileFromDisk) {
+  ASSERT_TRUE(fixture::ByteWriter().Raw(fixture::TinyWav()).SaveToFile(path_));
+  Mix_Chunk* chunk = LoadSoundFile(path_.c_str());
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->alen, kTinyWavBytes);
+  Mix_FreeChunk(chunk);
+  EXPECT_EQ(LoadSoundFile((path_ + ".missing").c_str()), nullptr);
+  EXPECT_STREQ(SDL_GetError(), "");  // a missing sound leaves no error behind
+  EXPECT_EQ(LoadSoundFile(""), nullptr);
+}
+
+TEST_F(SoundLoadingTest, LoadsPackedSoundsInEveryFramingAndCodec) {
+  Bytes wav = fixture::TinyWav();
+  struct Case {
+    const char* name;
+    Bytes packed;
+    uint32_t version;
+  } cases[] = {
+      {"raw.wav", fixture::SizeFramedRaw(wav), 30},
+      {"arith.wav", fixture::SizeFramed(wav, Codec::kArithmetic), 18},
+      {"lzo.wav", fixture::SizeFramed(wav, Codec::kLzo), 19},
+      {"ucl.wav", fixture::SizeFramed(wav, Codec::kUcl), 30},
+  };
+  fixture::ContainerWriter writer;
+  for (const Case& c : cases) writer.AddFile(std::string("sounds\\") + c.name, c.packed);
+  RegisterContainer(writer);
+  for (const Case& c : cases) {
+    SetGameFileVersion(c.version);
+    Mix_Chunk* chunk = LoadSoundFile((std::string("sounds\\") + c.name).c_str());
+    ASSERT_NE(chunk, nullptr) << c.name;
+    EXPECT_EQ(chunk->alen, kTinyWavBytes) << c.name;
+    Mix_FreeChunk(chunk);
+  }
+}
+
+TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
+  Bytes wav = fixture::TinyWav();
+  Bytes compressed = fixture::SizeFramed(wav, Codec::kUcl);
+  Bytes cut(compressed.begin(), compressed.end() - 20);
+  Bytes garbled = compressed;
+  for (size_t i = 12; i < garbled.size(); i += 5) garbled[i] ^= 0x5A;
+  Bytes hugeClaim = fixture::ByteWriter().LE32(0xFFFFFFF0u).LE32(4).Fill(0, 4).Data();
+  fixture::ContainerWriter writer;
+  writer.AddFile("cut.wav", cut).AddFile("garbled.wav", garbled).AddFile("huge.wav", hugeClaim);
+  writer.AddFile("header.wav", Bytes(5, 1));
+  RegisterContainer(writer);
+  SetGameFileVersion(30);
+  for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "absent.wav"}) {
+    EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
+    EXPECT_STREQ(SDL_GetError(), "") << name;
+  }
+}
+
+TEST_F(SoundLoadingTest, LoadsMusicFromDiskAndFromTheContainer) {
+  Bytes wav = fixture::WavFile(std::vector<int16_t>(4096, 100), 1, kRate);
+  fixture::ContainerWriter writer;
+  writer.AddFile("music\\theme.wav", wav);
+  RegisterContainer(writer);
+  Mix_Music* embedded = LoadMusicFile("music/theme.wav");
+  ASSERT_NE(embedded, nullptr);
+  Mix_FreeMusic(embedded);
+  std::string diskPath = path_ + ".music.wav";
+  ASSERT_TRUE(fixture::ByteWriter().Raw(wav).SaveToFile(diskPath));
+  Mix_Music* fromDisk = LoadMusicFile(diskPath.c_str());
+  ASSERT_NE(fromDisk, nullptr);
+  Mix_FreeMusic(fromDisk);
+  remove(diskPath.c_str());
+  EXPECT_EQ(LoadMusicFile("music/absent.ogg"), nullptr);
+  std::string garbagePath = path_ + ".garbage.ogg";
+  ASSERT_TRUE(fixture::ByteWriter().Fill(0x42, 300).SaveToFile(garbagePath));
+  EXPECT_EQ(LoadMusicFile(garbagePath.c_str()), nullptr);  // and its stream is closed
+  remove(garbagePath.c_str());
+  EXPECT_EQ(LoadMusicFile(""), nullptr);
+}
+
+}  // namespace
