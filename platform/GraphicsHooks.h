@@ -1,0 +1,54 @@
+// What the sprite engine's stage asks of the platform layer for drawing: the
+// OpenGL view set-up and draw calls of the desktop player, and the wait for
+// the display's vertical blank before a windowed update.
+//
+// The handheld player has no OpenGL and never waits, and that is what the
+// table holds until a platform layer installs its own entries. Every entry is
+// always callable (never null), so the stage calls them without tests.
+#ifndef TVK_PLATFORM_GRAPHICSHOOKS_H
+#define TVK_PLATFORM_GRAPHICSHOOKS_H
+
+struct GraphicsHooks {
+  // Resets the texture cache, sets the viewport and an orthographic
+  // projection of a width x height screen, the clear colour (channels in
+  // 0..1), two-dimensional texturing and source-alpha blending, and clears.
+  void (*SetUpOpenGLView)(int width, int height, float red, float green,
+                          float blue);
+  // Clears the colour and depth buffers.
+  void (*ClearBuffers)();
+  // Unbinds the current texture, so that quads are drawn in plain colour.
+  void (*UnbindTexture)();
+  // Sets the current drawing colour (channels in 0..1).
+  void (*SetColor)(float red, float green, float blue, float alpha);
+  // Draws a quad over the screen pixels left..right-1, top..bottom-1.
+  void (*DrawQuad)(int left, int top, int right, int bottom);
+  // Enables four clip planes that keep drawing inside the rectangle of
+  // inclusive edges xmin..xmax, ymin..ymax.
+  void (*EnableClipPlanes)(int xmin, int ymin, int xmax, int ymax);
+  // Disables the four clip planes again.
+  void (*DisableClipPlanes)();
+  // Draws one point of the given colour (channels in 0..1): single pixels
+  // plotted on an OpenGL screen.
+  void (*DrawPoint)(int x, int y, float red, float green, float blue,
+                    float alpha);
+  // Releases the texture held in a frame's or canvas's texture slot (the
+  // texture goes when its last user releases it) and clears the slot.
+  void (*ReleaseTextureSlot)(void** slot);
+  // Returns once the display's scan line has passed most of the screen.
+  void (*WaitForVerticalBlank)();
+  // Whether a windowed update should wait for the vertical blank first (the
+  // desktop player waits only while the game is played).
+  bool (*WantsVerticalBlankWait)();
+};
+
+// The hooks in use: the handheld behaviour unless InstallGraphicsHooks ran.
+const GraphicsHooks& CurrentGraphicsHooks();
+
+// Replaces the hooks; null entries of the given table keep the handheld
+// behaviour for that call.
+void InstallGraphicsHooks(const GraphicsHooks& hooks);
+
+// Puts the handheld behaviour back for every call.
+void ResetGraphicsHooks();
+
+#endif

@@ -1,0 +1,229 @@
+// Vector paths of the blitters under 4-byte sources: four pixels at a time
+// for 32-bit pixels laid out as the bytes blue, green, red, x (screens with
+// red 16, green 8, blue 0, and memory targets), eight at a time for 5-6-5
+// screens. They compute exactly the scalar kernel's formulas: every
+// intermediate fits a 16-bit lane (a product of two bytes is at most 65025,
+// and so is a blend's sum). Baseline SSE2, so every x86-64 build has them;
+// other machines use the scalar kernel alone. Internal to the blitter
+// family; included by KrBlitters.cpp only.
+#ifndef TVK_SPRITE_KRBLITTERSSIMD_H
+#define TVK_SPRITE_KRBLITTERSSIMD_H
+
+#include <stdint.h>
+
+#include "sprite/KrTint.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+
+namespace kr_simd {
+
+// Byte 3 of a pixel as a mask of its whole 32-bit lane.
+inline __m128i AlphaIs(__m128i pixels, int value) {
+  const __m128i alphaBytes = _mm_srli_epi32(pixels, 24);
+  return _mm_cmpeq_epi32(alphaBytes, _mm_set1_epi32(value));
+}
+
+inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+  return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+struct Tint16 {
+  __m128i multiply, add, alpha;  // 16-bit lanes in pixel order b, g, r, a
+  explicit Tint16(const KrTint& t)
+      : multiply(_mm_setr_epi16(t.multiply.blue, t.multiply.green, t.multiply.red, 0,
+                                t.multiply.blue, t.multiply.green, t.multiply.red, 0)),
+        add(_mm_setr_epi16(t.add.blue, t.add.green, t.add.red, 0, t.add.blue,
+                           t.add.green, t.add.red, 0)),
+        alpha(_mm_set1_epi16(t.add.alpha)) {}
+};
+
+// T(s) = min(255, add + (multiply x s) >> 8) in every colour lane, from
+// the source bytes unpacked into the high halves of the lanes (s << 8), so
+// that the high half of the product is already (multiply x s) >> 8.
+inline __m128i TransformHigh(__m128i sHigh, const Tint16& t) {
+  const __m128i v = _mm_add_epi16(t.add, _mm_mulhi_epu16(sHigh, t.multiply));
+  return _mm_min_epi16(v, _mm_set1_epi16(255));
+}
+// The same for the low or high four bytes of s.
+inline __m128i TransformLow8(__m128i s, const Tint16& t) {
+  return TransformHigh(_mm_unpacklo_epi8(_mm_setzero_si128(), s), t);
+}
+inline __m128i TransformHigh8(__m128i s, const Tint16& t) {
+  return TransformHigh(_mm_unpackhi_epi8(_mm_setzero_si128(), s), t);
+}
+
+// (u x (255 - w) + v x w) >> 8 in every lane, as (255 u + (v - u) w) >> 8
+// with one multiply: the sum lies in 0..65025, so computing it modulo 2^16
+// (where a negative (v - u) w wraps) gives it exactly.
+inline __m128i Blend(__m128i u, __m128i v, __m128i w) {
+  const __m128i u255 = _mm_sub_epi16(_mm_slli_epi16(u, 8), u);
+  return _mm_srli_epi16(_mm_add_epi16(u255, _mm_mullo_epi16(_mm_sub_epi16(v, u), w)), 8);
+}
+
+// Kind bits as in the scalar kernel: 1 tinted, 2 weighted by the tint alpha.
+// Memory targets write the weight (or 255) into byte 3; screen targets write
+// 0 there, as packing leaves it.
+template <int Kind, bool SourceAlpha, bool Memory>
+int Row32(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+  const bool tinted = (Kind & 1) != 0;
+  const bool weighted = (Kind & 2) != 0;
+  const Tint16 t(tint);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+  const int groups = count / 4;
+  for (int i = 0; i < groups; ++i, dst += 16, src += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    if (!weighted && !SourceAlpha) {
+      // Unblended: the (transformed) source, alpha 255 in memory targets.
+      __m128i out = s;
+      if (tinted)
+        out = _mm_packus_epi16(TransformLow8(s, t),
+                               TransformHigh8(s, t));
+      out = Memory ? _mm_or_si128(out, alphaBytes) : _mm_and_si128(out, colourBytes);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+      continue;
+    }
+    __m128i transparent = zero, opaque = zero;
+    if (SourceAlpha && !weighted) {
+      transparent = AlphaIs(s, 0);
+      opaque = AlphaIs(s, 255);
+      const int clear = _mm_movemask_epi8(transparent);
+      if (clear == 0xFFFF) continue;
+      if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        __m128i out = s;
+        if (tinted)
+          out = _mm_packus_epi16(TransformLow8(s, t),
+                                 TransformHigh8(s, t));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         Memory ? _mm_or_si128(out, alphaBytes) : _mm_and_si128(out, colourBytes));
+        continue;
+      }
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    // The weight of each pixel, once in its 32-bit lane, then spread over
+    // the pixel's four 16-bit lanes.
+    __m128i w32;
+    if (weighted && SourceAlpha)
+      w32 = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), t.alpha), 8);
+    else if (weighted)
+      w32 = _mm_srli_epi32(t.alpha, 16);
+    else
+      w32 = _mm_srli_epi32(s, 24);
+    const __m128i wPairs = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+    const __m128i wLo = _mm_unpacklo_epi32(wPairs, wPairs), wHi = _mm_unpackhi_epi32(wPairs, wPairs);
+    const __m128i sLo = tinted ? TransformLow8(s, t) : _mm_unpacklo_epi8(s, zero);
+    const __m128i sHi = tinted ? TransformHigh8(s, t) : _mm_unpackhi_epi8(s, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    __m128i out = _mm_and_si128(_mm_packus_epi16(Blend(dLo, sLo, wLo), Blend(dHi, sHi, wHi)), colourBytes);
+    if (Memory) out = _mm_or_si128(out, _mm_slli_epi32(w32, 24));
+    if (SourceAlpha && !weighted) {
+      __m128i whole = _mm_packus_epi16(sLo, sHi);
+      whole = Memory ? _mm_or_si128(whole, alphaBytes) : _mm_and_si128(whole, colourBytes);
+      out = Select(opaque, whole, out);
+      out = Select(transparent, d, out);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+  }
+  return groups * 4;
+}
+
+// Eight pixels at a time onto a 5-6-5 target, the channels held in planes
+// (one vector of eight 16-bit lanes per channel).
+struct Planes {
+  __m128i r, g, b;
+};
+
+// Eight 4-byte source pixels split into channel planes and an alpha plane.
+inline Planes SplitSource(const uint8_t* src, __m128i* alpha) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  Planes p;
+  p.b = _mm_packs_epi32(_mm_and_si128(lo, byteMask), _mm_and_si128(hi, byteMask));
+  p.g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), byteMask),
+                        _mm_and_si128(_mm_srli_epi32(hi, 8), byteMask));
+  p.r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), byteMask),
+                        _mm_and_si128(_mm_srli_epi32(hi, 16), byteMask));
+  *alpha = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+  return p;
+}
+
+// Eight 5-6-5 pixels widened by plain shifts.
+inline Planes Split565(__m128i d) {
+  Planes p;
+  p.r = _mm_slli_epi16(_mm_srli_epi16(d, 11), 3);
+  p.g = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3f)), 2);
+  p.b = _mm_slli_epi16(_mm_and_si128(d, _mm_set1_epi16(0x1f)), 3);
+  return p;
+}
+
+inline __m128i Pack565(const Planes& p) {
+  const __m128i r = _mm_slli_epi16(_mm_srli_epi16(p.r, 3), 11);
+  const __m128i g = _mm_slli_epi16(_mm_srli_epi16(p.g, 2), 5);
+  return _mm_or_si128(_mm_or_si128(r, g), _mm_srli_epi16(p.b, 3));
+}
+
+inline __m128i TransformPlane(__m128i s, int multiply, int add) {
+  const __m128i v = _mm_add_epi16(_mm_set1_epi16(short(add)),
+                                  _mm_srli_epi16(_mm_mullo_epi16(s, _mm_set1_epi16(short(multiply))), 8));
+  return _mm_min_epi16(v, _mm_set1_epi16(255));
+}
+
+template <int Kind, bool SourceAlpha>
+int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+  const bool tinted = (Kind & 1) != 0;
+  const bool weighted = (Kind & 2) != 0;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i all = _mm_set1_epi16(-1);
+  const __m128i tintAlpha = _mm_set1_epi16(tint.add.alpha);
+  const int groups = count / 8;
+  for (int i = 0; i < groups; ++i, dst += 16, src += 32) {
+    __m128i a;
+    Planes s = SplitSource(src, &a);
+    __m128i transparent = zero, opaque = all;
+    if (SourceAlpha && !weighted) {
+      transparent = _mm_cmpeq_epi16(a, zero);
+      if (_mm_movemask_epi8(transparent) == 0xFFFF) continue;
+      opaque = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+    }
+    if (tinted) {
+      s.r = TransformPlane(s.r, tint.multiply.red, tint.add.red);
+      s.g = TransformPlane(s.g, tint.multiply.green, tint.add.green);
+      s.b = TransformPlane(s.b, tint.multiply.blue, tint.add.blue);
+    }
+    const __m128i whole = Pack565(s);
+    if (!weighted && (!SourceAlpha || _mm_movemask_epi8(opaque) == 0xFFFF)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), whole);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const Planes u = Split565(d);
+    __m128i w;
+    if (weighted && SourceAlpha)
+      w = _mm_srli_epi16(_mm_mullo_epi16(a, tintAlpha), 8);
+    else if (weighted)
+      w = tintAlpha;
+    else
+      w = a;
+    Planes blended;
+    blended.r = Blend(u.r, s.r, w);
+    blended.g = Blend(u.g, s.g, w);
+    blended.b = Blend(u.b, s.b, w);
+    __m128i out = Pack565(blended);
+    if (SourceAlpha && !weighted) {
+      out = Select(opaque, whole, out);
+      out = Select(transparent, d, out);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+  }
+  return groups * 8;
+}
+
+}  // namespace kr_simd
+
+#define TVK_HAVE_SIMD_ROW32 1
+#endif
+
+#endif
