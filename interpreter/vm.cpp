@@ -1,0 +1,1172 @@
+// The dispatch loop. Threaded code (one indirect jump per handler through a
+// table indexed by opcode); pc, the stack, the frame and the cell areas live
+// in locals; everything that reports a message is out of line.
+//
+// Safety rests on three invariants, checked where they can break rather than
+// in every handler:
+//   - at every dispatch pc lies inside the code block and 0 <= top < the
+//     stack capacity; each stack has guard cells below 0 and above the
+//     capacity, so no handler reaches outside it before the next dispatch;
+//   - every cell index (variables, the local area) is checked against its
+//     area, and every address a pointer holds goes through check_access and
+//     script memory's translate;
+//   - code blocks, functions, switch tables and type chains are reached only
+//     through validated handles, never through a word a script can write.
+#include "interpreter/vm.h"
+
+#include <atomic>
+#include <cfloat>
+#include <cstring>
+
+#include "foundation/MemoryPolicy.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm_opcodes.h"
+
+#define VM_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+namespace {
+
+// Guard cells around every level stack.
+const uint32_t guard_below = 2;
+const uint32_t guard_above = 16;
+const char* const read_access = "READ";
+const char* const write_access = "WRITE";
+const char* const crash_text =
+    "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
+    "   So, is better save your game now, restart Tavrik and try again.\n"
+    "   If the error persists, please contact: ";
+
+struct level_stack_t {
+    val_t* base;        // allocation, guard cells included
+    uint32_t capacity;  // usable cells
+};
+
+level_stack_t level_stacks[max_vm_nesting];
+int nesting = 0;
+int stacks_allocated = 0;
+const instr_t* running_pc = nullptr;
+val_t run_result = {};
+val_t* argument_pointer = nullptr;
+int argument_count = 0;
+// Written by any thread (a watchdog, the frame thread), read at jumps.
+std::atomic<int> stop_request{0};
+
+void no_start_run(script_env_t*) {}
+void no_enter_function(const char*) {}
+void no_leave_function() {}
+int allow_builtin_call(builtin_fn) { return 1; }
+int no_crash_cleanup() { return 0; }
+
+vm_hooks_t hooks = {no_start_run, no_enter_function, no_leave_function, allow_builtin_call,
+                    no_crash_cleanup};
+
+val_t* stack_cells(level_stack_t& stack) { return stack.base + guard_below; }
+
+bool allocate_stack(level_stack_t& stack, uint32_t capacity) {
+    size_t cells = size_t(capacity) + guard_below + guard_above;
+    val_t* base = static_cast<val_t*>(MemRealloc(stack.base, cells * sizeof(val_t)));
+    if (!base)
+        return false;
+    size_t old_cells = stack.base ? size_t(stack.capacity) + guard_below + guard_above : 0;
+    memset(base + old_cells, 0, (cells - old_cells) * sizeof(val_t));
+    stack.base = base;
+    stack.capacity = capacity;
+    return true;
+}
+
+// Grows a level stack so that `needed` is a valid index; false when it may
+// not grow that far.
+bool grow_stack(level_stack_t& stack, int64_t needed) {
+    if (needed < 0 || needed >= int64_t(max_vm_stack_cells))
+        return false;
+    uint32_t capacity = stack.capacity;
+    while (int64_t(capacity) <= needed)
+        capacity += vm_stack_growth;
+    return allocate_stack(stack, capacity);
+}
+
+// Out-of-line reports.
+__attribute__((noinline, cold)) void report_bounds(uint32_t address, uint32_t start, uint32_t end,
+                                                  uint32_t size, const char* access) {
+    if (uint64_t(address) + size > end)
+        post_message("%s attempted beyond allowed access area\n", access);
+    else if (address < start)
+        post_message("%s attempted before allowed access area\n", access);
+    else
+        post_message("%s error in invalid memory area\n", access);
+}
+
+__attribute__((noinline, cold)) void report_division_by_zero() {
+    post_message("Illegal division by zero");
+}
+
+__attribute__((noinline, cold)) void report_bad_instruction(uint32_t opcode) {
+    post_message("Compilation error (%ld). Please, contact %s", long(opcode), support_contact());
+}
+
+__attribute__((noinline, cold)) void report_null_function() {
+    post_message("Link error: possible usage of a function pointer before assignment.\n");
+}
+
+__attribute__((noinline, cold)) void report_undefined_function(const char* name) {
+    post_message("Link error: undefined function :-> %s\n", name);
+}
+
+inline bool access_in_area(uint32_t address, uint32_t start, uint32_t end, uint32_t size) {
+    return uint64_t(address) + size <= end && address >= start;
+}
+
+// Native bytes behind a checked pointer, or null after reporting.
+inline unsigned char* access_bytes(const ptr_t& pointer, uint32_t size, const char* access) {
+    if (VM_UNLIKELY(!access_in_area(pointer.p, pointer.sp, pointer.ep, size))) {
+        report_bounds(pointer.p, pointer.sp, pointer.ep, size, access);
+        return nullptr;
+    }
+    unsigned char* bytes = static_cast<unsigned char*>(script_translate(pointer.p, size));
+    if (VM_UNLIKELY(!bytes))
+        report_bounds(pointer.p, 0, unsafe_pointer_end, 0, access);
+    return bytes;
+}
+
+// Native bytes of a raw script range (block copies, jump buffers), or null
+// after reporting.
+inline unsigned char* raw_bytes(uint32_t address, uint32_t size, const char* access) {
+    unsigned char* bytes = static_cast<unsigned char*>(script_translate(address, size));
+    if (VM_UNLIKELY(!bytes))
+        report_bounds(address, 0, unsafe_pointer_end, 0, access);
+    return bytes;
+}
+
+// Integer arithmetic with defined results for every input: wrapping
+// overflow, INT_MIN / -1 == INT_MIN, INT_MIN % -1 == 0.
+inline int32_t signed_divide(int32_t a, int32_t b) {
+    if (b == -1)
+        return int32_t(0u - uint32_t(a));
+    return a / b;
+}
+inline int32_t signed_remainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+inline uint32_t shift_left(uint32_t value, uint32_t count) {
+    count &= 0xFF;
+    return count >= 32 ? 0 : value << count;
+}
+inline int32_t shift_right_arithmetic(int32_t value, uint32_t count) {
+    count &= 0xFF;
+    if (count > 31)
+        count = 31;
+    uint32_t bits = uint32_t(value);
+    return int32_t(value < 0 ? ~(~bits >> count) : bits >> count);
+}
+inline uint32_t shift_right_logical(uint32_t value, uint32_t count) {
+    count &= 0xFF;
+    return count >= 32 ? 0 : value >> count;
+}
+// Truncation toward zero, kept to its low 32 bits; NaN and values beyond
+// 64-bit range give 0 rather than a trap.
+inline int32_t truncate_double(double value) {
+    if (!(value > -9.2e18 && value < 9.2e18))
+        return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(value))));
+}
+inline float narrow_to_float(double value) {
+    if (value > FLT_MAX)
+        return __builtin_inff();
+    if (value < -FLT_MAX)
+        return -__builtin_inff();
+    return float(value);
+}
+inline uint32_t float_bits(double value) {
+    float narrowed = narrow_to_float(value);
+    uint32_t bits;
+    memcpy(&bits, &narrowed, 4);
+    return bits;
+}
+inline double double_neg(double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, 8);
+    bits ^= uint64_t(1) << 63;
+    memcpy(&value, &bits, 8);
+    return value;
+}
+
+inline void copy_value_words(val_t& destination, const val_t& source) {
+    memcpy(&destination, &source, sizeof(ptr_t));
+}
+
+inline uint32_t read_word(const unsigned char* bytes) {
+    uint32_t word;
+    memcpy(&word, bytes, 4);
+    return word;
+}
+
+}  // namespace
+
+val_t vm_run_result() { return run_result; }
+int vm_nesting_count() { return nesting; }
+val_t* getargs() { return argument_pointer; }
+int getargcount() { return argument_count; }
+void set_vm_stop_request(int stop) { stop_request.store(stop, std::memory_order_relaxed); }
+int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
+
+void set_vm_hooks(const vm_hooks_t& given) {
+    hooks.start_run = given.start_run ? given.start_run : no_start_run;
+    hooks.enter_function = given.enter_function ? given.enter_function : no_enter_function;
+    hooks.leave_function = given.leave_function ? given.leave_function : no_leave_function;
+    hooks.guard_builtin_call = given.guard_builtin_call ? given.guard_builtin_call : allow_builtin_call;
+    hooks.crash_cleanup = given.crash_cleanup ? given.crash_cleanup : no_crash_cleanup;
+}
+
+int current_run_line() { return running_pc ? running_pc->line : -1; }
+
+int check_access(uint32_t address, uint32_t start, uint32_t end, const char* access, uint32_t size) {
+    ptr_t pointer = {address, start, end};
+    return access_bytes(pointer, size, access) != nullptr;
+}
+
+void* checked_native(const ptr_t& pointer, const char* access, uint32_t size) {
+    return access_bytes(pointer, size, access);
+}
+
+void release_vm_stacks() {
+    // A roll-back inside a builtin must not pull the stack from under a run
+    // that is still active: only idle levels are freed.
+    for (int level = nesting; level < stacks_allocated; level++) {
+        MemFree(level_stacks[level].base);
+        level_stacks[level] = level_stack_t{};
+    }
+    if (stacks_allocated > nesting)
+        stacks_allocated = nesting;
+}
+
+vm_status_t vm_execute(script_env_t* env) {
+    if (nesting < 1)
+        hooks.start_run(env);
+    if (nesting > max_vm_nesting - 1) {
+        script_error("Some thing in your code can be caused a loop and game can't execute right");
+        return vm_refused;
+    }
+    int level = nesting;
+    level_stack_t& level_stack = level_stacks[level];
+    if (!level_stack.base) {
+        if (!allocate_stack(level_stack, vm_stack_growth))
+            return vm_ended_early;
+        if (stacks_allocated < level + 1)
+            stacks_allocated = level + 1;
+    }
+
+    // The top-level block is named by a handle for the time of the run, so
+    // that frames and jump buffers refer to it the way they refer to
+    // functions.
+    code_t run_code = env->code;
+    uint32_t run_code_handle = register_code_block(&run_code);
+    if (!run_code_handle)
+        return vm_ended_early;
+
+    const instr_t* const outer_running_pc = running_pc;
+    const val_t* const outer_arguments = argument_pointer;
+    const int outer_argument_count = argument_count;
+    nesting++;
+
+    vm_status_t status = vm_ended_early;
+    val_t* stack = stack_cells(level_stack);
+    int32_t top = 0;
+    memset(&stack[0], 0, 8);
+    val_t* globals = global_cells_of(env);
+    uint32_t global_count = globals ? env->cell_capacity : 0;
+    val_t* locals = local_cells_of(env);
+    if (!locals)
+        env->local_capacity = 0;
+    if (env->local_capacity > max_local_cells)
+        env->local_capacity = max_local_cells;
+    if (env->local_top > env->local_capacity)
+        env->local_top = env->local_capacity;
+    int32_t fp = int32_t(env->local_top);
+    // Where this run's locals begin. Ending the run returns the local top
+    // here rather than to 0, so that a run nested in a builtin never hands
+    // the outer run's pushed arguments and locals out again.
+    const uint32_t run_local_base = env->local_top;
+    int64_t pending_aggregate = -1;
+    const instr_t* code = run_code.instructions;
+    const instr_t* end = code ? code + run_code.count : code;
+    const instr_t* pc = code;
+    uint32_t code_handle = run_code_handle;
+    uint32_t stack_capacity = level_stack.capacity;
+
+    static const void* dispatch_table[1024];
+    static bool table_ready = false;
+    if (!table_ready) {
+        for (int opcode = 0; opcode < 1024; opcode++)
+            dispatch_table[opcode] = &&bad_instruction;
+#define TVK_FILL_TABLE(number, name, meaning) dispatch_table[number] = &&L_##name;
+        TVK_OPCODES(TVK_FILL_TABLE)
+#undef TVK_FILL_TABLE
+        table_ready = true;
+    }
+
+    // Registers shared with message reports and builtins.
+#define SPILL() (running_pc = pc)
+// Release builds dispatch from the end of every handler (threaded code: one
+// indirect jump per handler, which predicts best). Sanitizer builds share one
+// dispatch point: a jump per handler multiplies the edges of the compiler's
+// control-flow graph by the number of handlers, which makes their
+// instrumentation crawl. Both run the same checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define TVK_VM_SHARED_DISPATCH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVK_VM_SHARED_DISPATCH 1
+#endif
+#endif
+#ifdef TVK_VM_SHARED_DISPATCH
+#define DISPATCH() goto dispatch
+#else
+#define DISPATCH()                                                       \
+    do {                                                                 \
+        if (VM_UNLIKELY(pc >= end || uint32_t(top) >= stack_capacity))   \
+            goto out_of_bounds;                                          \
+        goto* dispatch_table[pc->opcode < 1024 ? pc->opcode : 0];        \
+    } while (0)
+#endif
+#define NEXT()  \
+    do {        \
+        ++pc;   \
+        DISPATCH(); \
+    } while (0)
+#define T (stack[top])
+#define B (stack[top - 1])
+#define OPERAND (pc->operand)
+    // Jumps land on position `target` of the current block; the stop request
+    // is polled here, at calls and at returns, which bounds every loop.
+#define JUMP_TO(target)                                                              \
+    do {                                                                             \
+        int64_t target_ = (target);                                                  \
+        if (VM_UNLIKELY(target_ < 0 || target_ > end - code))                        \
+            goto bad_jump;                                                           \
+        pc = code + target_;                                                         \
+        if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))                                               \
+            goto stopped;                                                            \
+        DISPATCH();                                                                  \
+    } while (0)
+#define JUMP_BY(distance) JUMP_TO((pc - code) + int64_t(distance))
+#define ACCESS(bytes, pointer, size, access)                                         \
+    unsigned char* bytes;                                                            \
+    do {                                                                             \
+        SPILL();                                                                     \
+        bytes = access_bytes((pointer), (size), (access));                           \
+        if (VM_UNLIKELY(!bytes))                                                     \
+            goto ended_early;                                                        \
+    } while (0)
+#define VARIABLE(cell, access)                                                       \
+    val_t* cell;                                                                     \
+    do {                                                                             \
+        int64_t index_ = pc->ext == 0 ? int64_t(OPERAND.ival)                        \
+                                      : int64_t(fp) + OPERAND.ival;                  \
+        uint32_t limit_ = pc->ext == 0 ? global_count : env->local_capacity;         \
+        if (VM_UNLIKELY(index_ < 0 || index_ >= int64_t(limit_))) {                  \
+            SPILL();                                                                 \
+            report_bounds(1, 0, 0, 1, (access));                                     \
+            goto ended_early;                                                        \
+        }                                                                            \
+        cell = (pc->ext == 0 ? globals : locals) + index_;                           \
+    } while (0)
+#define BUMP(amount)                                                                 \
+    do {                                                                             \
+        int64_t new_top_ = int64_t(top) + (amount);                                  \
+        if (VM_UNLIKELY(new_top_ < 0 || new_top_ >= int64_t(stack_capacity))) {\
+            if (new_top_ < 0 || !grow_stack(level_stack, new_top_ + 1))              \
+                goto bad_stack;                                                      \
+            stack = stack_cells(level_stack);                                        \
+            stack_capacity = level_stack.capacity;                                   \
+        }                                                                            \
+        top = int32_t(new_top_);                                                     \
+    } while (0)
+
+    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
+        goto stopped;
+    goto dispatch;
+dispatch:
+    if (VM_UNLIKELY(pc >= end || uint32_t(top) >= stack_capacity))
+        goto out_of_bounds;
+    goto* dispatch_table[pc->opcode < 1024 ? pc->opcode : 0];
+
+    // ---- Control, variables, arguments -------------------------------------
+L_halt:
+    T.aux = OPERAND.uival;
+    run_result = T;
+    status = vm_finished;
+    goto finished;
+L_bump:
+    BUMP(OPERAND.ival);
+    NEXT();
+L_set_jump: {
+    unsigned char* buffer;
+    SPILL();
+    buffer = raw_bytes(T.p.p, 28, write_access);
+    if (!buffer)
+        goto ended_early;
+    uint32_t words[7] = {uint32_t(pc - code), uint32_t(top), env->local_top, uint32_t(fp),
+                         code_handle, code_handle, uint32_t(fp)};
+    memcpy(buffer, words, sizeof words);
+    T.ival = 0;
+    NEXT();
+}
+L_long_jump: {
+    int32_t value = stack[top + 1].ival;
+    unsigned char* buffer;
+    SPILL();
+    buffer = raw_bytes(T.p.p - uint32_t(value), 28, read_access);
+    if (!buffer)
+        goto ended_early;
+    uint32_t words[7];
+    memcpy(words, buffer, sizeof words);
+    code_t* target = code_of_handle(words[5]);
+    if (!target || words[0] >= target->count || words[1] >= stack_capacity ||
+        words[2] > env->local_capacity || words[3] > env->local_capacity)
+        goto bad_jump;
+    code = target->instructions;
+    end = code + target->count;
+    code_handle = words[5];
+    pc = code + words[0];
+    top = int32_t(words[1]);
+    env->local_top = words[2];
+    fp = int32_t(words[3]);
+    memset(&T, 0, sizeof(ptr_t));
+    T.ival = value ? value : 1;
+    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
+        goto stopped;
+    NEXT();
+}
+L_switch_jump: {
+    const switch_table_t* table = switch_table_of_handle(OPERAND.uival);
+    if (VM_UNLIKELY(!table || table->count == 0 || !table->entries)) {
+        SPILL();
+        report_bad_instruction(pc->opcode);
+        NEXT();
+    }
+    int32_t distance = table->entries[0].ival;
+    for (uint32_t i = 1; i + 1 < table->count; i += 2)
+        if (table->entries[i].ival == T.ival) {
+            distance = table->entries[i + 1].ival;
+            break;
+        }
+    JUMP_BY(distance);
+}
+L_jump:
+    JUMP_BY(OPERAND.ival);
+L_jump_false_int:
+L_jump_false_long:
+L_jump_false_longlong:
+L_jump_false_pointer:
+    if (T.uival == 0)
+        JUMP_BY(OPERAND.ival);
+    T.ival = 1;
+    NEXT();
+L_jump_false_double:
+    if (T.dval == 0) {
+        T.ival = 0;
+        JUMP_BY(OPERAND.ival);
+    }
+    T.ival = 1;
+    NEXT();
+L_jump_true_int:
+L_jump_true_long:
+L_jump_true_longlong:
+L_jump_true_pointer:
+    if (T.uival != 0) {
+        T.ival = 1;
+        JUMP_BY(OPERAND.ival);
+    }
+    NEXT();
+L_jump_true_double:
+    if (T.dval != 0) {
+        T.ival = 1;
+        JUMP_BY(OPERAND.ival);
+    }
+    T.ival = 0;
+    NEXT();
+L_dup: {
+    int64_t needed = int64_t(top) + OPERAND.ival + 1;
+    if (VM_UNLIKELY(needed >= int64_t(stack_capacity))) {
+        if (!grow_stack(level_stack, needed))
+            goto bad_stack;
+        stack = stack_cells(level_stack);
+        stack_capacity = level_stack.capacity;
+    }
+    copy_value_words(stack[top + 1], T);
+    BUMP(OPERAND.ival);
+    NEXT();
+}
+L_address_var: {
+    int64_t index = pc->ext == 0 ? int64_t(OPERAND.ival) : int64_t(fp) + OPERAND.ival;
+    uint32_t limit = pc->ext == 0 ? global_count : env->local_capacity;
+    if (VM_UNLIKELY(index < 0 || index >= int64_t(limit))) {
+        SPILL();
+        report_bounds(1, 0, 0, 1, read_access);
+        goto ended_early;
+    }
+    uint32_t area = pc->ext == 0 ? env->cells : env->locals;
+    uint32_t address = area + uint32_t(index) * uint32_t(sizeof(val_t));
+    T.p.p = address;
+    T.p.sp = address;
+    T.p.ep = address + OPERAND.p.ep;
+    NEXT();
+}
+L_index_pointer:
+    B.p.p += T.uival * OPERAND.uival;
+    --top;
+    NEXT();
+L_load_var_char: {
+    VARIABLE(cell, read_access);
+    int8_t byte;
+    memcpy(&byte, cell, 1);
+    T.ival = byte;
+    NEXT();
+}
+L_load_var_uchar: {
+    VARIABLE(cell, read_access);
+    uint8_t byte;
+    memcpy(&byte, cell, 1);
+    T.ival = byte;
+    NEXT();
+}
+L_load_var_short: {
+    VARIABLE(cell, read_access);
+    int16_t half;
+    memcpy(&half, cell, 2);
+    T.ival = half;
+    NEXT();
+}
+L_load_var_ushort: {
+    VARIABLE(cell, read_access);
+    uint16_t half;
+    memcpy(&half, cell, 2);
+    T.ival = half;
+    NEXT();
+}
+L_load_var_int:
+L_load_var_uint:
+L_load_var_long:
+L_load_var_ulong:
+L_load_var_longlong: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival;
+    NEXT();
+}
+L_load_var_pointer: {
+    VARIABLE(cell, read_access);
+    T.p = cell->p;
+    NEXT();
+}
+L_load_var_unsafe_pointer: {
+    VARIABLE(cell, read_access);
+    T.p.p = cell->uival;
+    T.p.sp = 0;
+    T.p.ep = unsafe_pointer_end;
+    NEXT();
+}
+L_load_var_float: {
+    VARIABLE(cell, read_access);
+    float value;
+    memcpy(&value, cell, 4);
+    T.dval = value;
+    NEXT();
+}
+L_load_var_double: {
+    VARIABLE(cell, read_access);
+    T.dval = cell->dval;
+    NEXT();
+}
+L_store_var_char: {
+    VARIABLE(cell, write_access);
+    uint8_t byte = uint8_t(T.uival);
+    memcpy(cell, &byte, 1);
+    NEXT();
+}
+L_store_var_short: {
+    VARIABLE(cell, write_access);
+    uint16_t half = uint16_t(T.uival);
+    memcpy(cell, &half, 2);
+    NEXT();
+}
+L_store_var_int:
+L_store_var_uint:
+L_store_var_long:
+L_store_var_ulong:
+L_store_var_longlong:
+L_store_var_unsafe_pointer: {
+    VARIABLE(cell, write_access);
+    cell->uival = T.uival;
+    NEXT();
+}
+L_store_var_pointer: {
+    VARIABLE(cell, write_access);
+    cell->p = T.p;
+    NEXT();
+}
+L_store_var_float: {
+    VARIABLE(cell, write_access);
+    float value = narrow_to_float(T.dval);
+    memcpy(cell, &value, 4);
+    NEXT();
+}
+L_store_var_double: {
+    VARIABLE(cell, write_access);
+    cell->dval = T.dval;
+    NEXT();
+}
+L_push_arg:
+    if (pc->ext == 12)
+        T.uival = float_bits(T.dval);
+    if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {
+        if (env->local_top >= max_local_cells || !locals)
+            goto locals_exhausted;
+        env->local_capacity = env->local_top + 1;
+    }
+    copy_value_words(locals[env->local_top], T);
+    env->local_top++;
+    NEXT();
+
+    // ---- Typed arithmetic ---------------------------------------------------
+    // A fusable operation is written once as a body over D (the destination
+    // cell) and S (the source cell) and yields the plain form (D = below,
+    // S = top, pop), the window-3 form (D = top, S = operand, skips two) and
+    // the window-2 form (D = below, S = operand, pop, skips one).
+#define FUSABLE(name, body)                                          \
+    L_##name: {                                                      \
+        val_t& D = stack[top - 1];                                   \
+        const val_t& S = stack[top];                                 \
+        body;                                                        \
+        --top;                                                       \
+        NEXT();                                                      \
+    }                                                                \
+    L_##name##_imm: {                                                \
+        val_t& D = stack[top];                                       \
+        const val_t& S = pc->operand;                                \
+        body;                                                        \
+        pc += 2;                                                     \
+        NEXT();                                                      \
+    }                                                                \
+    L_##name##_imm_pop: {                                            \
+        val_t& D = stack[top - 1];                                   \
+        const val_t& S = pc->operand;                                \
+        body;                                                        \
+        --top;                                                       \
+        pc += 1;                                                     \
+        NEXT();                                                      \
+    }
+#define BINARY(name, body)                                           \
+    L_##name: {                                                      \
+        val_t& D = stack[top - 1];                                   \
+        const val_t& S = stack[top];                                 \
+        body;                                                        \
+        --top;                                                       \
+        NEXT();                                                      \
+    }
+#define UNARY(name, body) \
+    L_##name: {           \
+        body;             \
+        NEXT();           \
+    }
+#define DIVIDE_BY_ZERO()                  \
+    do {                                  \
+        SPILL();                          \
+        report_division_by_zero();        \
+    } while (0)
+#define STORE_WORD(size, word)                           \
+    do {                                                 \
+        uint32_t word_ = (word);                         \
+        ACCESS(bytes_, D.p, size, write_access);         \
+        memcpy(bytes_, &word_, size);                    \
+        copy_value_words(D, S);                          \
+    } while (0)
+
+    // The five 32-bit integer types share their arithmetic; signedness
+    // decides division, remainder, right shift and comparisons.
+#define INTEGER_BLOCK(type, field, divide, remainder, shift_right)                     \
+    UNARY(inc_##type, T.uival += OPERAND.uival)                                        \
+    UNARY(dec_##type, T.uival -= OPERAND.uival)                                        \
+    UNARY(const_##type, T.uival = OPERAND.uival)                                       \
+    L_load_at_##type: {                                                                \
+        ACCESS(bytes, T.p, 4, read_access);                                            \
+        T.uival = read_word(bytes);                                                    \
+        NEXT();                                                                        \
+    }                                                                                  \
+    FUSABLE(store_at_##type, STORE_WORD(4, S.uival))                                   \
+    UNARY(neg_##type, T.uival = 0u - T.uival)                                          \
+    FUSABLE(add_##type, D.uival = D.uival + S.uival)                                   \
+    FUSABLE(sub_##type, D.uival = D.uival - S.uival)                                   \
+    FUSABLE(div_##type, if (S.uival == 0) DIVIDE_BY_ZERO(); else D.field = divide(D.field, S.field)) \
+    FUSABLE(mul_##type, D.uival = D.uival * S.uival)                                   \
+    FUSABLE(lt_##type, D.ival = D.field < S.field)                                     \
+    FUSABLE(le_##type, D.ival = D.field <= S.field)                                    \
+    FUSABLE(eq_##type, D.ival = D.uival == S.uival)                                    \
+    FUSABLE(ne_##type, D.ival = D.uival != S.uival)                                    \
+    FUSABLE(gt_##type, D.ival = D.field > S.field)                                     \
+    FUSABLE(ge_##type, D.ival = D.field >= S.field)                                    \
+    FUSABLE(lor_##type, D.ival = (D.uival != 0 || S.uival != 0))                       \
+    UNARY(not_##type, T.ival = T.uival == 0)                                           \
+    FUSABLE(and_##type, D.uival = D.uival & S.uival)                                   \
+    FUSABLE(or_##type, D.uival = D.uival | S.uival)                                    \
+    FUSABLE(xor_##type, D.uival = D.uival ^ S.uival)                                   \
+    FUSABLE(mod_##type, if (S.uival == 0) DIVIDE_BY_ZERO(); else D.field = remainder(D.field, S.field)) \
+    FUSABLE(shl_##type, D.uival = shift_left(D.uival, S.uival))                        \
+    FUSABLE(shr_##type, D.field = shift_right(D.field, S.uival))                       \
+    UNARY(compl_##type, T.uival = ~T.uival)
+
+#define UNSIGNED_DIVIDE(a, b) ((a) / (b))
+#define UNSIGNED_REMAINDER(a, b) ((a) % (b))
+
+    INTEGER_BLOCK(int, ival, signed_divide, signed_remainder, shift_right_arithmetic)
+    INTEGER_BLOCK(long, ival, signed_divide, signed_remainder, shift_right_arithmetic)
+    INTEGER_BLOCK(longlong, ival, signed_divide, signed_remainder, shift_right_arithmetic)
+    INTEGER_BLOCK(uint, uival, UNSIGNED_DIVIDE, UNSIGNED_REMAINDER, shift_right_logical)
+    INTEGER_BLOCK(ulong, uival, UNSIGNED_DIVIDE, UNSIGNED_REMAINDER, shift_right_logical)
+    UNARY(bool_int, T.ival = T.uival != 0)
+    UNARY(bool_long, T.ival = T.uival != 0)
+    UNARY(bool_longlong, T.ival = T.uival != 0)
+
+    // Double.
+    UNARY(inc_double, T.dval += double(OPERAND.ival))
+    UNARY(dec_double, T.dval -= double(OPERAND.ival))
+    UNARY(const_double, T.dval = OPERAND.dval)
+L_load_at_double: {
+    ACCESS(bytes, T.p, 8, read_access);
+    memcpy(&T.dval, bytes, 8);
+    NEXT();
+}
+    FUSABLE(store_at_double, {
+        ACCESS(bytes_, D.p, 8, write_access);
+        memcpy(bytes_, &S.dval, 8);
+        copy_value_words(D, S);
+    })
+    UNARY(neg_double, T.dval = double_neg(T.dval))
+    FUSABLE(add_double, D.dval = D.dval + S.dval)
+    FUSABLE(sub_double, D.dval = D.dval - S.dval)
+    FUSABLE(div_double, if (S.dval == 0.0) DIVIDE_BY_ZERO(); else D.dval = D.dval / S.dval)
+    FUSABLE(mul_double, D.dval = D.dval * S.dval)
+    FUSABLE(lt_double, D.ival = D.dval < S.dval)
+    FUSABLE(le_double, D.ival = D.dval <= S.dval)
+    FUSABLE(eq_double, D.ival = D.dval == S.dval)
+    FUSABLE(ne_double, D.ival = D.dval != S.dval)
+    FUSABLE(gt_double, D.ival = D.dval > S.dval)
+    FUSABLE(ge_double, D.ival = D.dval >= S.dval)
+    FUSABLE(lor_double, D.ival = (D.dval != 0.0 || S.dval != 0.0))
+    UNARY(bool_double, T.ival = T.dval != 0.0)
+    UNARY(not_double, T.ival = T.dval == 0.0)
+    UNARY(double_to_int, T.ival = truncate_double(T.dval))
+    UNARY(double_to_long, T.ival = truncate_double(T.dval))
+    UNARY(double_to_longlong, T.ival = truncate_double(T.dval))
+    UNARY(double_to_float, T.uival = float_bits(T.dval))
+
+    // Conversions between integers and doubles (read before the overlapping
+    // write).
+    UNARY(int_to_uchar, T.uival &= 0xFFu)
+    UNARY(int_to_ushort, T.uival &= 0xFFFFu)
+    UNARY(int_to_double, { double value = T.ival; T.dval = value; })
+    UNARY(long_to_double, { double value = T.ival; T.dval = value; })
+    UNARY(longlong_to_double, { double value = T.ival; T.dval = value; })
+    UNARY(uint_to_double, { double value = T.uival; T.dval = value; })
+    UNARY(ulong_to_double, { double value = T.uival; T.dval = value; })
+L_nop_497: L_nop_499: L_nop_500: L_nop_527: L_nop_529: L_nop_530: L_nop_558: L_nop_559:
+L_nop_561: L_nop_588: L_nop_589: L_nop_591: L_nop_619: L_nop_620: L_nop_621: L_nop_642:
+L_nop_643: L_nop_670:
+    NEXT();
+
+    // Pointers: arithmetic changes only the address word; comparisons use it.
+L_load_at_pointer: {
+    ACCESS(bytes, T.p, 12, read_access);
+    memcpy(&T.p, bytes, 12);
+    NEXT();
+}
+    FUSABLE(store_at_pointer, {
+        ACCESS(bytes_, D.p, 12, write_access);
+        memcpy(bytes_, &S.p, 12);
+        copy_value_words(D, S);
+    })
+    UNARY(inc_pointer, T.p.p += OPERAND.uival)
+    UNARY(dec_pointer, T.p.p -= OPERAND.uival)
+    UNARY(const_pointer, T.p = OPERAND.p)
+    UNARY(const_pointer2, T.p = OPERAND.p)
+    FUSABLE(add_pointer, D.p.p += S.uival)
+    FUSABLE(add_pointer2, D.p.p += S.uival)
+    FUSABLE(sub_pointer, D.p.p -= S.uival)
+    FUSABLE(sub_pointer2, D.p.p -= S.uival)
+    FUSABLE(lt_pointer, D.ival = D.p.p < S.p.p)
+    FUSABLE(le_pointer, D.ival = D.p.p <= S.p.p)
+    FUSABLE(eq_pointer, D.ival = D.p.p == S.p.p)
+    FUSABLE(ne_pointer, D.ival = D.p.p != S.p.p)
+    FUSABLE(gt_pointer, D.ival = D.p.p > S.p.p)
+    FUSABLE(ge_pointer, D.ival = D.p.p >= S.p.p)
+    FUSABLE(lor_pointer, D.ival = (D.p.p != 0 || S.p.p != 0))
+    UNARY(bool_pointer, T.ival = T.p.p != 0)
+    UNARY(not_pointer, T.ival = T.p.p == 0)
+
+    // Narrow accesses through pointers.
+L_load_at_uchar: {
+    ACCESS(bytes, T.p, 1, read_access);
+    T.ival = bytes[0];
+    NEXT();
+}
+L_load_at_char: {
+    ACCESS(bytes, T.p, 1, read_access);
+    T.ival = int8_t(bytes[0]);
+    NEXT();
+}
+    FUSABLE(store_at_char, STORE_WORD(1, S.uival & 0xFFu))
+    UNARY(rsub_256, T.uival = 256u - T.uival)
+L_load_at_ushort: {
+    ACCESS(bytes, T.p, 2, read_access);
+    uint16_t half;
+    memcpy(&half, bytes, 2);
+    T.ival = half;
+    NEXT();
+}
+L_load_at_short: {
+    ACCESS(bytes, T.p, 2, read_access);
+    int16_t half;
+    memcpy(&half, bytes, 2);
+    T.ival = half;
+    NEXT();
+}
+    FUSABLE(store_at_short, STORE_WORD(2, S.uival & 0xFFFFu))
+L_load_at_float: {
+    ACCESS(bytes, T.p, 4, read_access);
+    float value;
+    memcpy(&value, bytes, 4);
+    T.dval = value;
+    NEXT();
+}
+    FUSABLE(store_at_float, STORE_WORD(4, float_bits(S.dval)))
+L_load_at_unsafe_pointer: {
+    ACCESS(bytes, T.p, 4, read_access);
+    T.p.p = read_word(bytes);
+    T.p.sp = 0;
+    T.p.ep = unsafe_pointer_end;
+    NEXT();
+}
+    FUSABLE(store_at_unsafe_pointer, STORE_WORD(4, S.p.p))
+
+    // ---- Frames, aggregates and calls ---------------------------------------
+L_set_arg_type:
+    if (env->local_top > 0)
+        locals[env->local_top - 1].aux = OPERAND.uival;
+    NEXT();
+L_alloc_aggregate_area: {
+    VARIABLE(cell, write_access);
+    SPILL();
+    void* block = tracked_script_malloc("", pc->line, T.uival);
+    uint32_t address = block ? script_address_of(block) : 0;
+    uint32_t size = block ? tracked_last_request_size() : 0;
+    cell->p.sp = address;
+    cell->p.ep = address + size;
+    pending_aggregate = -1;
+    NEXT();
+}
+L_free_aggregate_area: {
+    VARIABLE(cell, write_access);
+    if (cell->p.sp) {
+        // Only a block the tracker handed out is freed; a forged address is
+        // refused there.
+        void* block = script_translate(cell->p.sp, 1);
+        if (block)
+            tracked_free("", pc->line, block);
+        cell->p.sp = 0;
+    }
+    NEXT();
+}
+L_copy_const_block: {
+    uint32_t size = uint32_t(pc->ext);
+    unsigned char* source;
+    unsigned char* destination;
+    SPILL();
+    if (!(source = raw_bytes(OPERAND.p.p, size, read_access)) ||
+        !(destination = raw_bytes(T.p.p, size, write_access)))
+        goto ended_early;
+    memmove(destination, source, size);
+    NEXT();
+}
+L_copy_struct: {
+    --top;
+    uint32_t size = OPERAND.uival;
+    unsigned char* source;
+    unsigned char* destination;
+    SPILL();
+    if (!(source = raw_bytes(stack[top + 1].p.p, size, read_access)) ||
+        !(destination = raw_bytes(T.p.p, size, write_access)))
+        goto ended_early;
+    memmove(destination, source, size);
+    T.p.sp = T.p.p;
+    T.p.ep = T.p.p + size;
+    NEXT();
+}
+L_release_locals: {
+    int64_t local_top = int64_t(env->local_top) - OPERAND.ival;
+    if (local_top < 0)
+        local_top = 0;
+    if (local_top > int64_t(env->local_capacity))
+        local_top = env->local_capacity;
+    env->local_top = uint32_t(local_top);
+    NEXT();
+}
+L_reserve_locals: {
+    uint64_t wanted = uint64_t(env->local_top) + OPERAND.uival;
+    if (wanted > env->local_capacity) {
+        if (wanted > max_local_cells || !locals)
+            goto locals_exhausted;
+        env->local_capacity = uint32_t(wanted);
+    }
+    if (pc->ext == 0)
+        env->local_top = uint32_t(wanted);
+    NEXT();
+}
+L_aggregate_pointer: {
+    int64_t index = int64_t(fp) + OPERAND.ival;
+    if (VM_UNLIKELY(index < 0 || index >= int64_t(env->local_capacity))) {
+        SPILL();
+        report_bounds(1, 0, 0, 1, read_access);
+        goto ended_early;
+    }
+    const val_t& area = locals[index];
+    uint32_t address = area.p.sp + uint32_t(pc->ext);
+    T.p.p = address;
+    T.p.sp = address;
+    T.p.ep = area.p.ep;
+    if (pending_aggregate >= 0 && pending_aggregate < int64_t(env->local_capacity))
+        locals[pending_aggregate].p.ep = address;
+    pending_aggregate = pc + 1 < end ? int64_t(fp) + pc[1].operand.ival : -1;
+    NEXT();
+}
+L_call: {
+    const vm_handle_t* callee = find_handle(B.uival, handle_function);
+    if (!callee && find_handle(B.uival, handle_builtin))
+        goto builtin_call;
+    if (VM_UNLIKELY(int64_t(top) + 10 >= int64_t(stack_capacity))) {
+        if (!grow_stack(level_stack, int64_t(top) + 10))
+            goto bad_stack;
+        stack = stack_cells(level_stack);
+        stack_capacity = level_stack.capacity;
+    }
+    int64_t restored_top = int64_t(env->local_top) - T.ival;
+    if (restored_top < 0)
+        restored_top = 0;
+    if (restored_top > int64_t(env->local_top))
+        restored_top = env->local_top;
+    stack[top + 1].uival = uint32_t(pc - code);
+    stack[top + 2].uival = code_handle;
+    stack[top + 3].ival = fp;
+    stack[top + 4].uival = uint32_t(restored_top);
+    fp = int32_t(env->local_top);
+    SPILL();
+    if (!callee) {
+        report_null_function();
+        env->local_top = run_local_base;
+        goto ended_early;
+    }
+    uint32_t callee_code_handle =
+        callee->cell < global_count ? globals[callee->cell].uival : 0;
+    code_t* body = code_of_handle(callee_code_handle);
+    if (!body || !body->instructions) {
+        report_undefined_function(callee->name);
+        env->local_top = run_local_base;
+        goto ended_early;
+    }
+    hooks.enter_function(callee->name);
+    code = body->instructions;
+    end = code + body->count;
+    code_handle = callee_code_handle;
+    pc = code;
+    top += 5;
+    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
+        goto stopped;
+    DISPATCH();
+}
+L_call_builtin:
+builtin_call: {
+    builtin_fn function = builtin_of_handle(B.uival);
+    SPILL();
+    if (!function) {
+        report_null_function();
+        env->local_top = run_local_base;
+        goto ended_early;
+    }
+    uint32_t saved_local_top = env->local_top;
+    int32_t count = T.ival;
+    if (count < 0)
+        count = 0;
+    if (uint32_t(count) > saved_local_top)
+        count = int32_t(saved_local_top);
+    val_t* saved_arguments = argument_pointer;
+    int saved_count = argument_count;
+    argument_pointer = locals + saved_local_top;
+    argument_count = count;
+    if (!hooks.guard_builtin_call(function)) {
+        if (hooks.crash_cleanup())
+            running_pc = pc;
+        post_message("%s%s", crash_text, support_contact());
+        argument_pointer = saved_arguments;
+        argument_count = saved_count;
+        goto ended_early;
+    }
+    val_t result = function();
+    running_pc = pc;
+    if (pc->ext == 1)
+        copy_value_words(B, result);
+    env->local_top = saved_local_top - uint32_t(count);
+    argument_pointer = saved_arguments;
+    argument_count = saved_count;
+    // The builtin may have compiled code that moved the global cell table.
+    globals = global_cells_of(env);
+    global_count = globals ? env->cell_capacity : 0;
+    if (env->local_capacity > max_local_cells)
+        env->local_capacity = max_local_cells;
+    if (env->local_top > env->local_capacity)
+        env->local_top = env->local_capacity;
+    --top;
+    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
+        goto stopped;
+    NEXT();
+}
+L_return: {
+    if (top == 0) {
+        env->local_top = run_local_base;
+        run_result = stack[0];
+        status = vm_finished;
+        goto finished;
+    }
+    if (VM_UNLIKELY(top < 6))
+        goto bad_stack;
+    hooks.leave_function();
+    uint32_t return_index = stack[top - 4].uival;
+    uint32_t caller_handle = stack[top - 3].uival;
+    int32_t caller_frame = stack[top - 2].ival;
+    uint32_t local_top = stack[top - 1].uival;
+    code_t* caller = code_of_handle(caller_handle);
+    if (!caller || !caller->instructions || return_index >= caller->count || caller_frame < 0 ||
+        uint32_t(caller_frame) > env->local_capacity || local_top > env->local_capacity)
+        goto bad_jump;
+    copy_value_words(stack[top - 6], T);
+    env->local_top = local_top;
+    code = caller->instructions;
+    end = code + caller->count;
+    code_handle = caller_handle;
+    pc = code + return_index;
+    fp = caller_frame;
+    top -= 6;
+    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
+        goto stopped;
+    NEXT();
+}
+
+    // ---- Fused pairs ----------------------------------------------------------
+L_load_var_unsafe_pointer_bump: {
+    VARIABLE(cell, read_access);
+    T.p.p = cell->uival;
+    T.p.sp = 0;
+    T.p.ep = unsafe_pointer_end;
+    BUMP(int32_t(OPERAND.aux));
+    ++pc;
+    NEXT();
+}
+L_bump_const_long:
+L_bump_const_int:
+    BUMP(int32_t(OPERAND.aux));
+    T.uival = OPERAND.uival;
+    ++pc;
+    NEXT();
+L_load_var_unsafe_pointer_load_at_long: {
+    VARIABLE(cell, read_access);
+    ptr_t pointer = {cell->uival, 0, unsafe_pointer_end};
+    ACCESS(bytes, pointer, 4, read_access);
+    T.uival = read_word(bytes);
+    ++pc;
+    NEXT();
+}
+L_le_long_jump_false: {
+    int32_t holds = B.ival <= T.ival;
+    int32_t distance = OPERAND.ival;
+    --top;
+    ++pc;  // the absorbed jump counts its distance from its own position
+    if (!holds) {
+        T.ival = 0;
+        JUMP_BY(distance);
+    }
+    T.ival = 1;
+    NEXT();
+}
+L_load_at_double_push_arg: {
+    ACCESS(bytes, T.p, 8, read_access);
+    memcpy(&T.dval, bytes, 8);
+    if (pc->ext == 12)
+        T.uival = float_bits(T.dval);
+    if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {
+        if (env->local_top >= max_local_cells || !locals)
+            goto locals_exhausted;
+        env->local_capacity = env->local_top + 1;
+    }
+    copy_value_words(locals[env->local_top], T);
+    env->local_top++;
+    ++pc;
+    NEXT();
+}
+L_load_var_int_bump: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival;
+    BUMP(int32_t(OPERAND.aux));
+    ++pc;
+    NEXT();
+}
+
+    // ---- Rare paths -------------------------------------------------------------
+L_unused_417: L_unused_464: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
+L_unused_632: L_unused_648: L_unused_649: L_unused_650: L_unused_660: L_unused_665:
+L_unused_668: L_unused_681:
+bad_instruction:
+    SPILL();
+    report_bad_instruction(pc->opcode);
+    NEXT();
+out_of_bounds:
+    // Falling off the end of the block ends the run quietly; a stack index
+    // out of range means malformed code.
+    if (pc >= end)
+        goto ended_early;
+    goto bad_stack;
+bad_jump:
+bad_stack:
+    SPILL();
+    report_bad_instruction(pc < end ? pc->opcode : 0);
+    goto ended_early;
+locals_exhausted:
+    SPILL();
+    post_message("%s attempted beyond allowed access area\n", write_access);
+    goto ended_early;
+stopped:
+ended_early:
+    status = vm_ended_early;
+finished:
+    release_handle(run_code_handle);
+    nesting--;
+    running_pc = nesting == 0 ? nullptr : outer_running_pc;
+    argument_pointer = const_cast<val_t*>(outer_arguments);
+    argument_count = outer_argument_count;
+    return status;
+
+#undef SPILL
+#undef DISPATCH
+#undef NEXT
+#undef T
+#undef B
+#undef OPERAND
+#undef JUMP_TO
+#undef JUMP_BY
+#undef ACCESS
+#undef VARIABLE
+#undef BUMP
+#undef FUSABLE
+#undef BINARY
+#undef UNARY
+#undef DIVIDE_BY_ZERO
+#undef STORE_WORD
+#undef INTEGER_BLOCK
+#undef UNSIGNED_DIVIDE
+#undef UNSIGNED_REMAINDER
+}

@@ -1,0 +1,68 @@
+// The virtual machine: runs compiled code (code_block.h) over a stack of
+// value cells, with every access through a pointer checked against the
+// pointer's area and confined to script memory. Runs nest (a builtin may run
+// script code) up to 200 levels.
+#ifndef TVK_INTERPRETER_VM_H
+#define TVK_INTERPRETER_VM_H
+
+#include <cstdint>
+
+#include "interpreter/code_block.h"
+#include "interpreter/script_env.h"
+#include "interpreter/vm_handles.h"
+
+// Runs that may be active at once; one more is refused with its message.
+const int max_vm_nesting = 200;
+// Cells of a fresh level stack; stacks grow by this many.
+const uint32_t vm_stack_growth = 200;
+// A level stack never grows beyond this many cells (16 MiB).
+const uint32_t max_vm_stack_cells = 1u << 20;
+
+enum vm_status_t {
+    vm_refused = -1,   // the nesting limit: nothing ran
+    vm_ended_early = 0,  // a failed check, a link error, a stop request
+    vm_finished = 1    // halt, or return from the outermost level
+};
+
+// Runs the environment's current code from its first instruction.
+vm_status_t vm_execute(script_env_t* env);
+// The cell copied by the last halt or outermost return.
+val_t vm_run_result();
+
+// 1 when [address, address + size) lies inside [start, end) and inside script
+// memory; otherwise reports ("READ"/"WRITE" + the reason) and answers 0.
+int check_access(uint32_t address, uint32_t start, uint32_t end, const char* access, uint32_t size);
+// The native bytes of a checked access, or null after reporting.
+void* checked_native(const ptr_t& pointer, const char* access, uint32_t size);
+
+// Frees the level stacks of every level that is not running.
+void release_vm_stacks();
+// Runs active now (0 when idle).
+int vm_nesting_count();
+// Source line of the running instruction, or -1 when idle.
+int current_run_line();
+
+// During a builtin call: the cell just above the last pushed argument;
+// argument i is getargs()[-(i + 1)]. Null outside builtin calls.
+val_t* getargs();
+// During a builtin call: the number of argument cells.
+int getargcount();
+
+// Hooks the script bridge provides. Unset entries keep their defaults: no
+// action, builtins allowed, no crash clean-up.
+struct vm_hooks_t {
+    void (*start_run)(script_env_t* env);       // an outermost run starts
+    void (*enter_function)(const char* name);   // a script function is entered
+    void (*leave_function)();                   // a script function returns
+    int (*guard_builtin_call)(builtin_fn function);  // 0 refuses the call
+    int (*crash_cleanup)();                      // asked when a call is refused
+};
+void set_vm_hooks(const vm_hooks_t& hooks);
+
+// Asks every active run to end at its next jump, call or return (and every
+// new run to end before its first instruction) until cleared. Any thread may
+// call it.
+void set_vm_stop_request(int stop);
+int vm_stop_requested();
+
+#endif
