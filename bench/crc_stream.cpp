@@ -1,6 +1,7 @@
-// CRC-32 throughput against zlib's crc32, and little-endian 32-bit reads from
-// a memory stream against memcpy-based reads of the same buffer. Compare the
-// bytes_per_second of each pair (goal for the CRC: at least 0.8 of zlib's).
+// CRC-32 throughput against zlib's crc32, and little-endian 16- and 32-bit
+// reads from a memory stream against memcpy-based reads of the same buffer.
+// Compare the bytes_per_second of each pair (goal for the CRC: at least 0.8
+// of zlib's).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -69,6 +70,38 @@ void BM_ReadLE32_MemcpyReference(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 4));
 }
 BENCHMARK(BM_ReadLE32_MemcpyReference);
+
+void BM_ReadLE16_MemoryStream(benchmark::State& state) {
+  std::vector<unsigned char> data = RandomBuffer(kWords * 2);
+  tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
+  for (auto _ : state) {
+    tvkRWseek(stream, 0, SEEK_SET);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < kWords; ++i) sum += StreamReadLE16(stream);
+    benchmark::DoNotOptimize(sum);
+  }
+  tvkRWclose(stream);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 2));
+}
+BENCHMARK(BM_ReadLE16_MemoryStream);
+
+void BM_ReadLE16_MemcpyReference(benchmark::State& state) {
+  std::vector<unsigned char> data = RandomBuffer(kWords * 2);
+  for (auto _ : state) {
+    const unsigned char* cursor = data.data();
+    uint32_t sum = 0;
+    for (size_t i = 0; i < kWords; ++i) {
+      uint16_t half;
+      memcpy(&half, cursor, 2);
+      cursor += 2;
+      benchmark::DoNotOptimize(cursor);
+      sum += half;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 2));
+}
+BENCHMARK(BM_ReadLE16_MemcpyReference);
 
 }  // namespace
 

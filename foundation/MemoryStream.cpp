@@ -45,20 +45,6 @@ int MemSeek(tvkRWops* stream, int offset, int whence) {
   return int(target);
 }
 
-int MemRead(tvkRWops* stream, void* buffer, int size, int count) {
-  if (size <= 0 || count <= 0 || !buffer) return 0;
-  StreamLock lock;
-  if (!BeginOwnOperation(stream, false, MoveMemoryBack)) return 0;
-  int64_t available = Size(stream) - Offset(stream);
-  int64_t items = count;
-  if (int64_t(size) * items > available) items = available / size;
-  size_t bytes = size_t(size) * size_t(items);
-  if (bytes) memcpy(buffer, stream->kind.mem.here, bytes);
-  stream->kind.mem.here += bytes;
-  EndOwnOperation(stream, Offset(stream));
-  return int(items);
-}
-
 int MemWrite(tvkRWops* stream, const void* buffer, int size, int count) {
   if (size <= 0 || count <= 0 || !buffer) return 0;
   StreamLock lock;
@@ -116,7 +102,7 @@ tvkRWops* NewMemoryStream(unsigned char* buffer, int size) {
   tvkRWops* stream = tvkAllocRW();
   if (!stream) return nullptr;
   stream->seek = MemSeek;
-  stream->read = MemRead;
+  stream->read = tvkMemRead;
   stream->close = MemClose;
   stream->kind.mem.base = buffer;
   stream->kind.mem.here = buffer;
@@ -125,6 +111,20 @@ tvkRWops* NewMemoryStream(unsigned char* buffer, int size) {
 }
 
 }  // namespace
+
+int tvkMemRead(tvkRWops* stream, void* buffer, int size, int count) {
+  if (size <= 0 || count <= 0 || !buffer) return 0;
+  StreamLock lock;
+  if (!BeginOwnOperation(stream, false, MoveMemoryBack)) return 0;
+  int64_t available = Size(stream) - Offset(stream);
+  int64_t items = count;
+  if (int64_t(size) * items > available) items = available / size;
+  size_t bytes = size_t(size) * size_t(items);
+  if (bytes) memcpy(buffer, stream->kind.mem.here, bytes);
+  stream->kind.mem.here += bytes;
+  EndOwnOperation(stream, Offset(stream));
+  return int(items);
+}
 
 bool MemStreamGrow(tvkRWops* stream, int64_t size) {
   if (!stream->kind.mem.growable || size < 0 || size > INT_MAX) return false;

@@ -5,37 +5,29 @@
 
 #include "foundation/tvkRWops.h"
 
-bool StreamReadExact(tvkRWops* stream, void* buffer, int size, int count) {
+namespace stream_read_detail {
+
+bool ReadThroughStream(tvkRWops* stream, void* buffer, int size, int count) {
   if (!stream || !buffer || size <= 0 || count <= 0) return false;
   return tvkRWread(stream, buffer, size, count) == count;
 }
 
-bool StreamReadLE16(tvkRWops* stream, uint16_t* value) {
+bool ReadLE16ThroughStream(tvkRWops* stream, uint16_t* value) {
   unsigned char bytes[2];
-  if (!StreamReadExact(stream, bytes, 2, 1)) return false;
+  if (!ReadThroughStream(stream, bytes, 2, 1)) return false;
   *value = uint16_t(bytes[0] | bytes[1] << 8);
   return true;
 }
 
-bool StreamReadLE32(tvkRWops* stream, uint32_t* value) {
+bool ReadLE32ThroughStream(tvkRWops* stream, uint32_t* value) {
   unsigned char bytes[4];
-  if (!StreamReadExact(stream, bytes, 4, 1)) return false;
+  if (!ReadThroughStream(stream, bytes, 4, 1)) return false;
   *value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
            uint32_t(bytes[3]) << 24;
   return true;
 }
 
-uint16_t StreamReadLE16(tvkRWops* stream) {
-  uint16_t value = 0;
-  StreamReadLE16(stream, &value);
-  return value;
-}
-
-uint32_t StreamReadLE32(tvkRWops* stream) {
-  uint32_t value = 0;
-  StreamReadLE32(stream, &value);
-  return value;
-}
+}  // namespace stream_read_detail
 
 bool StreamWriteLE16(tvkRWops* stream, uint16_t value) {
   unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};

@@ -76,6 +76,12 @@ tvkRWops* tvkRWFromConstMem(const void* buffer, int size);
 // it with MemFree) and reports its size; the stream then holds no buffer.
 // Null for other streams.
 unsigned char* TakeMemStreamBuffer(tvkRWops* stream, int* size);
+// The read operation of every memory stream (tvkRWFromMem and
+// tvkRWFromConstMem alike): whole items only, the cursor advanced past them.
+int tvkMemRead(tvkRWops* stream, void* buffer, int size, int count);
+// Whether the stream reads from a memory buffer (also read-only ones, whose
+// memory marker is 0).
+inline bool IsMemoryStream(const tvkRWops* stream) { return stream->read == tvkMemRead; }
 // Resizes a memory stream's buffer to size bytes (MemRealloc), keeping the
 // cursor's distance from the start but not beyond the new end. False when
 // the stream is not growable or the memory is not there.

@@ -1,8 +1,10 @@
 // Paths, opening, file checksums, cursor records and the small helpers.
 #include "foundation/FileUtils.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -77,6 +79,100 @@ TEST(OpenFile, EmptyOrNullPathOpensNothing) {
   EXPECT_EQ(OpenFile("", "rb"), nullptr);
   EXPECT_EQ(OpenFile(nullptr, "rb"), nullptr);
   EXPECT_EQ(OpenFileUnchecked(nullptr, "rb"), nullptr);
+}
+
+TEST(ShortenPath, KeepsTheStartDotsAndTheLongestTailThatFits) {
+  struct Case {
+    const char* path;
+    int maxLength;
+    bool keepName;
+    const char* shortened;
+  } cases[] = {
+      {"C:\\games\\demo\\level.dat", 23, false, "C:\\games\\demo\\level.dat"},  // fits as it is
+      {"C:\\games\\demo\\level.dat", 20, false, "C:...\\demo\\level.dat"},
+      {"C:\\games\\demo\\level.dat", 19, false, "C:...\\level.dat"},
+      {"C:\\games\\demo\\level.dat", 15, false, "C:...\\level.dat"},
+      {"C:\\games\\demo\\level.dat", 14, false, "level.dat"},  // only the name fits
+      {"C:\\games\\demo\\level.dat", 5, true, "level.dat"},
+      {"C:\\games\\demo\\level.dat", 5, false, ""},
+      {"/usr/local/share/games/demo/x.png", 25, false, "/usr.../games/demo/x.png"},
+      {"/usr/local/share/games/demo/x.png", 13, false, "/usr.../x.png"},
+      {"/usr/local/share/games/demo/x.png", 12, false, "x.png"},
+      {"a/b\\c/d", 6, false, "a.../d"},  // either separator starts a tail
+      {"averyveryverylongname.txt", 10, true, "averyveryverylongname.txt"},
+      {"averyveryverylongname.txt", 10, false, ""},
+      {"", 0, false, ""},
+      {"abc", -4, true, "abc"},
+      {"abc", -4, false, ""},
+  };
+  for (const Case& c : cases) {
+    tvkString result("stale");
+    ShortenPath(result, tvkString(c.path), c.maxLength, c.keepName);
+    std::string shortened = result.GetCharBuf();
+    EXPECT_EQ(shortened, c.shortened) << c.path << " " << c.maxLength << " " << c.keepName;
+    // The promise of the function: never longer than asked, unless the name
+    // alone is kept on purpose.
+    if (!c.keepName) {
+      EXPECT_LE(int(shortened.size()), std::max(c.maxLength, 0)) << c.path;
+    }
+  }
+}
+
+struct CaptionRecord {
+  int calls = 0;
+  std::string title, icon;
+};
+CaptionRecord captions;
+void RecordCaption(const char* title, const char* icon) {
+  ++captions.calls;
+  captions.title = title ? title : "(null)";
+  captions.icon = icon ? icon : "(null)";
+}
+
+TEST(SetWindowCaption, GoesToTheInstalledHookOnly) {
+  captions = CaptionRecord();
+  SetWindowCaption("before", "icon");  // no hook: dropped
+  InstallCaptionHook(RecordCaption);
+  SetWindowCaption("- Untitled", nullptr);
+  EXPECT_EQ(captions.calls, 1);
+  EXPECT_EQ(captions.title, "- Untitled");
+  EXPECT_EQ(captions.icon, "(null)");
+  InstallCaptionHook(nullptr);
+  SetWindowCaption("after", "icon");
+  EXPECT_EQ(captions.calls, 1);
+}
+
+int imageLookups = 0;
+SDL_Surface* LookUpLogo(const char* name) {
+  ++imageLookups;
+  if (std::string(name) != "logo") return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (surface) SDL_FillRect(surface, nullptr, 0x123456);
+  return surface;
+}
+
+TEST(LoadImage, FilesAreNotDecodedAndGameDataGoesThroughTheInstalledLookup) {
+  imageLookups = 0;
+  EXPECT_EQ(LoadImageFile("picture.png"), nullptr);
+  EXPECT_EQ(LoadImageFromGameData("logo"), nullptr);  // nothing installed yet
+  EXPECT_EQ(LoadImageSurface("logo", true), nullptr);
+  InstallGameDataImageLookup(LookUpLogo);
+  EXPECT_EQ(LoadImageFromGameData(""), nullptr);
+  EXPECT_EQ(LoadImageFromGameData(nullptr), nullptr);
+  EXPECT_EQ(imageLookups, 0);
+  EXPECT_EQ(LoadImageSurface("logo", false), nullptr);  // the game data is not allowed
+  EXPECT_EQ(imageLookups, 0);
+  EXPECT_EQ(LoadImageSurface("missing", true), nullptr);
+  // Found: converted for display, the loaded surface freed (LeakSanitizer).
+  SDL_Surface* logo = LoadImageSurface("logo", true);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->format->BitsPerPixel, 24);
+  EXPECT_EQ(logo->w, 2);
+  EXPECT_EQ(*static_cast<Uint8*>(logo->pixels), 0x56);
+  EXPECT_EQ(imageLookups, 2);
+  SDL_FreeSurface(logo);
+  InstallGameDataImageLookup(nullptr);
+  EXPECT_EQ(LoadImageFromGameData("logo"), nullptr);
 }
 
 class FileCrcTest : public ::testing::Test {

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "foundation/EmbeddedFiles.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/SdlRWopsAdapter.h"
 #include "foundation/StreamRead.h"
@@ -158,6 +160,153 @@ TEST(StreamRead, ShortReadsLeaveNoUndefinedValue) {
   EXPECT_FALSE(StreamReadExact(stream, &byte, 1, 1));
   EXPECT_FALSE(StreamReadExact(nullptr, &byte, 1, 1));
   tvkRWclose(stream);
+}
+
+// The little-endian readers over every kind of memory stream: values, results
+// and positions must be what the stream's own read operation gives, also for
+// reads that run past the end.
+enum class ReadKind { kLE16, kLE32, kExact };
+struct ReadStep {
+  ReadKind kind;
+  int size;  // kExact only
+  int count;
+  bool ok;
+  int positionAfter;
+};
+
+uint32_t LittleEndianAt(const Bytes& bytes, size_t position, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[position + size_t(i)];
+  return value;
+}
+
+// Runs the steps over stream (whose bytes are data) and checks every result
+// against the bytes themselves.
+void RunReadSteps(tvkRWops* stream, const Bytes& data, const ReadStep* steps, size_t stepCount,
+                  const std::string& label) {
+  int position = 0;
+  for (size_t i = 0; i < stepCount; ++i) {
+    const ReadStep& step = steps[i];
+    std::string where = label + " step " + std::to_string(i);
+    if (step.kind == ReadKind::kLE16) {
+      uint16_t value = 0xBEEF;
+      EXPECT_EQ(StreamReadLE16(stream, &value), step.ok) << where;
+      EXPECT_EQ(value, step.ok ? LittleEndianAt(data, size_t(position), 2) : 0xBEEFu) << where;
+    } else if (step.kind == ReadKind::kLE32) {
+      uint32_t value = 0xDEADBEEF;
+      EXPECT_EQ(StreamReadLE32(stream, &value), step.ok) << where;
+      EXPECT_EQ(value, step.ok ? LittleEndianAt(data, size_t(position), 4) : 0xDEADBEEFu) << where;
+    } else {
+      Bytes out(size_t(step.size) * size_t(step.count), 0xA5);
+      EXPECT_EQ(StreamReadExact(stream, out.data(), step.size, step.count), step.ok) << where;
+      // Whole items are taken even by a read that fails.
+      size_t taken = size_t(step.positionAfter - position);
+      for (size_t b = 0; b < out.size(); ++b) {
+        EXPECT_EQ(out[b], b < taken ? data[size_t(position) + b] : 0xA5) << where << " byte " << b;
+      }
+    }
+    position = step.positionAfter;
+    EXPECT_EQ(tvkRWtell(stream), position) << where;
+    EXPECT_EQ(stream->actualPosition, position) << where;
+    EXPECT_EQ(stream->expectedPosition, position) << where;
+  }
+}
+
+const ReadStep kReadSteps[] = {
+    {ReadKind::kLE16, 0, 1, true, 2},   {ReadKind::kLE32, 0, 1, true, 6},
+    {ReadKind::kExact, 2, 2, true, 10}, {ReadKind::kLE16, 0, 1, false, 10},
+    {ReadKind::kLE32, 0, 1, false, 10}, {ReadKind::kExact, 2, 1, false, 10},
+    {ReadKind::kExact, 1, 1, true, 11}, {ReadKind::kLE16, 0, 1, false, 11},
+    {ReadKind::kExact, 1, 1, false, 11},
+};
+// Four-byte items with 9 bytes left: two whole items go, the read fails.
+const ReadStep kPartialItemSteps[] = {
+    {ReadKind::kExact, 4, 10, false, 8}, {ReadKind::kExact, 1, 1, true, 9},
+    {ReadKind::kLE32, 0, 1, false, 9},
+};
+
+Bytes ElevenBytes() {
+  Bytes data(11);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(0x81 + i * 37);
+  return data;
+}
+
+TEST(StreamRead, ReadersOverEveryMemoryStreamKeepTheReadOperationsResults) {
+  struct Script {
+    const ReadStep* steps;
+    size_t count;
+    size_t dataSize;
+  } scripts[] = {{kReadSteps, sizeof kReadSteps / sizeof kReadSteps[0], 11},
+                 {kPartialItemSteps, sizeof kPartialItemSteps / sizeof kPartialItemSteps[0], 9}};
+  for (const Script& script : scripts) {
+    Bytes data = ElevenBytes();
+    data.resize(script.dataSize);
+    Bytes writable = data;
+    tvkRWops* fixed = tvkRWFromMem(writable.data(), int(writable.size()));
+    RunReadSteps(fixed, data, script.steps, script.count, "fixed");
+    tvkRWclose(fixed);
+    tvkRWops* readOnly = tvkRWFromConstMem(data.data(), int(data.size()));
+    RunReadSteps(readOnly, data, script.steps, script.count, "read-only");
+    tvkRWclose(readOnly);
+    tvkRWops* growable = tvkRWFromMem(nullptr, 0);
+    ASSERT_EQ(tvkRWwrite(growable, data.data(), 1, int(data.size())), int(data.size()));
+    ASSERT_EQ(tvkRWseek(growable, 0, SEEK_SET), 0);
+    RunReadSteps(growable, data, script.steps, script.count, "growable");
+    MemFree(TakeMemStreamBuffer(growable, nullptr));
+    // Without its buffer the stream holds nothing to read.
+    uint32_t value = 5;
+    EXPECT_FALSE(StreamReadLE32(growable, &value));
+    EXPECT_EQ(value, 5u);
+    tvkRWclose(growable);
+  }
+}
+
+TEST(StreamRead, NullStreamsAndNonsenseSizesReadNothing) {
+  uint16_t half = 3;
+  uint32_t word = 4;
+  EXPECT_FALSE(StreamReadLE16(nullptr, &half));
+  EXPECT_FALSE(StreamReadLE32(nullptr, &word));
+  EXPECT_EQ(StreamReadLE32(nullptr), 0u);
+  EXPECT_EQ(half, 3);
+  EXPECT_EQ(word, 4u);
+  Bytes data = ElevenBytes();
+  tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
+  Bytes buffer(16);
+  unsigned char* out = buffer.data();
+  EXPECT_FALSE(StreamReadExact(stream, out, 0, 1));
+  EXPECT_FALSE(StreamReadExact(stream, out, 1, 0));
+  EXPECT_FALSE(StreamReadExact(stream, out, -4, -4));  // the product is positive
+  EXPECT_FALSE(StreamReadExact(stream, nullptr, 1, 1));
+  int huge = int(data.size()) << 13;  // gigabytes asked of 11 bytes
+  EXPECT_FALSE(StreamReadExact(stream, out, huge, huge));
+  EXPECT_EQ(tvkRWtell(stream), 0);
+  tvkRWclose(stream);
+}
+
+// A memory stream registered as the container: an embedded file's read moves
+// its cursor, and the container's own next read must start where it left off.
+TEST(StreamRead, ContainerInMemoryReadsFromItsOwnPositionAfterAnEmbeddedRead) {
+  Bytes data(32);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+  const uint32_t filesBase = 16;
+  tvkRWops* container = tvkRWFromConstMem(data.data(), int(data.size()));
+  RegisterEmbeddedFiles(container, filesBase, NewEmbeddedFile("inside.bin", 0, 16));
+  tvkRWops* inside = tvkRWFromFile("inside.bin", "rb");
+  ASSERT_NE(inside, nullptr);
+
+  EXPECT_EQ(StreamReadLE32(container), LittleEndianAt(data, 0, 4));
+  EXPECT_EQ(StreamReadLE32(inside), LittleEndianAt(data, filesBase, 4));
+  EXPECT_EQ(StreamReadLE16(container), LittleEndianAt(data, 4, 2));
+  EXPECT_EQ(StreamReadLE16(inside), LittleEndianAt(data, filesBase + 4, 2));
+  unsigned char out[4];
+  EXPECT_TRUE(StreamReadExact(container, out, 2, 2));
+  EXPECT_EQ(LittleEndianAt(Bytes(out, out + 4), 0, 4), LittleEndianAt(data, 6, 4));
+  EXPECT_EQ(tvkRWtell(container), 10);
+  EXPECT_EQ(StreamReadLE32(inside), LittleEndianAt(data, filesBase + 6, 4));
+
+  tvkRWclose(inside);
+  tvkRWclose(container);
+  FreeEmbeddedFiles();
 }
 
 }  // namespace
