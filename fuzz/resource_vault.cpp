@@ -1,0 +1,74 @@
+// Fuzz target: resource files. Input: byte 0 picks the game-file version in
+// force when records are read (and so the decompressor) and the string
+// settings another loader may have left; the rest is opened as a resource
+// file and the first indexed names are loaded, each once (a failed record is
+// read again on every request, so asking again only repeats the work), then
+// found again through the typed getters. Nothing may crash, leak, move the
+// held stream or ask the allocator for more than the input can back.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/GlMap.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "foundation/tvkString.h"
+#include "sprite/KrResource.h"
+#include "sprite/KrResourceVault.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static const uint32_t gameVersions[] = {0, 18, 19, 48};
+  SetGameFileVersion(0);
+  SetResourceFileVersion(0);
+  SetStringsScrambled(false);
+  SetStreamStringPrefixed(false);
+
+  KrResourceVault vault;
+  if (!vault.LoadFromMemory(data + 1, int(size - 1))) return 0;
+  SetGameFileVersion(gameVersions[data[0] & 3]);
+  // The game stream's settings, which the records must not depend on.
+  SetStreamStringPrefixed((data[0] & 4) != 0);
+  SetStringsScrambled((data[0] & 8) != 0);
+
+  // Compressed records may expand to 64 MB, which the bitwise decoder needs
+  // seconds for under the sanitizers; the fuzzer would only find ever more
+  // index entries naming one such record. Records expanding past the budget
+  // are left out here (unit tests cover the size limit).
+  const int kMaxNames = 16;
+  const uint32_t kExpandBudget = 1u << 20;
+  uint32_t expanded = 0;
+  int names = 0;
+  GlMapIterator<tvkString, unsigned int, GlStringHash> it(vault.GetIndex());
+  for (it.Begin(); !it.Done() && names < kMaxNames; it.Next(), ++names) {
+    uint32_t position = it.Value();
+    if (size_t(position) + 12 <= size - 1) {
+      const uint8_t* header = data + 1 + position;
+      uint32_t stored = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
+                        uint32_t(header[7]) << 24;
+      uint32_t full = uint32_t(header[8]) | uint32_t(header[9]) << 8 | uint32_t(header[10]) << 16 |
+                      uint32_t(header[11]) << 24;
+      if (stored != full) {
+        if (full > kExpandBudget - expanded) continue;
+        expanded += full;
+      }
+    }
+    tvkRWops* stream = vault.HeldStream();
+    int before = tvkRWtell(stream);
+    KrResource* resource = vault.LoadByName(it.Key());
+    if (tvkRWtell(stream) != before) __builtin_trap();
+    if (!resource) continue;
+    if (!vault.Contains(resource)) __builtin_trap();
+    // Found again under its own name (a name like b/c, kept from a\b/c,
+    // is looked up by its file part and so is not).
+    tvkString name(resource->Name());
+    if (name == name.GetFileName() && vault.Lookup(resource->KindId(), name) != resource) {
+      __builtin_trap();
+    }
+    vault.GetTextData(resource->Name());
+    vault.GetBinaryData(resource->Name());
+    vault.GetSprite(resource->Name());
+    vault.GetFont(resource->Name());
+  }
+  SetGameFileVersion(0);
+  return 0;
+}

@@ -1,0 +1,306 @@
+#include "sprite/KrNodeTree.h"
+
+#include "sprite/KrImNode.h"
+#include "sprite/KrImage.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+typedef GlInsideNode<KrImNode*> Cell;
+
+// Bounds that every rectangle meets, until the first walk computes real ones.
+const KrBounds kEverywhere(-1048575, -1048575, 1048575, 1048575);
+
+void GrowBy(KrBounds* bounds, const KrBounds& more) {
+  if (!more.IsValid()) return;
+  if (bounds->IsValid())
+    bounds->DoUnion(more);
+  else
+    *bounds = more;
+}
+
+}  // namespace
+
+KrNodeTree::KrNodeTree(KrStage* owner)
+    : root(0),
+      defaultParent(0),
+      stage(owner),
+      idMap(64, 60),
+      nameMap(64, 60),
+      walkCounter(1),
+      needsRecompute(0) {
+  stage->tree = this;
+  root = new KrImNode();
+  defaultParent = new KrImNode();
+  root->treeBounds[0] = kEverywhere;
+  defaultParent->treeBounds[0] = kEverywhere;
+  Insert(root, defaultParent);
+  for (int w = 0; w < stage->WindowCount(); ++w) {
+    const KrBounds& window = stage->WindowBounds(w);
+    root->SetPosition(FixedPoint(window.xmin), FixedPoint(window.ymin), w);
+    root->CalcComposite(w);
+  }
+}
+
+KrNodeTree::~KrNodeTree() {
+  DeleteSubtree(root);
+  root = defaultParent = 0;
+}
+
+void KrNodeTree::DeleteSubtree(KrImNode* node) {
+  KrImNode* child = node->FirstChild();
+  while (child) {
+    KrImNode* next = child->NextSibling();
+    DeleteSubtree(child);
+    child = next;
+  }
+  node->siblingLink.Unlink();
+  delete node;
+}
+
+void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
+  // Before the first child of greater depth: after every equal one.
+  Cell* head = &parent->childList;
+  Cell* at = head->next;
+  while (at != head && at->owner->depth <= node->depth) at = at->next;
+  Cell* cell = &node->siblingLink;
+  cell->prev = at->prev;
+  cell->next = at;
+  at->prev->next = cell;
+  at->prev = cell;
+}
+
+void KrNodeTree::RegisterKeys(KrImNode* node) {
+  if (node->id >= 0) RegisterId(node->id, node);
+  if (node->name.length > 0) RegisterName(node->name, node);
+}
+
+void KrNodeTree::Insert(KrImNode* parent, KrImNode* node) {
+  if (!node) return;
+  if (!parent) parent = defaultParent;
+  // A node still linked elsewhere would corrupt both child lists.
+  node->siblingLink.Unlink();
+  node->parent = parent;
+  LinkByDepth(parent, node);
+  node->invalid[0] = 1;
+  RegisterKeys(node);
+  node->OnAttach();
+}
+
+bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
+  if (!newParent || !node || newParent == node->parent) return false;
+  for (KrImNode* n = newParent; n; n = n->parent)
+    if (n == node) return false;  // the node would end up below itself
+  node->siblingLink.Unlink();
+  node->parent = newParent;
+  LinkByDepth(newParent, node);
+  RegisterKeys(node);
+  stage->InvalidateRect(stage->ScreenBounds(), 0);
+  return true;
+}
+
+bool KrNodeTree::Destroy(KrImNode* node) {
+  // The root and the default parent live as long as the tree.
+  if (!node || node == root || node == defaultParent) return false;
+  KrImNode* child = node->FirstChild();
+  while (child) {
+    KrImNode* next = child->NextSibling();
+    Destroy(child);
+    child = next;
+  }
+  node->siblingLink.Unlink();
+  node->OnDetach();
+  node->parent = 0;
+  bool removed = true;
+  if (node->id >= 0) removed = RemoveId(node->id);
+  if (node->name.length > 0) removed = RemoveName(node->name);
+  delete node;
+  return removed;
+}
+
+KrImNode* KrNodeTree::NodeById(int id) const {
+  KrImNode** found = idMap.Find((unsigned int)id);
+  return found ? *found : 0;
+}
+
+KrImNode* KrNodeTree::NodeByName(const tvkString& name) const {
+  KrImNode** found = nameMap.Find(name);
+  return found ? *found : 0;
+}
+
+void KrNodeTree::RegisterId(int id, KrImNode* node) {
+  idMap.Add((unsigned int)id, node);
+}
+
+bool KrNodeTree::RemoveId(int id) { return idMap.Remove((unsigned int)id); }
+
+void KrNodeTree::RegisterName(const tvkString& name, KrImNode* node) {
+  nameMap.Add(name, node);
+}
+
+bool KrNodeTree::RemoveName(const tvkString& name) {
+  return nameMap.Remove(name);
+}
+
+bool KrNodeTree::Contains(const KrImNode* node) const {
+  for (const KrImNode* n = node; n; n = n->parent)
+    if (n == root) return true;
+  return false;
+}
+
+void KrNodeTree::Recompute() {
+  for (int w = 0; w < stage->WindowCount(); ++w) {
+    walkCounter = 1;
+    RecomputeSubtree(root, root->invalid[0] != 0, root->visible[0] != 0, w);
+  }
+  needsRecompute = 0;
+}
+
+void KrNodeTree::RecomputeSubtree(KrImNode* node, bool parentInvalid,
+                                  bool visible, int window) {
+  bool invalid = parentInvalid || node->invalid[0];
+  if (invalid) {
+    node->AddToRedraw(window);  // the area it had
+    if (visible) {
+      node->CalcComposite(window);
+      node->AddToRedraw(window);  // the area it has now
+    }
+  }
+  node->walkStamp = ++walkCounter;
+  if (visible) node->treeBounds[0] = node->bounds[0];
+
+  KrImNode* child = node->FirstChild();
+  while (child) {
+    KrImNode* next = child->NextSibling();
+    RecomputeSubtree(child, invalid, visible, window);
+    if (visible) GrowBy(&node->treeBounds[0], child->treeBounds[0]);
+    child = next;
+  }
+  node->invalid[0] = 0;
+}
+
+void KrNodeTree::UpdateNodeBounds(KrImNode* node) {
+  node->CalcComposite(0);
+  node->treeBounds[0] = node->bounds[0];
+  for (KrImNode* c = node->FirstChild(); c; c = c->NextSibling())
+    GrowBy(&node->treeBounds[0], c->treeBounds[0]);
+}
+
+void KrNodeTree::PaintSubtree(const KrBounds& clip, KrImNode* node,
+                              KrDrawTarget* target, int window) {
+  // Children are visible with their ancestors exactly when this node is and
+  // they are themselves: one walk up the chain serves them all.
+  bool nodeVisible = node->IsVisibleWithParents(window, false);
+  const KrBounds& own = node->bounds[0];
+  if (nodeVisible && own.IsValid() && own.Intersects(clip)) {
+    if (KrImage* image = node->AsImage()) image->Draw(target, clip, window);
+  }
+  if (!nodeVisible) return;
+  for (KrImNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+    const KrBounds& tb = c->treeBounds[0];
+    if (c->visible[0] != 0 && tb.IsValid() && tb.Intersects(clip))
+      PaintSubtree(clip, c, target, window);
+  }
+}
+
+void KrNodeTree::HitTestPoint(int x, int y, int flags,
+                              GlGrowArray<KrImage*>* results, int* window) {
+  results->Clear();
+  *window = stage->WindowAt(x, y);
+  if (*window < 0) return;
+  // Nodes placed directly under the root are not hit-tested.
+  HitTestPointWalk(defaultParent, x, y, flags, results, *window);
+}
+
+bool KrNodeTree::HitTestPointWalk(KrImNode* node, int x, int y, int flags,
+                                  GlGrowArray<KrImage*>* results, int window) {
+  if (!node->treeBounds[0].ContainsPoint(x, y)) return false;
+  // Front-most first: the children from the last to the first.
+  for (KrImNode* c = node->LastChild(); c; c = c->PrevSibling())
+    if (HitTestPointWalk(c, x, y, flags, results, window)) return true;
+  if (node->AsImage() && node->HitTest(x, y, flags, results, window))
+    return (flags & kCollectAll) == 0;
+  return false;
+}
+
+void KrNodeTree::HitTestRect(KrImNode* under, const KrBounds& rect, int flags,
+                             GlGrowArray<KrImage*>* results, int* window) {
+  results->Clear();
+  *window = -1;
+  for (int w = 0; w < stage->WindowCount(); ++w) {
+    if (stage->WindowBounds(w).Intersects(rect)) {
+      *window = w;
+      break;
+    }
+  }
+  if (*window < 0) return;
+  if (!under) {
+    HitTestRectWalk(defaultParent, rect, flags, results);
+    return;
+  }
+  for (KrImNode* c = under->LastChild(); c; c = c->PrevSibling())
+    if (HitTestRectWalk(c, rect, flags, results)) return;
+}
+
+bool KrNodeTree::HitTestRectWalk(KrImNode* node, const KrBounds& rect,
+                                 int flags, GlGrowArray<KrImage*>* results) {
+  if (!node->treeBounds[0].Intersects(rect)) return false;
+  for (KrImNode* c = node->LastChild(); c; c = c->PrevSibling())
+    if (HitTestRectWalk(c, rect, flags, results)) return true;
+  results->PushBack(node->AsImage());
+  return (flags & kCollectAll) == 0;
+}
+
+bool KrNodeTree::FindCollidingImages(KrImNode* node,
+                                     GlGrowArray<KrImage*>* results,
+                                     int window) {
+  results->Clear();
+  KrImage* image = node ? node->AsImage() : 0;
+  if (!image) return false;
+  return CollideWalk(defaultParent, node, image, results, window);
+}
+
+bool KrNodeTree::CollideWalk(KrImNode* under, KrImNode* node, KrImage* image,
+                             GlGrowArray<KrImage*>* results, int window) {
+  bool hit = false;
+  for (KrImNode* c = under->FirstChild(); c; c = c->NextSibling()) {
+    KrImage* other = c->AsImage();
+    if (c != node && other && image->CollisionCount(other, window) != 0) {
+      hit = true;
+      results->PushBack(other);
+    }
+    if (c->treeBounds[0].Intersects(node->bounds[0]))
+      hit = CollideWalk(c, node, image, results, window) || hit;
+  }
+  return hit;
+}
+
+int KrNodeTree::CollideWithChildren(KrImNode* node, KrImNode* parent,
+                                    GlGrowArray<KrImage*>* results,
+                                    int window) {
+  results->Clear();
+  KrImage* image = node ? node->AsImage() : 0;
+  if (!image || !parent) return 0;
+  if (!parent->treeBounds[0].Intersects(node->bounds[0])) return 0;
+  int sum = 0;
+  for (KrImNode* c = parent->FirstChild(); c; c = c->NextSibling()) {
+    KrImage* other = c->AsImage();
+    if (c == node || !other) continue;
+    int n = image->CollisionCount(other, window);
+    if (n > 0) {
+      results->PushBack(other);
+      sum += n;
+    }
+  }
+  return sum;
+}
+
+bool KrNodeTree::CollideWithSiblings(KrImNode* node,
+                                     GlGrowArray<KrImage*>* results,
+                                     int window) {
+  if (!node || !node->parent || !node->AsImage()) {
+    if (results) results->Clear();
+    return false;
+  }
+  return CollideWithChildren(node, node->parent, results, window) > 0;
+}

@@ -1,0 +1,364 @@
+// KrResourceVault: the resource-file reader and the resource registry.
+#include "sprite/KrResourceVault.h"
+
+#include <string.h>
+
+#include "foundation/Compression.h"
+#include "foundation/MemoryPolicy.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/StreamRead.h"
+#include "foundation/StreamString.h"
+#include "foundation/tvkRWops.h"
+#include "sprite/KrResource.h"
+#include "sprite/KrResourceFactory.h"
+
+const char* const KrResourceVault::kIndexedMagic = "TVKI";
+const char* const KrResourceVault::kPlainMagic = "TVKR";
+const char* const KrResourceVault::kCurrentVersion = "2.1.5";
+
+namespace {
+
+// Smallest index entry: an empty name (one zero byte, or a two-byte count)
+// and its u32 position.
+const int64_t kSmallestIndexEntry = 5;
+
+struct stVersionEffect {
+  const char* text;
+  bool prefixed;
+  bool scrambled;
+  uint32_t number;
+};
+
+// What each known version string switches for everything read after it.
+const stVersionEffect kKnownVersions[] = {
+    {"2.0.2", false, false, 0}, {"2.0.4", false, false, 0}, {"2.1.1", true, true, 0},
+    {"2.1.2", true, true, 2},   {"2.1.3", true, true, 3},   {"2.1.4", true, true, 4},
+    {"2.1.5", true, true, 5},
+};
+
+// Every other version text: prefixed strings, not scrambled, number 0.
+stVersionEffect EffectOf(const tvkString& version) {
+  for (const stVersionEffect& known : kKnownVersions) {
+    if (version == known.text) return known;
+  }
+  stVersionEffect other = {"", true, false, 0};
+  return other;
+}
+
+// Puts a set of reading settings in force for a scope and the previous ones
+// back at its end.
+class ReadingSettingsScope {
+ public:
+  ReadingSettingsScope(bool prefixed, bool scrambled, uint32_t resourceVersion)
+      : prefixed_(IsStreamStringPrefixed()),
+        scrambled_(AreStringsScrambled()),
+        resourceVersion_(GetResourceFileVersion()) {
+    SetStreamStringPrefixed(prefixed);
+    SetStringsScrambled(scrambled);
+    SetResourceFileVersion(resourceVersion);
+  }
+  ~ReadingSettingsScope() {
+    SetStreamStringPrefixed(prefixed_);
+    SetStringsScrambled(scrambled_);
+    SetResourceFileVersion(resourceVersion_);
+  }
+
+ private:
+  bool prefixed_;
+  bool scrambled_;
+  uint32_t resourceVersion_;
+};
+
+bool SeekTo(tvkRWops* stream, uint32_t position) {
+  if (position > 0x7fffffffu) return false;
+  return tvkRWseek(stream, int(position), SEEK_SET) == int(position);
+}
+
+}  // namespace
+
+stResourceInfoHash::stResourceInfoHash(const stResourceInfo& key) : hashValue(0) {
+  int count = key.name.length < 32 ? key.name.length : 32;
+  for (int i = 0; i < count; ++i) hashValue = (hashValue << 1) | key.name.GetCharAt(i);
+  hashValue ^= static_cast<uint32_t>(key.kind);
+}
+
+KrResourceVault::KrResourceVault() : index(64, 60), heldStream(0), resources(64, 60), reverse(64, 60) {
+  SetResourceFileVersion(0);
+}
+
+KrResourceVault::~KrResourceVault() {
+  // Every held resource is in the reverse map, also one whose resource-map
+  // entry a later registration under the same key replaced.
+  KrResource** held = 0;
+  int count = reverse.numItems;
+  if (count > 0) {
+    held = static_cast<KrResource**>(MemAlloc(sizeof(KrResource*) * size_t(count)));
+    int n = 0;
+    GlMapIterator<KrResource*, tvkString, GlPointerHash<KrResource*> > it(reverse);
+    for (it.Begin(); !it.Done() && n < count; it.Next()) held[n++] = it.Key();
+    resources.Clear();
+    reverse.Clear();
+    for (int i = 0; i < n; ++i) delete held[i];
+    MemFree(held);
+  }
+  resources.Clear();
+  reverse.Clear();
+  ForgetHeldStream();
+}
+
+void KrResourceVault::ForgetHeldStream() {
+  if (heldStream) tvkRWclose(heldStream);
+  heldStream = 0;
+  index.Clear();
+}
+
+bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
+  // The held stream handed in again is read again, not closed under the
+  // caller.
+  if (stream && stream == heldStream) heldStream = 0;
+  ForgetHeldStream();
+  if (!stream) return false;
+  bool indexed = false;
+  if (!ReadHeader(stream, requireCurrentVersion, &indexed)) return false;
+  if (!indexed) return true;
+  if (!ReadIndex(stream)) {
+    index.Clear();
+    return false;
+  }
+  heldStream = stream;
+  return true;
+}
+
+bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed) {
+  char magic[4];
+  if (!StreamReadExact(stream, magic, 4, 1)) return false;
+  if (memcmp(magic, kIndexedMagic, 4) == 0) {
+    *indexed = true;
+  } else if (memcmp(magic, kPlainMagic, 4) == 0) {
+    *indexed = false;
+  } else {
+    return false;
+  }
+
+  // The version string is zero-terminated whatever the version.
+  SetStreamStringPrefixed(false);
+  tvkString version;
+  bool versionRead = ReadStreamString(stream, version);
+  SetResourceFileVersion(0);
+  if (!versionRead) return false;
+  if (requireCurrentVersion && !(version == kCurrentVersion)) return false;
+
+  stVersionEffect effect = EffectOf(version);
+  SetStreamStringPrefixed(effect.prefixed);
+  SetStringsScrambled(effect.scrambled);
+  SetResourceFileVersion(effect.number);
+  fileSettings.prefixed = effect.prefixed;
+  fileSettings.scrambled = effect.scrambled;
+  fileSettings.resourceVersion = effect.number;
+
+  uint32_t reserved = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!StreamReadLE32(stream, &reserved)) return false;
+  }
+  return true;
+}
+
+bool KrResourceVault::ReadIndex(tvkRWops* stream) {
+  uint32_t continuePosition = 0;
+  uint32_t entryCount = 0;
+  if (!StreamReadLE32(stream, &continuePosition) || !StreamReadLE32(stream, &entryCount)) {
+    return false;
+  }
+  int64_t left = StreamBytesLeft(stream);
+  if (left < 0 || int64_t(entryCount) > left / kSmallestIndexEntry) return false;
+
+  for (uint32_t i = 0; i < entryCount; ++i) {
+    tvkString entryName;
+    uint32_t position = 0;
+    if (!ReadStreamString(stream, entryName)) return false;
+    if (!StreamReadLE32(stream, &position)) return false;
+    if (!index.Add(entryName, position)) return false;
+  }
+  return SeekTo(stream, continuePosition);
+}
+
+bool KrResourceVault::LoadFromMemory(const void* data, int size) {
+  if (!data || size < 0) return false;
+  tvkRWops* stream = tvkRWFromConstMem(data, size);
+  if (!stream) return false;
+  bool loaded = LoadFile(stream, false);
+  if (stream != heldStream) tvkRWclose(stream);
+  return loaded;
+}
+
+bool KrResourceVault::LoadFromPath(const char* path, bool requireCurrentVersion) {
+  if (!path) return false;
+  tvkRWops* stream = tvkRWFromFile(path, "rb");
+  if (!stream) return false;
+  bool loaded = LoadFile(stream, requireCurrentVersion);
+  if (stream != heldStream) tvkRWclose(stream);
+  return loaded;
+}
+
+bool KrResourceVault::SaveFile(const char*) {
+  // Opening the path for writing would empty an existing file and then
+  // report failure; the player writes no resource files, so nothing is
+  // opened.
+  return false;
+}
+
+KrResource* KrResourceVault::LoadByName(const tvkString& name) {
+  if (!heldStream) return 0;
+  unsigned int* position = index.Find(name);
+  if (!position) return 0;
+  return ReadRecord(name, *position);
+}
+
+KrResource* KrResourceVault::ReadRecord(const tvkString&, uint32_t position) {
+  ReadingSettingsScope settings(fileSettings.prefixed, fileSettings.scrambled,
+                                fileSettings.resourceVersion);
+  int remembered = tvkRWtell(heldStream);
+  if (remembered < 0) return 0;
+
+  KrResource* resource = 0;
+  uint32_t type = 0, storedSize = 0, size = 0;
+  if (SeekTo(heldStream, position) && StreamReadLE32(heldStream, &type) &&
+      StreamReadLE32(heldStream, &storedSize) && StreamReadLE32(heldStream, &size) &&
+      KrResourceFactory::GetReader(type)) {
+    resource = ReadRecordBody(type, storedSize, size);
+  }
+  // Whatever happened, the reader that was using the stream finds it where
+  // it left it.
+  tvkRWseek(heldStream, remembered, SEEK_SET);
+  return resource ? Hold(resource) : 0;
+}
+
+KrResource* KrResourceVault::ReadRecordBody(uint32_t type, uint32_t storedSize, uint32_t size) {
+  KrResourceFactory* factory = KrResourceFactory::Instance();
+  if (storedSize == size) {
+    KrResource* made = factory->Create(type, size, heldStream);
+    delete factory;
+    return made;
+  }
+
+  // Both sizes are bounded before anything is allocated: the stored bytes by
+  // what the stream holds, the expanded ones by the largest block the game
+  // data has.
+  int64_t left = StreamBytesLeft(heldStream);
+  if (left < 0 || int64_t(storedSize) > left || size == 0 || size > Compression::kMaxExpandedSize) {
+    delete factory;
+    return 0;
+  }
+  unsigned char* expanded = static_cast<unsigned char*>(MemAlloc(size));
+  unsigned char* stored = static_cast<unsigned char*>(MemAlloc(storedSize ? storedSize : 1));
+  KrResource* made = 0;
+  if (expanded && stored && (storedSize == 0 || StreamReadExact(heldStream, stored, int(storedSize), 1))) {
+    Compression compression;
+    if (compression.Decompress(stored, storedSize, expanded, size, true)) {
+      MemFree(stored);
+      stored = 0;
+      tvkRWops* body = tvkRWFromConstMem(expanded, int(size));
+      if (body) {
+        made = factory->Create(type, size, body);
+        tvkRWclose(body);
+      }
+    }
+  }
+  MemFree(stored);
+  MemFree(expanded);
+  delete factory;
+  return made;
+}
+
+KrResource* KrResourceVault::Hold(KrResource* resource) {
+  stResourceInfo key(resource->Name(), resource->KindId());
+  KrResource** existing = resources.Find(key);
+  if (existing && *existing) {
+    // The copy just read duplicates a held resource: the held one stays the
+    // one every user sees.
+    delete resource;
+    return *existing;
+  }
+  resources.Add(key, resource);
+  reverse.Add(resource, resource->Name());
+  return resource;
+}
+
+KrResource* KrResourceVault::Lookup(int kind, tvkString& name) {
+  name = name.GetFileName();
+  KrResource** held = resources.Find(stResourceInfo(name, kind));
+  if (held && *held) return *held;
+  return LoadByName(name);
+}
+
+KrSpriteResource* KrResourceVault::GetSprite(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kSprite, copy);
+  return found ? found->AsSprite() : 0;
+}
+
+KrResource* KrResourceVault::GetKind3(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kKind3, copy);
+  return found ? found->AsKind3() : 0;
+}
+
+KrCanvasResource* KrResourceVault::GetCanvas(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kCanvas, copy);
+  return found ? found->AsCanvas() : 0;
+}
+
+KrFontResource* KrResourceVault::GetFont(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kFont, copy);
+  return found ? found->AsFont() : 0;
+}
+
+KrTextDataResource* KrResourceVault::GetTextData(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kTextData, copy);
+  return found ? found->AsTextData() : 0;
+}
+
+KrBinaryDataResource* KrResourceVault::GetBinaryData(const tvkString& name) {
+  tvkString copy(name);
+  KrResource* found = Lookup(KrResource::kBinaryData, copy);
+  return found ? found->AsBinaryData() : 0;
+}
+
+void KrResourceVault::Register(KrResource* resource) {
+  if (!resource) return;
+  resources.Add(stResourceInfo(resource->Name(), resource->KindId()), resource);
+  reverse.Add(resource, resource->Name());
+}
+
+void KrResourceVault::Unregister(KrResource* resource) {
+  tvkString* registeredName = resource ? reverse.Find(resource) : 0;
+  if (!registeredName) return;
+  stResourceInfo key(*registeredName, resource->KindId());
+  // A later registration under the same key may have taken the entry over:
+  // only this resource's own entry goes.
+  KrResource** entry = resources.Find(key);
+  if (entry && *entry == resource) resources.Remove(key);
+  reverse.Remove(resource);
+  delete resource;
+}
+
+bool KrResourceVault::Contains(KrResource* resource) const {
+  return resource && reverse.Find(resource) != 0;
+}
+
+int KrResourceVault::ResourceCount() const { return resources.numItems; }
+
+int KrResourceVault::IndexCount() const { return index.numItems; }
+
+void KrResourceVault::PrepareScale(FixedPoint xScale, FixedPoint yScale) {
+  GlMapIterator<KrResource*, tvkString, GlPointerHash<KrResource*> > it(reverse);
+  for (it.Begin(); !it.Done(); it.Next()) it.Key()->PrepareScale(xScale, yScale);
+}
+
+void KrResourceVault::DropScaleCaches() {
+  GlMapIterator<KrResource*, tvkString, GlPointerHash<KrResource*> > it(reverse);
+  for (it.Begin(); !it.Done(); it.Next()) it.Key()->DropScaleCache();
+}

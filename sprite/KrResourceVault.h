@@ -1,0 +1,146 @@
+// KrResourceVault: every resource of the running game under its name and
+// kind, and the reader of the resource file at the start of the game data.
+//
+// An indexed ("TVKI") file is read header and index first; the vault then
+// holds the stream open and reads a record only when a resource of that name
+// is first asked for. Records are read with the reading settings of their
+// own file (string form, scrambling, resource-file version), whatever other
+// loaders set in between, and the process-wide settings and the stream
+// position are restored afterwards, so that a resource loaded in the middle
+// of another reader leaves that reader undisturbed.
+//
+// Resources registered with, or loaded by, the vault belong to it.
+#ifndef TVK_SPRITE_KRRESOURCEVAULT_H
+#define TVK_SPRITE_KRRESOURCEVAULT_H
+
+#include <stdint.h>
+
+#include "foundation/FixedPoint.h"
+#include "foundation/GlMap.h"
+#include "foundation/GlPointerHash.h"
+#include "foundation/GlStringHash.h"
+#include "foundation/tvkString.h"
+
+class KrResource;
+class KrSpriteResource;
+class KrCanvasResource;
+class KrFontResource;
+class KrTextDataResource;
+class KrBinaryDataResource;
+struct tvkRWops;
+
+// Key of the resource map: a name and a kind (-1 in a default key).
+struct stResourceInfo {
+  stResourceInfo() : kind(-1) {}
+  stResourceInfo(const tvkString& resourceName, int32_t resourceKind)
+      : name(resourceName), kind(resourceKind) {}
+
+  bool operator==(const stResourceInfo& other) const {
+    return kind == other.kind && name == other.name;
+  }
+
+  tvkString name;
+  int32_t kind;
+};
+
+// (h << 1) | character over the first 32 characters of the name, then XOR
+// the kind.
+class stResourceInfoHash {
+ public:
+  explicit stResourceInfoHash(const stResourceInfo& key);
+  uint32_t hashValue;
+};
+
+class KrResourceVault {
+ public:
+  typedef GlMap<stResourceInfo, KrResource*, stResourceInfoHash> ResourceMap;
+  typedef GlMap<tvkString, unsigned int, GlStringHash> IndexMap;
+
+  // The magics and the version a caller may require.
+  static const char* const kIndexedMagic;   // "TVKI"
+  static const char* const kPlainMagic;     // "TVKR"
+  static const char* const kCurrentVersion;  // "2.1.5"
+
+  KrResourceVault();
+  // Deletes every held resource and closes the held stream.
+  virtual ~KrResourceVault();
+
+  KrResourceVault(const KrResourceVault&) = delete;
+  KrResourceVault& operator=(const KrResourceVault&) = delete;
+
+  // Calls PrepareScale on every held resource.
+  virtual void PrepareScale(FixedPoint xScale, FixedPoint yScale);
+  // Calls DropScaleCache on every held resource.
+  virtual void DropScaleCaches();
+
+  // Reads a resource-file header (and, for "TVKI", the index) from stream.
+  // An indexed file's stream is then held (owned) by the vault and left at
+  // the file's continue position. False for a null stream, another magic, a
+  // refused version or a truncated header or index; the stream is then not
+  // held (the caller keeps it).
+  bool LoadFile(tvkRWops* stream, bool requireCurrentVersion);
+  // LoadFile over a memory stream on the bytes (which must outlive the vault
+  // when the file is indexed).
+  bool LoadFromMemory(const void* data, int size);
+  // LoadFile over the file at path (embedded files are found too).
+  bool LoadFromPath(const char* path, bool requireCurrentVersion);
+  // The player writes no resource files: always false, nothing is touched.
+  bool SaveFile(const char* path);
+
+  // Reads the record of an index entry and holds the new resource. Null when
+  // no stream is held, the name is not indexed, the record yields no
+  // resource or is malformed. When the record duplicates a resource already
+  // held under its (name, kind), the held one is returned.
+  KrResource* LoadByName(const tvkString& name);
+  // Replaces name by its file part, then returns the resource held under
+  // (name, kind), else LoadByName(name) (whose kind is not compared).
+  KrResource* Lookup(int kind, tvkString& name);
+
+  KrSpriteResource* GetSprite(const tvkString& name);
+  KrResource* GetKind3(const tvkString& name);
+  KrCanvasResource* GetCanvas(const tvkString& name);
+  KrFontResource* GetFont(const tvkString& name);
+  KrTextDataResource* GetTextData(const tvkString& name);
+  KrBinaryDataResource* GetBinaryData(const tvkString& name);
+
+  // Holds a resource made at run time under (its name, its kind); an entry
+  // under the same key is overwritten (its object is not deleted).
+  void Register(KrResource* resource);
+  // Removes and deletes a held resource; one not held is left alone.
+  void Unregister(KrResource* resource);
+  bool Contains(KrResource* resource) const;
+
+  ResourceMap& GetResourceMap() { return resources; }
+  int ResourceCount() const;
+
+  // The stream of the indexed file, null when none is held. Deferred frame
+  // bodies are read from it later.
+  tvkRWops* HeldStream() const { return heldStream; }
+  // Number of names in the index, and the index itself (name -> record
+  // position).
+  int IndexCount() const;
+  const IndexMap& GetIndex() const { return index; }
+
+ private:
+  // The reading settings the held file's records are read with.
+  struct stFileSettings {
+    bool prefixed = false;
+    bool scrambled = false;
+    uint32_t resourceVersion = 0;
+  };
+
+  void ForgetHeldStream();
+  bool ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed);
+  bool ReadIndex(tvkRWops* stream);
+  KrResource* ReadRecord(const tvkString& name, uint32_t position);
+  KrResource* ReadRecordBody(uint32_t type, uint32_t storedSize, uint32_t size);
+  KrResource* Hold(KrResource* resource);
+
+  IndexMap index;
+  tvkRWops* heldStream;
+  ResourceMap resources;
+  GlMap<KrResource*, tvkString, GlPointerHash<KrResource*> > reverse;
+  stFileSettings fileSettings;
+};
+
+#endif

@@ -1,0 +1,416 @@
+// KrNodeTree: depth order, the maps, MoveUnder, Destroy, the recompute walk,
+// hit tests and the collision walks.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+
+#include <vector>
+
+#include "sprite/KrImNode.h"
+#include "sprite/KrNodeTree.h"
+#include "sprite/KrStage.h"
+#include "tests/sprite/SceneTestNodes.h"
+
+namespace {
+
+const KrColor kRed = KrColor::Make(255, 0, 0);
+const KrColor kGreen = KrColor::Make(0, 255, 0);
+const KrColor kBlue = KrColor::Make(0, 0, 255);
+
+class KrNodeTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+    surface = MakeSoftwareSurface(100, 80, 32);
+    ASSERT_TRUE(surface);
+    stage = new KrStage(surface);
+    tree = stage->Tree();
+  }
+  void TearDown() override {
+    delete stage;
+    SDL_FreeSurface(surface);
+    SDL_Quit();
+  }
+
+  TestBlock* AddBlock(KrImNode* parent, int x, int y, int w, int h,
+                      int depth = 0, KrColor c = kRed) {
+    TestBlock* b = new TestBlock(w, h, c, c);
+    b->SetPosition(FixedPoint(x), FixedPoint(y));
+    b->SetDepth(depth);
+    tree->Insert(parent, b);
+    return b;
+  }
+
+  KrImNode* AddGroup(KrImNode* parent, int depth = 0) {
+    KrImNode* n = new KrImNode();
+    n->SetDepth(depth);
+    tree->Insert(parent, n);
+    return n;
+  }
+
+  static std::vector<KrImNode*> Children(KrImNode* parent) {
+    std::vector<KrImNode*> out;
+    for (KrImNode* c = parent->FirstChild(); c; c = c->NextSibling())
+      out.push_back(c);
+    return out;
+  }
+
+  static std::vector<KrImage*> AsVector(const GlGrowArray<KrImage*>& a) {
+    return std::vector<KrImage*>(a.Items(), a.Items() + a.Count());
+  }
+
+  SDL_Surface* surface = 0;
+  KrStage* stage = 0;
+  KrNodeTree* tree = 0;
+};
+
+TEST_F(KrNodeTreeTest, NewTreeHasRootAndDefaultParent) {
+  ASSERT_TRUE(tree->Root());
+  ASSERT_TRUE(tree->DefaultParent());
+  EXPECT_EQ(tree->Root(), tree->DefaultParent()->Parent());
+  EXPECT_EQ(tree, stage->Tree());
+  EXPECT_TRUE(tree->Contains(tree->DefaultParent()));
+}
+
+TEST_F(KrNodeTreeTest, EqualDepthsKeepInsertionOrderAndLaterIsInFront) {
+  KrImNode* g = AddGroup(0);
+  TestBlock* d5a = AddBlock(g, 10, 10, 20, 20, 5, kRed);
+  TestBlock* d3 = AddBlock(g, 0, 0, 5, 5, 3, kBlue);
+  TestBlock* d5b = AddBlock(g, 15, 15, 20, 20, 5, kGreen);
+  TestBlock* d1 = AddBlock(g, 0, 50, 5, 5, 1, kBlue);
+  EXPECT_EQ((std::vector<KrImNode*>{d1, d3, d5a, d5b}), Children(g));
+
+  stage->Draw();
+  // The overlap of the two depth-5 blocks shows the second one.
+  EXPECT_EQ(Mapped(surface, kGreen), Rgb(surface, 20, 20));
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, 12, 12));
+}
+
+TEST_F(KrNodeTreeTest, NullParentMeansDefaultParent) {
+  KrImNode* n = AddGroup(0);
+  EXPECT_EQ(tree->DefaultParent(), n->Parent());
+  EXPECT_NE(tree->Root(), n->Parent());
+}
+
+TEST_F(KrNodeTreeTest, MoveUnderRefusesCyclesAndNoOps) {
+  KrImNode* a = AddGroup(0);
+  KrImNode* b = AddGroup(a);
+  KrImNode* c = AddGroup(b);
+  EXPECT_FALSE(tree->MoveUnder(c, a));  // a below its own grandchild
+  EXPECT_FALSE(tree->MoveUnder(b, a));
+  EXPECT_FALSE(tree->MoveUnder(a, a));
+  EXPECT_FALSE(tree->MoveUnder(a, b));  // already its parent
+  EXPECT_FALSE(tree->MoveUnder(0, b));
+  EXPECT_FALSE(tree->MoveUnder(a, 0));
+  EXPECT_EQ(tree->DefaultParent(), a->Parent());
+  EXPECT_EQ(a, b->Parent());
+  EXPECT_EQ(b, c->Parent());
+  EXPECT_EQ((std::vector<KrImNode*>{b}), Children(a));
+  EXPECT_EQ((std::vector<KrImNode*>{c}), Children(b));
+}
+
+TEST_F(KrNodeTreeTest, MoveUnderRelinksByDepthAndQueuesTheScreen) {
+  KrImNode* a = AddGroup(0);
+  KrImNode* low = AddGroup(a, 1);
+  KrImNode* high = AddGroup(a, 9);
+  KrImNode* mover = AddGroup(0, 5);
+  mover->ChangeId(77);
+  stage->Draw();
+  ASSERT_EQ(0, stage->RedrawList(0).Count());
+
+  ASSERT_TRUE(tree->MoveUnder(a, mover));
+  EXPECT_EQ(a, mover->Parent());
+  EXPECT_EQ((std::vector<KrImNode*>{low, mover, high}), Children(a));
+  EXPECT_EQ(mover, tree->NodeById(77));
+  ASSERT_EQ(1, stage->RedrawList(0).Count());
+  EXPECT_EQ(stage->ScreenBounds(), stage->RedrawList(0).Rect(0));
+}
+
+TEST_F(KrNodeTreeTest, DestroyRemovesTheWholeSubtreeFromBothMaps) {
+  KrImNode* a = AddGroup(0);
+  KrImNode* b = AddGroup(a);
+  KrImNode* c = AddGroup(b);
+  a->Rename(tvkString("a"));
+  b->ChangeId(2);
+  c->Rename(tvkString("c"));
+  c->ChangeId(3);
+  EXPECT_TRUE(tree->Destroy(a));
+  EXPECT_EQ(nullptr, tree->NodeByName(tvkString("a")));
+  EXPECT_EQ(nullptr, tree->NodeByName(tvkString("c")));
+  EXPECT_EQ(nullptr, tree->NodeById(2));
+  EXPECT_EQ(nullptr, tree->NodeById(3));
+  EXPECT_TRUE(Children(tree->DefaultParent()).empty());
+  EXPECT_FALSE(tree->Destroy(0));
+}
+
+TEST_F(KrNodeTreeTest, SharedNameMapsToLastAndEitherDestroyRemovesIt) {
+  KrImNode* first = AddGroup(0);
+  first->Rename(tvkString("twin"));
+  KrImNode* second = AddGroup(0);
+  second->Rename(tvkString("twin"));
+  EXPECT_EQ(second, tree->NodeByName(tvkString("twin")));
+  EXPECT_TRUE(tree->Destroy(first));
+  EXPECT_EQ(nullptr, tree->NodeByName(tvkString("twin")));
+  // The survivor's own removal then finds no entry.
+  EXPECT_FALSE(tree->Destroy(second));
+}
+
+TEST_F(KrNodeTreeTest, RootAndDefaultParentCannotBeDestroyed) {
+  EXPECT_FALSE(tree->Destroy(tree->Root()));
+  EXPECT_FALSE(tree->Destroy(tree->DefaultParent()));
+  AddBlock(0, 1, 1, 2, 2);
+  stage->Draw();  // still a working tree
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, 1, 1));
+}
+
+TEST_F(KrNodeTreeTest, DestroyQueuesTheAreaTheImageWasDrawnIn) {
+  TestBlock* b = AddBlock(0, 10, 20, 4, 3);
+  stage->Draw();
+  ASSERT_EQ(Mapped(surface, kRed), Rgb(surface, 10, 20));
+  tree->Destroy(b);
+  stage->Draw();
+  EXPECT_EQ(Mapped(surface, KrColor::Make(0, 0, 0)), Rgb(surface, 10, 20));
+}
+
+TEST_F(KrNodeTreeTest, HiddenImageQueuesItsOldAreaOnceThenStops) {
+  TestBlock* b = AddBlock(0, 10, 10, 5, 5);
+  stage->Draw();
+  b->SetVisible(0);
+  tree->Recompute();
+  const KrRedrawList& list = stage->RedrawList(0);
+  ASSERT_EQ(1, list.Count());
+  EXPECT_EQ(KrBounds(10, 10, 14, 14), list.Rect(0));
+  EXPECT_FALSE(b->WasDrawn());
+  stage->Draw();
+  EXPECT_EQ(Mapped(surface, KrColor::Make(0, 0, 0)), Rgb(surface, 10, 10));
+  // Changed again while hidden: nothing left to erase, nothing to show.
+  b->SetPosition(FixedPoint(30), FixedPoint(30));
+  tree->Recompute();
+  EXPECT_EQ(0, stage->RedrawList(0).Count());
+  b->SetVisible(1);
+  tree->Recompute();
+  ASSERT_EQ(1, stage->RedrawList(0).Count());
+  EXPECT_EQ(KrBounds(30, 30, 34, 34), stage->RedrawList(0).Rect(0));
+}
+
+TEST_F(KrNodeTreeTest, HiddenParentHidesItsSubtreeWhenPainting) {
+  KrImNode* g = AddGroup(0);
+  AddBlock(g, 10, 10, 5, 5);
+  stage->Draw();
+  ASSERT_EQ(Mapped(surface, kRed), Rgb(surface, 12, 12));
+  g->SetVisible(0);
+  stage->Draw();
+  EXPECT_EQ(Mapped(surface, KrColor::Make(0, 0, 0)), Rgb(surface, 12, 12));
+  g->SetVisible(1);
+  stage->Draw();
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, 12, 12));
+}
+
+TEST_F(KrNodeTreeTest, InvalidateTreeRequeuesEveryImage) {
+  AddBlock(0, 10, 10, 5, 5);
+  KrImNode* g = AddGroup(0);
+  AddBlock(g, 40, 30, 2, 2);
+  stage->Draw();
+  ASSERT_EQ(0, stage->RedrawList(0).Count());
+  stage->InvalidateTree();
+  tree->Recompute();
+  const KrRedrawList& list = stage->RedrawList(0);
+  ASSERT_EQ(2, list.Count());
+  EXPECT_EQ(KrBounds(10, 10, 14, 14), list.Rect(0));
+  EXPECT_EQ(KrBounds(40, 30, 41, 31), list.Rect(1));
+}
+
+// Inserting a node that is still linked somewhere must not leave it in two
+// child lists at once.
+TEST_F(KrNodeTreeTest, InsertingALinkedNodeTakesItOutOfItsOldList) {
+  KrImNode* a = AddGroup(0);
+  KrImNode* b = AddGroup(0);
+  KrImNode* n = AddGroup(a);
+  tree->Insert(b, n);
+  EXPECT_TRUE(Children(a).empty());
+  EXPECT_EQ((std::vector<KrImNode*>{n}), Children(b));
+  EXPECT_EQ(b, n->Parent());
+}
+
+TEST_F(KrNodeTreeTest, RecomputeSetsTreeBoundsAndPreOrderStamps) {
+  KrImNode* g = AddGroup(0);
+  TestBlock* a = AddBlock(g, 5, 6, 10, 4);
+  KrImNode* inner = AddGroup(g, 1);
+  TestBlock* b = AddBlock(inner, 30, 2, 3, 30);
+  tree->Recompute();
+  EXPECT_EQ(KrBounds(5, 6, 14, 9), a->TreeBounds());
+  EXPECT_EQ(KrBounds(30, 2, 32, 31), inner->TreeBounds());
+  EXPECT_EQ(KrBounds(5, 2, 32, 31), g->TreeBounds());
+  EXPECT_EQ(KrBounds(5, 2, 32, 31), tree->Root()->TreeBounds());
+  // Pre-order: root, default parent, g, a, inner, b.
+  EXPECT_EQ(2, tree->Root()->WalkStamp());
+  EXPECT_EQ(3, tree->DefaultParent()->WalkStamp());
+  EXPECT_EQ(4, g->WalkStamp());
+  EXPECT_EQ(5, a->WalkStamp());
+  EXPECT_EQ(6, inner->WalkStamp());
+  EXPECT_EQ(7, b->WalkStamp());
+  EXPECT_FALSE(b->IsInvalid(0, true));
+}
+
+TEST_F(KrNodeTreeTest, RecomputeQueuesOldAndNewArea) {
+  TestBlock* b = AddBlock(0, 10, 10, 5, 5);
+  stage->Draw();
+  b->SetPosition(FixedPoint(50), FixedPoint(40));
+  tree->Recompute();
+  const KrRedrawList& list = stage->RedrawList(0);
+  ASSERT_EQ(2, list.Count());
+  EXPECT_EQ(KrBounds(10, 10, 14, 14), list.Rect(0));
+  EXPECT_EQ(KrBounds(50, 40, 54, 44), list.Rect(1));
+}
+
+TEST_F(KrNodeTreeTest, HiddenRootStopsCompositeRecomputation) {
+  TestBlock* b = AddBlock(0, 10, 10, 5, 5);
+  tree->Recompute();
+  tree->Root()->SetVisible(0);
+  b->SetPosition(FixedPoint(40), FixedPoint(40));
+  tree->Recompute();
+  EXPECT_EQ(FixedPoint(10), b->CompositePlacement().x);
+  EXPECT_EQ(KrBounds(10, 10, 14, 14), b->Bounds());
+  tree->Root()->SetVisible(1);
+  tree->Recompute();
+  EXPECT_EQ(FixedPoint(40), b->CompositePlacement().x);
+}
+
+TEST_F(KrNodeTreeTest, UpdateNodeBoundsUsesChildrenAsTheyAre) {
+  KrImNode* g = AddGroup(0);
+  TestBlock* a = AddBlock(g, 0, 0, 4, 4);
+  tree->Recompute();
+  a->SetPosition(FixedPoint(60), FixedPoint(60));  // not yet recomputed
+  g->SetPosition(FixedPoint(1), FixedPoint(1));
+  tree->UpdateNodeBounds(g);
+  EXPECT_EQ(FixedPoint(1), g->CompositePlacement().x);
+  EXPECT_EQ(KrBounds(0, 0, 3, 3), g->TreeBounds());
+}
+
+TEST_F(KrNodeTreeTest, HitTestFindsFrontMostOrAllWithFlag4) {
+  TestBlock* back = AddBlock(0, 10, 10, 20, 20, 1);
+  TestBlock* front = AddBlock(0, 15, 15, 20, 20, 2);
+  tree->Recompute();
+  GlGrowArray<KrImage*> hits;
+  int window = -2;
+  tree->HitTestPoint(20, 20, 0, &hits, &window);
+  EXPECT_EQ(0, window);
+  EXPECT_EQ((std::vector<KrImage*>{front}), AsVector(hits));
+  tree->HitTestPoint(20, 20, KrNodeTree::kCollectAll, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{front, back}), AsVector(hits));
+  tree->HitTestPoint(11, 11, KrNodeTree::kCollectAll, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{back}), AsVector(hits));
+
+  front->SetHitTestable(false);
+  tree->HitTestPoint(20, 20, 0, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{back}), AsVector(hits));
+  back->SetVisible(0);
+  tree->Recompute();
+  tree->HitTestPoint(20, 20, 0, &hits, &window);
+  EXPECT_TRUE(AsVector(hits).empty());
+}
+
+TEST_F(KrNodeTreeTest, HitTestOrderFollowsDepthAcrossGroups) {
+  KrImNode* top = AddGroup(0, 10);
+  KrImNode* bottom = AddGroup(0, 1);
+  TestBlock* inTop = AddBlock(top, 0, 0, 10, 10);
+  TestBlock* inBottom = AddBlock(bottom, 0, 0, 10, 10, 99);
+  tree->Recompute();
+  GlGrowArray<KrImage*> hits;
+  int window;
+  tree->HitTestPoint(5, 5, KrNodeTree::kCollectAll, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{inTop, inBottom}), AsVector(hits));
+}
+
+TEST_F(KrNodeTreeTest, HitTestOutsideEveryWindowReportsMinusOne) {
+  AddBlock(0, 0, 0, 10, 10);
+  tree->Recompute();
+  GlGrowArray<KrImage*> hits;
+  hits.PushBack(0);
+  int window = 0;
+  tree->HitTestPoint(100, 5, KrNodeTree::kCollectAll, &hits, &window);
+  EXPECT_EQ(-1, window);
+  EXPECT_EQ(0, hits.Count());
+  tree->HitTestPoint(-1, 5, 0, &hits, &window);
+  EXPECT_EQ(-1, window);
+}
+
+TEST_F(KrNodeTreeTest, NodesDirectlyUnderTheRootAreNotHitTested) {
+  TestBlock* b = AddBlock(tree->Root(), 0, 0, 10, 10);
+  tree->Recompute();
+  GlGrowArray<KrImage*> hits;
+  int window;
+  tree->HitTestPoint(5, 5, KrNodeTree::kCollectAll, &hits, &window);
+  EXPECT_EQ(0, window);
+  EXPECT_EQ(0, hits.Count());
+  (void)b;
+}
+
+TEST_F(KrNodeTreeTest, HitTestRectCollectsNodesFrontFirst) {
+  KrImNode* g = AddGroup(0);
+  TestBlock* a = AddBlock(g, 0, 0, 10, 10, 1);
+  TestBlock* b = AddBlock(g, 5, 5, 10, 10, 2);
+  AddBlock(g, 60, 60, 5, 5, 3);  // misses the rectangle
+  tree->Recompute();
+  GlGrowArray<KrImage*> hits;
+  int window;
+  tree->HitTestRect(0, KrBounds(6, 6, 8, 8), KrNodeTree::kCollectAll, &hits,
+                    &window);
+  EXPECT_EQ(0, window);
+  // b, a, then the two groups (null entries: not images).
+  EXPECT_EQ((std::vector<KrImage*>{b, a, nullptr, nullptr}), AsVector(hits));
+
+  tree->HitTestRect(g, KrBounds(6, 6, 8, 8), 0, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{b}), AsVector(hits));
+
+  tree->HitTestRect(0, KrBounds(200, 200, 300, 300), 0, &hits, &window);
+  EXPECT_EQ(-1, window);
+  EXPECT_EQ(0, hits.Count());
+}
+
+TEST_F(KrNodeTreeTest, SolidBoxesCollideByOverlapArea) {
+  KrImNode* g = AddGroup(0);
+  TestBlock* a = AddBlock(g, 0, 0, 10, 10);
+  TestBlock* b = AddBlock(g, 7, 6, 10, 10);  // overlap 3 x 4
+  TestBlock* far = AddBlock(g, 50, 50, 5, 5);
+  TestBlock* nested = AddBlock(far, -45, -45, 2, 2);  // at (5, 5): overlap 2x2
+  for (TestBlock* t : {a, b, far, nested}) t->SetSolidBox(true);
+  tree->Recompute();
+
+  EXPECT_EQ(12, a->CollisionCount(b, 0));
+  EXPECT_EQ(12, b->CollisionCount(a, 0));
+  EXPECT_EQ(0, a->CollisionCount(far, 0));
+
+  GlGrowArray<KrImage*> hits;
+  EXPECT_EQ(12, tree->CollideWithChildren(a, g, &hits, 0));
+  EXPECT_EQ((std::vector<KrImage*>{b}), AsVector(hits));
+
+  EXPECT_TRUE(tree->FindCollidingImages(a, &hits, 0));
+  EXPECT_EQ((std::vector<KrImage*>{b, nested}), AsVector(hits));
+
+  EXPECT_TRUE(tree->CollideWithSiblings(b, &hits, 0));
+  EXPECT_EQ((std::vector<KrImage*>{a}), AsVector(hits));
+  EXPECT_FALSE(tree->CollideWithSiblings(far, &hits, 0));
+  EXPECT_EQ(0, hits.Count());
+}
+
+TEST_F(KrNodeTreeTest, HiddenTransparentOrNonSolidImagesDoNotCollide) {
+  TestBlock* a = AddBlock(0, 0, 0, 10, 10);
+  TestBlock* b = AddBlock(0, 5, 5, 10, 10);
+  a->SetSolidBox(true);
+  tree->Recompute();
+  EXPECT_EQ(0, a->CollisionCount(b, 0));  // b has no mask and is not solid
+  b->SetSolidBox(true);
+  EXPECT_EQ(25, a->CollisionCount(b, 0));
+  KrTint clear;
+  clear.SetAlpha(0);
+  b->SetTint(clear);
+  tree->Recompute();
+  EXPECT_EQ(0, a->CollisionCount(b, 0));
+  b->SetTint(KrTint());
+  b->SetVisible(0);
+  tree->Recompute();
+  EXPECT_EQ(0, a->CollisionCount(b, 0));
+}
+
+}  // namespace

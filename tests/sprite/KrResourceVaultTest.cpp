@@ -1,0 +1,549 @@
+// KrResourceVault over resource files written by the fixture writer: the
+// header and index of every version, lazy loading of raw and compressed
+// records, look-ups by kind and name, registration, and the refusal of
+// damaged files without crashes or stream drift.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/ReadingSettings.h"
+#include "foundation/StoredString.h"
+#include "foundation/tvkRWops.h"
+#include "sprite/KrBinaryDataResource.h"
+#include "sprite/KrResource.h"
+#include "sprite/KrResourceFactory.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrTextDataResource.h"
+#include "tests/fixture/ByteWriter.h"
+#include "tests/fixture/ResourceFileWriter.h"
+
+using fixture::Bytes;
+using fixture::ByteWriter;
+using fixture::Codec;
+using fixture::ResourceFileWriter;
+
+namespace {
+
+// A run-time resource that counts its deletions.
+class CountedResource : public KrResource {
+ public:
+  CountedResource(const char* resourceName, int kind, int* deletions)
+      : kind_(kind), deletions_(deletions) {
+    SetNameAndId(tvkString(resourceName), 0);
+  }
+  ~CountedResource() override { ++*deletions_; }
+  int KindId() const override { return kind_; }
+  const tvkString& KindName() const override { return NameOfKind(kind_); }
+
+ private:
+  int kind_;
+  int* deletions_;
+};
+
+class KrResourceVaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+
+  static void ResetSettings() {
+    SetGameFileVersion(0);
+    SetResourceFileVersion(0);
+    SetStringsScrambled(false);
+    SetStreamStringPrefixed(false);
+  }
+
+  // Opens file (kept alive by the test) in vault.
+  bool Open(KrResourceVault& vault, const Bytes& file) {
+    files.push_back(file);
+    const Bytes& kept = files.back();
+    return vault.LoadFromMemory(kept.empty() ? "" : static_cast<const void*>(kept.data()),
+                                int(kept.size()));
+  }
+
+  static std::string TextOf(KrTextDataResource* resource) {
+    return resource && resource->Text().charBuf ? std::string(resource->Text().charBuf)
+                                                 : std::string();
+  }
+
+  std::vector<Bytes> files;
+};
+
+Bytes TextFile(const std::string& version, const std::string& text) {
+  ResourceFileWriter writer(version);
+  writer.AddRecord("greeting", KrResource::kTextData, writer.TextDataBody("greeting", 12, text));
+  return writer.Build();
+}
+
+// ---------------------------------------------------------------- bytes --
+
+TEST_F(KrResourceVaultTest, WriterProducesTheHandLaidBytesOfASmallFile) {
+  ResourceFileWriter writer("2.0.4");
+  writer.Reserved(1, 2, 3);
+  writer.AddRecord("a", KrResource::kTextData, writer.TextDataBody("a", 9, "x"));
+  Bytes built = writer.Build();
+
+  ByteWriter hand;
+  hand.Text("TVKI").Text("2.0.4").U8(0).LE32(1).LE32(2).LE32(3);
+  hand.LE32(56).LE32(1);                                  // continue position, one entry
+  hand.Text("a").U8(0).LE32(36);                           // index: "a" at 36
+  hand.LE32(7).LE32(8).LE32(8);                            // text record, raw, 8 bytes
+  hand.Text("a").U8(0).LE32(9).Text("x").U8(0);            // body
+  EXPECT_EQ(hand.Data(), built);
+
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, built));
+  EXPECT_EQ("x", TextOf(vault.GetTextData(tvkString("a"))));
+  EXPECT_EQ(9u, vault.GetTextData(tvkString("a"))->Id());
+}
+
+TEST_F(KrResourceVaultTest, WriterScramblesStoredNamesOfCurrentFiles) {
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("ab", KrResource::kBinaryData, writer.BinaryDataBody("ab", 3, Bytes{0xEE}));
+  Bytes built = writer.Build();
+
+  const uint8_t a = uint8_t('a' ^ kScrambleStart);
+  const uint8_t b = uint8_t('b' ^ a);
+  ByteWriter hand;
+  hand.Text("TVKI").Text("2.1.5").U8(0).LE32(0).LE32(0).LE32(0);
+  hand.LE32(65).LE32(1);
+  hand.LE16(2).U8(0).U8(a).U8(b).LE32(39);
+  hand.LE32(8).LE32(14).LE32(14);
+  hand.LE16(2).U8(0).U8(a).U8(b).LE32(3).LE32(1).U8(0xEE);
+  EXPECT_EQ(hand.Data(), built);
+
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, built));
+  KrBinaryDataResource* data = vault.GetBinaryData(tvkString("ab"));
+  ASSERT_NE(nullptr, data);
+  ASSERT_EQ(1u, data->Size());
+  EXPECT_EQ(0xEE, data->Data()[0]);
+}
+
+// ------------------------------------------------------------- versions --
+
+struct VersionCase {
+  const char* version;
+  bool prefixed;
+  bool scrambled;
+  uint32_t number;
+};
+
+class VersionTest : public KrResourceVaultTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionTest, SetsTheReadingSettingsAndReadsRecordsInTheirForm) {
+  const VersionCase& c = GetParam();
+  SetStringsScrambled(!c.scrambled);
+  ResourceFileWriter writer(c.version);
+  writer.AddRecord("notes.txt", KrResource::kTextData,
+                   writer.TextDataBody("notes.txt", 77, "line one\nline two"));
+  writer.AddCompressedRecord("blob", KrResource::kBinaryData,
+                             writer.BinaryDataBody("blob", 5, Bytes(300, 0x41)), Codec::kArithmetic);
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  EXPECT_EQ(c.prefixed, IsStreamStringPrefixed());
+  EXPECT_EQ(c.scrambled, AreStringsScrambled());
+  EXPECT_EQ(c.number, GetResourceFileVersion());
+  EXPECT_EQ(2, vault.IndexCount());
+
+  KrTextDataResource* text = vault.GetTextData(tvkString("notes.txt"));
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ("line one\nline two", TextOf(text));
+  EXPECT_EQ(77u, text->Id());
+  KrBinaryDataResource* blob = vault.GetBinaryData(tvkString("blob"));
+  ASSERT_NE(nullptr, blob);
+  EXPECT_EQ(Bytes(300, 0x41), Bytes(blob->Data(), blob->Data() + blob->Size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryVersion, VersionTest,
+    ::testing::Values(VersionCase{"2.0.2", false, false, 0}, VersionCase{"2.0.4", false, false, 0},
+                      VersionCase{"2.1.1", true, true, 0}, VersionCase{"2.1.2", true, true, 2},
+                      VersionCase{"2.1.3", true, true, 3}, VersionCase{"2.1.4", true, true, 4},
+                      VersionCase{"2.1.5", true, true, 5}, VersionCase{"2.2.0", true, false, 0}));
+
+TEST_F(KrResourceVaultTest, RequireCurrentVersionRefusesOlderFiles) {
+  for (const char* version : fixture::kResourceVersions) {
+    KrResourceVault vault;
+    Bytes file = TextFile(version, "t");
+    files.push_back(file);
+    tvkRWops* stream = tvkRWFromConstMem(files.back().data(), int(files.back().size()));
+    bool loaded = vault.LoadFile(stream, true);
+    EXPECT_EQ(std::string(version) == "2.1.5", loaded) << version;
+    if (!loaded) {
+      EXPECT_EQ(0u, GetResourceFileVersion());
+      EXPECT_FALSE(IsStreamStringPrefixed());
+      EXPECT_EQ(nullptr, vault.HeldStream());
+      tvkRWclose(stream);
+    }
+  }
+}
+
+// ------------------------------------------------------------ structure --
+
+TEST_F(KrResourceVaultTest, PlainFileLeavesTheStreamAfterTheReservedWords) {
+  ResourceFileWriter writer("2.1.5", false);
+  writer.Trailer(Bytes{1, 2, 3});
+  Bytes file = writer.Build();
+  tvkRWops* stream = tvkRWFromConstMem(file.data(), int(file.size()));
+  KrResourceVault vault;
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  EXPECT_EQ(int(4 + 6 + 12), tvkRWtell(stream));
+  EXPECT_EQ(nullptr, vault.HeldStream());
+  EXPECT_EQ(nullptr, vault.GetSprite(tvkString("anything")));
+  EXPECT_EQ(nullptr, vault.GetTextData(tvkString("anything")));
+  tvkRWclose(stream);
+}
+
+TEST_F(KrResourceVaultTest, EmptyIndexLeavesTheStreamAtTheContinuePosition) {
+  ResourceFileWriter writer("2.1.5");
+  writer.Trailer(Bytes{9, 9, 9, 9});
+  Bytes file = writer.Build();
+  tvkRWops* stream = tvkRWFromConstMem(file.data(), int(file.size()));
+  KrResourceVault vault;
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  EXPECT_EQ(int(file.size() - 4), tvkRWtell(stream));
+  EXPECT_EQ(int(writer.ContinuePosition()), tvkRWtell(stream));
+  EXPECT_EQ(stream, vault.HeldStream());
+  EXPECT_EQ(nullptr, vault.LoadByName(tvkString("greeting")));
+}
+
+TEST_F(KrResourceVaultTest, RecordPositionsCountFromTheStartOfTheContainer) {
+  ByteWriter image;
+  image.Fill(0xCC, 100);
+  ResourceFileWriter writer("2.1.5");
+  writer.BaseOffset(100).Trailer(Bytes{0x47, 0x53});
+  writer.AddRecord("second", KrResource::kTextData, writer.TextDataBody("second", 2, "two"));
+  writer.AddRecord("first", KrResource::kTextData, writer.TextDataBody("first", 1, "one"));
+  writer.ReverseRecords(true);
+  image.Raw(writer.Build());
+  files.push_back(image.Data());
+  tvkRWops* stream = tvkRWFromConstMem(files.back().data(), int(files.back().size()));
+  ASSERT_EQ(100, tvkRWseek(stream, 100, SEEK_SET));
+  KrResourceVault vault;
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  EXPECT_EQ(int(files.back().size() - 2), tvkRWtell(stream));
+  EXPECT_EQ("one", TextOf(vault.GetTextData(tvkString("first"))));
+  EXPECT_EQ("two", TextOf(vault.GetTextData(tvkString("second"))));
+  // The game stream reader continues where the vault left it.
+  EXPECT_EQ(int(files.back().size() - 2), tvkRWtell(stream));
+}
+
+TEST_F(KrResourceVaultTest, RefusesOtherMagicsAndNullStreams) {
+  KrResourceVault vault;
+  EXPECT_FALSE(vault.LoadFile(nullptr, false));
+  ResourceFileWriter writer("2.1.5");
+  writer.Magic("TVKX");
+  EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_FALSE(Open(vault, Bytes{'T', 'V'}));
+  EXPECT_EQ(nullptr, vault.HeldStream());
+}
+
+TEST_F(KrResourceVaultTest, SecondFileClosesTheFirstStreamButKeepsItsResources) {
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, TextFile("2.1.5", "first")));
+  KrTextDataResource* first = vault.GetTextData(tvkString("greeting"));
+  ASSERT_NE(nullptr, first);
+
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("other", KrResource::kTextData, writer.TextDataBody("other", 1, "second"));
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  EXPECT_EQ(first, vault.GetTextData(tvkString("greeting")));
+  EXPECT_EQ("second", TextOf(vault.GetTextData(tvkString("other"))));
+  // A refused file closes the held stream, and resources stay.
+  EXPECT_FALSE(Open(vault, Bytes{'N', 'O', 'P', 'E'}));
+  EXPECT_EQ(nullptr, vault.HeldStream());
+  EXPECT_EQ(first, vault.GetTextData(tvkString("greeting")));
+}
+
+TEST_F(KrResourceVaultTest, TheHeldStreamCanBeReadAgain) {
+  Bytes file = TextFile("2.1.5", "again");
+  tvkRWops* stream = tvkRWFromConstMem(file.data(), int(file.size()));
+  KrResourceVault vault;
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  ASSERT_EQ(0, tvkRWseek(stream, 0, SEEK_SET));
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  EXPECT_EQ(stream, vault.HeldStream());
+  EXPECT_EQ("again", TextOf(vault.GetTextData(tvkString("greeting"))));
+}
+
+TEST_F(KrResourceVaultTest, LaterIndexEntryOfTheSameNameWins) {
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("x", KrResource::kTextData, writer.TextDataBody("old", 1, "old"));
+  writer.AddRecord("x", KrResource::kTextData, writer.TextDataBody("new", 2, "new"));
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  EXPECT_EQ(1, vault.IndexCount());
+  KrResource* loaded = vault.LoadByName(tvkString("x"));
+  ASSERT_NE(nullptr, loaded);
+  EXPECT_EQ(tvkString("new"), loaded->Name());
+}
+
+// -------------------------------------------------------------- look-ups --
+
+TEST_F(KrResourceVaultTest, LookupUsesTheFilePartAndLeavesTheCallersName) {
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, TextFile("2.1.5", "hi")));
+  tvkString asked("dir\\sub/greeting");
+  ASSERT_EQ(nullptr, vault.GetTextData(asked));  // file part is "sub/greeting"
+  tvkString backslashed("c:/games\\greeting");
+  KrTextDataResource* found = vault.GetTextData(backslashed);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(tvkString("c:/games\\greeting"), backslashed);
+
+  tvkString inPlace("dir/greeting");
+  EXPECT_EQ(found, vault.Lookup(KrResource::kTextData, inPlace));
+  EXPECT_EQ(tvkString("greeting"), inPlace);
+}
+
+TEST_F(KrResourceVaultTest, GetterOfAnotherKindLoadsButAnswersNull) {
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, TextFile("2.1.5", "hi")));
+  EXPECT_EQ(nullptr, vault.GetBinaryData(tvkString("greeting")));
+  EXPECT_EQ(nullptr, vault.GetSprite(tvkString("greeting")));
+  EXPECT_EQ(nullptr, vault.GetKind3(tvkString("greeting")));
+  EXPECT_EQ(1, vault.ResourceCount());
+  KrResource** held =
+      vault.GetResourceMap().Find(stResourceInfo(tvkString("greeting"), KrResource::kTextData));
+  ASSERT_NE(nullptr, held);
+  EXPECT_EQ(*held, vault.GetTextData(tvkString("greeting")));
+  EXPECT_EQ(1, vault.ResourceCount());
+}
+
+TEST_F(KrResourceVaultTest, DuplicateRecordGivesTheHeldResource) {
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("one", KrResource::kTextData, writer.TextDataBody("same", 1, "first"));
+  writer.AddRecord("two", KrResource::kTextData, writer.TextDataBody("same", 2, "second"));
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  KrResource* first = vault.LoadByName(tvkString("one"));
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, vault.LoadByName(tvkString("two")));
+  EXPECT_EQ(1, vault.ResourceCount());
+  EXPECT_EQ("first", TextOf(first->AsTextData()));
+}
+
+TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("marker", 1, Bytes{1, 2, 3});
+  writer.AddRecord("unknown", 99, Bytes{1, 2, 3});
+  writer.AddRecord("canvas", KrResource::kCanvas, Bytes{0});
+  writer.AddRawRecord("badpack", KrResource::kTextData, 5, 40, Bytes{1, 2, 3, 4, 5});
+  writer.AddRawRecord("huge", KrResource::kBinaryData, 4, 0xFFFFFFF0u, Bytes{1, 2, 3, 4});
+  writer.AddRawRecord("cut", KrResource::kTextData, 100, 20, Bytes{1, 2});
+  writer.AddIndexEntry("nowhere", 0x7FFFFFF0u);
+  writer.AddIndexEntry("negative", 0xFFFFFFF0u);
+  writer.AddRecord("short", KrResource::kBinaryData, writer.BinaryDataBody("short", 1, Bytes(8, 1)));
+  writer.ContinueAt(20);
+  Bytes file = writer.Build();
+  // Cut the last record's bytes short: its count claims 8 bytes.
+  file.resize(file.size() - 4);
+  files.push_back(file);
+  tvkRWops* stream = tvkRWFromConstMem(files.back().data(), int(files.back().size()));
+  KrResourceVault vault;
+  ASSERT_TRUE(vault.LoadFile(stream, false));
+  ASSERT_EQ(20, tvkRWseek(stream, 20, SEEK_SET));
+  for (const char* name : {"marker", "unknown", "canvas", "badpack", "huge", "cut", "nowhere",
+                           "negative", "short", "absent"}) {
+    EXPECT_EQ(nullptr, vault.LoadByName(tvkString(name))) << name;
+    EXPECT_EQ(20, tvkRWtell(stream)) << name;
+  }
+  EXPECT_EQ(0, vault.ResourceCount());
+}
+
+TEST_F(KrResourceVaultTest, RecordsKeepTheSettingsOfTheirFile) {
+  // 2.1.3: scrambled stored strings in the old 16-bit layout (number 3).
+  ResourceFileWriter writer("2.1.3");
+  writer.AddRecord("t", KrResource::kTextData, writer.TextDataBody("t", 4, "wide text"));
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  // A game stream of version 12 read since: zero-terminated, unscrambled.
+  SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
+  SetResourceFileVersion(0);
+  KrTextDataResource* text = vault.GetTextData(tvkString("t"));
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ("wide text", TextOf(text));
+  // ...and whatever was in force is back afterwards.
+  EXPECT_FALSE(IsStreamStringPrefixed());
+  EXPECT_FALSE(AreStringsScrambled());
+  EXPECT_EQ(0u, GetResourceFileVersion());
+}
+
+struct CodecCase {
+  uint32_t gameVersion;
+  Codec codec;
+};
+
+class CompressedRecordTest : public KrResourceVaultTest,
+                             public ::testing::WithParamInterface<CodecCase> {};
+
+TEST_P(CompressedRecordTest, ExpandsWithTheCodecOfTheGameVersion) {
+  SetGameFileVersion(GetParam().gameVersion);
+  ResourceFileWriter writer("2.1.5");
+  writer.RecordGameVersion(GetParam().gameVersion);
+  Bytes payload;
+  for (int i = 0; i < 2000; ++i) payload.push_back(uint8_t((i * 7) % 13));
+  writer.AddCompressedRecord("data", KrResource::kBinaryData,
+                             writer.BinaryDataBody("data", 8, payload), GetParam().codec);
+  writer.AddCompressedRecord("text", KrResource::kTextData,
+                             writer.TextDataBody("text", 9, std::string(500, 'q')), GetParam().codec);
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  KrBinaryDataResource* data = vault.GetBinaryData(tvkString("data"));
+  ASSERT_NE(nullptr, data);
+  EXPECT_EQ(payload, Bytes(data->Data(), data->Data() + data->Size()));
+  EXPECT_EQ(std::string(500, 'q'), TextOf(vault.GetTextData(tvkString("text"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodec, CompressedRecordTest,
+                         ::testing::Values(CodecCase{0, Codec::kArithmetic},
+                                           CodecCase{18, Codec::kArithmetic},
+                                           CodecCase{19, Codec::kLzo},
+                                           CodecCase{48, Codec::kUcl}));
+
+// ------------------------------------------------------ damaged headers --
+
+TEST_F(KrResourceVaultTest, EveryTruncationOfTheHeaderOrIndexIsRefused) {
+  ResourceFileWriter writer("2.1.5");
+  writer.AddRecord("alpha", KrResource::kTextData, writer.TextDataBody("alpha", 1, "a"));
+  writer.AddRecord("beta", KrResource::kTextData, writer.TextDataBody("beta", 2, "b"));
+  Bytes file = writer.Build();
+  uint32_t firstRecord = writer.RecordPosition("beta") < writer.RecordPosition("alpha")
+                             ? writer.RecordPosition("beta")
+                             : writer.RecordPosition("alpha");
+  for (uint32_t cut = 0; cut < firstRecord; ++cut) {
+    KrResourceVault vault;
+    EXPECT_FALSE(Open(vault, Bytes(file.begin(), file.begin() + cut))) << cut;
+    EXPECT_EQ(0, vault.IndexCount());
+  }
+}
+
+TEST_F(KrResourceVaultTest, EntryCountBeyondTheFileIsRefusedBeforeAllocating) {
+  ByteWriter file;
+  file.Text("TVKI").ZeroTerminated("2.1.5").LE32(0).LE32(0).LE32(0);
+  file.LE32(0).LE32(0xFFFFFFFFu);
+  file.Fill(0, 64);
+  KrResourceVault vault;
+  EXPECT_FALSE(Open(vault, file.Data()));
+  EXPECT_EQ(0, vault.IndexCount());
+}
+
+TEST_F(KrResourceVaultTest, ContinuePositionOutsideTheFileIsRefused) {
+  ResourceFileWriter writer("2.1.5");
+  writer.ContinueAt(0x00FFFFFFu);
+  KrResourceVault vault;
+  EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_EQ(nullptr, vault.HeldStream());
+}
+
+// ---------------------------------------------------------- registration --
+
+TEST_F(KrResourceVaultTest, RegisterAndUnregisterOwnRunTimeResources) {
+  int deletions = 0;
+  KrResourceVault vault;
+  CountedResource* canvas = new CountedResource("dir/pic", KrResource::kCanvas, &deletions);
+  vault.Register(canvas);
+  EXPECT_TRUE(vault.Contains(canvas));
+  EXPECT_EQ(1, vault.ResourceCount());
+  EXPECT_EQ(nullptr, vault.GetCanvas(tvkString("pic")));  // not a canvas class
+  tvkString withDirectory("x/pic");
+  EXPECT_EQ(canvas, vault.Lookup(KrResource::kCanvas, withDirectory));
+
+  CountedResource stranger("pic", KrResource::kCanvas, &deletions);
+  vault.Unregister(&stranger);
+  EXPECT_EQ(0, deletions);
+  EXPECT_TRUE(vault.Contains(canvas));
+
+  vault.Unregister(canvas);
+  EXPECT_EQ(1, deletions);
+  EXPECT_EQ(0, vault.ResourceCount());
+  EXPECT_FALSE(vault.Contains(canvas));
+  vault.Unregister(nullptr);
+  vault.Register(nullptr);
+  EXPECT_EQ(0, vault.ResourceCount());
+}
+
+TEST_F(KrResourceVaultTest, ReplacedRegistrationKeepsTheNewerEntryAndNothingLeaks) {
+  int deletions = 0;
+  {
+    KrResourceVault vault;
+    CountedResource* older = new CountedResource("same", KrResource::kCanvas, &deletions);
+    CountedResource* newer = new CountedResource("same", KrResource::kCanvas, &deletions);
+    CountedResource* other = new CountedResource("same", KrResource::kBox, &deletions);
+    vault.Register(older);
+    vault.Register(newer);
+    vault.Register(other);
+    EXPECT_EQ(2, vault.ResourceCount());
+    EXPECT_EQ(0, deletions);
+    tvkString name("same");
+    EXPECT_EQ(newer, vault.Lookup(KrResource::kCanvas, name));
+
+    // The older one's owner lets it go: the newer one stays found.
+    vault.Unregister(older);
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(newer, vault.Lookup(KrResource::kCanvas, name));
+    EXPECT_EQ(other, vault.Lookup(KrResource::kBox, name));
+  }
+  EXPECT_EQ(3, deletions);
+}
+
+TEST_F(KrResourceVaultTest, DestructorDeletesEveryHeldResource) {
+  int deletions = 0;
+  {
+    KrResourceVault vault;
+    for (int i = 0; i < 100; ++i) {
+      std::string name = "r" + std::to_string(i);
+      vault.Register(new CountedResource(name.c_str(), KrResource::kCanvas, &deletions));
+    }
+    EXPECT_EQ(100, vault.ResourceCount());
+  }
+  EXPECT_EQ(100, deletions);
+}
+
+TEST_F(KrResourceVaultTest, SaveFileWritesNothing) {
+  std::string path = fixture::TemporaryPath("vault_save");
+  ByteWriter keep;
+  keep.Text("precious");
+  ASSERT_TRUE(keep.SaveToFile(path));
+  KrResourceVault vault;
+  EXPECT_FALSE(vault.SaveFile(path.c_str()));
+  EXPECT_EQ(keep.Data(), fixture::LoadFile(path));
+  remove(path.c_str());
+}
+
+TEST_F(KrResourceVaultTest, LoadFromPathHoldsTheFileStream) {
+  std::string path = fixture::TemporaryPath("vault_path");
+  ByteWriter file;
+  file.Raw(TextFile("2.1.4", "from disk"));
+  ASSERT_TRUE(file.SaveToFile(path));
+  KrResourceVault vault;
+  EXPECT_FALSE(vault.LoadFromPath((path + ".missing").c_str(), false));
+  ASSERT_TRUE(vault.LoadFromPath(path.c_str(), false));
+  EXPECT_EQ("from disk", TextOf(vault.GetTextData(tvkString("greeting"))));
+  EXPECT_FALSE(vault.LoadFromPath(path.c_str(), true));  // 2.1.4 is not current
+  remove(path.c_str());
+}
+
+TEST(stResourceInfoHashTest, ShiftsInTheFirst32CharactersThenXorsTheKind) {
+  struct Case {
+    std::string name;
+    int kind;
+  };
+  for (const Case& c : {Case{"", 5}, Case{"hero", 2}, Case{std::string(40, 'z') + "tail", 7},
+                        Case{"\xE9t\xE9", 8}}) {
+    uint32_t expected = 0;
+    for (size_t i = 0; i < c.name.size() && i < 32; ++i) {
+      uint32_t unit = uint16_t(int16_t(int8_t(c.name[i])));
+      expected = (expected << 1) | unit;
+    }
+    expected ^= uint32_t(c.kind);
+    EXPECT_EQ(expected, stResourceInfoHash(stResourceInfo(tvkString(c.name.c_str()), c.kind)).hashValue)
+        << c.name;
+  }
+  EXPECT_EQ(-1, stResourceInfo().kind);
+  EXPECT_FALSE(stResourceInfo(tvkString("a"), 2) == stResourceInfo(tvkString("a"), 5));
+  EXPECT_TRUE(stResourceInfo(tvkString("a"), 2) == stResourceInfo(tvkString("a"), 2));
+}
+
+}  // namespace
