@@ -39,68 +39,55 @@ void BM_Crc32_ZlibReference(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc32_ZlibReference);
 
-void BM_ReadLE32_MemoryStream(benchmark::State& state) {
-  std::vector<unsigned char> data = RandomBuffer(kWords * 4);
+// Sums kWords words of the given width read through the stream.
+template <typename Word, Word (*Read)(tvkRWops*)>
+void ReadFromMemoryStream(benchmark::State& state) {
+  std::vector<unsigned char> data = RandomBuffer(kWords * sizeof(Word));
   tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
   for (auto _ : state) {
     tvkRWseek(stream, 0, SEEK_SET);
     uint32_t sum = 0;
-    for (size_t i = 0; i < kWords; ++i) sum += StreamReadLE32(stream);
+    for (size_t i = 0; i < kWords; ++i) sum += Read(stream);
     benchmark::DoNotOptimize(sum);
   }
   tvkRWclose(stream);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 4));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * sizeof(Word)));
 }
-BENCHMARK(BM_ReadLE32_MemoryStream);
 
-void BM_ReadLE32_MemcpyReference(benchmark::State& state) {
-  std::vector<unsigned char> data = RandomBuffer(kWords * 4);
+// The same sum with each word copied out of the buffer by memcpy; the
+// cursor escapes so the loop cannot collapse into wide loads.
+template <typename Word>
+void ReadWithMemcpy(benchmark::State& state) {
+  std::vector<unsigned char> data = RandomBuffer(kWords * sizeof(Word));
   for (auto _ : state) {
     const unsigned char* cursor = data.data();
     uint32_t sum = 0;
     for (size_t i = 0; i < kWords; ++i) {
-      uint32_t word;
-      memcpy(&word, cursor, 4);
-      cursor += 4;
+      Word word;
+      memcpy(&word, cursor, sizeof(Word));
+      cursor += sizeof(Word);
       benchmark::DoNotOptimize(cursor);
       sum += word;
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 4));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * sizeof(Word)));
 }
+
+void BM_ReadLE32_MemoryStream(benchmark::State& state) {
+  ReadFromMemoryStream<uint32_t, StreamReadLE32>(state);
+}
+BENCHMARK(BM_ReadLE32_MemoryStream);
+
+void BM_ReadLE32_MemcpyReference(benchmark::State& state) { ReadWithMemcpy<uint32_t>(state); }
 BENCHMARK(BM_ReadLE32_MemcpyReference);
 
 void BM_ReadLE16_MemoryStream(benchmark::State& state) {
-  std::vector<unsigned char> data = RandomBuffer(kWords * 2);
-  tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
-  for (auto _ : state) {
-    tvkRWseek(stream, 0, SEEK_SET);
-    uint32_t sum = 0;
-    for (size_t i = 0; i < kWords; ++i) sum += StreamReadLE16(stream);
-    benchmark::DoNotOptimize(sum);
-  }
-  tvkRWclose(stream);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 2));
+  ReadFromMemoryStream<uint16_t, StreamReadLE16>(state);
 }
 BENCHMARK(BM_ReadLE16_MemoryStream);
 
-void BM_ReadLE16_MemcpyReference(benchmark::State& state) {
-  std::vector<unsigned char> data = RandomBuffer(kWords * 2);
-  for (auto _ : state) {
-    const unsigned char* cursor = data.data();
-    uint32_t sum = 0;
-    for (size_t i = 0; i < kWords; ++i) {
-      uint16_t half;
-      memcpy(&half, cursor, 2);
-      cursor += 2;
-      benchmark::DoNotOptimize(cursor);
-      sum += half;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kWords * 2));
-}
+void BM_ReadLE16_MemcpyReference(benchmark::State& state) { ReadWithMemcpy<uint16_t>(state); }
 BENCHMARK(BM_ReadLE16_MemcpyReference);
 
 }  // namespace

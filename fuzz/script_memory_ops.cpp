@@ -7,30 +7,18 @@
 #include <cstring>
 #include <map>
 
+#include "fuzz/FuzzInput.h"
 #include "interpreter/script_memory.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    uint32_t take(int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes && size; ++i, ++data, --size)
-            value = value << 8 | *data;
-        return value;
-    }
-};
+using fuzz::Reader;
+using fuzz::check;
 
 struct BlockModel {
     uint32_t size;
     uint8_t fill;
 };
-
-void check(bool condition) {
-    if (!condition)
-        abort();
-}
 
 void check_block(script_memory_t& space, script_addr_t block, const BlockModel& model) {
     const uint8_t* bytes = static_cast<const uint8_t*>(space.translate(block, model.size));

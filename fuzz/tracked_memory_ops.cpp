@@ -7,20 +7,13 @@
 #include <cstring>
 #include <map>
 
+#include "fuzz/FuzzInput.h"
 #include "interpreter/tracked_memory.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    uint32_t take(int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes && size; ++i, ++data, --size)
-            value = value << 8 | *data;
-        return value;
-    }
-};
+using fuzz::Reader;
+using fuzz::check;
 
 struct Model {
     uint32_t size;
@@ -35,11 +28,6 @@ int query_game_mode() {
     return game_mode;
 }
 void quiet(const char*, ...) {}
-
-void check(bool condition) {
-    if (!condition)
-        abort();
-}
 
 uint64_t model_total(const std::map<void*, Model>& blocks) {
     uint64_t total = 0;

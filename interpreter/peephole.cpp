@@ -161,53 +161,54 @@ void fuse_window3(instr_t* window) {
     window[2].opcode = op_removed;
 }
 
+// The pair becomes one instruction in the first slot; the caller has moved
+// whatever operand of the second the fused form needs.
+void replace_pair(instr_t& first, instr_t& second, unsigned fused) {
+    first.opcode = fused;
+    second.opcode = op_removed;
+}
+
 void fuse_window2(instr_t* window) {
     instr_t& first = window[0];
     instr_t& second = window[1];
     unsigned fused = fused_opcode_of(second.opcode);
     if (is_constant_opcode(first.opcode) && fused) {
-        first.opcode = fused + window2_offset;
-        second.opcode = op_removed;
+        replace_pair(first, second, fused + window2_offset);
         return;
     }
     switch (first.opcode) {
     case op_bump:
         if (second.opcode == op_const_long || second.opcode == op_const_int) {
-            first.opcode = second.opcode == op_const_long ? op_bump_const_long : op_bump_const_int;
             first.operand.aux = first.operand.uival;
             copy_value_words(first.operand, second.operand);
-            second.opcode = op_removed;
+            replace_pair(first, second,
+                         second.opcode == op_const_long ? op_bump_const_long : op_bump_const_int);
         }
         return;
     case op_load_var_int:
         if (second.opcode == op_bump) {
-            first.opcode = op_load_var_int_bump;
             first.operand.aux = second.operand.uival;
-            second.opcode = op_removed;
+            replace_pair(first, second, op_load_var_int_bump);
         }
         return;
     case op_load_var_unsafe_pointer:
         if (second.opcode == op_load_at_long) {
-            first.opcode = op_load_var_unsafe_pointer_load_at_long;
-            second.opcode = op_removed;
+            replace_pair(first, second, op_load_var_unsafe_pointer_load_at_long);
         } else if (second.opcode == op_bump) {
-            first.opcode = op_load_var_unsafe_pointer_bump;
             first.operand.aux = second.operand.uival;
-            second.opcode = op_removed;
+            replace_pair(first, second, op_load_var_unsafe_pointer_bump);
         }
         return;
     case op_load_at_double:
         if (second.opcode == op_push_arg) {
-            first.opcode = op_load_at_double_push_arg;
             first.ext = second.ext;
-            second.opcode = op_removed;
+            replace_pair(first, second, op_load_at_double_push_arg);
         }
         return;
     case op_le_long:
         if (second.opcode == op_jump_false_int) {
-            first.opcode = op_le_long_jump_false;
             first.operand.ival = second.operand.ival;
-            second.opcode = op_removed;
+            replace_pair(first, second, op_le_long_jump_false);
         }
         return;
     default:

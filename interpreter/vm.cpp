@@ -356,27 +356,38 @@ vm_status_t vm_execute(script_env_t* env) {
         if (VM_UNLIKELY(!bytes))                                                     \
             goto ended_early;                                                        \
     } while (0)
-#define VARIABLE(cell, access)                                                       \
-    val_t* cell;                                                                     \
+    // The cell a variable operand names: a global (ext 0) or a local of the
+    // frame; outside its area the run ends.
+#define VARIABLE_INDEX(index, access)                                                \
+    int64_t index;                                                                   \
     do {                                                                             \
-        int64_t index_ = pc->ext == 0 ? int64_t(OPERAND.ival)                        \
-                                      : int64_t(fp) + OPERAND.ival;                  \
+        index = pc->ext == 0 ? int64_t(OPERAND.ival) : int64_t(fp) + OPERAND.ival;   \
         uint32_t limit_ = pc->ext == 0 ? global_count : env->local_capacity;         \
-        if (VM_UNLIKELY(index_ < 0 || index_ >= int64_t(limit_))) {                  \
+        if (VM_UNLIKELY(index < 0 || index >= int64_t(limit_))) {                    \
             SPILL();                                                                 \
             report_bounds(1, 0, 0, 1, (access));                                     \
             goto ended_early;                                                        \
         }                                                                            \
-        cell = (pc->ext == 0 ? globals : locals) + index_;                           \
+    } while (0)
+#define VARIABLE(cell, access)                                                       \
+    VARIABLE_INDEX(cell##_index_, access);                                           \
+    val_t* cell = (pc->ext == 0 ? globals : locals) + cell##_index_
+    // Makes room for stack index `needed` (already known to be past the
+    // capacity); the registers follow the moved stack.
+#define GROW_STACK(needed)                                                           \
+    do {                                                                             \
+        if (!grow_stack(level_stack, (needed)))                                      \
+            goto bad_stack;                                                          \
+        stack = stack_cells(level_stack);                                            \
+        stack_capacity = level_stack.capacity;                                       \
     } while (0)
 #define BUMP(amount)                                                                 \
     do {                                                                             \
         int64_t new_top_ = int64_t(top) + (amount);                                  \
         if (VM_UNLIKELY(new_top_ < 0 || new_top_ >= int64_t(stack_capacity))) {\
-            if (new_top_ < 0 || !grow_stack(level_stack, new_top_ + 1))              \
+            if (new_top_ < 0)                                                        \
                 goto bad_stack;                                                      \
-            stack = stack_cells(level_stack);                                        \
-            stack_capacity = level_stack.capacity;                                   \
+            GROW_STACK(new_top_ + 1);                                                \
         }                                                                            \
         top = int32_t(new_top_);                                                     \
     } while (0)
@@ -486,24 +497,14 @@ L_jump_true_double:
     NEXT();
 L_dup: {
     int64_t needed = int64_t(top) + OPERAND.ival + 1;
-    if (VM_UNLIKELY(needed >= int64_t(stack_capacity))) {
-        if (!grow_stack(level_stack, needed))
-            goto bad_stack;
-        stack = stack_cells(level_stack);
-        stack_capacity = level_stack.capacity;
-    }
+    if (VM_UNLIKELY(needed >= int64_t(stack_capacity)))
+        GROW_STACK(needed);
     copy_value_words(stack[top + 1], T);
     BUMP(OPERAND.ival);
     NEXT();
 }
 L_address_var: {
-    int64_t index = pc->ext == 0 ? int64_t(OPERAND.ival) : int64_t(fp) + OPERAND.ival;
-    uint32_t limit = pc->ext == 0 ? global_count : env->local_capacity;
-    if (VM_UNLIKELY(index < 0 || index >= int64_t(limit))) {
-        SPILL();
-        report_bounds(1, 0, 0, 1, read_access);
-        goto ended_early;
-    }
+    VARIABLE_INDEX(index, read_access);
     uint32_t area = pc->ext == 0 ? env->cells : env->locals;
     uint32_t address = area + uint32_t(index) * uint32_t(sizeof(val_t));
     T.p.p = address;
@@ -515,34 +516,46 @@ L_index_pointer:
     B.p.p += T.uival * OPERAND.uival;
     --top;
     NEXT();
-L_load_var_char: {
-    VARIABLE(cell, read_access);
-    int8_t byte;
-    memcpy(&byte, cell, 1);
-    T.ival = byte;
-    NEXT();
-}
-L_load_var_uchar: {
-    VARIABLE(cell, read_access);
-    uint8_t byte;
-    memcpy(&byte, cell, 1);
-    T.ival = byte;
-    NEXT();
-}
-L_load_var_short: {
-    VARIABLE(cell, read_access);
-    int16_t half;
-    memcpy(&half, cell, 2);
-    T.ival = half;
-    NEXT();
-}
-L_load_var_ushort: {
-    VARIABLE(cell, read_access);
-    uint16_t half;
-    memcpy(&half, cell, 2);
-    T.ival = half;
-    NEXT();
-}
+    // Narrow values (and floats) widen to the top cell's int or double on
+    // loading and narrow back on storing; `from` is a variable's cell or the
+    // bytes behind a pointer.
+#define WIDEN_INTO_TOP(type, field, from)                                            \
+    do {                                                                             \
+        type value_;                                                                 \
+        memcpy(&value_, (from), sizeof value_);                                      \
+        T.field = value_;                                                            \
+    } while (0)
+#define LOAD_VAR_AS(name, type, field)                                               \
+    L_load_var_##name: {                                                             \
+        VARIABLE(cell, read_access);                                                 \
+        WIDEN_INTO_TOP(type, field, cell);                                           \
+        NEXT();                                                                      \
+    }
+#define LOAD_AT_AS(name, type, field)                                                \
+    L_load_at_##name: {                                                              \
+        ACCESS(bytes, T.p, sizeof(type), read_access);                               \
+        WIDEN_INTO_TOP(type, field, bytes);                                          \
+        NEXT();                                                                      \
+    }
+#define STORE_VAR_AS(name, type, value)                                              \
+    L_store_var_##name: {                                                            \
+        VARIABLE(cell, write_access);                                                \
+        type value_ = (value);                                                       \
+        memcpy(cell, &value_, sizeof value_);                                        \
+        NEXT();                                                                      \
+    }
+    // An unsafe pointer reaches the whole space.
+#define SET_UNSAFE_POINTER(cell, address)                                            \
+    do {                                                                             \
+        (cell).p.p = (address);                                                      \
+        (cell).p.sp = 0;                                                             \
+        (cell).p.ep = unsafe_pointer_end;                                            \
+    } while (0)
+
+    LOAD_VAR_AS(char, int8_t, ival)
+    LOAD_VAR_AS(uchar, uint8_t, ival)
+    LOAD_VAR_AS(short, int16_t, ival)
+    LOAD_VAR_AS(ushort, uint16_t, ival)
 L_load_var_int:
 L_load_var_uint:
 L_load_var_long:
@@ -559,35 +572,17 @@ L_load_var_pointer: {
 }
 L_load_var_unsafe_pointer: {
     VARIABLE(cell, read_access);
-    T.p.p = cell->uival;
-    T.p.sp = 0;
-    T.p.ep = unsafe_pointer_end;
+    SET_UNSAFE_POINTER(T, cell->uival);
     NEXT();
 }
-L_load_var_float: {
-    VARIABLE(cell, read_access);
-    float value;
-    memcpy(&value, cell, 4);
-    T.dval = value;
-    NEXT();
-}
+    LOAD_VAR_AS(float, float, dval)
 L_load_var_double: {
     VARIABLE(cell, read_access);
     T.dval = cell->dval;
     NEXT();
 }
-L_store_var_char: {
-    VARIABLE(cell, write_access);
-    uint8_t byte = uint8_t(T.uival);
-    memcpy(cell, &byte, 1);
-    NEXT();
-}
-L_store_var_short: {
-    VARIABLE(cell, write_access);
-    uint16_t half = uint16_t(T.uival);
-    memcpy(cell, &half, 2);
-    NEXT();
-}
+    STORE_VAR_AS(char, uint8_t, uint8_t(T.uival))
+    STORE_VAR_AS(short, uint16_t, uint16_t(T.uival))
 L_store_var_int:
 L_store_var_uint:
 L_store_var_long:
@@ -603,27 +598,28 @@ L_store_var_pointer: {
     cell->p = T.p;
     NEXT();
 }
-L_store_var_float: {
-    VARIABLE(cell, write_access);
-    float value = narrow_to_float(T.dval);
-    memcpy(cell, &value, 4);
-    NEXT();
-}
+    STORE_VAR_AS(float, float, narrow_to_float(T.dval))
 L_store_var_double: {
     VARIABLE(cell, write_access);
     cell->dval = T.dval;
     NEXT();
 }
+    // The top cell becomes the next local (ext 12: a float argument, passed
+    // in float form).
+#define PUSH_ARG()                                                                   \
+    do {                                                                             \
+        if (pc->ext == 12)                                                           \
+            T.uival = float_bits(T.dval);                                            \
+        if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {                    \
+            if (env->local_top >= max_local_cells || !locals)                        \
+                goto locals_exhausted;                                               \
+            env->local_capacity = env->local_top + 1;                                \
+        }                                                                            \
+        copy_value_words(locals[env->local_top], T);                                 \
+        env->local_top++;                                                            \
+    } while (0)
 L_push_arg:
-    if (pc->ext == 12)
-        T.uival = float_bits(T.dval);
-    if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {
-        if (env->local_top >= max_local_cells || !locals)
-            goto locals_exhausted;
-        env->local_capacity = env->local_top + 1;
-    }
-    copy_value_words(locals[env->local_top], T);
-    env->local_top++;
+    PUSH_ARG();
     NEXT();
 
     // ---- Typed arithmetic ---------------------------------------------------
@@ -631,14 +627,16 @@ L_push_arg:
     // cell) and S (the source cell) and yields the plain form (D = below,
     // S = top, pop), the window-3 form (D = top, S = operand, skips two) and
     // the window-2 form (D = below, S = operand, pop, skips one).
-#define FUSABLE(name, body)                                          \
+#define BINARY(name, body)                                           \
     L_##name: {                                                      \
         val_t& D = stack[top - 1];                                   \
         const val_t& S = stack[top];                                 \
         body;                                                        \
         --top;                                                       \
         NEXT();                                                      \
-    }                                                                \
+    }
+#define FUSABLE(name, body)                                          \
+    BINARY(name, body)                                               \
     L_##name##_imm: {                                                \
         val_t& D = stack[top];                                       \
         const val_t& S = pc->operand;                                \
@@ -654,14 +652,6 @@ L_push_arg:
         pc += 1;                                                     \
         NEXT();                                                      \
     }
-#define BINARY(name, body)                                           \
-    L_##name: {                                                      \
-        val_t& D = stack[top - 1];                                   \
-        const val_t& S = stack[top];                                 \
-        body;                                                        \
-        --top;                                                       \
-        NEXT();                                                      \
-    }
 #define UNARY(name, body) \
     L_##name: {           \
         body;             \
@@ -672,12 +662,18 @@ L_push_arg:
         SPILL();                          \
         report_division_by_zero();        \
     } while (0)
+    // Writes size bytes from source where D points; D then holds S.
+#define STORE_BYTES(size, source)                        \
+    do {                                                 \
+        ACCESS(bytes_, D.p, size, write_access);         \
+        memcpy(bytes_, (source), size);                  \
+        copy_value_words(D, S);                          \
+    } while (0)
+    // The low size bytes of a 32-bit word.
 #define STORE_WORD(size, word)                           \
     do {                                                 \
         uint32_t word_ = (word);                         \
-        ACCESS(bytes_, D.p, size, write_access);         \
-        memcpy(bytes_, &word_, size);                    \
-        copy_value_words(D, S);                          \
+        STORE_BYTES(size, &word_);                       \
     } while (0)
 
     // The five 32-bit integer types share their arithmetic; signedness
@@ -734,11 +730,7 @@ L_load_at_double: {
     memcpy(&T.dval, bytes, 8);
     NEXT();
 }
-    FUSABLE(store_at_double, {
-        ACCESS(bytes_, D.p, 8, write_access);
-        memcpy(bytes_, &S.dval, 8);
-        copy_value_words(D, S);
-    })
+    FUSABLE(store_at_double, STORE_BYTES(8, &S.dval))
     UNARY(neg_double, T.dval = double_neg(T.dval))
     FUSABLE(add_double, D.dval = D.dval + S.dval)
     FUSABLE(sub_double, D.dval = D.dval - S.dval)
@@ -778,11 +770,7 @@ L_load_at_pointer: {
     memcpy(&T.p, bytes, 12);
     NEXT();
 }
-    FUSABLE(store_at_pointer, {
-        ACCESS(bytes_, D.p, 12, write_access);
-        memcpy(bytes_, &S.p, 12);
-        copy_value_words(D, S);
-    })
+    FUSABLE(store_at_pointer, STORE_BYTES(12, &S.p))
     UNARY(inc_pointer, T.p.p += OPERAND.uival)
     UNARY(dec_pointer, T.p.p -= OPERAND.uival)
     UNARY(const_pointer, T.p = OPERAND.p)
@@ -802,46 +790,18 @@ L_load_at_pointer: {
     UNARY(not_pointer, T.ival = T.p.p == 0)
 
     // Narrow accesses through pointers.
-L_load_at_uchar: {
-    ACCESS(bytes, T.p, 1, read_access);
-    T.ival = bytes[0];
-    NEXT();
-}
-L_load_at_char: {
-    ACCESS(bytes, T.p, 1, read_access);
-    T.ival = int8_t(bytes[0]);
-    NEXT();
-}
+    LOAD_AT_AS(uchar, uint8_t, ival)
+    LOAD_AT_AS(char, int8_t, ival)
     FUSABLE(store_at_char, STORE_WORD(1, S.uival & 0xFFu))
     UNARY(rsub_256, T.uival = 256u - T.uival)
-L_load_at_ushort: {
-    ACCESS(bytes, T.p, 2, read_access);
-    uint16_t half;
-    memcpy(&half, bytes, 2);
-    T.ival = half;
-    NEXT();
-}
-L_load_at_short: {
-    ACCESS(bytes, T.p, 2, read_access);
-    int16_t half;
-    memcpy(&half, bytes, 2);
-    T.ival = half;
-    NEXT();
-}
+    LOAD_AT_AS(ushort, uint16_t, ival)
+    LOAD_AT_AS(short, int16_t, ival)
     FUSABLE(store_at_short, STORE_WORD(2, S.uival & 0xFFFFu))
-L_load_at_float: {
-    ACCESS(bytes, T.p, 4, read_access);
-    float value;
-    memcpy(&value, bytes, 4);
-    T.dval = value;
-    NEXT();
-}
+    LOAD_AT_AS(float, float, dval)
     FUSABLE(store_at_float, STORE_WORD(4, float_bits(S.dval)))
 L_load_at_unsafe_pointer: {
     ACCESS(bytes, T.p, 4, read_access);
-    T.p.p = read_word(bytes);
-    T.p.sp = 0;
-    T.p.ep = unsafe_pointer_end;
+    SET_UNSAFE_POINTER(T, read_word(bytes));
     NEXT();
 }
     FUSABLE(store_at_unsafe_pointer, STORE_WORD(4, S.p.p))
@@ -940,12 +900,8 @@ L_call: {
     const vm_handle_t* callee = find_handle(B.uival, handle_function);
     if (!callee && find_handle(B.uival, handle_builtin))
         goto builtin_call;
-    if (VM_UNLIKELY(int64_t(top) + 10 >= int64_t(stack_capacity))) {
-        if (!grow_stack(level_stack, int64_t(top) + 10))
-            goto bad_stack;
-        stack = stack_cells(level_stack);
-        stack_capacity = level_stack.capacity;
-    }
+    if (VM_UNLIKELY(int64_t(top) + 10 >= int64_t(stack_capacity)))
+        GROW_STACK(int64_t(top) + 10);
     int64_t restored_top = int64_t(env->local_top) - T.ival;
     if (restored_top < 0)
         restored_top = 0;
@@ -1060,9 +1016,7 @@ L_return: {
     // ---- Fused pairs ----------------------------------------------------------
 L_load_var_unsafe_pointer_bump: {
     VARIABLE(cell, read_access);
-    T.p.p = cell->uival;
-    T.p.sp = 0;
-    T.p.ep = unsafe_pointer_end;
+    SET_UNSAFE_POINTER(T, cell->uival);
     BUMP(int32_t(OPERAND.aux));
     ++pc;
     NEXT();
@@ -1096,15 +1050,7 @@ L_le_long_jump_false: {
 L_load_at_double_push_arg: {
     ACCESS(bytes, T.p, 8, read_access);
     memcpy(&T.dval, bytes, 8);
-    if (pc->ext == 12)
-        T.uival = float_bits(T.dval);
-    if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {
-        if (env->local_top >= max_local_cells || !locals)
-            goto locals_exhausted;
-        env->local_capacity = env->local_top + 1;
-    }
-    copy_value_words(locals[env->local_top], T);
-    env->local_top++;
+    PUSH_ARG();
     ++pc;
     NEXT();
 }
@@ -1159,12 +1105,21 @@ finished:
 #undef JUMP_TO
 #undef JUMP_BY
 #undef ACCESS
+#undef VARIABLE_INDEX
 #undef VARIABLE
+#undef GROW_STACK
 #undef BUMP
+#undef WIDEN_INTO_TOP
+#undef LOAD_VAR_AS
+#undef LOAD_AT_AS
+#undef STORE_VAR_AS
+#undef SET_UNSAFE_POINTER
+#undef PUSH_ARG
 #undef FUSABLE
 #undef BINARY
 #undef UNARY
 #undef DIVIDE_BY_ZERO
+#undef STORE_BYTES
 #undef STORE_WORD
 #undef INTEGER_BLOCK
 #undef UNSIGNED_DIVIDE

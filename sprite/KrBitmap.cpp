@@ -38,6 +38,34 @@ KrColor* AllocPixels(int width, int height, uint32_t fill) {
 // The parts of a 4-byte pixel, in memory order.
 inline const uint8_t* BytesOf(const KrColor& c) { return reinterpret_cast<const uint8_t*>(&c); }
 
+// A scaled draw walks the source in 16.16 fixed point: a step per target
+// pixel in each direction, and the source position of the first visible
+// target pixel (c's corner, within the block's bounds b). `shortenBy` is
+// taken off each source extent before dividing.
+struct SourceWalk {
+  uint32_t xStep, yStep;
+  uint32_t x0, y0;
+};
+
+inline SourceWalk StartWalk(int width, int height, const KrBounds& b, const KrBounds& c,
+                            uint32_t shortenBy) {
+  SourceWalk walk;
+  walk.xStep = ((uint32_t(width) << 16) - shortenBy) / uint32_t(b.xmax - b.xmin + 1);
+  walk.yStep = ((uint32_t(height) << 16) - shortenBy) / uint32_t(b.ymax - b.ymin + 1);
+  walk.x0 = walk.xStep * uint32_t(c.xmin - b.xmin);
+  walk.y0 = walk.yStep * uint32_t(c.ymin - b.ymin);
+  return walk;
+}
+
+// Moves a source position (whole part and 16-bit fraction) on by one step.
+inline void StepSource(uint32_t step, int& whole, uint32_t& fraction) {
+  fraction += step;
+  while (fraction > 0xffff) {
+    ++whole;
+    fraction -= kOne16;
+  }
+}
+
 }  // namespace
 
 KrBitmap::KrBitmap() : flags(0), width(0), height(0), pixels(0) {
@@ -219,31 +247,20 @@ void KrBitmap::DrawNearest(KrDrawTarget* target, const KrPlacement& placement,
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
   if (!blit) return;
-  uint32_t xStep = (uint32_t(width) << 16) / uint32_t(b.xmax - b.xmin + 1);
-  uint32_t yStep = (uint32_t(height) << 16) / uint32_t(b.ymax - b.ymin + 1);
-  uint32_t x0 = xStep * uint32_t(c.xmin - b.xmin);
-  uint32_t y0 = yStep * uint32_t(c.ymin - b.ymin);
-  int sy = int(y0 >> 16);
-  uint32_t fy = y0 & 0xffff;
+  SourceWalk walk = StartWalk(width, height, b, c, 0);
+  int sy = int(walk.y0 >> 16);
+  uint32_t fy = walk.y0 & 0xffff;
   for (int y = c.ymin; y <= c.ymax; ++y) {
     int row = sy < height ? sy : height - 1;
-    int sx = int(x0 >> 16);
-    uint32_t fx = x0 & 0xffff;
+    int sx = int(walk.x0 >> 16);
+    uint32_t fx = walk.x0 & 0xffff;
     for (int x = c.xmin; x <= c.xmax; ++x) {
       int column = sx < width ? sx : width - 1;
       blit(target, target->PixelAddress(x, y),
            BytesOf(pixels[size_t(row) * width + column]), 4, 1, tint);
-      fx += xStep;
-      while (fx > 0xffff) {
-        ++sx;
-        fx -= kOne16;
-      }
+      StepSource(walk.xStep, sx, fx);
     }
-    fy += yStep;
-    while (fy > 0xffff) {
-      ++sy;
-      fy -= kOne16;
-    }
+    StepSource(walk.yStep, sy, fy);
   }
 }
 
@@ -255,19 +272,16 @@ void KrBitmap::DrawBilinear(KrDrawTarget* target, const KrPlacement& placement,
   if (!blit) return;
   // One step less in each direction keeps the samples within the last
   // column and row.
-  uint32_t xStep = ((uint32_t(width) << 16) - kOne16) / uint32_t(b.xmax - b.xmin + 1);
-  uint32_t yStep = ((uint32_t(height) << 16) - kOne16) / uint32_t(b.ymax - b.ymin + 1);
-  uint32_t x0 = xStep * uint32_t(c.xmin - b.xmin);
-  uint32_t y0 = yStep * uint32_t(c.ymin - b.ymin);
-  int sy = int(y0 >> 16);
-  uint32_t fy = y0 & 0xffff;
+  SourceWalk walk = StartWalk(width, height, b, c, kOne16);
+  int sy = int(walk.y0 >> 16);
+  uint32_t fy = walk.y0 & 0xffff;
   for (int y = c.ymin; y <= c.ymax; ++y) {
     int top = sy < height ? sy : height - 1;
     int bottom = top + 1 < height ? top + 1 : top;
     const KrColor* topRow = pixels + size_t(top) * width;
     const KrColor* bottomRow = pixels + size_t(bottom) * width;
-    int sx = int(x0 >> 16);
-    uint32_t fx = x0 & 0xffff;
+    int sx = int(walk.x0 >> 16);
+    uint32_t fx = walk.x0 & 0xffff;
     for (int x = c.xmin; x <= c.xmax; ++x) {
       int left = sx < width ? sx : width - 1;
       int right = left + 1 < width ? left + 1 : left;
@@ -283,17 +297,9 @@ void KrBitmap::DrawBilinear(KrDrawTarget* target, const KrPlacement& placement,
         o[i] = uint8_t(((fy * lower) >> 16) + ((upper * (kOne16 - fy)) >> 16));
       }
       blit(target, target->PixelAddress(x, y), o, 4, 1, tint);
-      fx += xStep;
-      while (fx > 0xffff) {
-        ++sx;
-        fx -= kOne16;
-      }
+      StepSource(walk.xStep, sx, fx);
     }
-    fy += yStep;
-    while (fy > 0xffff) {
-      ++sy;
-      fy -= kOne16;
-    }
+    StepSource(walk.yStep, sy, fy);
   }
 }
 
@@ -303,21 +309,18 @@ void KrBitmap::DrawBoxAverage(KrDrawTarget* target, const KrPlacement& placement
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
   if (!blit) return;
-  uint32_t xStep = (uint32_t(width) << 16) / uint32_t(b.xmax - b.xmin + 1);
-  uint32_t yStep = (uint32_t(height) << 16) / uint32_t(b.ymax - b.ymin + 1);
-  uint32_t x0 = xStep * uint32_t(c.xmin - b.xmin);
-  uint32_t y0 = yStep * uint32_t(c.ymin - b.ymin);
-  int sy = int(y0 >> 16);
-  uint32_t fy = y0 & 0xffff;
+  SourceWalk walk = StartWalk(width, height, b, c, 0);
+  int sy = int(walk.y0 >> 16);
+  uint32_t fy = walk.y0 & 0xffff;
   for (int y = c.ymin; y <= c.ymax; ++y) {
-    fy += yStep;
+    fy += walk.yStep;
     int rows = int(fy >> 16);
     if (sy + rows > height) rows = height - sy;
     if (rows < 0) rows = 0;
-    int sx = int(x0 >> 16);
-    uint32_t fx = x0 & 0xffff;
+    int sx = int(walk.x0 >> 16);
+    uint32_t fx = walk.x0 & 0xffff;
     for (int x = c.xmin; x <= c.xmax; ++x) {
-      fx += xStep;
+      fx += walk.xStep;
       int columns = int(fx >> 16);
       if (sx + columns > width) columns = width - sx;
       if (columns < 0) columns = 0;

@@ -291,40 +291,42 @@ KrResource* KrResourceVault::Lookup(int kind, tvkString& name) {
   return LoadByName(name);
 }
 
-KrSpriteResource* KrResourceVault::GetSprite(const tvkString& name) {
+namespace {
+
+// The resource of that kind and name (found or loaded) as its own class, or
+// null; the caller's name is left as it was.
+template <typename Resource>
+Resource* LookupAs(KrResourceVault* vault, int kind, const tvkString& name,
+                   Resource* (KrResource::*as)()) {
   tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kSprite, copy);
-  return found ? found->AsSprite() : 0;
+  KrResource* found = vault->Lookup(kind, copy);
+  return found ? (found->*as)() : 0;
+}
+
+}  // namespace
+
+KrSpriteResource* KrResourceVault::GetSprite(const tvkString& name) {
+  return LookupAs(this, KrResource::kSprite, name, &KrResource::AsSprite);
 }
 
 KrResource* KrResourceVault::GetKind3(const tvkString& name) {
-  tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kKind3, copy);
-  return found ? found->AsKind3() : 0;
+  return LookupAs(this, KrResource::kKind3, name, &KrResource::AsKind3);
 }
 
 KrCanvasResource* KrResourceVault::GetCanvas(const tvkString& name) {
-  tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kCanvas, copy);
-  return found ? found->AsCanvas() : 0;
+  return LookupAs(this, KrResource::kCanvas, name, &KrResource::AsCanvas);
 }
 
 KrFontResource* KrResourceVault::GetFont(const tvkString& name) {
-  tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kFont, copy);
-  return found ? found->AsFont() : 0;
+  return LookupAs(this, KrResource::kFont, name, &KrResource::AsFont);
 }
 
 KrTextDataResource* KrResourceVault::GetTextData(const tvkString& name) {
-  tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kTextData, copy);
-  return found ? found->AsTextData() : 0;
+  return LookupAs(this, KrResource::kTextData, name, &KrResource::AsTextData);
 }
 
 KrBinaryDataResource* KrResourceVault::GetBinaryData(const tvkString& name) {
-  tvkString copy(name);
-  KrResource* found = Lookup(KrResource::kBinaryData, copy);
-  return found ? found->AsBinaryData() : 0;
+  return LookupAs(this, KrResource::kBinaryData, name, &KrResource::AsBinaryData);
 }
 
 void KrResourceVault::Register(KrResource* resource) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/MemoryPolicy.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
@@ -81,6 +83,27 @@ TEST_F(StreamStringTest, WriterAndReaderAgreeInBothForms) {
     EXPECT_EQ(text.length, 0);
     EXPECT_EQ(ReadStreamByte(stream), 0x7F);
     MemFree(TakeMemStreamBuffer(stream, nullptr));
+    tvkRWclose(stream);
+  }
+}
+
+// A long record (a damaged one runs to the end of the file) is read whole in
+// linear time, with or without its terminator.
+TEST_F(StreamStringTest, MegabyteStringIsReadWhole) {
+  SetStreamStringPrefixed(false);
+  const int kLength = 1 << 20;
+  std::string record(kLength, 'a');
+  for (int i = 0; i < kLength; ++i) record[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+  for (bool terminated : {true, false}) {
+    std::string bytes = record;
+    if (terminated) bytes += std::string("\0\x42", 2);
+    tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+    tvkString text;
+    EXPECT_EQ(ReadStreamString(stream, text), terminated);
+    ASSERT_EQ(text.length, kLength) << terminated;
+    EXPECT_EQ(std::string(text.charBuf, kLength), record) << terminated;
+    EXPECT_EQ(text.charBuf[kLength], 0) << terminated;
+    EXPECT_EQ(ReadStreamByte(stream), terminated ? 0x42 : -1);
     tvkRWclose(stream);
   }
 }

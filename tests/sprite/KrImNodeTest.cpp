@@ -11,25 +11,15 @@
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 #include "tests/sprite/SceneTestNodes.h"
+#include "tests/sprite/StageTestFixture.h"
 
 namespace {
 
 FixedPoint Fx(double v) { return FixedPoint::FromDouble(v); }
 
-class KrImNodeTest : public ::testing::Test {
+class KrImNodeTest : public StageTestFixture {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-    surface = MakeSoftwareSurface(64, 48, 32);
-    ASSERT_TRUE(surface);
-    stage = new KrStage(surface);
-    tree = stage->Tree();
-  }
-  void TearDown() override {
-    delete stage;
-    SDL_FreeSurface(surface);
-    SDL_Quit();
-  }
+  KrImNodeTest() : StageTestFixture(64, 48) {}
 
   // A plain node inserted under parent (null: default parent) and made valid.
   KrImNode* AddNode(KrImNode* parent = 0, int depth = 0) {
@@ -39,17 +29,6 @@ class KrImNodeTest : public ::testing::Test {
     tree->Recompute();
     return n;
   }
-
-  std::vector<KrImNode*> Children(KrImNode* parent) {
-    std::vector<KrImNode*> out;
-    for (KrImNode* c = parent->FirstChild(); c; c = c->NextSibling())
-      out.push_back(c);
-    return out;
-  }
-
-  SDL_Surface* surface = 0;
-  KrStage* stage = 0;
-  KrNodeTree* tree = 0;
 };
 
 TEST_F(KrImNodeTest, FreshNodeHasDocumentedDefaults) {

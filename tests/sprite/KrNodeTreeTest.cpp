@@ -10,6 +10,7 @@
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 #include "tests/sprite/SceneTestNodes.h"
+#include "tests/sprite/StageTestFixture.h"
 
 namespace {
 
@@ -17,20 +18,9 @@ const KrColor kRed = KrColor::Make(255, 0, 0);
 const KrColor kGreen = KrColor::Make(0, 255, 0);
 const KrColor kBlue = KrColor::Make(0, 0, 255);
 
-class KrNodeTreeTest : public ::testing::Test {
+class KrNodeTreeTest : public StageTestFixture {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
-    surface = MakeSoftwareSurface(100, 80, 32);
-    ASSERT_TRUE(surface);
-    stage = new KrStage(surface);
-    tree = stage->Tree();
-  }
-  void TearDown() override {
-    delete stage;
-    SDL_FreeSurface(surface);
-    SDL_Quit();
-  }
+  KrNodeTreeTest() : StageTestFixture(100, 80) {}
 
   TestBlock* AddBlock(KrImNode* parent, int x, int y, int w, int h,
                       int depth = 0, KrColor c = kRed) {
@@ -48,20 +38,9 @@ class KrNodeTreeTest : public ::testing::Test {
     return n;
   }
 
-  static std::vector<KrImNode*> Children(KrImNode* parent) {
-    std::vector<KrImNode*> out;
-    for (KrImNode* c = parent->FirstChild(); c; c = c->NextSibling())
-      out.push_back(c);
-    return out;
-  }
-
   static std::vector<KrImage*> AsVector(const GlGrowArray<KrImage*>& a) {
     return std::vector<KrImage*>(a.Items(), a.Items() + a.Count());
   }
-
-  SDL_Surface* surface = 0;
-  KrStage* stage = 0;
-  KrNodeTree* tree = 0;
 };
 
 TEST_F(KrNodeTreeTest, NewTreeHasRootAndDefaultParent) {
