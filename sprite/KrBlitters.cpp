@@ -1,7 +1,10 @@
 // The blitter family. One kernel template, instantiated per target layout,
 // source layout and transform kind, so that the per-pixel loop holds no test
 // of depth or tint; the few members with their own fast paths (whole-row
-// copies, the two-pixels-per-word 5-6-5 blend) branch once per run.
+// copies, the two-pixels-per-word 5-6-5 blend) branch once per run. The
+// common screen layouts (5-6-5, and 32-bit red 16, green 8, blue 0) have sets
+// of their own with the shifts known at compile time; the draw target picks
+// the set once, when it reads the surface's format.
 #include "sprite/KrBlitters.h"
 
 #include <string.h>
@@ -278,18 +281,11 @@ void AlphaBlend565Row(uint8_t* dst, const uint8_t* src, int count, int a) {
   if (count > 0) Store16(dst, Blend565<PlainField>(Load16(src), Load16(dst), a));
 }
 
-// The bytes blue, green, red, x: memory targets and 32-bit screens laid out
-// red 16, green 8, blue 0.
-bool IsByteLayout32(const KrDrawTarget* t) {
-  return t->redShift == 16 && t->greenShift == 8 && t->blueShift == 0 &&
-         t->redLoss == 0 && t->greenLoss == 0 && t->blueLoss == 0;
-}
-
 // Leading pixels done by the vector paths (whole groups of four or eight)
 // where the target's layout has one; the kernel finishes the run.
 template <class D, int K, bool SourceAlpha>
-int VectorPrefix(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
-                int count, const KrTint& tint) {
+int VectorPrefix(uint8_t* dst, const uint8_t* src, int count,
+                 const KrTint& tint) {
 #if defined(TVK_HAVE_SIMD_ROW32)
   if (count < 4) return 0;
   if (std::is_same<D, TargetMemory>::value)
@@ -302,10 +298,65 @@ int VectorPrefix(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
   return 0;
 }
 
+// The layouts with vector paths for 4-byte sources.
+template <class D>
+struct HasVectorRow {
+  enum {
+    value = std::is_same<D, TargetMemory>::value ||
+            std::is_same<D, Target8888>::value ||
+            std::is_same<D, Target565>::value
+  };
+};
+
+// A row of 4-byte words copied as it is. Short rows are common (sprite
+// edges); a call to memcpy would cost more than the copy.
+inline void CopyWords(uint8_t* dst, const uint8_t* src, int count) {
+  const size_t bytes = size_t(count) * 4;
+#if defined(TVK_HAVE_SIMD_ROW32)
+  if (bytes >= 16 && bytes <= 64) {
+    kr_simd::CopyBlocks(dst, src, bytes);
+    return;
+  }
+#endif
+  if (count <= 2) {
+    for (; count > 0; --count, dst += 4, src += 4) Store32(dst, Load32(src));
+    return;
+  }
+  memcpy(dst, src, bytes);
+}
+
+// Opaque 3-byte pixels (blue, green, red) as the words 0x00RRGGBB | top:
+// the 32-bit layout red 16, green 8, blue 0 (top 0) and memory targets
+// (top 0xff000000, alpha 255).
+inline void Expand3Row(uint8_t* dst, const uint8_t* src, int count,
+                       uint32_t top) {
+#if defined(TVK_HAVE_SIMD_ROW32)
+  if (count >= 6) {
+    kr_simd::Expand3(dst, src, count, top);
+    return;
+  }
+#endif
+  for (; count > 0; --count, dst += 4, src += 3)
+    Store32(dst, uint32_t(src[0]) | (uint32_t(src[1]) << 8) |
+                     (uint32_t(src[2]) << 16) | top);
+}
+
+// Opaque 3-byte pixels packed to 5-6-5.
+inline void Pack3To565Row(uint8_t* dst, const uint8_t* src, int count) {
+#if defined(TVK_HAVE_SIMD_ROW32)
+  if (count >= 8) {
+    kr_simd::Pack3To565(dst, src, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, dst += 2, src += 3)
+    Store16(dst, uint16_t(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) |
+                          (src[0] >> 3)));
+}
+
 // Whole-row copies where the source already has the target's layout.
 template <class D, int K, bool SourceAlpha>
-bool CopyRow(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
-             int8_t sourceBytes, int count) {
+bool CopyRow(uint8_t* dst, const uint8_t* src, int8_t sourceBytes, int count) {
   if (K != kSimple) return false;
   if (std::is_same<D, Target565>::value && sourceBytes == 2) {
     memcpy(dst, src, size_t(count) * 2);
@@ -316,29 +367,90 @@ bool CopyRow(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
     return true;
   }
   if (std::is_same<D, TargetMemory>::value && !SourceAlpha && sourceBytes == 4) {
-    memcpy(dst, src, size_t(count) * 4);
+    CopyWords(dst, src, count);
     return true;
   }
   return false;
 }
 
+// Opaque 3-byte sources under the simple kinds (which write every such pixel
+// unblended, with or without source alpha), packed at compile time.
+template <class D, int K>
+bool CopyThreeByteRow(uint8_t* dst, const uint8_t* src, int count) {
+  if (K != kSimple) return false;
+  if (std::is_same<D, Target8888>::value) {
+    Expand3Row(dst, src, count, 0);
+    return true;
+  }
+  if (std::is_same<D, TargetMemory>::value) {
+    Expand3Row(dst, src, count, 0xff000000u);
+    return true;
+  }
+  if (std::is_same<D, Target565>::value) {
+    Pack3To565Row(dst, src, count);
+    return true;
+  }
+  return false;
+}
+
+template <class D, int K, bool SourceAlpha>
+void BlitFourByteRow(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
+                     int count, const KrTint& tint) {
+  if (CopyRow<D, K, SourceAlpha>(dst, src, 4, count)) return;
+  const int done = VectorPrefix<D, K, SourceAlpha>(dst, src, count, tint);
+  Row<D, Source4, K, SourceAlpha>(t, dst + done * D::kBytes, src + done * 4,
+                                  count - done, tint);
+}
+
+// Runs this long or longer of opaque 3-byte pixels under a transform go
+// through the vector paths: widened to 4-byte pixels with alpha 255 (which
+// every kind treats as the opaque 3-byte pixel it was) a chunk at a time.
+const int kWidenFrom = 8;
+const int kWidenChunk = 64;
+
+// Kept out of line: its chunk buffer would otherwise give every call of
+// the blitter that inlines it a large stack frame, which short runs pay for.
+#if defined(__GNUC__) || defined(__clang__)
+#define TVK_OUT_OF_LINE __attribute__((noinline))
+#else
+#define TVK_OUT_OF_LINE
+#endif
+
+template <class D, int K, bool SourceAlpha>
+TVK_OUT_OF_LINE void BlitWidenedRow(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
+                    int count, const KrTint& tint) {
+  uint8_t wide[kWidenChunk * 4];
+  while (count > 0) {
+    const int n = count < kWidenChunk ? count : kWidenChunk;
+    Expand3Row(wide, src, n, 0xff000000u);
+    BlitFourByteRow<D, K, SourceAlpha>(t, dst, wide, n, tint);
+    dst += n * D::kBytes;
+    src += n * 3;
+    count -= n;
+  }
+}
+
 // The blitter entry: one dispatch per run on the source size and the fast
 // paths, then the kernel.
 template <class D, int K, bool SourceAlpha>
-void BlitAs(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
-            int8_t sourceBytes, int count, const KrTint& tint) {
-  if (CopyRow<D, K, SourceAlpha>(t, dst, src, sourceBytes, count)) return;
+void Blit(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
+          int8_t sourceBytes, int count, const KrTint& tint) {
+  if (count <= 0) return;
   switch (sourceBytes) {
-    case 4: {
-      const int done = VectorPrefix<D, K, SourceAlpha>(t, dst, src, count, tint);
-      Row<D, Source4, K, SourceAlpha>(t, dst + done * D::kBytes, src + done * 4,
-                                      count - done, tint);
+    case 4:
+      BlitFourByteRow<D, K, SourceAlpha>(t, dst, src, count, tint);
       return;
-    }
     case 3:
+      if (CopyRow<D, K, SourceAlpha>(dst, src, 3, count)) return;
+      if (CopyThreeByteRow<D, K>(dst, src, count)) return;
+      if (HasVectorRow<D>::value && count >= kWidenFrom) {
+        BlitWidenedRow<D, K, SourceAlpha>(t, dst, src, count, tint);
+        return;
+      }
       Row<D, typename D::ThreeByteSource, K, SourceAlpha>(t, dst, src, count, tint);
       return;
     case 2:
+      if (CopyRow<D, K, SourceAlpha>(dst, src, 2, count)) return;
       if (std::is_same<D, Target565>::value && K == kAlpha && !SourceAlpha) {
         AlphaBlend565Row(dst, src, count, tint.add.alpha);
         return;
@@ -350,49 +462,81 @@ void BlitAs(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
   }
 }
 
-template <class D, int K, bool SourceAlpha>
-void Blit(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
-          int8_t sourceBytes, int count, const KrTint& tint) {
-  if (count <= 0) return;
-  if (std::is_same<D, Target16>::value && Is565(t))
-    BlitAs<Target565, K, SourceAlpha>(t, dst, src, sourceBytes, count, tint);
-  else if (std::is_same<D, Target32>::value && IsByteLayout32(t))
-    BlitAs<Target8888, K, SourceAlpha>(t, dst, src, sourceBytes, count, tint);
-  else
-    BlitAs<D, K, SourceAlpha>(t, dst, src, sourceBytes, count, tint);
+// 5-6-5 widened with fill bits, for the 32-bit layout red 16, green 8,
+// blue 0.
+inline void Widen565WithFill(uint8_t* dst, const uint8_t* src, int count) {
+  for (; count > 0; --count, dst += 4, src += 2) {
+    const uint32_t v = Load16(src);
+    const uint32_t r5 = v >> 11, g6 = (v >> 5) & 0x3f, b5 = v & 0x1f;
+    Store32(dst, (g6 << 10) | (r5 << 19) | (b5 << 3) | 0x30103u);
+  }
 }
 
 // "32B_Simple_NoAlpha": red 16, green 8, blue 0 lets a 4-byte row be copied
 // as whole words (source alpha in the top byte), and a 5-6-5 word widens
-// with fill bits.
+// with fill bits. Target is the layout that packs 3-byte sources: Target8888
+// when the channels lose no bits (every real screen), else the generic one.
+template <class Target>
 void Blit32BSimpleNoAlpha(const KrDrawTarget* t, uint8_t* dst,
                           const uint8_t* src, int8_t sourceBytes, int count,
                           const KrTint& tint) {
   if (count <= 0) return;
   switch (sourceBytes) {
     case 4:
-      // Short runs are common (sprite edges); a call to memcpy would cost
-      // more than the copy.
-      if (count <= 2) {
-        for (; count > 0; --count, dst += 4, src += 4) Store32(dst, Load32(src));
-      } else {
-        memcpy(dst, src, size_t(count) * 4);
-      }
+      CopyWords(dst, src, count);
       return;
     case 3:
-      Row<Target32, Source3, kSimple, false>(t, dst, src, count, tint);
+      if (std::is_same<Target, Target8888>::value)
+        Expand3Row(dst, src, count, 0);
+      else
+        Row<Target, Source3, kSimple, false>(t, dst, src, count, tint);
       return;
     case 2:
-      for (; count > 0; --count, dst += 4, src += 2) {
-        const uint32_t v = Load16(src);
-        const uint32_t r5 = v >> 11, g6 = (v >> 5) & 0x3f, b5 = v & 0x1f;
-        Store32(dst, (g6 << 10) | (r5 << 19) | (b5 << 3) | 0x30103u);
-      }
+      Widen565WithFill(dst, src, count);
       return;
     default:
       return;
   }
 }
+
+#if defined(TVK_HAVE_SSSE3_PATHS)
+// The members that take opaque 3-byte rows, with the SSSE3 shuffle for
+// those rows; every other source goes the way of the baseline member.
+TVK_SSSE3 void Blit8888SimpleNoAlphaSsse3(const KrDrawTarget* t, uint8_t* dst,
+                                          const uint8_t* src, int8_t sourceBytes,
+                                          int count, const KrTint& tint) {
+  if (sourceBytes == 4 && count > 0) {
+    CopyWords(dst, src, count);
+    return;
+  }
+  if (sourceBytes == 3 && count > 0) {
+    if (count >= 6) {
+      kr_simd::Expand3Ssse3(dst, src, count, 0);
+      return;
+    }
+    for (; count > 0; --count, dst += 4, src += 3)
+      Store32(dst, uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16));
+    return;
+  }
+  Blit32BSimpleNoAlpha<Target8888>(t, dst, src, sourceBytes, count, tint);
+}
+
+template <bool SourceAlpha>
+TVK_SSSE3 void Blit565SimpleSsse3(const KrDrawTarget* t, uint8_t* dst,
+                                  const uint8_t* src, int8_t sourceBytes,
+                                  int count, const KrTint& tint) {
+  if (sourceBytes == 3 && count > 0) {
+    if (count >= 8) {
+      kr_simd::Pack3To565Ssse3(dst, src, count);
+      return;
+    }
+    for (; count > 0; --count, dst += 2, src += 3)
+      Store16(dst, uint16_t(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[0] >> 3)));
+    return;
+  }
+  Blit<Target565, kSimple, SourceAlpha>(t, dst, src, sourceBytes, count, tint);
+}
+#endif
 
 // Stepped copies: each pixel as the set's Simple NoAlpha writes it, taking
 // every step-th source pixel.
@@ -409,26 +553,62 @@ void SteppedCopy(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
   {Blit<D, kSimple, false>, Blit<D, kColor, false>, Blit<D, kAlpha, false>,  \
    Blit<D, kFull, false>,   Blit<D, kSimple, true>, Blit<D, kColor, true>,   \
    Blit<D, kAlpha, true>,   Blit<D, kFull, true>}
+#define TVK_BLITTER_ROW_32B(D, SimpleNoAlpha)                                \
+  {SimpleNoAlpha,           Blit<D, kColor, false>, Blit<D, kAlpha, false>,  \
+   Blit<D, kFull, false>,   Blit<D, kSimple, true>, Blit<D, kColor, true>,   \
+   Blit<D, kAlpha, true>,   Blit<D, kFull, true>}
 
 const KrBlitterSet kSet16 = {TVK_BLITTER_ROW(Target16),
                              SteppedCopy<Blit<Target16, kSimple, false>, 2>};
+const KrBlitterSet kSet565 = {TVK_BLITTER_ROW(Target565),
+                              SteppedCopy<Blit<Target565, kSimple, false>, 2>};
 const KrBlitterSet kSet24 = {TVK_BLITTER_ROW(Target24),
                              SteppedCopy<Blit<Target24, kSimple, false>, 3>};
 const KrBlitterSet kSet32 = {TVK_BLITTER_ROW(Target32),
                              SteppedCopy<Blit<Target32, kSimple, false>, 4>};
+// Shifts 16, 8, 0 with channels narrower than a byte: the copy member, the
+// generic kernel for the rest.
 const KrBlitterSet kSet32B = {
-    {Blit32BSimpleNoAlpha, Blit<Target32, kColor, false>,
-     Blit<Target32, kAlpha, false>, Blit<Target32, kFull, false>,
-     Blit<Target32, kSimple, true>, Blit<Target32, kColor, true>,
-     Blit<Target32, kAlpha, true>, Blit<Target32, kFull, true>},
-    SteppedCopy<Blit32BSimpleNoAlpha, 4>};
+    TVK_BLITTER_ROW_32B(Target32, Blit32BSimpleNoAlpha<Target32>),
+    SteppedCopy<Blit32BSimpleNoAlpha<Target32>, 4>};
+const KrBlitterSet kSet8888 = {
+    TVK_BLITTER_ROW_32B(Target8888, Blit32BSimpleNoAlpha<Target8888>),
+    SteppedCopy<Blit32BSimpleNoAlpha<Target8888>, 4>};
+#if defined(TVK_HAVE_SSSE3_PATHS)
+const KrBlitterSet kSet8888Ssse3 = {
+    TVK_BLITTER_ROW_32B(Target8888, Blit8888SimpleNoAlphaSsse3),
+    SteppedCopy<Blit8888SimpleNoAlphaSsse3, 4>};
+const KrBlitterSet kSet565Ssse3 = {
+    {Blit565SimpleSsse3<false>, Blit<Target565, kColor, false>,
+     Blit<Target565, kAlpha, false>, Blit<Target565, kFull, false>,
+     Blit565SimpleSsse3<true>, Blit<Target565, kColor, true>,
+     Blit<Target565, kAlpha, true>, Blit<Target565, kFull, true>},
+    SteppedCopy<Blit565SimpleSsse3<false>, 2>};
+bool HasSsse3() {
+  static const bool has = kr_simd::SupportsSsse3();
+  return has;
+}
+#else
+const KrBlitterSet& kSet8888Ssse3 = kSet8888;
+const KrBlitterSet& kSet565Ssse3 = kSet565;
+bool HasSsse3() { return false; }
+#endif
 const KrBlitterSet kSetMemory = {
     TVK_BLITTER_ROW(TargetMemory),
     SteppedCopy<Blit<TargetMemory, kSimple, false>, 4>};
 
 #undef TVK_BLITTER_ROW
+#undef TVK_BLITTER_ROW_32B
 
-// KrBlitterName's table: the screen sets by depth, in table order.
+// KrBlitterName's table: every screen set with the depth its names carry.
+struct NamedSet {
+  const KrBlitterSet* set;
+  int depth;  // 0: 16 bits, 1: 24 bits, 2: 32 bits
+};
+const NamedSet kNamedSets[] = {
+    {&kSet16, 0}, {&kSet565, 0},  {&kSet565Ssse3, 0}, {&kSet24, 1},
+    {&kSet32, 2}, {&kSet32B, 2},  {&kSet8888, 2},     {&kSet8888Ssse3, 2}};
+
 const char* const kNames[3][KrDrawTarget::kBlitterCount] = {
     {"16_Simple_NoAlpha", "16_Color_NoAlpha", "16_Alpha_NoAlpha",
      "16_Full_NoAlpha", "16_Simple_Alpha", "16_Color_Alpha", "16_Alpha_Alpha",
@@ -440,6 +620,11 @@ const char* const kNames[3][KrDrawTarget::kBlitterCount] = {
      "32_Full_NoAlpha", "32_Simple_Alpha", "32_Color_Alpha", "32_Alpha_Alpha",
      "32_Full_Alpha"}};
 
+bool Is8888(const KrDrawTarget& t) {
+  return t.redShift == 16 && t.greenShift == 8 && t.blueShift == 0 &&
+         t.redLoss == 0 && t.greenLoss == 0 && t.blueLoss == 0;
+}
+
 }  // namespace
 
 void KrNullBlitter(const KrDrawTarget*, uint8_t*, const uint8_t*, int8_t, int,
@@ -447,13 +632,25 @@ void KrNullBlitter(const KrDrawTarget*, uint8_t*, const uint8_t*, int8_t, int,
 void KrNullSteppedBlitter(const KrDrawTarget*, uint8_t*, const uint8_t*, int8_t,
                           int, int) {}
 
-const KrBlitterSet* KrScreenBlitterSet(int bytesPerPixel,
-                                       bool redGreenBlueShifts16_8_0) {
-  switch (bytesPerPixel) {
-    case 2: return &kSet16;
-    case 3: return &kSet24;
-    case 4: return redGreenBlueShifts16_8_0 ? &kSet32B : &kSet32;
-    default: return 0;
+const KrBlitterSet* KrScreenBlitterSet(const KrDrawTarget& target) {
+  return KrScreenBlitterSetFor(target, HasSsse3());
+}
+
+const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
+                                          bool useSsse3) {
+  useSsse3 = useSsse3 && HasSsse3();
+  switch (target.bytesPerPixel) {
+    case 2:
+      if (!Is565(&target)) return &kSet16;
+      return useSsse3 ? &kSet565Ssse3 : &kSet565;
+    case 3:
+      return &kSet24;
+    case 4:
+      if (target.redShift == 16 && target.greenShift == 8 && target.blueShift == 0)
+        return !Is8888(target) ? &kSet32B : useSsse3 ? &kSet8888Ssse3 : &kSet8888;
+      return &kSet32;
+    default:
+      return 0;
   }
 }
 
@@ -461,11 +658,12 @@ const KrBlitterSet* KrMemoryBlitterSet() { return &kSetMemory; }
 
 const char* KrBlitterNameText(KrBlitter blitter) {
   if (!blitter) return "error";
-  if (blitter == kSet32B.blitters[KrDrawTarget::kSimpleNoAlpha])
+  if (blitter == kSet32B.blitters[KrDrawTarget::kSimpleNoAlpha] ||
+      blitter == kSet8888.blitters[KrDrawTarget::kSimpleNoAlpha] ||
+      blitter == kSet8888Ssse3.blitters[KrDrawTarget::kSimpleNoAlpha])
     return "32B_Simple_NoAlpha";
-  const KrBlitterSet* const sets[3] = {&kSet16, &kSet24, &kSet32};
-  for (int d = 0; d < 3; ++d)
+  for (const NamedSet& named : kNamedSets)
     for (int k = 0; k < KrDrawTarget::kBlitterCount; ++k)
-      if (sets[d]->blitters[k] == blitter) return kNames[d][k];
+      if (named.set->blitters[k] == blitter) return kNames[named.depth][k];
   return "error";
 }

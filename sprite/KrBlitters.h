@@ -14,11 +14,18 @@ struct KrBlitterSet {
   KrSteppedBlitter steppedCopy;
 };
 
-// The screen set for 2, 3 or 4 bytes per pixel; redGreenBlueShifts16_8_0
-// picks the whole-word copy for 32-bit targets laid out red 16, green 8,
-// blue 0. Null for any other depth.
-const KrBlitterSet* KrScreenBlitterSet(int bytesPerPixel,
-                                       bool redGreenBlueShifts16_8_0);
+// The screen set for the target's depth (2, 3 or 4 bytes per pixel) and
+// channel layout, read from its format fields: 32-bit targets laid out red
+// 16, green 8, blue 0 get the whole-word copy; that layout with full 8-bit
+// channels, and 16-bit 5-6-5, get sets with the packing fixed at compile
+// time. Null for any other depth.
+const KrBlitterSet* KrScreenBlitterSet(const KrDrawTarget& target);
+
+// The same choice, with or without the sets that need SSSE3 (which
+// KrScreenBlitterSet takes when the processor has it); lets the baseline
+// sets be checked on any machine.
+const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
+                                          bool useSsse3);
 
 // The set for memory targets (bytes blue, green, red, alpha; alpha written).
 const KrBlitterSet* KrMemoryBlitterSet();

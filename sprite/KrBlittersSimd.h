@@ -10,11 +10,13 @@
 #define TVK_SPRITE_KRBLITTERSSIMD_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "sprite/KrTint.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 namespace kr_simd {
 
@@ -220,6 +222,113 @@ int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
   }
   return groups * 8;
 }
+
+// ---- Opaque 3-byte sources (bytes blue, green, red) -------------------------
+//
+// Four 3-byte pixels go into the 32-bit lanes of a vector as 0x??RRGGBB
+// from one 16-byte load: either a load starting at the first pixel
+// (Front: reads 4 bytes past the group) or one ending at the group's end
+// (Back: reads 4 bytes before it). A run is done in groups of eight: the
+// first four of each group by Front, the last four by Back, so that no load
+// leaves the run's 3 x count bytes; the last group ends at the run's end and
+// may overlap the one before (it writes the same values again).
+
+// Pixels from bytes 0-11 of x.
+inline __m128i Gather3(__m128i x) {
+  const __m128i ab = _mm_unpacklo_epi32(x, _mm_srli_si128(x, 3));
+  const __m128i cd = _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9));
+  return _mm_unpacklo_epi64(ab, cd);
+}
+inline __m128i Front3(const uint8_t* p) {
+  return Gather3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline __m128i Back3(const uint8_t* p) {
+  return Gather3(_mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 4)), 4));
+}
+
+// 0x??RRGGBB lanes packed to 5-6-5 (red 11, green 5, blue 0) in the low
+// halves, sign-extended so that the signed narrowing keeps every value.
+inline __m128i Pack3To565Lanes(__m128i v) {
+  const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0xF800));
+  const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(0x07E0));
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(v, 3), _mm_set1_epi32(0x001F));
+  const __m128i word = _mm_or_si128(_mm_or_si128(r, g), b);
+  return _mm_srai_epi32(_mm_slli_epi32(word, 16), 16);
+}
+inline __m128i Narrow565(__m128i lo, __m128i hi) {
+  return _mm_packs_epi32(Pack3To565Lanes(lo), Pack3To565Lanes(hi));
+}
+
+inline void Store128(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Expand3<suffix>(dst, src, count >= 6, top): each pixel as the word
+// 0x00RRGGBB | top. Pack3To565<suffix>(dst, src, count >= 8): each pixel as
+// its 5-6-5 word. The same bodies for each way of gathering.
+#define TVK_DEFINE_THREE_BYTE_ROWS(SUFFIX, ATTRIBUTES, FRONT, BACK)            \
+  ATTRIBUTES inline void Expand3##SUFFIX(uint8_t* dst, const uint8_t* src,     \
+                                         int count, uint32_t top) {            \
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);                         \
+    const __m128i topBytes = _mm_set1_epi32(int(top));                         \
+    int j = 0;                                                                 \
+    for (; j < count - 8; j += 8) {                                            \
+      Store128(dst + 4 * j, _mm_or_si128(_mm_and_si128(FRONT(src + 3 * j), colour), topBytes)); \
+      Store128(dst + 4 * j + 16,                                               \
+               _mm_or_si128(_mm_and_si128(BACK(src + 3 * j + 12), colour), topBytes)); \
+    }                                                                          \
+    j = count >= 8 ? count - 8 : 0;                                            \
+    Store128(dst + 4 * j, _mm_or_si128(_mm_and_si128(FRONT(src + 3 * j), colour), topBytes)); \
+    Store128(dst + 4 * (count - 4),                                            \
+             _mm_or_si128(_mm_and_si128(BACK(src + 3 * (count - 4)), colour), topBytes)); \
+  }                                                                            \
+  ATTRIBUTES inline void Pack3To565##SUFFIX(uint8_t* dst, const uint8_t* src,  \
+                                            int count) {                       \
+    for (int j = 0; j < count - 8; j += 8)                                     \
+      Store128(dst + 2 * j, Narrow565(FRONT(src + 3 * j), BACK(src + 3 * j + 12))); \
+    const int j = count - 8;                                                   \
+    Store128(dst + 2 * j, Narrow565(FRONT(src + 3 * j), BACK(src + 3 * j + 12))); \
+  }
+
+TVK_DEFINE_THREE_BYTE_ROWS(, , Front3, Back3)
+
+// Copies n >= 16 bytes in 16-byte blocks, the last block ending at n
+// (overlapping the one before): short rows cost no call.
+inline void CopyBlocks(uint8_t* dst, const uint8_t* src, size_t n) {
+  size_t i = 0;
+  for (; i + 16 < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16)));
+}
+
+// ---- The same 3-byte rows with SSSE3's byte shuffle --------------------------
+// One shuffle gathers four pixels. Not in the x86-64 baseline: the draw
+// target installs the sets that call these only when the processor has
+// SSSE3 (SupportsSsse3).
+#if defined(__GNUC__) || defined(__clang__)
+#define TVK_HAVE_SSSE3_PATHS 1
+
+inline bool SupportsSsse3() {
+  __builtin_cpu_init();  // may run before the runtime's own initialisation
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+
+#define TVK_SSSE3 __attribute__((target("ssse3")))
+
+TVK_SSSE3 inline __m128i Front3Ssse3(const uint8_t* p) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                          _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+TVK_SSSE3 inline __m128i Back3Ssse3(const uint8_t* p) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 4)),
+                          _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1));
+}
+
+TVK_DEFINE_THREE_BYTE_ROWS(Ssse3, TVK_SSSE3, Front3Ssse3, Back3Ssse3)
+
+#endif
 
 }  // namespace kr_simd
 

@@ -82,8 +82,7 @@ void KrDrawTarget::ReadFormat() {
 }
 
 void KrDrawTarget::InstallScreenBlitters() {
-  const bool copyLayout = redShift == 16 && greenShift == 8 && blueShift == 0;
-  const KrBlitterSet* set = KrScreenBlitterSet(int(bytesPerPixel), copyLayout);
+  const KrBlitterSet* set = KrScreenBlitterSet(*this);
   if (!set) return;
   memcpy(blitters, set->blitters, sizeof blitters);
   steppedCopy = set->steppedCopy;

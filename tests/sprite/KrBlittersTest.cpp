@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sprite/KrBlitters.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrTint.h"
 
@@ -212,19 +213,32 @@ struct Oracle {
 
 const int kRowPixels = 48;
 
+// Which screen set a test target carries: the one the target installs
+// (with the SSSE3 members where the processor has them), or the baseline
+// set that other processors get.
+enum SetChoice { kInstalledSet, kBaselineSet };
+
 struct TargetUnderTest {
   SDL_Surface* surface = 0;
   std::vector<uint8_t> memory;
   KrDrawTarget target;
 
-  explicit TargetUnderTest(const Format& f) {
+  explicit TargetUnderTest(const Format& f, int rowPixels = kRowPixels,
+                           SetChoice choice = kInstalledSet) {
     if (f.bits == 0) {
-      memory.assign(kRowPixels * 4, 0);
-      EXPECT_TRUE(target.InitFromMemory(memory.data(), kRowPixels, 1));
+      memory.assign(size_t(rowPixels) * 4, 0);
+      EXPECT_TRUE(target.InitFromMemory(memory.data(), rowPixels, 1));
     } else {
-      surface = SDL_CreateRGBSurface(SDL_SWSURFACE, kRowPixels, 1, f.bits,
+      surface = SDL_CreateRGBSurface(SDL_SWSURFACE, rowPixels, 1, f.bits,
                                      f.rmask, f.gmask, f.bmask, f.amask);
       target.Init(surface);
+      if (choice == kBaselineSet) {
+        const KrBlitterSet* set = KrScreenBlitterSetFor(target, false);
+        if (set) {
+          memcpy(target.blitters, set->blitters, sizeof target.blitters);
+          target.steppedCopy = set->steppedCopy;
+        }
+      }
     }
   }
   ~TargetUnderTest() {
@@ -301,19 +315,26 @@ KrTint TintWith(int multiply, int add, int alpha) {
   return t;
 }
 
+const int kShortCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 33, 45};
+// Past the chunks of long rows (64 pixels) and past one memcpy call.
+const int kLongRowPixels = 300;
+const int kLongCounts[] = {65, 129, 296};
+
 // Runs every blitter of one format over the whole grid; stops at the first
 // mismatch with a description of the case.
-void CheckFormat(const Format& f) {
-  TargetUnderTest under(f);
+void CheckFormat(const Format& f, SetChoice choice = kInstalledSet,
+                 int rowPixels = kRowPixels,
+                 std::vector<int> counts = std::vector<int>(std::begin(kShortCounts),
+                                                            std::end(kShortCounts))) {
+  TargetUnderTest under(f, rowPixels, choice);
   ASSERT_TRUE(under.target.CanBlit()) << f.name;
   const Oracle oracle(f);
   const int tb = oracle.bytes;
   std::mt19937 rng(1234 + f.bits);
   const std::vector<KrTint> tints = TintGrid();
-  const int counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 33, 45};
-  std::vector<uint8_t> source(kRowPixels * 4 + 16);
-  std::vector<uint8_t> expected(kRowPixels * 4);
-  const int rowBytes = kRowPixels * tb;
+  std::vector<uint8_t> source(size_t(rowPixels) * 4 + 16);
+  std::vector<uint8_t> expected(size_t(rowPixels) * 4);
+  const int rowBytes = rowPixels * tb;
 
   for (int entry = 0; entry < KrDrawTarget::kBlitterCount; ++entry) {
     const KrBlitter blit = under.target.GetBlitterAt(entry);
@@ -328,7 +349,7 @@ void CheckFormat(const Format& f) {
               uint8_t* row = under.Row();
               FillRandom(rng, row, size_t(rowBytes), f.bits == 0);
               FillRandom(rng, source.data(), source.size(), srcBytes == 4);
-              if (srcBytes == 4 && rng() % 2) BandAlpha(rng, source.data() + srcSkew, kRowPixels);
+              if (srcBytes == 4 && rng() % 2) BandAlpha(rng, source.data() + srcSkew, size_t(rowPixels));
               const uint8_t* src = source.data() + srcSkew;
               memcpy(expected.data(), row, size_t(rowBytes));
               oracle.Run(expected.data() + dstX * tb, src, srcBytes, count,
@@ -378,6 +399,85 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracle,
                              if (c == '-') c = '_';
                            return n;
                          });
+
+std::string FormatTestName(const testing::TestParamInfo<int>& info) {
+  std::string n = kFormats[info.param].name;
+  for (char& c : n)
+    if (c == '-') c = '_';
+  return n;
+}
+
+// The sets a processor without SSSE3 gets (here the same as the installed
+// ones where the machine lacks it too).
+class BlitterOracleBaseline : public testing::TestWithParam<int> {};
+
+TEST_P(BlitterOracleBaseline, EveryBlitterMatchesThePixelFormulas) {
+  CheckFormat(kFormats[GetParam()], kBaselineSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleBaseline,
+                         testing::Range(0, int(sizeof kFormats / sizeof kFormats[0])),
+                         FormatTestName);
+
+// Runs longer than the widening chunk and the inline block copy.
+class BlitterOracleLongRuns : public testing::TestWithParam<int> {};
+
+TEST_P(BlitterOracleLongRuns, EveryBlitterMatchesThePixelFormulas) {
+  const std::vector<int> counts(std::begin(kLongCounts), std::end(kLongCounts));
+  CheckFormat(kFormats[GetParam()], kInstalledSet, kLongRowPixels, counts);
+  CheckFormat(kFormats[GetParam()], kBaselineSet, kLongRowPixels, counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleLongRuns,
+                         testing::Range(0, int(sizeof kFormats / sizeof kFormats[0])),
+                         FormatTestName);
+
+// The draw target installs the sets that pack the common layouts at compile
+// time, and the SSSE3 members only where the processor has SSSE3; either
+// way the names stay those of the depth.
+TEST(Blitters, SetChoiceFollowsLayoutAndProcessor) {
+  for (const Format& f : kFormats) {
+    if (f.bits == 0) continue;
+    TargetUnderTest installed(f);
+    const KrBlitterSet* baseline = KrScreenBlitterSetFor(installed.target, false);
+    const KrBlitterSet* withSsse3 = KrScreenBlitterSetFor(installed.target, true);
+    ASSERT_TRUE(baseline && withSsse3) << f.name;
+    EXPECT_EQ(KrScreenBlitterSet(installed.target)->blitters[0], installed.target.blitters[0]) << f.name;
+    for (int k = 0; k < KrDrawTarget::kBlitterCount; ++k)
+      EXPECT_STREQ(KrBlitterNameText(baseline->blitters[k]), KrBlitterNameText(withSsse3->blitters[k]))
+          << f.name << " entry " << k;
+    const bool special = (f.bits == 16 && f.rmask == 0xF800) || (f.bits == 32 && f.rmask == 0xFF0000);
+    if (!special) {
+      EXPECT_EQ(baseline, withSsse3) << f.name;
+    }
+  }
+  // A 32-bit layout with red 16, green 8, blue 0 but 7-bit channels keeps
+  // the copy member and the generic packing.
+  const Format narrow = {"32-rgb777", 32, 0x7F0000, 0x007F00, 0x00007F, 0};
+  TargetUnderTest under(narrow);
+  EXPECT_STREQ("32B_Simple_NoAlpha", KrBlitterNameText(under.target.blitters[0]));
+  EXPECT_STREQ("32_Full_Alpha", KrBlitterNameText(under.target.blitters[KrDrawTarget::kFullAlpha]));
+}
+
+TEST(Blitters, NarrowChannelsWithTheCopyLayoutMatchThePixelFormulas) {
+  // Packing with losses, not the full-byte kernel: only the 4- and 2-byte
+  // copies of Simple NoAlpha are exempt (as for every 16/8/0 layout).
+  const Format narrow = {"32-rgb777", 32, 0x7F0000, 0x007F00, 0x00007F, 0};
+  TargetUnderTest under(narrow);
+  const Oracle oracle(narrow);
+  std::mt19937 rng(99);
+  uint8_t src[48 * 3];
+  FillRandom(rng, src, sizeof src, false);
+  std::vector<uint8_t> expected(kRowPixels * 4);
+  FillRandom(rng, under.Row(), kRowPixels * 4, false);
+  memcpy(expected.data(), under.Row(), expected.size());
+  for (int entry : {int(KrDrawTarget::kSimpleNoAlpha), int(KrDrawTarget::kColorNoAlpha)}) {
+    const KrTint tint = entry == KrDrawTarget::kSimpleNoAlpha ? KrTint() : TintWith(128, 3, 255);
+    oracle.Run(expected.data(), src, 3, 40, entry, false, tint);
+    under.target.GetBlitterAt(entry)(&under.target, under.Row(), src, 3, 40, tint);
+    EXPECT_EQ(0, memcmp(expected.data(), under.Row(), expected.size())) << "entry " << entry;
+  }
+}
 
 // ---- Edge cases called out for the blend formulas ---------------------------
 
