@@ -90,6 +90,25 @@ bool MeasureImage(const uint8_t* image, uint32_t size, int width, int height,
   return true;
 }
 
+// Draws every segment of line whole, lineStart being the target address of
+// the frame's column 0 on that line.
+void DrawLineWhole(const KrRunLine& line, uint8_t* lineStart,
+                   int bytesPerPixel, KrBlitter opaqueBlit,
+                   KrBlitter alphaBlit, KrDrawTarget* target,
+                   const KrTint& tint) {
+  const KrRunSegment* segment = line.segments;
+  const KrRunSegment* const end = segment + line.segmentCount;
+  for (; segment < end; ++segment) {
+    const uint32_t packed = segment->packed;
+    const int first = int((packed >> 13) & 0x1fff);
+    const int last = int(packed & 0x1fff);
+    const KrBlitter blit =
+        (packed & KrRunSegment::kAlphaBit) ? alphaBlit : opaqueBlit;
+    blit(target, lineStart + first * bytesPerPixel, segment->pixels,
+         int8_t(packed >> 29), last - first + 1, tint);
+  }
+}
+
 }  // namespace
 
 KrRunFrame::KrRunFrame()
@@ -340,26 +359,42 @@ void KrRunFrame::DrawUnscaled(KrDrawTarget* target,
   if (!EnsureBody()) return;
   PurgeableLock lock(dataBlock, purgeable != 0);
 
-  bool alpha = false;
-  KrBlitter blit = target->GetBlitter(false, tint);
+  // The tint is the same for the whole frame, so only the source's alpha
+  // picks the blitter: look both up once instead of per segment.
+  const KrBlitter opaqueBlit = target->GetBlitter(false, tint);
+  const KrBlitter alphaBlit = target->GetBlitter(true, tint);
   const int bytesPerPixel = int(target->bytesPerPixel);
+  const int64_t pitch = int64_t(target->pitch);
+  const KrRunLine* line = lines + firstLine;
+  const KrRunLine* const endLine = line + lineCount;
   uint8_t* row = target->PixelAddress(0, c.ymin);
-  for (int64_t n = 0; n < lineCount; ++n, row += target->pitch) {
-    const KrRunLine& line = lines[firstLine + n];
-    for (int s = 0; s < line.segmentCount; ++s) {
-      const KrRunSegment& segment = line.segments[s];
-      if (segment.Last() < xl) continue;
-      if (segment.First() > xr) break;
-      if (segment.HasAlpha() != alpha) {
-        alpha = segment.HasAlpha();
-        blit = target->GetBlitter(alpha, tint);
-      }
-      if (!blit) continue;
-      const int first = segment.First() > xl ? segment.First() : int(xl);
-      const int last = segment.Last() < xr ? segment.Last() : int(xr);
-      const int sourceBytes = segment.BytesPerPixel();
+  if (xl == 0 && xr == int64_t(width) - 1) {
+    // Nothing cut left or right: every segment is drawn whole (the body
+    // check keeps segments inside the width), and the frame's left edge is
+    // on the target.
+    for (; line < endLine; ++line, row += pitch)
+      DrawLineWhole(*line, row + int64_t(b.xmin) * bytesPerPixel,
+                    bytesPerPixel, opaqueBlit, alphaBlit, target, tint);
+    return;
+  }
+  const int left = int(xl);
+  const int right = int(xr);
+  for (; line < endLine; ++line, row += pitch) {
+    const KrRunSegment* segment = line->segments;
+    const KrRunSegment* const end = segment + line->segmentCount;
+    for (; segment < end; ++segment) {
+      const uint32_t packed = segment->packed;
+      const int segmentFirst = int((packed >> 13) & 0x1fff);
+      const int segmentLast = int(packed & 0x1fff);
+      if (segmentLast < left) continue;
+      if (segmentFirst > right) break;
+      const int first = segmentFirst > left ? segmentFirst : left;
+      const int last = segmentLast < right ? segmentLast : right;
+      const int sourceBytes = int(packed >> 29);
+      const KrBlitter blit =
+          (packed & KrRunSegment::kAlphaBit) ? alphaBlit : opaqueBlit;
       blit(target, row + (int64_t(b.xmin) + first) * bytesPerPixel,
-           segment.pixels + (first - segment.First()) * sourceBytes,
+           segment->pixels + (first - segmentFirst) * sourceBytes,
            int8_t(sourceBytes), last - first + 1, tint);
     }
   }
