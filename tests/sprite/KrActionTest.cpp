@@ -10,7 +10,7 @@
 #include "sprite/KrPixelMask.h"
 #include "sprite/KrRunFrame.h"
 #include "sprite/KrTint.h"
-#include "tests/fixture/RunFrameSpec.h"
+#include "tests/fixture/RunFrameEncoding.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/fixture/StoredStringWriter.h"
 #include "tests/sprite/RunFrameTestSupport.h"
@@ -144,7 +144,7 @@ class ActionRecordTest : public ActionSettings {
     spec.name = "idle";
     spec.id = 42;
     for (uint32_t i = 0; i < count; ++i) {
-      fixture::FrameSpec f = fixture::SolidFrame(5, 4, Checker);
+      fixture::FrameLayout f = fixture::SolidFrame(5, 4, Checker);
       f.offsetX = i ? 0 : -1;
       f.offsetY = i ? 0 : -2;
       f.deltaX = int(i) + 3;
@@ -281,7 +281,7 @@ TEST_F(ActionRecordTest, ScaledCopiesKeepShapeHotSpotAndAdvance) {
   // One frame: a uniform opaque 6 x 4 block, hot spot at (2, 1), advance 5.
   fixture::ActionSpec spec;
   spec.name = "block";
-  fixture::FrameSpec f = fixture::SolidFrame(
+  fixture::FrameLayout f = fixture::SolidFrame(
       6, 4, [](int, int) -> uint32_t { return 0xff5080c0u; });
   f.offsetX = -2;
   f.offsetY = -1;

@@ -46,7 +46,7 @@ class FontResourceTest : public ::testing::Test {
     fixture::ActionSpec glyphs;
     glyphs.name = "glyphs";
     for (size_t i = 0; i < advances.size(); ++i) {
-      fixture::FrameSpec f = fixture::SolidFrame(1 + int(i % 4), 2, Opaque);
+      fixture::FrameLayout f = fixture::SolidFrame(1 + int(i % 4), 2, Opaque);
       f.deltaX = advances[i];
       f.deltaY = lineHeight;
       glyphs.frames.push_back(f);

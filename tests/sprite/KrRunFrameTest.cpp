@@ -17,7 +17,7 @@
 #include "sprite/KrStage.h"
 #include "sprite/KrTint.h"
 #include "tests/fixture/ResourceFileWriter.h"
-#include "tests/fixture/RunFrameSpec.h"
+#include "tests/fixture/RunFrameEncoding.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/sprite/RunFrameTestSupport.h"
 
@@ -58,7 +58,7 @@ class RunFrameTest : public ::testing::Test {
 
   // Reads one frame record written from spec, followed by a sentinel word
   // that shows where the reader left the stream.
-  bool ReadRecord(const fixture::FrameSpec& spec, KrRunFrame* out,
+  bool ReadRecord(const fixture::FrameLayout& spec, KrRunFrame* out,
                   uint32_t version = 5, bool* sentinelOk = 0) {
     SetResourceFileVersion(version);
     fixture::ByteWriter w;
@@ -246,7 +246,7 @@ TEST_F(RunFrameTest, StoredBodiesDrawLikeTheEncodedFrame) {
   ASSERT_EQ(expected, Oracle(p, clip));
   for (auto storage :
        {fixture::BodyStorage::kRaw, fixture::BodyStorage::kCompressed}) {
-    fixture::FrameSpec spec = fixture::FrameSpecOf(frame);
+    fixture::FrameLayout spec = fixture::FrameLayoutOf(frame);
     spec.storage = storage;
     KrRunFrame read;
     bool sentinel = false;
@@ -291,7 +291,7 @@ TEST_F(RunFrameTest, CanvasCopyHoldsTheFrameWithOptionalBorder) {
 }
 
 TEST_F(RunFrameTest, CompressedBodyIsSmallerThanItsImage) {
-  fixture::FrameSpec spec = fixture::SolidFrame(
+  fixture::FrameLayout spec = fixture::SolidFrame(
       32, 32, [](int, int) -> uint32_t { return 0xff112233; });
   fixture::ByteWriter raw, packed;
   spec.storage = fixture::BodyStorage::kRaw;
@@ -311,7 +311,7 @@ TEST_F(RunFrameTest, DeferredBodyLoadsPurgesAndReloads) {
   const std::vector<uint32_t> expected = Paint(frame, p, clip);
   for (auto storage :
        {fixture::BodyStorage::kRaw, fixture::BodyStorage::kCompressed}) {
-    fixture::FrameSpec spec = fixture::FrameSpecOf(frame);
+    fixture::FrameLayout spec = fixture::FrameLayoutOf(frame);
     spec.storage = storage;
     spec.deferred = true;
     fixture::ByteWriter w;
@@ -356,36 +356,36 @@ TEST_F(RunFrameTest, DeferredBodyLoadsPurgesAndReloads) {
 
 TEST_F(RunFrameTest, MalformedBodiesAreRefusedAndSkipped) {
   auto base = [&]() {
-    fixture::FrameSpec spec = fixture::SolidFrame(
+    fixture::FrameLayout spec = fixture::SolidFrame(
         4, 3, [](int x, int y) -> uint32_t { return 0xff000000u | (x * 16 + y); });
     return spec;
   };
   struct Case {
     const char* what;
-    void (*spoil)(fixture::FrameSpec*);
+    void (*spoil)(fixture::FrameLayout*);
   };
   const Case cases[] = {
       {"more lines declared than stored",
-       [](fixture::FrameSpec* s) { s->height = 9; }},
+       [](fixture::FrameLayout* s) { s->height = 9; }},
       {"segment past the width",
-       [](fixture::FrameSpec* s) { s->width = 3; }},
+       [](fixture::FrameLayout* s) { s->width = 3; }},
       {"first after last",
-       [](fixture::FrameSpec* s) {
+       [](fixture::FrameLayout* s) {
          s->lines[1].segments[0].first = 3;
          s->lines[1].segments[0].last = 1;
          s->lines[1].segments[0].pixels.resize(12);
        }},
       {"one byte per pixel",
-       [](fixture::FrameSpec* s) { s->lines[0].segments[0].bytesPerPixel = 1; }},
+       [](fixture::FrameLayout* s) { s->lines[0].segments[0].bytesPerPixel = 1; }},
       {"five bytes per pixel",
-       [](fixture::FrameSpec* s) { s->lines[2].segments[0].bytesPerPixel = 5; }},
+       [](fixture::FrameLayout* s) { s->lines[2].segments[0].bytesPerPixel = 5; }},
       {"pixels cut short",
-       [](fixture::FrameSpec* s) { s->lines[2].segments[0].pixels.resize(6); }},
+       [](fixture::FrameLayout* s) { s->lines[2].segments[0].pixels.resize(6); }},
       {"width beyond 13-bit x values",
-       [](fixture::FrameSpec* s) { s->width = 9000; }},
-      {"negative width", [](fixture::FrameSpec* s) { s->width = -4; }},
+       [](fixture::FrameLayout* s) { s->width = 9000; }},
+      {"negative width", [](fixture::FrameLayout* s) { s->width = -4; }},
       {"segment count larger than the records",
-       [](fixture::FrameSpec* s) {
+       [](fixture::FrameLayout* s) {
          s->lines[2].segments.push_back(s->lines[2].segments[0]);
          s->lines[2].segments.back().pixels.clear();
        }},
@@ -394,7 +394,7 @@ TEST_F(RunFrameTest, MalformedBodiesAreRefusedAndSkipped) {
     for (auto storage :
          {fixture::BodyStorage::kRaw, fixture::BodyStorage::kCompressed}) {
       SCOPED_TRACE(c.what);
-      fixture::FrameSpec spec = base();
+      fixture::FrameLayout spec = base();
       spec.storage = storage;
       c.spoil(&spec);
       KrRunFrame read;
@@ -424,7 +424,7 @@ TEST_F(RunFrameTest, CorruptCompressedBodyIsRefused) {
 }
 
 TEST_F(RunFrameTest, TruncatedRecordsAreRefused) {
-  fixture::FrameSpec spec = fixture::FrameSpecOf(frame);
+  fixture::FrameLayout spec = fixture::FrameLayoutOf(frame);
   for (bool deferred : {false, true}) {
     spec.deferred = deferred;
     fixture::ByteWriter w;
@@ -443,7 +443,7 @@ TEST_F(RunFrameTest, TruncatedRecordsAreRefused) {
 }
 
 TEST_F(RunFrameTest, OldRecordsHaveWideFlagsAndNoBody) {
-  fixture::FrameSpec spec = fixture::FrameSpecOf(frame);
+  fixture::FrameLayout spec = fixture::FrameLayoutOf(frame);
   spec.flags = 1;
   KrRunFrame read;
   bool sentinel = false;
@@ -525,7 +525,7 @@ TEST(RunFrameDeferred, EngineVaultStreamLoadsPurgedBodiesAgain) {
   action.name = "walk";
   for (auto storage :
        {fixture::BodyStorage::kRaw, fixture::BodyStorage::kCompressed}) {
-    fixture::FrameSpec frame = fixture::FrameSpecOf(encoded);
+    fixture::FrameLayout frame = fixture::FrameLayoutOf(encoded);
     frame.deferred = true;
     frame.storage = storage;
     action.frames.push_back(frame);

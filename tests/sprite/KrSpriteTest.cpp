@@ -15,7 +15,7 @@
 #include "sprite/KrSpriteResource.h"
 #include "sprite/KrStage.h"
 #include "sprite/KrTint.h"
-#include "tests/fixture/RunFrameSpec.h"
+#include "tests/fixture/RunFrameEncoding.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/sprite/RunFrameTestSupport.h"
 #include "tests/sprite/SceneTestNodes.h"
@@ -31,7 +31,7 @@ const uint32_t kFill = 0x00102030;
 struct Shape {
   Picture picture;
   int hotX = 0, hotY = 0;
-  fixture::FrameSpec spec;
+  fixture::FrameLayout spec;
   int left = 0, top = 0;  // first kept column and row
   int width = 0, height = 0;
 
@@ -39,7 +39,7 @@ struct Shape {
     KrRunFrame f;
     EXPECT_TRUE(fixture::EncodeFramePixels(&f, p.argb, p.width, p.height, hx,
                                            hy, p.width, 3));
-    spec = fixture::FrameSpecOf(f);
+    spec = fixture::FrameLayoutOf(f);
     left = f.OffsetX() + hx;
     top = f.OffsetY() + hy;
     width = f.Width();
@@ -74,7 +74,7 @@ class SpriteTest : public ::testing::Test {
 
   // A resource whose actions hold the given frames (by name, id i + 1).
   KrSpriteResource* Resource(
-      const std::vector<std::pair<std::string, std::vector<fixture::FrameSpec>>>&
+      const std::vector<std::pair<std::string, std::vector<fixture::FrameLayout>>>&
           actions) {
     fixture::SpriteSpec spec;
     spec.name = "res";
@@ -112,7 +112,7 @@ class SpriteTest : public ::testing::Test {
   std::vector<KrSpriteResource*> resources;
 };
 
-fixture::FrameSpec Dot(int w, int h) {
+fixture::FrameLayout Dot(int w, int h) {
   return fixture::SolidFrame(w, h, [](int x, int y) -> uint32_t {
     return 0xff000000u | uint32_t(x * 8 + y);
   });
