@@ -230,7 +230,6 @@ void KrBitmap::DrawUnscaled(KrDrawTarget* target, const KrPlacement& placement,
   KrBounds b, c;
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
-  if (!blit) return;
   // The bounds of an unscaled block are width x height: every source
   // position below lies inside the block.
   int count = c.xmax - c.xmin + 1;
@@ -246,7 +245,6 @@ void KrBitmap::DrawNearest(KrDrawTarget* target, const KrPlacement& placement,
   KrBounds b, c;
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
-  if (!blit) return;
   SourceWalk walk = StartWalk(width, height, b, c, 0);
   int sy = int(walk.y0 >> 16);
   uint32_t fy = walk.y0 & 0xffff;
@@ -269,7 +267,6 @@ void KrBitmap::DrawBilinear(KrDrawTarget* target, const KrPlacement& placement,
   KrBounds b, c;
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
-  if (!blit) return;
   // One step less in each direction keeps the samples within the last
   // column and row.
   SourceWalk walk = StartWalk(width, height, b, c, kOne16);
@@ -308,7 +305,6 @@ void KrBitmap::DrawBoxAverage(KrDrawTarget* target, const KrPlacement& placement
   KrBounds b, c;
   if (!Visible(target, placement, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
-  if (!blit) return;
   SourceWalk walk = StartWalk(width, height, b, c, 0);
   int sy = int(walk.y0 >> 16);
   uint32_t fy = walk.y0 & 0xffff;

@@ -63,7 +63,6 @@ void KrBoxResource::Draw(KrDrawTarget* target, const KrPlacement& placement, con
                          const KrBounds& clip, int) const {
   if (!target || target->IsOpenGL() || !target->pixels) return;
   KrBlitter blit = target->GetBlitter(hasAlpha != 0, tint);
-  if (!blit) return;
   KrBounds b = CalcBounds(placement);
   if (!b.IsValid() || !b.Intersects(clip)) return;
   KrBounds v = b;
