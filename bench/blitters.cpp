@@ -2,7 +2,10 @@
 // frames and bitmaps hand them over) at run lengths 1, 8, 64 and 320, with
 // the same work done in the same iteration by memcpy of the same bytes and
 // by SDL_BlitSurface at the same depth (plain copy, per-pixel SDL_SRCALPHA,
-// colour key with SDL_RLEACCEL). Timing the blitter and its references side
+// colour key with SDL_RLEACCEL). The blitter is called once per run, as
+// drawing code calls it; SDL_BlitSurface once per rectangle of 64 runs
+// (sdl_alpha) and, at the blitter's own granularity, once per run
+// (sdl_alpha_run). Timing the blitter and its references side
 // by side, chunk after chunk, keeps the ratios steady on a loaded machine.
 // A table of the ratios (reference time over blitter time: above 1 means
 // the blitter is faster) follows the runs; with --benchmark_repetitions=N it
@@ -46,8 +49,9 @@ const char* const kEntryNames[] = {"Simple_NoAlpha", "Color_NoAlpha",
                                    "Alpha_NoAlpha",  "Full_NoAlpha",
                                    "Simple_Alpha",   "Color_Alpha",
                                    "Alpha_Alpha",    "Full_Alpha"};
-const char* const kReferences[] = {"memcpy", "sdl_copy", "sdl_alpha", "sdl_rle"};
-enum { kMemcpy, kSdlCopy, kSdlAlpha, kSdlRle, kReferenceCount };
+const char* const kReferences[] = {"memcpy", "sdl_copy", "sdl_alpha", "sdl_rle",
+                                   "sdl_alpha_run"};
+enum { kMemcpy, kSdlCopy, kSdlAlpha, kSdlRle, kSdlAlphaPerRun, kReferenceCount };
 
 // A sprite-like source: runs of clear, opaque and partly clear pixels.
 SDL_Surface* MakeSource(bool withAlpha) {
@@ -114,6 +118,14 @@ struct References {
       for (int y = 0; y < kRows; ++y) memcpy(&to[y * pitch], &from[y * pitch], size_t(run) * bytes);
       return;
     }
+    if (which == kSdlAlphaPerRun) {
+      for (int y = 0; y < kRows; ++y) {
+        SDL_Rect area = {0, Sint16(y), Uint16(run), 1};
+        SDL_Rect at = {0, Sint16(y), 0, 0};
+        SDL_BlitSurface(alphaSource, &area, screen, &at);
+      }
+      return;
+    }
     SDL_Surface* source = which == kSdlCopy ? copySource : which == kSdlAlpha ? alphaSource : keySource;
     SDL_Rect area = {0, 0, Uint16(run), Uint16(kRows)};
     SDL_Rect at = {0, 0, 0, 0};
@@ -140,7 +152,7 @@ void BM_Blitter(benchmark::State& state, int depth, int entry) {
   References refs(d);
   const KrTint tint = TintFor(entry);
   const KrBlitter blit = target.GetBlitterAt(entry);
-  double mine = 0, theirs[kReferenceCount] = {0, 0, 0, 0};
+  double mine = 0, theirs[kReferenceCount] = {};
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     for (int r = 0; r < kRepeats; ++r)
@@ -186,7 +198,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Row {
     double rate = 0;
-    double ratio[kReferenceCount] = {0, 0, 0, 0};
+    double ratio[kReferenceCount] = {};
   };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
@@ -207,17 +219,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 void PrintRatios(const RatioReporter& reporter) {
   printf("\nSpeed ratios (reference time / blitter time, same iterations)\n");
-  printf("%-20s %5s %9s %8s %9s %10s %8s\n", "blitter", "run", "Mpix/s", "memcpy",
-         "sdl_copy", "sdl_alpha", "sdl_rle");
+  printf("%-20s %5s %9s %8s %9s %10s %8s %14s\n", "blitter", "run", "Mpix/s", "memcpy",
+         "sdl_copy", "sdl_alpha", "sdl_rle", "sdl_alpha_run");
   for (int d = 0; d < 4; ++d)
     for (int e = 0; e < KrDrawTarget::kBlitterCount; ++e)
       for (int run : kRunLengths) {
         auto it = reporter.rows.find(RunName(d, e) + "/" + std::to_string(run) + "/manual_time");
         if (it == reporter.rows.end()) continue;
         const RatioReporter::Row& row = it->second;
-        printf("%-20s %5d %9.1f %8.2f %9.2f %10.2f %8.2f\n", RunName(d, e).c_str(), run,
+        printf("%-20s %5d %9.1f %8.2f %9.2f %10.2f %8.2f %14.2f\n", RunName(d, e).c_str(), run,
                row.rate / 1e6, row.ratio[kMemcpy], row.ratio[kSdlCopy], row.ratio[kSdlAlpha],
-               row.ratio[kSdlRle]);
+               row.ratio[kSdlRle], row.ratio[kSdlAlphaPerRun]);
       }
 }
 

@@ -11,6 +11,7 @@
 
 #include <type_traits>
 
+#include "sprite/KrBlittersAvx512.h"
 #include "sprite/KrBlittersSimd.h"
 
 namespace {
@@ -538,6 +539,75 @@ TVK_SSSE3 void Blit565SimpleSsse3(const KrDrawTarget* t, uint8_t* dst,
 }
 #endif
 
+#if defined(TVK_HAVE_AVX512_PATHS)
+// The AVX-512 members: 4-byte rows onto the layouts with vector paths go by
+// whole groups and a masked tail, opaque 3-byte rows under the simple kinds
+// by masked 16-pixel expansions; everything else goes the baseline way.
+template <class D, int K, bool SourceAlpha>
+TVK_AVX512 void FourByteRowAvx512(uint8_t* dst, const uint8_t* src, int count,
+                                  const KrTint& tint) {
+  const bool memory = std::is_same<D, TargetMemory>::value;
+  if (std::is_same<D, Target565>::value) {
+    // Sixteen at a time (the last 8..15 masked), then the kernel for runs
+    // under eight, as the baseline member does.
+    const int done = kr_simd::Row565x16<K, SourceAlpha>(dst, src, count, tint);
+    Row<D, Source4, K, SourceAlpha>(0, dst + 2 * done, src + 4 * done, count - done, tint);
+    return;
+  }
+  if (memory && K == kSimple && !SourceAlpha) {
+    kr_simd::CopyWordsAvx512(dst, src, count);
+    return;
+  }
+  const int done = count >= 4 ? kr_simd::Row32<K, SourceAlpha, memory>(dst, src, count, tint) : 0;
+  if (done == count) return;
+  // Untransformed pixels: the kernel's early outs for clear and opaque
+  // pixels beat a vector blend of every pixel.
+  if (K == kSimple)
+    Row<D, Source4, K, SourceAlpha>(0, dst + 4 * done, src + 4 * done, count - done, tint);
+  else
+    kr_simd::Tail32<K, SourceAlpha, memory>(dst + 4 * done, src + 4 * done, count - done,
+                                             kr_simd::Tint16(tint));
+}
+
+template <class D, int K>
+TVK_AVX512 bool ThreeByteRowAvx512(uint8_t* dst, const uint8_t* src, int count) {
+  if (K != kSimple) return false;
+  if (std::is_same<D, Target565>::value)
+    kr_simd::Pack3To565Avx512(dst, src, count);
+  else
+    kr_simd::Expand3Avx512(dst, src, count,
+                           std::is_same<D, TargetMemory>::value ? 0xff000000u : 0u);
+  return true;
+}
+
+template <class D, int K, bool SourceAlpha>
+TVK_AVX512 void BlitAvx512(const KrDrawTarget* t, uint8_t* dst, const uint8_t* src,
+                           int8_t sourceBytes, int count, const KrTint& tint) {
+  if (count > 0 && sourceBytes == 4) {
+    FourByteRowAvx512<D, K, SourceAlpha>(dst, src, count, tint);
+    return;
+  }
+  if (count > 0 && sourceBytes == 3 && ThreeByteRowAvx512<D, K>(dst, src, count)) return;
+  Blit<D, K, SourceAlpha>(t, dst, src, sourceBytes, count, tint);
+}
+
+// "32B_Simple_NoAlpha" on the full-byte layout: whole words copied,
+// 3-byte pixels expanded.
+TVK_AVX512 void Blit8888SimpleNoAlphaAvx512(const KrDrawTarget* t, uint8_t* dst,
+                                            const uint8_t* src, int8_t sourceBytes,
+                                            int count, const KrTint& tint) {
+  if (count > 0 && sourceBytes == 4) {
+    kr_simd::CopyWordsAvx512(dst, src, count);
+    return;
+  }
+  if (count > 0 && sourceBytes == 3) {
+    kr_simd::Expand3Avx512(dst, src, count, 0);
+    return;
+  }
+  Blit32BSimpleNoAlpha<Target8888>(t, dst, src, sourceBytes, count, tint);
+}
+#endif
+
 // Stepped copies: each pixel as the set's Simple NoAlpha writes it, taking
 // every step-th source pixel.
 template <KrBlitter Simple, int TargetBytes>
@@ -584,18 +654,47 @@ const KrBlitterSet kSet565Ssse3 = {
      Blit565SimpleSsse3<true>, Blit<Target565, kColor, true>,
      Blit<Target565, kAlpha, true>, Blit<Target565, kFull, true>},
     SteppedCopy<Blit565SimpleSsse3<false>, 2>};
-bool HasSsse3() {
-  static const bool has = kr_simd::SupportsSsse3();
-  return has;
-}
 #else
 const KrBlitterSet& kSet8888Ssse3 = kSet8888;
 const KrBlitterSet& kSet565Ssse3 = kSet565;
-bool HasSsse3() { return false; }
 #endif
 const KrBlitterSet kSetMemory = {
     TVK_BLITTER_ROW(TargetMemory),
     SteppedCopy<Blit<TargetMemory, kSimple, false>, 4>};
+
+#if defined(TVK_HAVE_AVX512_PATHS)
+#define TVK_AVX512_ROW(D, SimpleNoAlpha)                                          \
+  {SimpleNoAlpha,                 BlitAvx512<D, kColor, false>,                   \
+   BlitAvx512<D, kAlpha, false>,  BlitAvx512<D, kFull, false>,                    \
+   BlitAvx512<D, kSimple, true>,  BlitAvx512<D, kColor, true>,                    \
+   BlitAvx512<D, kAlpha, true>,   BlitAvx512<D, kFull, true>}
+const KrBlitterSet kSet8888Avx512 = {
+    TVK_AVX512_ROW(Target8888, Blit8888SimpleNoAlphaAvx512),
+    SteppedCopy<Blit8888SimpleNoAlphaAvx512, 4>};
+const KrBlitterSet kSet565Avx512 = {
+    TVK_AVX512_ROW(Target565, (BlitAvx512<Target565, kSimple, false>)),
+    SteppedCopy<BlitAvx512<Target565, kSimple, false>, 2>};
+const KrBlitterSet kSetMemoryAvx512 = {
+    TVK_AVX512_ROW(TargetMemory, (BlitAvx512<TargetMemory, kSimple, false>)),
+    SteppedCopy<BlitAvx512<TargetMemory, kSimple, false>, 4>};
+#undef TVK_AVX512_ROW
+#else
+const KrBlitterSet& kSet8888Avx512 = kSet8888Ssse3;
+const KrBlitterSet& kSet565Avx512 = kSet565Ssse3;
+const KrBlitterSet& kSetMemoryAvx512 = kSetMemory;
+#endif
+
+// The best level this processor runs, found once.
+KrSimdLevel DetectSimdLevel() {
+#if defined(TVK_HAVE_AVX512_PATHS)
+  if (kr_simd::SupportsAvx512()) return kSimdAvx512;
+#endif
+#if defined(TVK_HAVE_SSSE3_PATHS)
+  if (kr_simd::SupportsSsse3()) return kSimdSsse3;
+#endif
+  return kSimdBaseline;
+}
+
 
 #undef TVK_BLITTER_ROW
 #undef TVK_BLITTER_ROW_32B
@@ -606,8 +705,9 @@ struct NamedSet {
   int depth;  // 0: 16 bits, 1: 24 bits, 2: 32 bits
 };
 const NamedSet kNamedSets[] = {
-    {&kSet16, 0}, {&kSet565, 0},  {&kSet565Ssse3, 0}, {&kSet24, 1},
-    {&kSet32, 2}, {&kSet32B, 2},  {&kSet8888, 2},     {&kSet8888Ssse3, 2}};
+    {&kSet16, 0},  {&kSet565, 0},       {&kSet565Ssse3, 0},   {&kSet565Avx512, 0},
+    {&kSet24, 1},  {&kSet32, 2},        {&kSet32B, 2},        {&kSet8888, 2},
+    {&kSet8888Ssse3, 2}, {&kSet8888Avx512, 2}};
 
 const char* const kNames[3][KrDrawTarget::kBlitterCount] = {
     {"16_Simple_NoAlpha", "16_Color_NoAlpha", "16_Alpha_NoAlpha",
@@ -632,35 +732,60 @@ void KrNullBlitter(const KrDrawTarget*, uint8_t*, const uint8_t*, int8_t, int,
 void KrNullSteppedBlitter(const KrDrawTarget*, uint8_t*, const uint8_t*, int8_t,
                           int, int) {}
 
+KrSimdLevel KrBestSimdLevel() {
+  static const KrSimdLevel best = DetectSimdLevel();
+  return best;
+}
+
 const KrBlitterSet* KrScreenBlitterSet(const KrDrawTarget& target) {
-  return KrScreenBlitterSetFor(target, HasSsse3());
+  return KrScreenBlitterSetFor(target, KrBestSimdLevel());
 }
 
 const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
-                                          bool useSsse3) {
-  useSsse3 = useSsse3 && HasSsse3();
+                                          KrSimdLevel level) {
+  if (level > KrBestSimdLevel()) level = KrBestSimdLevel();
   switch (target.bytesPerPixel) {
     case 2:
       if (!Is565(&target)) return &kSet16;
-      return useSsse3 ? &kSet565Ssse3 : &kSet565;
+      return level == kSimdAvx512 ? &kSet565Avx512
+             : level == kSimdSsse3 ? &kSet565Ssse3
+                                   : &kSet565;
     case 3:
       return &kSet24;
     case 4:
-      if (target.redShift == 16 && target.greenShift == 8 && target.blueShift == 0)
-        return !Is8888(target) ? &kSet32B : useSsse3 ? &kSet8888Ssse3 : &kSet8888;
-      return &kSet32;
+      if (target.redShift != 16 || target.greenShift != 8 || target.blueShift != 0)
+        return &kSet32;
+      if (!Is8888(target)) return &kSet32B;
+      return level == kSimdAvx512 ? &kSet8888Avx512
+             : level == kSimdSsse3 ? &kSet8888Ssse3
+                                   : &kSet8888;
     default:
       return 0;
   }
 }
 
-const KrBlitterSet* KrMemoryBlitterSet() { return &kSetMemory; }
+const KrBlitterSet* KrMemoryBlitterSet() { return KrMemoryBlitterSetFor(KrBestSimdLevel()); }
+
+const KrBlitterSet* KrMemoryBlitterSetFor(KrSimdLevel level) {
+  return level >= kSimdAvx512 && KrBestSimdLevel() >= kSimdAvx512 ? &kSetMemoryAvx512
+                                                                  : &kSetMemory;
+}
+
+bool KrBlitterIsAvx512Expansion(KrBlitter blitter) {
+#if defined(TVK_HAVE_AVX512_PATHS)
+  return blitter == Blit8888SimpleNoAlphaAvx512;
+#else
+  (void)blitter;
+  return false;
+#endif
+}
 
 const char* KrBlitterNameText(KrBlitter blitter) {
   if (!blitter) return "error";
   if (blitter == kSet32B.blitters[KrDrawTarget::kSimpleNoAlpha] ||
       blitter == kSet8888.blitters[KrDrawTarget::kSimpleNoAlpha] ||
-      blitter == kSet8888Ssse3.blitters[KrDrawTarget::kSimpleNoAlpha])
+      blitter == kSet8888Ssse3.blitters[KrDrawTarget::kSimpleNoAlpha] ||
+      blitter == kSet8888Avx512.blitters[KrDrawTarget::kSimpleNoAlpha])
     return "32B_Simple_NoAlpha";
   for (const NamedSet& named : kNamedSets)
     for (int k = 0; k < KrDrawTarget::kBlitterCount; ++k)

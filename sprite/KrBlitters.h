@@ -21,13 +21,28 @@ struct KrBlitterSet {
 // time. Null for any other depth.
 const KrBlitterSet* KrScreenBlitterSet(const KrDrawTarget& target);
 
-// The same choice, with or without the sets that need SSSE3 (which
-// KrScreenBlitterSet takes when the processor has it); lets the baseline
-// sets be checked on any machine.
-const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
-                                          bool useSsse3);
+// Instruction sets the blitters may use beyond the x86-64 baseline, in
+// order: a level includes those below it.
+enum KrSimdLevel { kSimdBaseline, kSimdSsse3, kSimdAvx512 };
 
-// The set for memory targets (bytes blue, green, red, alpha; alpha written).
+// The highest level this processor (and system) runs; found once.
+KrSimdLevel KrBestSimdLevel();
+
+// The same choice at a given level (capped at KrBestSimdLevel, which
+// KrScreenBlitterSet takes); lets the sets of every level below the
+// processor's be checked on it.
+const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
+                                          KrSimdLevel level);
+
+// The set for memory targets (bytes blue, green, red, alpha; alpha written),
+// at the best level or a given one.
 const KrBlitterSet* KrMemoryBlitterSet();
+const KrBlitterSet* KrMemoryBlitterSetFor(KrSimdLevel level);
+
+// Whether blitter is the AVX-512 simple member for 32-bit targets with
+// full 8-bit channels at red 16, green 8, blue 0, which writes opaque 3-byte
+// rows as the plain expansion 0x00RRGGBB. Drawing code with many short runs
+// may then do that expansion itself, saving a call per run.
+bool KrBlitterIsAvx512Expansion(KrBlitter blitter);
 
 #endif

@@ -66,67 +66,73 @@ inline __m128i Blend(__m128i u, __m128i v, __m128i w) {
 // Kind bits as in the scalar kernel: 1 tinted, 2 weighted by the tint alpha.
 // Memory targets write the weight (or 255) into byte 3; screen targets write
 // 0 there, as packing leaves it.
+
+// Four source pixels written unblended: transformed when tinted, byte 3 as
+// the target keeps it.
+template <int Kind, bool Memory>
+inline __m128i Unblended32(__m128i s, const Tint16& t) {
+  __m128i out = s;
+  if (Kind & 1) out = _mm_packus_epi16(TransformLow8(s, t), TransformHigh8(s, t));
+  return Memory ? _mm_or_si128(out, _mm_set1_epi32(int(0xFF000000u)))
+                : _mm_and_si128(out, _mm_set1_epi32(0x00FFFFFF));
+}
+
+// Four target pixels d after four source pixels s are drawn over them.
 template <int Kind, bool SourceAlpha, bool Memory>
-int Row32(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+inline __m128i Mix32(__m128i s, __m128i d, const Tint16& t) {
   const bool tinted = (Kind & 1) != 0;
   const bool weighted = (Kind & 2) != 0;
-  const Tint16 t(tint);
+  if (!weighted && !SourceAlpha) return Unblended32<Kind, Memory>(s, t);
   const __m128i zero = _mm_setzero_si128();
-  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+  // The weight of each pixel, once in its 32-bit lane, then spread over
+  // the pixel's four 16-bit lanes.
+  __m128i w32;
+  if (weighted && SourceAlpha)
+    w32 = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), t.alpha), 8);
+  else if (weighted)
+    w32 = _mm_srli_epi32(t.alpha, 16);
+  else
+    w32 = _mm_srli_epi32(s, 24);
+  const __m128i wPairs = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+  const __m128i wLo = _mm_unpacklo_epi32(wPairs, wPairs), wHi = _mm_unpackhi_epi32(wPairs, wPairs);
+  const __m128i sLo = tinted ? TransformLow8(s, t) : _mm_unpacklo_epi8(s, zero);
+  const __m128i sHi = tinted ? TransformHigh8(s, t) : _mm_unpackhi_epi8(s, zero);
+  const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+  __m128i out = _mm_and_si128(_mm_packus_epi16(Blend(dLo, sLo, wLo), Blend(dHi, sHi, wHi)),
+                              _mm_set1_epi32(0x00FFFFFF));
+  if (Memory) out = _mm_or_si128(out, _mm_slli_epi32(w32, 24));
+  if (SourceAlpha && !weighted) {
+    __m128i whole = _mm_packus_epi16(sLo, sHi);
+    whole = Memory ? _mm_or_si128(whole, _mm_set1_epi32(int(0xFF000000u)))
+                   : _mm_and_si128(whole, _mm_set1_epi32(0x00FFFFFF));
+    out = Select(AlphaIs(s, 255), whole, out);
+    out = Select(AlphaIs(s, 0), d, out);
+  }
+  return out;
+}
+
+// Whole groups of four; returns the pixels done. Groups that are all clear
+// or all opaque under source alpha skip the blend.
+template <int Kind, bool SourceAlpha, bool Memory>
+int Row32(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+  const bool weighted = (Kind & 2) != 0;
+  const Tint16 t(tint);
   const int groups = count / 4;
   for (int i = 0; i < groups; ++i, dst += 16, src += 16) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i* const out = reinterpret_cast<__m128i*>(dst);
     if (!weighted && !SourceAlpha) {
-      // Unblended: the (transformed) source, alpha 255 in memory targets.
-      __m128i out = s;
-      if (tinted)
-        out = _mm_packus_epi16(TransformLow8(s, t),
-                               TransformHigh8(s, t));
-      out = Memory ? _mm_or_si128(out, alphaBytes) : _mm_and_si128(out, colourBytes);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+      _mm_storeu_si128(out, Unblended32<Kind, Memory>(s, t));
       continue;
     }
-    __m128i transparent = zero, opaque = zero;
     if (SourceAlpha && !weighted) {
-      transparent = AlphaIs(s, 0);
-      opaque = AlphaIs(s, 255);
-      const int clear = _mm_movemask_epi8(transparent);
-      if (clear == 0xFFFF) continue;
-      if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-        __m128i out = s;
-        if (tinted)
-          out = _mm_packus_epi16(TransformLow8(s, t),
-                                 TransformHigh8(s, t));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                         Memory ? _mm_or_si128(out, alphaBytes) : _mm_and_si128(out, colourBytes));
+      if (_mm_movemask_epi8(AlphaIs(s, 0)) == 0xFFFF) continue;
+      if (_mm_movemask_epi8(AlphaIs(s, 255)) == 0xFFFF) {
+        _mm_storeu_si128(out, Unblended32<Kind, Memory>(s, t));
         continue;
       }
     }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    // The weight of each pixel, once in its 32-bit lane, then spread over
-    // the pixel's four 16-bit lanes.
-    __m128i w32;
-    if (weighted && SourceAlpha)
-      w32 = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), t.alpha), 8);
-    else if (weighted)
-      w32 = _mm_srli_epi32(t.alpha, 16);
-    else
-      w32 = _mm_srli_epi32(s, 24);
-    const __m128i wPairs = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
-    const __m128i wLo = _mm_unpacklo_epi32(wPairs, wPairs), wHi = _mm_unpackhi_epi32(wPairs, wPairs);
-    const __m128i sLo = tinted ? TransformLow8(s, t) : _mm_unpacklo_epi8(s, zero);
-    const __m128i sHi = tinted ? TransformHigh8(s, t) : _mm_unpackhi_epi8(s, zero);
-    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    __m128i out = _mm_and_si128(_mm_packus_epi16(Blend(dLo, sLo, wLo), Blend(dHi, sHi, wHi)), colourBytes);
-    if (Memory) out = _mm_or_si128(out, _mm_slli_epi32(w32, 24));
-    if (SourceAlpha && !weighted) {
-      __m128i whole = _mm_packus_epi16(sLo, sHi);
-      whole = Memory ? _mm_or_si128(whole, alphaBytes) : _mm_and_si128(whole, colourBytes);
-      out = Select(opaque, whole, out);
-      out = Select(transparent, d, out);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    _mm_storeu_si128(out, Mix32<Kind, SourceAlpha, Memory>(s, _mm_loadu_si128(out), t));
   }
   return groups * 4;
 }
@@ -137,10 +143,9 @@ struct Planes {
   __m128i r, g, b;
 };
 
-// Eight 4-byte source pixels split into channel planes and an alpha plane.
-inline Planes SplitSource(const uint8_t* src, __m128i* alpha) {
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+// Eight 4-byte source pixels (lo: the first four, hi: the last four) split
+// into channel planes and an alpha plane.
+inline Planes SplitSource(__m128i lo, __m128i hi, __m128i* alpha) {
   const __m128i byteMask = _mm_set1_epi32(0xFF);
   Planes p;
   p.b = _mm_packs_epi32(_mm_and_si128(lo, byteMask), _mm_and_si128(hi, byteMask));
@@ -173,52 +178,64 @@ inline __m128i TransformPlane(__m128i s, int multiply, int add) {
   return _mm_min_epi16(v, _mm_set1_epi16(255));
 }
 
+// Eight 5-6-5 target pixels d after eight source pixels (sLo, sHi) are
+// drawn over them.
 template <int Kind, bool SourceAlpha>
-int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+inline __m128i Mix565(__m128i sLo, __m128i sHi, __m128i d, const KrTint& tint) {
   const bool tinted = (Kind & 1) != 0;
   const bool weighted = (Kind & 2) != 0;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i all = _mm_set1_epi16(-1);
+  __m128i a;
+  Planes s = SplitSource(sLo, sHi, &a);
+  if (tinted) {
+    s.r = TransformPlane(s.r, tint.multiply.red, tint.add.red);
+    s.g = TransformPlane(s.g, tint.multiply.green, tint.add.green);
+    s.b = TransformPlane(s.b, tint.multiply.blue, tint.add.blue);
+  }
+  const __m128i whole = Pack565(s);
+  if (!weighted && !SourceAlpha) return whole;
+  const Planes u = Split565(d);
   const __m128i tintAlpha = _mm_set1_epi16(tint.add.alpha);
+  __m128i w;
+  if (weighted && SourceAlpha)
+    w = _mm_srli_epi16(_mm_mullo_epi16(a, tintAlpha), 8);
+  else if (weighted)
+    w = tintAlpha;
+  else
+    w = a;
+  Planes blended;
+  blended.r = Blend(u.r, s.r, w);
+  blended.g = Blend(u.g, s.g, w);
+  blended.b = Blend(u.b, s.b, w);
+  __m128i out = Pack565(blended);
+  if (SourceAlpha && !weighted) {
+    const __m128i zero = _mm_setzero_si128();
+    out = Select(_mm_cmpeq_epi16(a, _mm_set1_epi16(255)), whole, out);
+    out = Select(_mm_cmpeq_epi16(a, zero), d, out);
+  }
+  return out;
+}
+
+// Whole groups of eight; returns the pixels done. Under source alpha, a
+// group all clear is skipped and one all opaque needs no blend.
+template <int Kind, bool SourceAlpha>
+int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+  const bool weighted = (Kind & 2) != 0;
   const int groups = count / 8;
   for (int i = 0; i < groups; ++i, dst += 16, src += 32) {
-    __m128i a;
-    Planes s = SplitSource(src, &a);
-    __m128i transparent = zero, opaque = all;
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    __m128i* const out = reinterpret_cast<__m128i*>(dst);
     if (SourceAlpha && !weighted) {
-      transparent = _mm_cmpeq_epi16(a, zero);
-      if (_mm_movemask_epi8(transparent) == 0xFFFF) continue;
-      opaque = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+      const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+      const int clear = _mm_movemask_epi8(_mm_cmpeq_epi16(alpha, _mm_setzero_si128()));
+      if (clear == 0xFFFF) continue;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(alpha, _mm_set1_epi16(255))) == 0xFFFF) {
+        _mm_storeu_si128(out, Mix565<Kind & 1, false>(lo, hi, _mm_setzero_si128(), tint));
+        continue;
+      }
     }
-    if (tinted) {
-      s.r = TransformPlane(s.r, tint.multiply.red, tint.add.red);
-      s.g = TransformPlane(s.g, tint.multiply.green, tint.add.green);
-      s.b = TransformPlane(s.b, tint.multiply.blue, tint.add.blue);
-    }
-    const __m128i whole = Pack565(s);
-    if (!weighted && (!SourceAlpha || _mm_movemask_epi8(opaque) == 0xFFFF)) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), whole);
-      continue;
-    }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    const Planes u = Split565(d);
-    __m128i w;
-    if (weighted && SourceAlpha)
-      w = _mm_srli_epi16(_mm_mullo_epi16(a, tintAlpha), 8);
-    else if (weighted)
-      w = tintAlpha;
-    else
-      w = a;
-    Planes blended;
-    blended.r = Blend(u.r, s.r, w);
-    blended.g = Blend(u.g, s.g, w);
-    blended.b = Blend(u.b, s.b, w);
-    __m128i out = Pack565(blended);
-    if (SourceAlpha && !weighted) {
-      out = Select(opaque, whole, out);
-      out = Select(transparent, d, out);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    const __m128i d = (weighted || SourceAlpha) ? _mm_loadu_si128(out) : _mm_setzero_si128();
+    _mm_storeu_si128(out, Mix565<Kind, SourceAlpha>(lo, hi, d, tint));
   }
   return groups * 8;
 }

@@ -12,6 +12,8 @@
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
 #include "sprite/KrBitmap.h"
+#include "sprite/KrBlitters.h"
+#include "sprite/KrBlittersAvx512.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrPixelMask.h"
@@ -90,24 +92,72 @@ bool MeasureImage(const uint8_t* image, uint32_t size, int width, int height,
   return true;
 }
 
-// Draws every segment of line whole, lineStart being the target address of
-// the frame's column 0 on that line.
-void DrawLineWhole(const KrRunLine& line, uint8_t* lineStart,
-                   int bytesPerPixel, KrBlitter opaqueBlit,
-                   KrBlitter alphaBlit, KrDrawTarget* target,
-                   const KrTint& tint) {
-  const KrRunSegment* segment = line.segments;
-  const KrRunSegment* const end = segment + line.segmentCount;
-  for (; segment < end; ++segment) {
-    const uint32_t packed = segment->packed;
-    const int first = int((packed >> 13) & 0x1fff);
-    const int last = int(packed & 0x1fff);
-    const KrBlitter blit =
-        (packed & KrRunSegment::kAlphaBit) ? alphaBlit : opaqueBlit;
-    blit(target, lineStart + first * bytesPerPixel, segment->pixels,
-         int8_t(packed >> 29), last - first + 1, tint);
+// The lines of an unclipped draw (every segment whole), where they go and
+// the blitters they take.
+struct WholeLines {
+  const KrRunLine* line;
+  const KrRunLine* end;
+  uint8_t* lineStart;  // target address of the frame's column 0 on line
+  int64_t pitch;
+  int bytesPerPixel;
+  KrBlitter opaqueBlit;
+  KrBlitter alphaBlit;
+  KrDrawTarget* target;
+  const KrTint* tint;
+};
+
+// Takes no segment: every one goes to its blitter.
+struct BlitEverySegment {
+  bool Takes(uint32_t) const { return false; }
+  void operator()(uint8_t*, const uint8_t*, int) const {}
+};
+
+// Draws every segment of the lines whole: those the writer takes by the
+// writer, the rest by the blitter for their alpha flag. One loop over all
+// lines, so that a frame costs no call per line.
+template <class Writer>
+inline __attribute__((always_inline)) void DrawWholeLines(const WholeLines& w,
+                                                          const Writer& write) {
+  uint8_t* lineStart = w.lineStart;
+  for (const KrRunLine* line = w.line; line < w.end; ++line, lineStart += w.pitch) {
+    const KrRunSegment* segment = line->segments;
+    const KrRunSegment* const end = segment + line->segmentCount;
+    for (; segment < end; ++segment) {
+      const uint32_t packed = segment->packed;
+      const int first = int((packed >> 13) & 0x1fff);
+      const int count = int(packed & 0x1fff) - first + 1;
+      uint8_t* const dst = lineStart + first * w.bytesPerPixel;
+      if (write.Takes(packed)) {
+        write(dst, segment->pixels, count);
+        continue;
+      }
+      const KrBlitter blit = (packed & KrRunSegment::kAlphaBit) ? w.alphaBlit : w.opaqueBlit;
+      blit(w.target, dst, segment->pixels, int8_t(packed >> 29), count, *w.tint);
+    }
   }
 }
+
+void DrawWholeLinesByBlitters(const WholeLines& w) { DrawWholeLines(w, BlitEverySegment()); }
+
+#if defined(TVK_HAVE_AVX512_PATHS)
+// Opaque 3-byte segments onto 32-bit words red 16, green 8, blue 0, as the
+// AVX-512 simple blitter writes them; expanding them here saves a call per
+// run, which short runs feel.
+struct ExpandOpaqueSegments {
+  bool Takes(uint32_t packed) const {
+    return (packed & (KrRunSegment::kAlphaBit | (7u << 29))) == (3u << 29);
+  }
+  TVK_AVX512 void operator()(uint8_t* dst, const uint8_t* src, int count) const {
+    kr_simd::Expand3Avx512(dst, src, count, 0);
+  }
+};
+
+TVK_AVX512 __attribute__((flatten)) void DrawWholeLinesExpanding(const WholeLines& w) {
+  DrawWholeLines(w, ExpandOpaqueSegments());
+}
+#else
+void DrawWholeLinesExpanding(const WholeLines& w) { DrawWholeLinesByBlitters(w); }
+#endif
 
 }  // namespace
 
@@ -372,9 +422,13 @@ void KrRunFrame::DrawUnscaled(KrDrawTarget* target,
     // Nothing cut left or right: every segment is drawn whole (the body
     // check keeps segments inside the width), and the frame's left edge is
     // on the target.
-    for (; line < endLine; ++line, row += pitch)
-      DrawLineWhole(*line, row + int64_t(b.xmin) * bytesPerPixel,
-                    bytesPerPixel, opaqueBlit, alphaBlit, target, tint);
+    const WholeLines whole = {line,     endLine,    row + int64_t(b.xmin) * bytesPerPixel,
+                              pitch,    bytesPerPixel, opaqueBlit,
+                              alphaBlit, target,    &tint};
+    if (KrBlitterIsAvx512Expansion(opaqueBlit))
+      DrawWholeLinesExpanding(whole);
+    else
+      DrawWholeLinesByBlitters(whole);
     return;
   }
   const int left = int(xl);

@@ -213,10 +213,9 @@ struct Oracle {
 
 const int kRowPixels = 48;
 
-// Which screen set a test target carries: the one the target installs
-// (with the SSSE3 members where the processor has them), or the baseline
-// set that other processors get.
-enum SetChoice { kInstalledSet, kBaselineSet };
+// Which set a test target carries: the one the target installs (the
+// processor's best level), or the one a processor of a lower level gets.
+const int kInstalledSet = -1;
 
 struct TargetUnderTest {
   SDL_Surface* surface = 0;
@@ -224,21 +223,21 @@ struct TargetUnderTest {
   KrDrawTarget target;
 
   explicit TargetUnderTest(const Format& f, int rowPixels = kRowPixels,
-                           SetChoice choice = kInstalledSet) {
+                           int level = kInstalledSet) {
+    const KrBlitterSet* set = 0;
     if (f.bits == 0) {
       memory.assign(size_t(rowPixels) * 4, 0);
       EXPECT_TRUE(target.InitFromMemory(memory.data(), rowPixels, 1));
+      if (level != kInstalledSet) set = KrMemoryBlitterSetFor(KrSimdLevel(level));
     } else {
       surface = SDL_CreateRGBSurface(SDL_SWSURFACE, rowPixels, 1, f.bits,
                                      f.rmask, f.gmask, f.bmask, f.amask);
       target.Init(surface);
-      if (choice == kBaselineSet) {
-        const KrBlitterSet* set = KrScreenBlitterSetFor(target, false);
-        if (set) {
-          memcpy(target.blitters, set->blitters, sizeof target.blitters);
-          target.steppedCopy = set->steppedCopy;
-        }
-      }
+      if (level != kInstalledSet) set = KrScreenBlitterSetFor(target, KrSimdLevel(level));
+    }
+    if (set) {
+      memcpy(target.blitters, set->blitters, sizeof target.blitters);
+      target.steppedCopy = set->steppedCopy;
     }
   }
   ~TargetUnderTest() {
@@ -322,12 +321,12 @@ const int kLongCounts[] = {65, 129, 296};
 
 // Runs every blitter of one format over the whole grid; stops at the first
 // mismatch with a description of the case.
-void CheckFormat(const Format& f, SetChoice choice = kInstalledSet,
+void CheckFormat(const Format& f, int level = kInstalledSet,
                  int rowPixels = kRowPixels,
                  std::vector<int> counts = std::vector<int>(std::begin(kShortCounts),
                                                             std::end(kShortCounts))) {
-  TargetUnderTest under(f, rowPixels, choice);
-  ASSERT_TRUE(under.target.CanBlit()) << f.name;
+  TargetUnderTest under(f, rowPixels, level);
+  ASSERT_TRUE(under.target.CanBlit()) << f.name << " level " << level;
   const Oracle oracle(f);
   const int tb = oracle.bytes;
   std::mt19937 rng(1234 + f.bits);
@@ -363,7 +362,7 @@ void CheckFormat(const Format& f, SetChoice choice = kInstalledSet,
                 int at = 0;
                 while (expected[at] == row[at]) ++at;
                 const int px = at / tb;
-                FAIL() << f.name << " " << kKindNames[kind]
+                FAIL() << f.name << " level " << level << " " << kKindNames[kind]
                        << (sourceAlpha ? "_Alpha" : "_NoAlpha") << " src "
                        << srcBytes << " bytes, dstX " << dstX << " srcSkew "
                        << srcSkew << " count " << count << " tint mul "
@@ -407,15 +406,16 @@ std::string FormatTestName(const testing::TestParamInfo<int>& info) {
   return n;
 }
 
-// The sets a processor without SSSE3 gets (here the same as the installed
-// ones where the machine lacks it too).
-class BlitterOracleBaseline : public testing::TestWithParam<int> {};
+// The sets processors of every lower level get (the baseline, SSSE3):
+// those this machine can run.
+class BlitterOracleLowerLevels : public testing::TestWithParam<int> {};
 
-TEST_P(BlitterOracleBaseline, EveryBlitterMatchesThePixelFormulas) {
-  CheckFormat(kFormats[GetParam()], kBaselineSet);
+TEST_P(BlitterOracleLowerLevels, EveryBlitterMatchesThePixelFormulas) {
+  for (int level = kSimdBaseline; level < KrBestSimdLevel(); ++level)
+    CheckFormat(kFormats[GetParam()], level);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleBaseline,
+INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleLowerLevels,
                          testing::Range(0, int(sizeof kFormats / sizeof kFormats[0])),
                          FormatTestName);
 
@@ -425,7 +425,8 @@ class BlitterOracleLongRuns : public testing::TestWithParam<int> {};
 TEST_P(BlitterOracleLongRuns, EveryBlitterMatchesThePixelFormulas) {
   const std::vector<int> counts(std::begin(kLongCounts), std::end(kLongCounts));
   CheckFormat(kFormats[GetParam()], kInstalledSet, kLongRowPixels, counts);
-  CheckFormat(kFormats[GetParam()], kBaselineSet, kLongRowPixels, counts);
+  for (int level = kSimdBaseline; level < KrBestSimdLevel(); ++level)
+    CheckFormat(kFormats[GetParam()], level, kLongRowPixels, counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleLongRuns,
@@ -433,22 +434,28 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, BlitterOracleLongRuns,
                          FormatTestName);
 
 // The draw target installs the sets that pack the common layouts at compile
-// time, and the SSSE3 members only where the processor has SSSE3; either
-// way the names stay those of the depth.
+// time, and the SSSE3 or AVX-512 members only where the processor has them;
+// either way the names stay those of the depth.
 TEST(Blitters, SetChoiceFollowsLayoutAndProcessor) {
   for (const Format& f : kFormats) {
     if (f.bits == 0) continue;
     TargetUnderTest installed(f);
-    const KrBlitterSet* baseline = KrScreenBlitterSetFor(installed.target, false);
-    const KrBlitterSet* withSsse3 = KrScreenBlitterSetFor(installed.target, true);
-    ASSERT_TRUE(baseline && withSsse3) << f.name;
+    EXPECT_EQ(KrScreenBlitterSetFor(installed.target, KrBestSimdLevel()),
+              KrScreenBlitterSet(installed.target)) << f.name;
     EXPECT_EQ(KrScreenBlitterSet(installed.target)->blitters[0], installed.target.blitters[0]) << f.name;
-    for (int k = 0; k < KrDrawTarget::kBlitterCount; ++k)
-      EXPECT_STREQ(KrBlitterNameText(baseline->blitters[k]), KrBlitterNameText(withSsse3->blitters[k]))
-          << f.name << " entry " << k;
+    const KrBlitterSet* baseline = KrScreenBlitterSetFor(installed.target, kSimdBaseline);
+    ASSERT_TRUE(baseline) << f.name;
     const bool special = (f.bits == 16 && f.rmask == 0xF800) || (f.bits == 32 && f.rmask == 0xFF0000);
-    if (!special) {
-      EXPECT_EQ(baseline, withSsse3) << f.name;
+    for (int level = kSimdSsse3; level <= kSimdAvx512; ++level) {
+      const KrBlitterSet* set = KrScreenBlitterSetFor(installed.target, KrSimdLevel(level));
+      ASSERT_TRUE(set) << f.name;
+      for (int k = 0; k < KrDrawTarget::kBlitterCount; ++k)
+        EXPECT_STREQ(KrBlitterNameText(baseline->blitters[k]), KrBlitterNameText(set->blitters[k]))
+            << f.name << " level " << level << " entry " << k;
+      // Levels above the processor's give its own sets.
+      if (level > KrBestSimdLevel())
+        EXPECT_EQ(set, KrScreenBlitterSet(installed.target)) << f.name;
+      if (!special) EXPECT_EQ(baseline, set) << f.name;
     }
   }
   // A 32-bit layout with red 16, green 8, blue 0 but 7-bit channels keeps

@@ -10,6 +10,7 @@
 #include "foundation/tvkRWops.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrAction.h"
+#include "sprite/KrBlitters.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrPixelMask.h"
 #include "sprite/KrResourceVault.h"
@@ -155,6 +156,54 @@ TEST_F(RunFrameTest, UnscaledDrawMatchesOracleAcrossClipEdges) {
                                     << c.clip.xmin << "," << c.clip.ymin);
     const KrPlacement p = At(c.x, c.y);
     EXPECT_EQ(Paint(frame, p, c.clip), Oracle(p, c.clip));
+  }
+}
+
+// Opaque runs of every length from 1 to 40 (and translucent ones between
+// them) on each line, shifted line by line.
+Picture LongRunsPicture() {
+  Picture p;
+  p.width = 72;
+  p.height = 41;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const int run = y;  // line y holds a run of y + 1 opaque pixels
+      uint32_t alpha = 0;
+      if (x >= 2 && x < 2 + run + 1) alpha = 255;
+      else if (x >= 5 + run && x < 8 + run) alpha = 99;
+      else if (x >= 9 + run && x < 9 + run + (y % 17) + 1) alpha = 255;
+      const uint32_t rgb = uint32_t(x * 3 + y * 5) << 16 | uint32_t(x * 7) << 8 | uint32_t(y * 11 + x);
+      p.argb.push_back((alpha << 24) | (rgb & 0xffffff));
+    }
+  return p;
+}
+
+// Whole frames on the full-byte 32-bit layout may skip the blitter call per
+// run on processors with the wide expansion; the pixels must be those of
+// the blitters of every level, and of the oracle.
+TEST(RunFrameWholeLines, EverySetDrawsTheOraclePixels) {
+  const Picture pictures[] = {LongRunsPicture(), PatternPicture(23, 17, 3)};
+  const int screenW = 90, screenH = 50;
+  const KrBounds everything(0, 0, screenW - 1, screenH - 1);
+  for (const Picture& picture : pictures) {
+    KrRunFrame frame;
+    ASSERT_TRUE(fixture::EncodeFramePixels(&frame, picture.argb, picture.width,
+                                           picture.height, 1, 2));
+    const KrPlacement p = At(7, 4);
+    const std::vector<uint32_t> expected =
+        OraclePaint(picture, 1, 2, p, everything, screenW, screenH, kFill);
+    for (int level = kSimdBaseline; level <= KrBestSimdLevel(); ++level) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " width " << picture.width);
+      SDL_Surface* s = MakeScreen32(screenW, screenH, kFill);
+      KrDrawTarget target(s);
+      const KrBlitterSet* set = KrScreenBlitterSetFor(target, KrSimdLevel(level));
+      ASSERT_TRUE(set);
+      memcpy(target.blitters, set->blitters, sizeof target.blitters);
+      frame.Draw(&target, p, KrTint(), everything);
+      EXPECT_EQ(Snapshot32(s), expected);
+      SDL_FreeSurface(s);
+    }
+    frame.Free();
   }
 }
 
