@@ -83,20 +83,22 @@ KrTint TintFor(int entry) {
   return t;
 }
 
-// The references: SDL sources prepared for each blit mode, and plain memory
-// for memcpy.
+// The references: SDL sources prepared for each blit mode, and memcpy from
+// the blitter's own source rows into its own target rows (same bytes, same
+// alignment).
 struct References {
   SDL_Surface* copySource;
   SDL_Surface* alphaSource;
   SDL_Surface* keySource;
   SDL_Surface* screen;
-  std::vector<uint8_t> from, to;
+  const SDL_Surface* blitSource;
+  const KrDrawTarget* blitTarget;
   int bytes;
 
-  explicit References(const Depth& d)
+  References(const Depth& d, const SDL_Surface* source, const KrDrawTarget* target)
       : copySource(MakeSource(false)), alphaSource(MakeSource(true)),
         keySource(MakeSource(false)), screen(MakeScreen(d)),
-        from(size_t(kMaxRun) * 4 * kRows, 1), to(from.size(), 2),
+        blitSource(source), blitTarget(target),
         bytes(d.bits ? d.bits / 8 : 4) {
     SDL_SetAlpha(copySource, 0, 255);
     // The clear pixels of the alpha source become the key colour.
@@ -114,8 +116,10 @@ struct References {
   }
   void Run(int which, int run) {
     if (which == kMemcpy) {
-      const size_t pitch = size_t(kMaxRun) * 4;
-      for (int y = 0; y < kRows; ++y) memcpy(&to[y * pitch], &from[y * pitch], size_t(run) * bytes);
+      for (int y = 0; y < kRows; ++y)
+        memcpy(static_cast<uint8_t*>(blitTarget->pixels) + y * int(blitTarget->pitch),
+               static_cast<const uint8_t*>(blitSource->pixels) + y * blitSource->pitch,
+               size_t(run) * bytes);
       return;
     }
     if (which == kSdlAlphaPerRun) {
@@ -149,7 +153,7 @@ void BM_Blitter(benchmark::State& state, int depth, int entry) {
     target.Init(screen);
   else
     target.InitFromMemory(screen->pixels, kMaxRun, kRows);
-  References refs(d);
+  References refs(d, source, &target);
   const KrTint tint = TintFor(entry);
   const KrBlitter blit = target.GetBlitterAt(entry);
   double mine = 0, theirs[kReferenceCount] = {};

@@ -558,15 +558,17 @@ TVK_AVX512 void FourByteRowAvx512(uint8_t* dst, const uint8_t* src, int count,
     kr_simd::CopyWordsAvx512(dst, src, count);
     return;
   }
-  const int done = count >= 4 ? kr_simd::Row32<K, SourceAlpha, memory>(dst, src, count, tint) : 0;
+  const kr_simd::Tint16 t(tint);
+  int done = kr_simd::Row32x16<K, SourceAlpha, memory>(dst, src, count, t);
+  if (count - done >= 4)
+    done += kr_simd::Row32<K, SourceAlpha, memory>(dst + 4 * done, src + 4 * done, count - done, tint);
   if (done == count) return;
   // Untransformed pixels: the kernel's early outs for clear and opaque
   // pixels beat a vector blend of every pixel.
   if (K == kSimple)
     Row<D, Source4, K, SourceAlpha>(0, dst + 4 * done, src + 4 * done, count - done, tint);
   else
-    kr_simd::Tail32<K, SourceAlpha, memory>(dst + 4 * done, src + 4 * done, count - done,
-                                             kr_simd::Tint16(tint));
+    kr_simd::Tail32<K, SourceAlpha, memory>(dst + 4 * done, src + 4 * done, count - done, t);
 }
 
 template <class D, int K>

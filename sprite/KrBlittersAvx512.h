@@ -41,14 +41,38 @@ TVK_AVX512 inline __mmask64 FirstBytes(int n) {
   return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1u;
 }
 
-// count >= 1 4-byte words copied, sixteen at a time, the rest under a mask.
+TVK_AVX512 inline __m512i Load512(const uint8_t* p) { return _mm512_loadu_si512(p); }
+TVK_AVX512 inline void Store512(uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+
+// count >= 1 4-byte words copied: up to sixteen under a mask, up to 64 by
+// blocks of sixteen from both ends (all loaded before any is stored, so the
+// overlap between them is harmless), longer rows by blocks with the last
+// one ending at the row's end.
 TVK_AVX512 inline void CopyWordsAvx512(uint8_t* dst, const uint8_t* src, int count) {
-  for (; count >= 16; count -= 16, dst += 64, src += 64)
-    _mm512_storeu_si512(dst, _mm512_loadu_si512(src));
-  if (count > 0) {
+  if (count <= 16) {
     const __mmask16 k = FirstLanes16(count);
     _mm512_mask_storeu_epi32(dst, k, _mm512_maskz_loadu_epi32(k, src));
+    return;
   }
+  const size_t n = size_t(count) * 4;
+  if (count <= 32) {
+    const __m512i a = Load512(src), b = Load512(src + n - 64);
+    Store512(dst, a);
+    Store512(dst + n - 64, b);
+    return;
+  }
+  if (count <= 64) {
+    const __m512i a = Load512(src), b = Load512(src + 64);
+    const __m512i c = Load512(src + n - 128), d = Load512(src + n - 64);
+    Store512(dst, a);
+    Store512(dst + 64, b);
+    Store512(dst + n - 128, c);
+    Store512(dst + n - 64, d);
+    return;
+  }
+  size_t i = 0;
+  for (; i + 64 < n; i += 64) Store512(dst + i, Load512(src + i));
+  Store512(dst + n - 64, Load512(src + n - 64));
 }
 
 // Sixteen 3-byte pixels (blue, green, red) from the first `bytes` bytes at
@@ -104,6 +128,97 @@ TVK_AVX512 inline void Tail32(uint8_t* dst, const uint8_t* src, int count,
         Mix32<Kind, SourceAlpha, Memory>(_mm_cvtsi32_si128(sv), _mm_cvtsi32_si128(dv), t));
     memcpy(dst, &out, 4);
   }
+}
+
+// ---- Sixteen pixels at a time onto a 32-bit target --------------------------
+// Mix32 widened to 512 bits: the byte unpacks and packs work within 128-bit
+// lanes, as Mix32's do within its one lane, so pixels keep their places.
+
+TVK_AVX512 inline __m512i Lanes512(__m128i v) { return _mm512_broadcast_i32x4(v); }
+
+TVK_AVX512 inline __m512i TransformHigh512(__m512i sHigh, const Tint16& t) {
+  const __m512i v = _mm512_add_epi16(Lanes512(t.add), _mm512_mulhi_epu16(sHigh, Lanes512(t.multiply)));
+  return _mm512_min_epi16(v, _mm512_set1_epi16(255));
+}
+
+TVK_AVX512 inline __m512i Blend512(__m512i u, __m512i v, __m512i w) {
+  const __m512i u255 = _mm512_sub_epi16(_mm512_slli_epi16(u, 8), u);
+  return _mm512_srli_epi16(_mm512_add_epi16(u255, _mm512_mullo_epi16(_mm512_sub_epi16(v, u), w)), 8);
+}
+
+template <int Kind, bool Memory>
+TVK_AVX512 inline __m512i Unblended32x16(__m512i s, const Tint16& t) {
+  __m512i out = s;
+  if (Kind & 1) {
+    const __m512i zero = _mm512_setzero_si512();
+    out = _mm512_packus_epi16(TransformHigh512(_mm512_unpacklo_epi8(zero, s), t),
+                              TransformHigh512(_mm512_unpackhi_epi8(zero, s), t));
+  }
+  return Memory ? _mm512_or_si512(out, _mm512_set1_epi32(int(0xFF000000u)))
+                : _mm512_and_si512(out, _mm512_set1_epi32(0x00FFFFFF));
+}
+
+template <int Kind, bool SourceAlpha, bool Memory>
+TVK_AVX512 inline __m512i Mix32x16(__m512i s, __m512i d, const Tint16& t) {
+  const bool tinted = (Kind & 1) != 0;
+  const bool weighted = (Kind & 2) != 0;
+  if (!weighted && !SourceAlpha) return Unblended32x16<Kind, Memory>(s, t);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i alpha = _mm512_srli_epi32(s, 24);
+  __m512i w32;
+  if (weighted && SourceAlpha)
+    w32 = _mm512_srli_epi32(_mm512_mullo_epi16(alpha, Lanes512(t.alpha)), 8);
+  else if (weighted)
+    w32 = _mm512_set1_epi32(_mm_cvtsi128_si32(_mm_srli_epi32(t.alpha, 16)));
+  else
+    w32 = alpha;
+  const __m512i wPairs = _mm512_or_si512(w32, _mm512_slli_epi32(w32, 16));
+  const __m512i wLo = _mm512_unpacklo_epi32(wPairs, wPairs), wHi = _mm512_unpackhi_epi32(wPairs, wPairs);
+  const __m512i sLo = tinted ? TransformHigh512(_mm512_unpacklo_epi8(zero, s), t) : _mm512_unpacklo_epi8(s, zero);
+  const __m512i sHi = tinted ? TransformHigh512(_mm512_unpackhi_epi8(zero, s), t) : _mm512_unpackhi_epi8(s, zero);
+  const __m512i dLo = _mm512_unpacklo_epi8(d, zero), dHi = _mm512_unpackhi_epi8(d, zero);
+  __m512i out = _mm512_and_si512(_mm512_packus_epi16(Blend512(dLo, sLo, wLo), Blend512(dHi, sHi, wHi)),
+                                 _mm512_set1_epi32(0x00FFFFFF));
+  if (Memory) out = _mm512_or_si512(out, _mm512_slli_epi32(w32, 24));
+  if (SourceAlpha && !weighted) {
+    __m512i whole = _mm512_packus_epi16(sLo, sHi);
+    whole = Memory ? _mm512_or_si512(whole, _mm512_set1_epi32(int(0xFF000000u)))
+                   : _mm512_and_si512(whole, _mm512_set1_epi32(0x00FFFFFF));
+    out = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha, _mm512_set1_epi32(255)), out, whole);
+    out = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(alpha, zero), out, d);
+  }
+  return out;
+}
+
+// A run sixteen pixels at a time, the last 8..15 under a mask; returns the
+// pixels done (fewer than 8 are left to the caller). Under source alpha, a
+// group all clear is skipped and one all opaque needs no blend.
+template <int Kind, bool SourceAlpha, bool Memory>
+TVK_AVX512 int Row32x16(uint8_t* dst, const uint8_t* src, int count, const Tint16& t) {
+  const bool weighted = (Kind & 2) != 0;
+  int done = 0;
+  for (; done + 16 <= count; done += 16, dst += 64, src += 64) {
+    const __m512i s = _mm512_loadu_si512(src);
+    if (SourceAlpha && !weighted) {
+      const __m512i alpha = _mm512_srli_epi32(s, 24);
+      if (_mm512_cmpeq_epi32_mask(alpha, _mm512_setzero_si512()) == 0xFFFF) continue;
+      if (_mm512_cmpeq_epi32_mask(alpha, _mm512_set1_epi32(255)) == 0xFFFF) {
+        _mm512_storeu_si512(dst, Unblended32x16<Kind, Memory>(s, t));
+        continue;
+      }
+    }
+    const __m512i d = (weighted || SourceAlpha) ? _mm512_loadu_si512(dst) : _mm512_setzero_si512();
+    _mm512_storeu_si512(dst, Mix32x16<Kind, SourceAlpha, Memory>(s, d, t));
+  }
+  const int left = count - done;
+  if (left >= 8) {
+    const __mmask16 k = FirstLanes16(left);
+    const __m512i s = _mm512_maskz_loadu_epi32(k, src);
+    const __m512i d = _mm512_maskz_loadu_epi32(k, dst);
+    _mm512_mask_storeu_epi32(dst, k, Mix32x16<Kind, SourceAlpha, Memory>(s, d, t));
+    done += left;
+  }
+  return done;
 }
 
 // ---- Sixteen pixels at a time onto a 5-6-5 target ---------------------------
