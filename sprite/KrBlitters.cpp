@@ -540,9 +540,10 @@ TVK_SSSE3 void Blit565SimpleSsse3(const KrDrawTarget* t, uint8_t* dst,
 #endif
 
 #if defined(TVK_HAVE_AVX512_PATHS)
-// The AVX-512 members: 4-byte rows onto the layouts with vector paths go by
-// whole groups and a masked tail, opaque 3-byte rows under the simple kinds
-// by masked 16-pixel expansions; everything else goes the baseline way.
+// The AVX-512 members: 4-byte rows onto the layouts with vector paths go
+// sixteen pixels at a time (the last 8..15 under a mask), then by the
+// baseline's groups and kernel; opaque 3-byte rows under the simple kinds by
+// masked 16-pixel expansions; everything else goes the baseline way.
 template <class D, int K, bool SourceAlpha>
 TVK_AVX512 void FourByteRowAvx512(uint8_t* dst, const uint8_t* src, int count,
                                   const KrTint& tint) {
@@ -696,7 +697,6 @@ KrSimdLevel DetectSimdLevel() {
 #endif
   return kSimdBaseline;
 }
-
 
 #undef TVK_BLITTER_ROW
 #undef TVK_BLITTER_ROW_32B

@@ -1,6 +1,6 @@
-// AVX-512 paths of the blitters (F, BW and VL): masked loads and stores let
-// a run of any length be done by whole vectors, so that the short runs of
-// sprite edges cost no scalar tail and no branch on their length. Not in
+// AVX-512 paths of the blitters (F, BW and VL): sixteen pixels per vector,
+// and masked loads and stores so that the ends of runs (and the short runs
+// of sprite edges) cost no scalar loop and few branches on their length. Not in
 // the x86-64 baseline: the draw target installs the sets that call these
 // only when the processor and the system have them (SupportsAvx512). The
 // results are those of the baseline paths, bit for bit. Internal to the
