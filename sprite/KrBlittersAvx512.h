@@ -298,8 +298,9 @@ TVK_AVX512 inline __m256i Mix565x16(__m512i pixels, __m256i d, const KrTint& tin
 // A whole run, sixteen pixels at a time, the last 8..15 under a mask;
 // returns the pixels done (fewer than 8 are left to the caller).
 template <int Kind, bool SourceAlpha>
-TVK_AVX512 int Row565x16(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+TVK_AVX512 int Row565x16(uint8_t* dst, const uint8_t* src, int count, const KrTint& tintIn) {
   const bool weighted = (Kind & 2) != 0;
+  const KrTint tint = tintIn;  // as in Row565: no reloads after each store
   int done = 0;
   for (; done + 16 <= count; done += 16, dst += 32, src += 64) {
     const __m512i pixels = _mm512_loadu_si512(src);

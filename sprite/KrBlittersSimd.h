@@ -218,8 +218,11 @@ inline __m128i Mix565(__m128i sLo, __m128i sHi, __m128i d, const KrTint& tint) {
 // Whole groups of eight; returns the pixels done. Under source alpha, a
 // group all clear is skipped and one all opaque needs no blend.
 template <int Kind, bool SourceAlpha>
-int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tint) {
+int Row565(uint8_t* dst, const uint8_t* src, int count, const KrTint& tintIn) {
   const bool weighted = (Kind & 2) != 0;
+  // A local copy: the stores through dst could otherwise alias the tint,
+  // and its broadcasts would be redone for every group.
+  const KrTint tint = tintIn;
   const int groups = count / 8;
   for (int i = 0; i < groups; ++i, dst += 16, src += 32) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
