@@ -96,6 +96,11 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
   LinkByDepth(newParent, node);
   RegisterKeys(node);
   stage->InvalidateRect(stage->ScreenBounds(), 0);
+  // Its placement on the screen and whether it shows follow from the new
+  // parent: left as they were, the node's area would be forgotten when it
+  // moves or goes away later, leaving its pixels behind.
+  node->invalid[0] = 1;
+  needsRecompute = 1;
   return true;
 }
 

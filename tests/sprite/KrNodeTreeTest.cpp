@@ -105,6 +105,28 @@ TEST_F(KrNodeTreeTest, MoveUnderRelinksByDepthAndQueuesTheScreen) {
   EXPECT_EQ(stage->ScreenBounds(), stage->RedrawList(0).Rect(0));
 }
 
+// A block hidden by its parent, moved under a visible group elsewhere, is
+// drawn where the new parent puts it; destroying that group afterwards
+// leaves none of its pixels behind.
+TEST_F(KrNodeTreeTest, MovedNodeTakesItsNewPlaceAndLeavesNoPixelsWhenDestroyed) {
+  KrImNode* hidden = AddGroup(0);
+  hidden->SetVisible(false);
+  TestBlock* block = AddBlock(hidden, 5, 5, 6, 4, 0, kGreen);
+  KrImNode* group = AddGroup(0);
+  group->SetPosition(FixedPoint(40), FixedPoint(30));
+  stage->Draw();
+  const std::vector<uint32_t> empty = Snapshot(surface);
+
+  ASSERT_TRUE(tree->MoveUnder(group, block));
+  stage->Draw();
+  EXPECT_EQ(Mapped(surface, kGreen), Rgb(surface, 45, 35));
+  EXPECT_NE(Mapped(surface, kGreen), Rgb(surface, 5, 5));
+
+  tree->Destroy(group);
+  stage->Draw();
+  EXPECT_EQ(empty, Snapshot(surface));
+}
+
 TEST_F(KrNodeTreeTest, DestroyRemovesTheWholeSubtreeFromBothMaps) {
   KrImNode* a = AddGroup(0);
   KrImNode* b = AddGroup(a);
