@@ -511,12 +511,7 @@ TVK_SSSE3 void Blit8888SimpleNoAlphaSsse3(const KrDrawTarget* t, uint8_t* dst,
     return;
   }
   if (sourceBytes == 3 && count > 0) {
-    if (count >= 6) {
-      kr_simd::Expand3Ssse3(dst, src, count, 0);
-      return;
-    }
-    for (; count > 0; --count, dst += 4, src += 3)
-      Store32(dst, uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16));
+    kr_simd::Expand3RowSsse3(dst, src, count, 0);
     return;
   }
   Blit32BSimpleNoAlpha<Target8888>(t, dst, src, sourceBytes, count, tint);
@@ -773,13 +768,15 @@ const KrBlitterSet* KrMemoryBlitterSetFor(KrSimdLevel level) {
                                                                   : &kSetMemory;
 }
 
-bool KrBlitterIsAvx512Expansion(KrBlitter blitter) {
+int KrThreeByteExpansionLevel(KrBlitter blitter) {
 #if defined(TVK_HAVE_AVX512_PATHS)
-  return blitter == Blit8888SimpleNoAlphaAvx512;
-#else
-  (void)blitter;
-  return false;
+  if (blitter == Blit8888SimpleNoAlphaAvx512) return kSimdAvx512;
 #endif
+#if defined(TVK_HAVE_SSSE3_PATHS)
+  if (blitter == Blit8888SimpleNoAlphaSsse3) return kSimdSsse3;
+#endif
+  (void)blitter;
+  return -1;
 }
 
 const char* KrBlitterNameText(KrBlitter blitter) {

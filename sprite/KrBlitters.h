@@ -39,10 +39,11 @@ const KrBlitterSet* KrScreenBlitterSetFor(const KrDrawTarget& target,
 const KrBlitterSet* KrMemoryBlitterSet();
 const KrBlitterSet* KrMemoryBlitterSetFor(KrSimdLevel level);
 
-// Whether blitter is the AVX-512 simple member for 32-bit targets with
-// full 8-bit channels at red 16, green 8, blue 0, which writes opaque 3-byte
-// rows as the plain expansion 0x00RRGGBB. Drawing code with many short runs
-// may then do that expansion itself, saving a call per run.
-bool KrBlitterIsAvx512Expansion(KrBlitter blitter);
+// The level of blitter when it is the SSSE3 or AVX-512 simple member for
+// 32-bit targets with full 8-bit channels at red 16, green 8, blue 0, which
+// writes opaque 3-byte rows as the plain expansion 0x00RRGGBB; -1 for any
+// other function. Drawing code with many short runs may then do that
+// expansion itself at that level, saving a call per run.
+int KrThreeByteExpansionLevel(KrBlitter blitter);
 
 #endif

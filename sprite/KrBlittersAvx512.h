@@ -5,7 +5,7 @@
 // only when the processor and the system have them (SupportsAvx512). The
 // results are those of the baseline paths, bit for bit. Internal to the
 // sprite engine: the blitter family, and frame drawing where
-// KrBlitterIsAvx512Expansion allows it.
+// KrThreeByteExpansionLevel allows it.
 #ifndef TVK_SPRITE_KRBLITTERSAVX512_H
 #define TVK_SPRITE_KRBLITTERSAVX512_H
 

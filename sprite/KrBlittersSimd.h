@@ -348,6 +348,20 @@ TVK_SSSE3 inline __m128i Back3Ssse3(const uint8_t* p) {
 
 TVK_DEFINE_THREE_BYTE_ROWS(Ssse3, TVK_SSSE3, Front3Ssse3, Back3Ssse3)
 
+// Any count of opaque 3-byte pixels as 0x00RRGGBB | top: rows too short for
+// the shuffle's groups one pixel at a time.
+TVK_SSSE3 inline void Expand3RowSsse3(uint8_t* dst, const uint8_t* src, int count,
+                                      uint32_t top) {
+  if (count >= 6) {
+    Expand3Ssse3(dst, src, count, top);
+    return;
+  }
+  for (; count > 0; --count, dst += 4, src += 3) {
+    const uint32_t v = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16) | top;
+    memcpy(dst, &v, 4);
+  }
+}
+
 #endif
 
 }  // namespace kr_simd

@@ -137,27 +137,50 @@ inline __attribute__((always_inline)) void DrawWholeLines(const WholeLines& w,
   }
 }
 
-void DrawWholeLinesByBlitters(const WholeLines& w) { DrawWholeLines(w, BlitEverySegment()); }
-
-#if defined(TVK_HAVE_AVX512_PATHS)
+#if defined(TVK_HAVE_SSSE3_PATHS)
 // Opaque 3-byte segments onto 32-bit words red 16, green 8, blue 0, as the
-// AVX-512 simple blitter writes them; expanding them here saves a call per
-// run, which short runs feel.
-struct ExpandOpaqueSegments {
+// target's simple blitter writes them at its level; expanding them here
+// saves a call per run, which short runs feel.
+struct OpaqueThreeByteSegments {
   bool Takes(uint32_t packed) const {
     return (packed & (KrRunSegment::kAlphaBit | (7u << 29))) == (3u << 29);
   }
+};
+struct ExpandBySsse3 : OpaqueThreeByteSegments {
+  TVK_SSSE3 void operator()(uint8_t* dst, const uint8_t* src, int count) const {
+    kr_simd::Expand3RowSsse3(dst, src, count, 0);
+  }
+};
+struct ExpandByAvx512 : OpaqueThreeByteSegments {
   TVK_AVX512 void operator()(uint8_t* dst, const uint8_t* src, int count) const {
     kr_simd::Expand3Avx512(dst, src, count, 0);
   }
 };
 
-TVK_AVX512 __attribute__((flatten)) void DrawWholeLinesExpanding(const WholeLines& w) {
-  DrawWholeLines(w, ExpandOpaqueSegments());
+TVK_SSSE3 __attribute__((flatten)) void DrawWholeLinesSsse3(const WholeLines& w) {
+  DrawWholeLines(w, ExpandBySsse3());
 }
-#else
-void DrawWholeLinesExpanding(const WholeLines& w) { DrawWholeLinesByBlitters(w); }
+TVK_AVX512 __attribute__((flatten)) void DrawWholeLinesAvx512(const WholeLines& w) {
+  DrawWholeLines(w, ExpandByAvx512());
+}
 #endif
+
+// Picks the loop for the target's opaque blitter.
+void DrawWholeLinesFor(const WholeLines& w) {
+#if defined(TVK_HAVE_SSSE3_PATHS)
+  switch (KrThreeByteExpansionLevel(w.opaqueBlit)) {
+    case kSimdAvx512:
+      DrawWholeLinesAvx512(w);
+      return;
+    case kSimdSsse3:
+      DrawWholeLinesSsse3(w);
+      return;
+    default:
+      break;
+  }
+#endif
+  DrawWholeLines(w, BlitEverySegment());
+}
 
 }  // namespace
 
@@ -425,10 +448,7 @@ void KrRunFrame::DrawUnscaled(KrDrawTarget* target,
     const WholeLines whole = {line,     endLine,    row + int64_t(b.xmin) * bytesPerPixel,
                               pitch,    bytesPerPixel, opaqueBlit,
                               alphaBlit, target,    &tint};
-    if (KrBlitterIsAvx512Expansion(opaqueBlit))
-      DrawWholeLinesExpanding(whole);
-    else
-      DrawWholeLinesByBlitters(whole);
+    DrawWholeLinesFor(whole);
     return;
   }
   const int left = int(xl);

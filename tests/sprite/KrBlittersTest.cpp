@@ -453,9 +453,12 @@ TEST(Blitters, SetChoiceFollowsLayoutAndProcessor) {
         EXPECT_STREQ(KrBlitterNameText(baseline->blitters[k]), KrBlitterNameText(set->blitters[k]))
             << f.name << " level " << level << " entry " << k;
       // Levels above the processor's give its own sets.
-      if (level > KrBestSimdLevel())
+      if (level > KrBestSimdLevel()) {
         EXPECT_EQ(set, KrScreenBlitterSet(installed.target)) << f.name;
-      if (!special) EXPECT_EQ(baseline, set) << f.name;
+      }
+      if (!special) {
+        EXPECT_EQ(baseline, set) << f.name;
+      }
     }
   }
   // A 32-bit layout with red 16, green 8, blue 0 but 7-bit channels keeps
