@@ -1,0 +1,76 @@
+// One diagnostic channel for the whole player: every subsystem reports what
+// it refused or noticed through tvkLog, with a level and a short subsystem
+// tag ("VAULT", "FRAME", "GAME", "ACTOR", "SCRIPT", "MEM", "AUDIO", ...).
+// Lines go to standard error as "level TAG: text". The level shown is read
+// once from the environment variable TVK_LOG ("error", "warning", "info",
+// "debug" or 0-3; default: warnings and errors).
+//
+// Messages that the player must show exactly (fatal messages on standard
+// output, message boxes) do not go through here: they keep their own text
+// and channel.
+//
+// Tests see what was logged through tvkLogCapture: while one is alive, every
+// entry (of every level, from any thread) is recorded in the innermost
+// capture instead of being printed.
+#ifndef TVK_PLATFORM_TVKLOG_H
+#define TVK_PLATFORM_TVKLOG_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum tvkLogLevel {
+  TVK_LOG_ERROR = 0,
+  TVK_LOG_WARNING = 1,
+  TVK_LOG_INFO = 2,
+  TVK_LOG_DEBUG = 3,
+};
+
+// Reports one diagnostic. Safe from any thread; a trailing newline in the
+// text is dropped (the line ends with one anyway). Null tag or format are
+// taken as empty.
+void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// True when an entry of this level would be printed or captured; lets a
+// caller skip building an expensive message.
+bool tvkLogEnabled(tvkLogLevel level);
+
+// The level shown on standard error; tests and tools may change it.
+tvkLogLevel tvkLogShownLevel();
+void tvkLogSetShownLevel(tvkLogLevel level);
+
+// The level's word as printed ("error", "warning", "info", "debug").
+const char* tvkLogLevelName(tvkLogLevel level);
+
+struct tvkLogEntry {
+  tvkLogLevel level;
+  std::string tag;
+  std::string text;
+};
+
+// Records every entry logged while it lives (captures nest: the innermost one
+// records). Entries are not printed unless `alsoPrint` is set.
+class tvkLogCapture {
+ public:
+  explicit tvkLogCapture(bool alsoPrint = false);
+  ~tvkLogCapture();
+  tvkLogCapture(const tvkLogCapture&) = delete;
+  tvkLogCapture& operator=(const tvkLogCapture&) = delete;
+
+  // A copy of what was recorded so far, in logging order.
+  std::vector<tvkLogEntry> Entries() const;
+  // Entries of exactly this level, of this tag when the tag is not null.
+  size_t Count(tvkLogLevel level, const char* tag = nullptr) const;
+  // True when an entry of this tag (any tag when null) contains the text.
+  bool Contains(const char* tag, const char* text) const;
+  void Clear();
+
+ private:
+  friend void tvkLogRecord(tvkLogLevel, const char*, const char*);
+  bool alsoPrint_;
+  tvkLogCapture* outer_;
+  std::vector<tvkLogEntry> entries_;
+};
+
+#endif
