@@ -43,8 +43,9 @@ TEST_F(ScriptLibMathTest, FunctionsAnswerWhatTheCLibraryAnswers) {
                  {"log", log},   {"log10", log10}, {"sqrt", sqrt}, {"ceil", ceil}, {"floor", floor}};
     for (const auto& entry : unary) {
         for (double value : {0.25, 0.5, -0.75, 2.5}) {
-            if (!std::isnan(entry.function(value)))
-                EXPECT_DOUBLE_EQ(entry.function(value), call_double(entry.name, {arg_double(value)})) << entry.name;
+            if (std::isnan(entry.function(value)))
+                continue;
+            EXPECT_DOUBLE_EQ(entry.function(value), call_double(entry.name, {arg_double(value)})) << entry.name;
         }
     }
     EXPECT_DOUBLE_EQ(atan2(1.0, -2.0), call_double("atan2", {arg_double(1.0), arg_double(-2.0)}));
