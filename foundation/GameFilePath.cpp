@@ -33,9 +33,12 @@ bool has_parent_part(const char* name) {
   }
 }
 
+// The text after the last separator of either kind, so that a name mixing
+// both never keeps a directory part.
 const char* file_part(const char* name) {
-  const char* last = strrchr(name, '\\');
-  if (!last) last = strrchr(name, '/');
+  const char* backslash = strrchr(name, '\\');
+  const char* slash = strrchr(name, '/');
+  const char* last = !backslash ? slash : !slash ? backslash : (backslash - slash > 0 ? backslash : slash);
   return last ? last + 1 : name;
 }
 

@@ -12,7 +12,7 @@ void SetGameStartDirectory(const char* directory);
 const char* GetGameStartDirectory();
 
 // The start directory, "/", then the file part of the name (the text after
-// the last backslash or slash). Names that would leave the directory or name
+// the last backslash or slash, whichever comes later). Names that would leave the directory or name
 // no file are refused with null and logged: empty names, absolute paths
 // (leading slash or backslash, a drive letter), names with a ".." part, and
 // names whose file part is empty, "." or "..". The text stays valid until the

@@ -39,15 +39,22 @@ protected:
     // Calls the builtin registered under `name` with the argument cells and
     // answers its result cell.
     val_t call(const char* name, std::initializer_list<val_t> arguments) {
+        CodeBuilder code;
+        build_call(code, name, arguments);
+        return run_call(code);
+    }
+    // The code of a call, to run later with run_call.
+    void build_call(CodeBuilder& code, const char* name, std::initializer_list<val_t> arguments) {
         uint32_t handle = find_script_builtin(name);
         EXPECT_NE(0u, handle) << name;
         std::vector<val_t> cells(arguments);
-        CodeBuilder code;
         code.push_int(int32_t(handle));
         for (size_t index = cells.size(); index-- > 0;)
             code.op(op_bump, 1).op(op_const_pointer, cells[index]).op(op_push_arg, 0, 0).op(op_bump, -1);
         code.push_int(int32_t(cells.size())).op(op_call_builtin, 0, 1).halt();
-        EXPECT_EQ(vm_finished, run(code)) << name << ": " << messages();
+    }
+    val_t run_call(CodeBuilder& code) {
+        EXPECT_EQ(vm_finished, run(code)) << messages();
         return vm_run_result();
     }
     int32_t call_int(const char* name, std::initializer_list<val_t> arguments) {
