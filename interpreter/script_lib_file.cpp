@@ -112,8 +112,9 @@ val_t fopen_builtin() {
     return pointer_result(handle_pointer(*slot));
 }
 
-// When the host freopen fails it has closed the stream: the slot is freed,
-// so the script's FILE no longer names anything.
+// The new file is opened before the old stream is closed, as C's freopen
+// closes it whether or not the new open succeeds. When the open failed the
+// slot is freed, so the script's FILE no longer names anything.
 val_t freopen_builtin() {
     script_args_t args = script_args_t::current();
     file_slot_t* slot = slot_of(args.pointer_at(2));
@@ -124,10 +125,14 @@ val_t freopen_builtin() {
     const char* path = game_path_of(args.pointer_at(0), name, sizeof name);
     if (!path || !copy_script_text(args.pointer_at(1), mode, sizeof mode))
         return null_pointer_result();
-    if (!freopen(path, mode, slot->stream)) {
+    FILE* stream = fopen(path, mode);
+    if (fclose(slot->stream) != 0)
+        report_write_error(slot);
+    if (!stream) {
         free_slot(slot);
         return null_pointer_result();
     }
+    slot->stream = stream;
     memcpy(slot->name, name, sizeof name);
     return pointer_result(handle_pointer(*slot));
 }
