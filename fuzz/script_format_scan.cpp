@@ -14,6 +14,8 @@
 #include "interpreter/script_memory.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/script_scan.h"
+#include "interpreter/type_model.h"
+#include "interpreter/vm_handles.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -24,6 +26,8 @@ const unsigned char guard_byte = 0xEE;
 const size_t sink_capacity = 4096;
 
 script_addr_t block = 0;
+// Type handles a variable argument may carry (0: none recorded).
+uint32_t type_handles[6] = {};
 
 void ignore_message(const char*) {}
 
@@ -102,6 +106,8 @@ void make_cell(fuzz::Reader& reader, val_t* cell) {
         cell->p = ptr_t{reader.take(4), reader.take(4), reader.take(4)};
         break;
     }
+    uint32_t type = reader.take(1);
+    cell->aux = type < 6 * 40 ? type_handles[type % 6] : type;
 }
 
 bool guards_intact() {
@@ -120,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_message_callback(ignore_message);
         tvkLogSetShownLevel(TVK_LOG_ERROR);
         block = script_memory().allocate(scratch_size + 2 * guard);
+        int codes[] = {type_code_int, type_code_uint, type_code_double, type_code_struct};
+        for (int index = 0; index < 4; index++)
+            type_handles[index + 1] = register_type_chain(make_type(codes[index], nullptr));
+        type_handles[5] = register_type_chain(make_type(type_code_pointer, make_type(type_code_char, nullptr)));
         ready = true;
     }
     fuzz::check(block != 0);

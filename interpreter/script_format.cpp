@@ -219,7 +219,8 @@ private:
         for (int64_t index = 0; index < times && !stopped_; index++)
             put(c);
     }
-    bool take_argument(const val_t** cell);
+    bool take_argument(int* index);
+    ptr_t pointer_argument(int index);
     bool read_number_or_star(int* value, bool* from_argument);
     bool conversion();
     void store_count();
@@ -237,9 +238,9 @@ private:
     bool stopped_ = false;
 };
 
-bool format_walk_t::take_argument(const val_t** cell) {
-    *cell = args_.cell(next_argument_);
-    if (!*cell) {
+bool format_walk_t::take_argument(int* index) {
+    *index = next_argument_;
+    if (!args_.has(next_argument_)) {
         tvkLog(TVK_LOG_WARNING, "SCRIPT", "format conversion without an argument (argument %d of %d): output ended",
                next_argument_ + 1, args_.count);
         stopped_ = true;
@@ -249,16 +250,27 @@ bool format_walk_t::take_argument(const val_t** cell) {
     return true;
 }
 
+// The pointer of a "%s" or "%n" argument; an argument known to be no pointer
+// is refused (as a null pointer), not taken apart as one.
+ptr_t format_walk_t::pointer_argument(int index) {
+    script_arg_kind_t kind = args_.kind_at(index);
+    if (kind != arg_kind_unknown && kind != arg_kind_pointer) {
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "format conversion given no pointer (argument %d) refused", index + 1);
+        return ptr_t{0, 0, 0};
+    }
+    return args_.pointer_at(index);
+}
+
 // Digits, or "*" taking the next argument; answers false when the argument
 // is missing.
 bool format_walk_t::read_number_or_star(int* value, bool* from_argument) {
     *from_argument = false;
     if (peek() == '*') {
         position_++;
-        const val_t* cell;
-        if (!take_argument(&cell))
+        int index;
+        if (!take_argument(&index))
             return false;
-        *value = cell->ival;
+        *value = args_.integer_of(index);
         *from_argument = true;
         return true;
     }
@@ -324,12 +336,13 @@ void format_walk_t::lay_out(const conversion_t& spec, const char* text, uint32_t
 }
 
 void format_walk_t::store_count() {
-    const val_t* cell;
-    if (!take_argument(&cell))
+    int index;
+    if (!take_argument(&index))
         return;
+    ptr_t pointer = pointer_argument(index);
     int32_t value = count_;
-    if (area_overflow(cell->p, sizeof value) <= 0)
-        memcpy(script_area_bytes(cell->p, sizeof value), &value, sizeof value);
+    if (area_overflow(pointer, sizeof value) <= 0)
+        memcpy(script_area_bytes(pointer, sizeof value), &value, sizeof value);
 }
 
 // One conversion after its "%"; answers false when formatting ends.
@@ -370,7 +383,7 @@ bool format_walk_t::conversion() {
     spec.letter = format_[position_++];
 
     char number[number_text_size];
-    const val_t* cell = nullptr;
+    int argument = 0;
     switch (spec.letter) {
     case 'd':
     case 'i':
@@ -380,8 +393,9 @@ bool format_walk_t::conversion() {
     case 'X':
     case 'b':
     case 'p': {
-        if (!take_argument(&cell))
+        if (!take_argument(&argument))
             return false;
+        int32_t value = spec.letter == 'p' ? args_.int_at(argument) : args_.integer_of(argument);
         int length = 0;
         char letter = spec.letter;
         if (spec.alternate && letter == 'o')
@@ -391,15 +405,15 @@ bool format_walk_t::conversion() {
             number[length++] = 'x';
         }
         if (letter == 'd' || letter == 'i')
-            length += int_to_text(cell->ival, number + length, 10);
+            length += int_to_text(value, number + length, 10);
         else if (letter == 'u')
-            length += uint_to_text(cell->uival, number + length, 10);
+            length += uint_to_text(uint32_t(value), number + length, 10);
         else if (letter == 'o')
-            length += int_to_text(cell->ival, number + length, 8);
+            length += int_to_text(value, number + length, 8);
         else if (letter == 'b')
-            length += int_to_text(cell->ival, number + length, 2);
+            length += int_to_text(value, number + length, 2);
         else
-            length += uint_to_text(cell->uival, number + length, 16);
+            length += uint_to_text(uint32_t(value), number + length, 16);
         if (letter == 'X')
             for (int index = 0; index < length; index++)
                 number[index] = char(toupper(static_cast<unsigned char>(number[index])));
@@ -407,16 +421,16 @@ bool format_walk_t::conversion() {
         return !stopped_;
     }
     case 'c': {
-        if (!take_argument(&cell))
+        if (!take_argument(&argument))
             return false;
-        number[0] = char(cell->ival);
+        number[0] = char(args_.integer_of(argument));
         lay_out(spec, number, 1, false, false);
         return !stopped_;
     }
     case 's': {
-        if (!take_argument(&cell))
+        if (!take_argument(&argument))
             return false;
-        script_text_t text = script_text(cell->p);
+        script_text_t text = script_text(pointer_argument(argument));
         if (text.text)
             lay_out(spec, text.text, text.length, false, false);
         return !stopped_;
@@ -429,10 +443,9 @@ bool format_walk_t::conversion() {
     case 'f':
     case 'g':
     case 'G': {
-        if (!take_argument(&cell))
+        if (!take_argument(&argument))
             return false;
-        double value;
-        memcpy(&value, cell, sizeof value);
+        double value = args_.floating_of(argument);
         int precision = spec.precision < 0 ? 6 : spec.precision;
         if (spec.alternate && explicit_precision && precision == 0)
             precision = 1;

@@ -8,7 +8,10 @@
 //
 // The format is read with its length (it comes out of script memory), and
 // every argument is taken from the cells the script actually passed: a
-// conversion without an argument ends the output.
+// conversion without an argument ends the output. A variable argument whose
+// type the compiled code recorded is read as what it is: "%d" of a double
+// prints it truncated, "%f" of an int widens it, "%s" or "%n" of a number is
+// refused like a null pointer.
 #ifndef TVK_INTERPRETER_SCRIPT_FORMAT_H
 #define TVK_INTERPRETER_SCRIPT_FORMAT_H
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interpreter/script_memory.h"
+#include "interpreter/type_model.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/vm.h"
 
@@ -40,6 +41,58 @@ ptr_t script_args_t::pointer_at(int index) const {
 uint32_t script_args_t::type_at(int index) const {
     const val_t* argument = cell(index);
     return argument ? argument->aux : 0;
+}
+
+script_arg_kind_t script_args_t::kind_at(int index) const {
+    const type_node_t* chain = static_cast<const type_node_t*>(type_chain_of_handle(type_at(index)));
+    if (!chain)
+        return arg_kind_unknown;
+    switch (chain->code) {
+    case type_code_char:
+    case type_code_short:
+    case type_code_int:
+    case type_code_enum:
+    case type_code_long:
+    case type_code_longlong:
+        return arg_kind_signed;
+    case type_code_uchar:
+    case type_code_ushort:
+    case type_code_uint:
+    case type_code_ulong:
+        return arg_kind_unsigned;
+    case type_code_float:
+    case type_code_double:
+        return arg_kind_floating;
+    case type_code_pointer:
+    case type_code_array:
+        return arg_kind_pointer;
+    default:
+        return arg_kind_other;
+    }
+}
+
+// Truncation toward zero with defined results for every double (NaN and
+// values beyond 64 bits give 0), as the machine's own conversion.
+static int32_t truncated(double value) {
+    if (!(value > -9.2e18 && value < 9.2e18))
+        return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(value))));
+}
+
+int32_t script_args_t::integer_of(int index) const {
+    return kind_at(index) == arg_kind_floating ? truncated(double_at(index)) : int_at(index);
+}
+
+double script_args_t::floating_of(int index) const {
+    switch (kind_at(index)) {
+    case arg_kind_signed:
+        return double(int_at(index));
+    case arg_kind_unsigned:
+    case arg_kind_pointer:
+        return double(uint_at(index));
+    default:
+        return double_at(index);
+    }
 }
 
 uint32_t script_area_room(const ptr_t& pointer) {

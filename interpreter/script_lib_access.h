@@ -22,6 +22,17 @@
 // Length of a script string buffer (char[MAX_SCRIPTTEXT]).
 const uint32_t script_text_length = 256;
 
+// What a variable argument holds, from the type chain the compiled code put
+// in its auxiliary word. Unknown when the word names no type chain.
+enum script_arg_kind_t {
+    arg_kind_unknown = 0,
+    arg_kind_signed,    // char, short, int, enum, long, long long
+    arg_kind_unsigned,  // their unsigned forms
+    arg_kind_floating,  // float and double (passed as double)
+    arg_kind_pointer,   // pointers and arrays
+    arg_kind_other      // structures, functions, void
+};
+
 // The argument cells of the builtin being called: argument i is the cell at
 // end[-(i + 1)]. A missing argument reads as zero or as a null pointer, so a
 // call with fewer arguments than the builtin expects never reads cells that
@@ -41,6 +52,12 @@ struct script_args_t {
     ptr_t pointer_at(int index) const;
     // Type handle of a variable argument (its auxiliary word), 0 when unknown.
     uint32_t type_at(int index) const;
+    script_arg_kind_t kind_at(int index) const;
+    // A variable argument converted the way its known kind requires: an
+    // integer conversion of a double truncates it, a floating conversion of
+    // an integer widens it. Without a known kind the cell is read as asked.
+    int32_t integer_of(int index) const;
+    double floating_of(int index) const;
 };
 
 // Bytes that may be read or written from the pointer's address on: inside its

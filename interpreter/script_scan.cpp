@@ -89,6 +89,12 @@ bool scan_walk_t::destination(ptr_t* pointer) {
         return false;
     }
     next_argument_++;
+    script_arg_kind_t kind = args_.kind_at(next_argument_ - 1);
+    if (kind != arg_kind_unknown && kind != arg_kind_pointer) {
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "scan conversion given no pointer (argument %d): scanning ended",
+               next_argument_);
+        return false;
+    }
     *pointer = cell->p;
     return true;
 }

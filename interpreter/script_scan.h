@@ -4,7 +4,8 @@
 // Every value is stored through the script pointer its conversion was given,
 // inside that pointer's area: a text that does not fit ("s", "c", "[") is
 // reported and ends scanning, with the part that fits stored and terminated.
-// A conversion without an argument ends scanning too.
+// A conversion without an argument, or whose argument is known to be no
+// pointer, ends scanning too.
 #ifndef TVK_INTERPRETER_SCRIPT_SCAN_H
 #define TVK_INTERPRETER_SCRIPT_SCAN_H
 

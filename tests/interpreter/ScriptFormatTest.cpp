@@ -10,6 +10,8 @@
 
 #include "ScriptLibTestSupport.h"
 #include "interpreter/script_format.h"
+#include "interpreter/script_scan.h"
+#include "interpreter/type_model.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -196,6 +198,79 @@ TEST_F(ScriptFormatTest, HugeNumbersAndPrecisionsStayInTheBuffer) {
     length = double_to_text(-4.9e-324, text, 1000, 'e', 0);
     EXPECT_LT(length, number_text_size);
     EXPECT_STREQ("e-324", text + length - 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Type chains in argument cells, as the compiled code records them for
+// variable arguments.
+class TypedArgumentTest : public ScriptLibFixture {
+protected:
+    void SetUp() override {
+        ScriptLibFixture::SetUp();
+        for (int code : {type_code_int, type_code_uint, type_code_double}) {
+            chains_.push_back(make_type(code, nullptr));
+            handles_.push_back(register_type_chain(chains_.back()));
+        }
+        chains_.push_back(make_type(type_code_pointer, make_type(type_code_char, nullptr)));
+        handles_.push_back(register_type_chain(chains_.back()));
+    }
+    void TearDown() override {
+        for (uint32_t handle : handles_)
+            release_handle(handle);
+        for (type_node_t* chain : chains_)
+            free_type_chain(chain);
+        ScriptLibFixture::TearDown();
+    }
+    val_t typed(val_t cell, int which) {
+        cell.aux = handles_[size_t(which)];
+        return cell;
+    }
+    enum { int_type, uint_type, double_type, pointer_type };
+
+    std::vector<type_node_t*> chains_;
+    std::vector<uint32_t> handles_;
+};
+
+TEST_F(TypedArgumentTest, ConversionsReadArgumentsAsWhatTheyAre) {
+    ptr_t text = text_area("txt");
+    tvkLogCapture capture;
+    std::string out = format("%d|%f|%f|%s|%s|%c", {typed(arg_double(-3.9), double_type), typed(arg_int(2), int_type),
+                                                  typed(arg_int(-1), uint_type), typed(arg_int(int32_t(text.p)), int_type),
+                                                  typed(arg_pointer(text), pointer_type), typed(arg_double(65.2), double_type)});
+    EXPECT_EQ("-3|2.000000|4294967295.000000||txt|A", out);
+    EXPECT_EQ(1u, capture.Count(TVK_LOG_WARNING, "SCRIPT"));
+    // Without a recorded type the cell is read as the conversion asks.
+    EXPECT_EQ("2", format("%d", {arg_int(2)}));
+}
+
+TEST_F(TypedArgumentTest, ScanningStoresOnlyThroughPointers) {
+    ptr_t number = area(4);
+    std::vector<val_t> cells = {typed(arg_pointer(number), int_type)};
+    script_args_t args = {cells.data() + 1, 1};
+    std::string input = "12";
+    struct state_t {
+        std::string* text;
+        size_t position;
+    } state = {&input, 0};
+    scan_source_t source = {[](void* raw) {
+                                state_t* s = static_cast<state_t*>(raw);
+                                return s->position < s->text->size() ? int((*s->text)[s->position++]) : -1;
+                            },
+                            [](void* raw, int) { static_cast<state_t*>(raw)->position--; }, &state};
+    tvkLogCapture capture;
+    std::string text = "%d";
+    EXPECT_EQ(0, scan_input(source, text.data(), 2, args, 0));
+    EXPECT_EQ(1u, capture.Count(TVK_LOG_WARNING, "SCRIPT"));
+    EXPECT_EQ(0, memcmp(native(number), "\0\0\0\0", 4));
+    cells[0] = typed(arg_pointer(number), pointer_type);
+    state.position = 0;
+    EXPECT_EQ(1, scan_input(source, text.data(), 2, args, 0));
+    int32_t value;
+    memcpy(&value, native(number), 4);
+    EXPECT_EQ(12, value);
 }
 
 }  // namespace
