@@ -86,8 +86,10 @@ val_t fopen_builtin() {
     for (int index = 1; index < settings.file_slots; index++)
         if (slots[index].stream && strcmp(slots[index].name, name) == 0)
             return pointer_result(handle_pointer(slots[index]));
-    if (!copy_script_text(args.pointer_at(1), mode, sizeof mode))
+    if (!copy_script_text(args.pointer_at(1), mode, sizeof mode)) {
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "fopen of \"%s\" refused: no mode text", name);
         return null_pointer_result();
+    }
     file_slot_t* slot = nullptr;
     for (int index = 1; index < settings.file_slots && !slot; index++)
         if (!slots[index].stream)
