@@ -105,8 +105,10 @@ uint32_t script_area_room(const ptr_t& pointer) {
         if (address < pointer.sp || address >= pointer.ep)
             return 0;
         end = pointer.ep;
-    } else {
+    } else if (pointer.sp == 0 && pointer.ep == 0) {
         end = uint64_t(address) + script_text_length;
+    } else {
+        return 0;
     }
     if (end > limit)
         end = limit;

@@ -6,10 +6,12 @@
 // never touches a byte outside that area, nor outside script memory, whatever
 // the pointer's words hold: every read and write goes through
 // `script_area_room`, which answers how many bytes may be touched from the
-// pointer's address on. A pointer without an area (start not below end) is
-// taken as pointing at a script string of the usual 256 bytes, which is the
-// size the library assumes for such strings; an unsafe pointer (start 0, end
-// 0xFFFFFFFF) may reach any byte of script memory.
+// pointer's address on. A pointer without an area (start and end 0, as an
+// integer turned into a pointer) is taken as pointing at a script string of
+// the usual 256 bytes, which is the size the library assumes for such
+// strings; an empty area (a block of 0 bytes) or an inverted one reaches
+// nothing; an unsafe pointer (start 0, end 0xFFFFFFFF) may reach any byte of
+// script memory.
 #ifndef TVK_INTERPRETER_SCRIPT_LIB_ACCESS_H
 #define TVK_INTERPRETER_SCRIPT_LIB_ACCESS_H
 

@@ -193,3 +193,24 @@ TEST_F(ScriptLibStringTest, UnsafePointersReachOnlyScriptMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScriptLibEmptyAreaTest : public ScriptLibFixture {};
+
+// A block of 0 bytes has an empty area, which is not the same as no area:
+// nothing may be written through it, whatever lies behind it.
+TEST_F(ScriptLibEmptyAreaTest, AnEmptyAreaReachesNothing) {
+    ptr_t neighbour = area(64);
+    memset(native(neighbour), 0x66, 64);
+    ptr_t empty = {neighbour.p, neighbour.p, neighbour.p};
+    call("strcpy", {arg_pointer(empty), arg_pointer(text_area("abc"))});
+    call("memset", {arg_pointer(empty), arg_int(0), arg_int(8)});
+    ptr_t inverted = {neighbour.p, neighbour.p + 8, neighbour.p};
+    call("strcpy", {arg_pointer(inverted), arg_pointer(text_area("abc"))});
+    for (int index = 0; index < 64; index++)
+        ASSERT_EQ(0x66, native(neighbour)[index]);
+    EXPECT_EQ("Access beyond array\nAccess beyond array\nAccess beyond array\n", messages());
+}
+
+}  // namespace
