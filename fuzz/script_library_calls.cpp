@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,12 @@ bool guards_intact() {
     return true;
 }
 
+void remove_directory() {
+    close_all_script_files();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
 void set_up() {
     set_message_callback(ignore_message);
     tvkLogSetShownLevel(TVK_LOG_ERROR);
@@ -76,6 +83,7 @@ void set_up() {
     directory = "/tmp/tvk_fuzz_library_" + std::to_string(getpid());
     std::filesystem::create_directories(directory);
     SetGameStartDirectory(directory.c_str());
+    atexit(remove_directory);
 }
 
 // True when 256 bytes from the address (what a pointer without area may
