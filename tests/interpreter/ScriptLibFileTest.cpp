@@ -15,6 +15,7 @@
 #include "tests/fixture/ByteWriter.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/script_lib_file.h"
+#include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -253,6 +254,28 @@ TEST_F(ScriptLibFileTest, FreopenConfinesTheNameAndFreesTheSlotWhenItFails) {
                                    arg_pointer(file)}).p.p);
     EXPECT_EQ(0, is_script_file(file));
     EXPECT_EQ(0, script_open_file_count());
+}
+
+}  // namespace
+
+namespace {
+
+class ScriptLibFileRollBackTest : public ScriptLibFileTest {};
+
+// A failed text rolls back the tracked memory allocated since it began; the
+// FILE handles of files that stay open must not go with it.
+TEST_F(ScriptLibFileRollBackTest, ARollBackLeavesOpenFilesUsable) {
+    uint32_t mark = next_item_number();
+    ptr_t file = open("kept.txt", "w");
+    ASSERT_NE(0u, file.p);
+    free_items_between(mark, next_item_number());
+    EXPECT_EQ(1, is_script_file(file));
+    ptr_t block = call("malloc", {arg_int(64)}).p;
+    EXPECT_TRUE(block.p + 64 <= file.p || file.ep <= block.p);  // the handle was not handed out again
+    EXPECT_EQ(1, call_int("fputs", {arg_pointer(text_area("still")), arg_pointer(file)}));
+    EXPECT_EQ(0, call_int("fclose", {arg_pointer(file)}));
+    EXPECT_EQ("still", contents("kept.txt"));
+    call("free", {arg_pointer(block)});
 }
 
 }  // namespace
