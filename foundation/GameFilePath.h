@@ -1,0 +1,22 @@
+// Paths of the files a game opens by name (its scripts' files, its saved
+// variables): always inside the game's directory.
+//
+// The start directory is the game controller's; until the controller exists
+// it is set here by whoever knows it (the player's start-up, tests) and is
+// "." when nobody did.
+#ifndef TVK_FOUNDATION_GAMEFILEPATH_H
+#define TVK_FOUNDATION_GAMEFILEPATH_H
+
+// The directory the game's files live in.
+void SetGameStartDirectory(const char* directory);
+const char* GetGameStartDirectory();
+
+// The start directory, "/", then the file part of the name (the text after
+// the last backslash or slash, whichever comes later). Names that would leave the directory or name
+// no file are refused with null and logged: empty names, absolute paths
+// (leading slash or backslash, a drive letter), names with a ".." part, and
+// names whose file part is empty, "." or "..". The text stays valid until the
+// next call.
+const char* MakeGameFilePath(const char* name);
+
+#endif

@@ -1,0 +1,69 @@
+// Name table of registered builtins (least version; see the header).
+#include "interpreter/script_builtin_registry.h"
+
+#include <cstring>
+
+#include "foundation/MemoryPolicy.h"
+
+namespace {
+
+struct builtin_name_t {
+    char* name;
+    uint32_t handle;
+};
+
+builtin_name_t* names = nullptr;
+int name_count = 0;
+int name_capacity = 0;
+
+builtin_name_t* find_entry(const char* name) {
+    for (int index = 0; index < name_count; index++)
+        if (strcmp(names[index].name, name) == 0)
+            return &names[index];
+    return nullptr;
+}
+
+bool grow_table() {
+    int capacity = name_capacity ? name_capacity * 2 : 64;
+    void* grown = MemRealloc(names, sizeof(builtin_name_t) * size_t(capacity));
+    if (!grown)
+        return false;
+    names = static_cast<builtin_name_t*>(grown);
+    name_capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+uint32_t script_add_builtinfunc(const char* name, builtin_fn function) {
+    if (!name || !function)
+        return 0;
+    uint32_t handle = register_builtin(function);
+    if (!handle)
+        return 0;
+    if (builtin_name_t* entry = find_entry(name)) {
+        entry->handle = handle;
+        return handle;
+    }
+    if (name_count == name_capacity && !grow_table())
+        return 0;
+    char* copy = MemStrdup(name);
+    if (!copy)
+        return 0;
+    names[name_count++] = builtin_name_t{copy, handle};
+    return handle;
+}
+
+uint32_t find_script_builtin(const char* name) {
+    const builtin_name_t* entry = name ? find_entry(name) : nullptr;
+    return entry ? entry->handle : 0;
+}
+
+int script_builtin_count() {
+    return name_count;
+}
+
+void script_add_builtin_table(const script_lib_entry_t* table, int count) {
+    for (int index = 0; index < count; index++)
+        script_add_builtinfunc(table[index].name, table[index].function);
+}

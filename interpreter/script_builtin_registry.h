@@ -1,0 +1,33 @@
+// Registration of host functions as script builtins, by name.
+//
+// Least version until the symbol tables and the embedding exist: the name is
+// recorded with the builtin's handle (vm_handles.h) in a table of its own, so
+// that the library groups can register themselves and callers (tests, the
+// engine set-up) can find a builtin's handle by name. A second registration
+// of a name replaces its host function.
+#ifndef TVK_INTERPRETER_SCRIPT_BUILTIN_REGISTRY_H
+#define TVK_INTERPRETER_SCRIPT_BUILTIN_REGISTRY_H
+
+#include <cstdint>
+
+#include "interpreter/vm_handles.h"
+
+// Makes the name a builtin calling `function`; answers its handle (the value
+// a call instruction names), 0 when memory ran out.
+uint32_t script_add_builtinfunc(const char* name, builtin_fn function);
+// Handle of the builtin registered under that name, 0 when none.
+uint32_t find_script_builtin(const char* name);
+// Number of names registered.
+int script_builtin_count();
+
+// One builtin of a library group: its name, its host function and the
+// prototype the engine set-up declares to scripts (null: none declared).
+struct script_lib_entry_t {
+    const char* name;
+    builtin_fn function;
+    const char* prototype;
+};
+// Registers every entry of a table, in order.
+void script_add_builtin_table(const script_lib_entry_t* table, int count);
+
+#endif

@@ -1,0 +1,154 @@
+// Standard-library builtins: tracked allocation under the game-memory
+// ceiling, number conversions, and the environment through copies.
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/MemoryPolicy.h"
+#include "interpreter/script_library.h"
+#include "interpreter/script_memory.h"
+#include "interpreter/tracked_memory.h"
+#include "platform/tvkLog.h"
+
+namespace {
+
+// The area of a block scripts own: the block and the size the allocator
+// actually gave (4 bytes when the ceiling refused the request).
+val_t block_result(void* block) {
+    const tracked_block_t* record = block ? tracked_record_of(block) : nullptr;
+    script_addr_t address = record ? script_address_of(block) : 0;
+    if (!address)
+        return null_pointer_result();
+    return pointer_value(address, address, address + record->size);
+}
+
+val_t malloc_builtin() {
+    script_args_t args = script_args_t::current();
+    return block_result(tracked_script_malloc("", __LINE__, args.uint_at(0)));
+}
+
+val_t calloc_builtin() {
+    script_args_t args = script_args_t::current();
+    return block_result(tracked_script_calloc("", __LINE__, args.uint_at(0), args.uint_at(1)));
+}
+
+// Only blocks that scripts allocated may be resized or freed: anything else
+// (a variable, a literal, an address inside a block) is refused, not handed
+// to the allocator.
+val_t realloc_builtin() {
+    script_args_t args = script_args_t::current();
+    ptr_t old = args.pointer_at(0);
+    void* block = old.p ? script_translate(old.p, 1) : nullptr;
+    if (old.p && !tracked_script_owned(block)) {
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "realloc of address %u refused: not a block the script allocated",
+               old.p);
+        return null_pointer_result();
+    }
+    return block_result(tracked_script_realloc("", __LINE__, block, args.uint_at(1)));
+}
+
+val_t free_builtin() {
+    ptr_t pointer = script_args_t::current().pointer_at(0);
+    if (pointer.p && !tracked_script_free("", __LINE__, script_translate(pointer.p, 1)))
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "free of address %u refused: not a block the script allocated",
+               pointer.p);
+    return int_value(0);
+}
+
+// The number text at the start of a script string: conversions stop at the
+// first character that is no part of a number, so a long text is cut.
+void number_prefix(const ptr_t& pointer, char* buffer, size_t size) {
+    script_text_t text = script_text(pointer);
+    size_t length = text.text ? text.length : 0;
+    if (length > size - 1)
+        length = size - 1;
+    if (length)
+        memcpy(buffer, text.text, length);
+    buffer[length] = 0;
+}
+
+val_t atoi_builtin() {
+    char text[512];
+    number_prefix(script_args_t::current().pointer_at(0), text, sizeof text);
+    return int_value(int32_t(uint32_t(strtol(text, nullptr, 10))));
+}
+
+val_t atof_builtin() {
+    char text[512];
+    number_prefix(script_args_t::current().pointer_at(0), text, sizeof text);
+    return double_value(strtod(text, nullptr));
+}
+
+// The one script block that holds the last text getenv handed out (a later
+// call replaces it, as C's getenv may).
+script_addr_t environment_copy = 0;
+
+val_t getenv_builtin() {
+    char name[script_text_length];
+    if (!copy_script_text(script_args_t::current().pointer_at(0), name, sizeof name))
+        return null_pointer_result();
+    const char* value = getenv(name);
+    if (!value)
+        return null_pointer_result();
+    size_t length = strlen(value);
+    if (length >= script_max_reservation)
+        return null_pointer_result();
+    if (environment_copy)
+        script_memory().free(environment_copy);
+    environment_copy = script_memory().allocate(uint32_t(length + 1));
+    unsigned char* bytes =
+        environment_copy ? static_cast<unsigned char*>(script_translate(environment_copy, uint32_t(length + 1)))
+                         : nullptr;
+    if (!bytes)
+        return null_pointer_result();
+    memcpy(bytes, value, length + 1);
+    return pointer_value(environment_copy, environment_copy, environment_copy + uint32_t(length + 1));
+}
+
+// "NAME=value" sets the variable from a copy; "NAME" alone removes it. The
+// environment never keeps a pointer into script memory.
+val_t putenv_builtin() {
+    script_text_t text = script_text(script_args_t::current().pointer_at(0));
+    if (!text.text || !text.terminated || text.length == 0)
+        return int_value(-1);
+    char* copy = static_cast<char*>(MemAlloc(text.length + 1));
+    if (!copy)
+        return int_value(-1);
+    memcpy(copy, text.text, text.length + 1);
+    char* equals = strchr(copy, '=');
+    int result;
+    if (equals == copy) {
+        result = -1;
+    } else if (equals) {
+        *equals = 0;
+        result = setenv(copy, equals + 1, 1);
+    } else {
+        result = unsetenv(copy);
+    }
+    MemFree(copy);
+    return int_value(result);
+}
+
+const script_lib_entry_t stdlib_table[] = {
+    {"malloc", malloc_builtin, "void *malloc(size_t size);"},
+    {"calloc", calloc_builtin, "void *calloc(size_t num, size_t size);"},
+    {"realloc", realloc_builtin, "void *realloc(void *memblock, size_t size);"},
+    {"free", free_builtin, "void free(void *memblock);"},
+    {"atoi", atoi_builtin, "int atoi(const char *string);"},
+    {"atof", atof_builtin, "double atof(const char *string);"},
+    {"atol", atoi_builtin, "long atol(const char *string); "},
+    {"getenv", getenv_builtin, nullptr},
+    {"putenv", putenv_builtin, nullptr},
+};
+
+}  // namespace
+
+const script_lib_entry_t* stdlib_builtin_table(int* count) {
+    *count = int(sizeof stdlib_table / sizeof stdlib_table[0]);
+    return stdlib_table;
+}
+
+void register_stdlib_builtins() {
+    int count;
+    const script_lib_entry_t* table = stdlib_builtin_table(&count);
+    script_add_builtin_table(table, count);
+}
