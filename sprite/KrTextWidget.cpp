@@ -275,16 +275,17 @@ void KrTextWidget::MoveToRow(int newRow) {
   if (line >= count) line = count > 0 ? count - 1 : 0;
 }
 
+// A click on a shown character puts the cursor on the nearer side of it;
+// left of the text, before the first; right of it, after the last.
 int KrTextWidget::ColumnAtClick(int x) const {
   const int visible = ShownChars();
-  const unsigned short* codes = textBox->GetLineText(line) + scrollX;
+  if (x < 0 || !style.font) return 0;
+  const unsigned short* codes = textBox->GetLineText(line);
   int w = 0;
-  for (int i = 0; i < visible; ++i) {
-    const int g = style.font ? style.font->GlyphWidth(codes[i]) : 0;
-    // The boundary between i - 1 and i is picked by which half of the
-    // character the click fell in.
-    if (w - g <= x && x < w) return x > w - g / 2 ? i : i - 1;
+  for (int i = 1; i <= visible; ++i) {
+    const int g = style.font->GlyphWidth(codes[scrollX + i - 1]);
     w += g;
+    if (w - g <= x && x < w) return x > w - g / 2 ? i : i - 1;
   }
   return visible;
 }
