@@ -194,3 +194,42 @@ TEST_F(BevelTest, DrawnInAndOutWithDocumentedShades) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Refuses(void*) { return false; }
+
+TEST(KrWidgetHooksTable, DefaultsAreTheAnswersWithoutAController) {
+  KrWidgetHooks d = DefaultWidgetHooks();
+  int actor = 0;
+  EXPECT_TRUE(d.ActorAcceptsInput(&actor));  // no modal actor
+  EXPECT_FALSE(d.InGameMode());
+  EXPECT_FALSE(d.IsStandalone());
+  EXPECT_FALSE(d.TextAutoIndentEnabled());
+  {
+    KrWidgetHooks partial = {};
+    partial.ActorAcceptsInput = &Refuses;
+    ScopedWidgetHooks scoped(partial);
+    EXPECT_FALSE(CurrentWidgetHooks().ActorAcceptsInput(&actor));
+    // Slots left empty answer as the defaults do.
+    ASSERT_TRUE(CurrentWidgetHooks().InGameMode);
+    EXPECT_FALSE(CurrentWidgetHooks().InGameMode());
+    ASSERT_TRUE(CurrentWidgetHooks().Ticks);
+  }
+  EXPECT_TRUE(CurrentWidgetHooks().ActorAcceptsInput(&actor));
+}
+
+TEST(KrInputRouterLife, MadeOnFirstUseWithUnicodeKeysAndForgottenWhenDeleted) {
+  delete KrInputRouter::Existing();
+  EXPECT_EQ(KrInputRouter::Existing(), nullptr);
+  SDL_EnableUNICODE(0);
+  KrInputRouter* r = KrInputRouter::Instance();
+  EXPECT_EQ(KrInputRouter::Existing(), r);
+  EXPECT_EQ(SDL_EnableUNICODE(-1), 1);
+  EXPECT_EQ(r->FocusIndex(), -1);
+  EXPECT_EQ(r->MouseWidget(), nullptr);
+  delete r;
+  EXPECT_EQ(KrInputRouter::Existing(), nullptr);
+}
+
+}  // namespace
