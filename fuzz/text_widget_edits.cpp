@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,6 +40,18 @@ uint32_t ticks = 0;
 void Fail(const char* what) {
   fprintf(stderr, "text_widget_edits: %s\n", what);
   abort();
+}
+
+std::string Narrow(const std::u16string& t) {
+  std::string out;
+  for (char16_t c : t) out += c < 128 ? char(c) : '?';
+  return out;
+}
+
+// Set TVK_FUZZ_TRACE to see every step of a run (for reproducing a crash).
+bool Tracing() {
+  static const bool on = getenv("TVK_FUZZ_TRACE") != 0;
+  return on;
 }
 
 // What the model knows of a widget: its lines and the box width that
@@ -133,7 +145,22 @@ void ApplyKey(Model* m, KrTextWidget* w, const SDL_Event& ev) {
 struct Session {
   KrStage* stage;
   KrFontResource* font;
-  std::map<KrTextWidget*, Model> models;
+  // In creation order, so that a run picks the same widgets every time.
+  std::vector<std::pair<KrTextWidget*, Model> > models;
+
+  Model& ModelOf(KrTextWidget* w) {
+    for (auto& entry : models)
+      if (entry.first == w) return entry.second;
+    Fail("widget without model");
+    return models[0].second;
+  }
+  void Forget(KrTextWidget* w) {
+    for (size_t i = 0; i < models.size(); ++i)
+      if (models[i].first == w) {
+        models.erase(models.begin() + i);
+        return;
+      }
+  }
   std::vector<KrTextWidget*> destroyed;
 
   KrInputRouter* Router() { return KrInputRouter::Instance(); }
@@ -160,7 +187,7 @@ struct Session {
     m.lines.assign(rows > 1 ? rows + 1 : rows, Text());
     m.boxWidth = border ? width - 2 : width;
     m.multiLine = multi;
-    models[w] = m;
+    models.push_back(std::make_pair(w, m));
   }
 
   KrTextWidget* Pick(uint32_t n) {
@@ -177,10 +204,17 @@ struct Session {
     if (r->FocusIndex() < 0 || n == 0) return 0;
     const int sym = ev.key.keysym.sym;
     if (sym == SDLK_TAB && n > 1) return 0;
-    if (ev.key.keysym.mod & (KMOD_LCTRL | KMOD_RCTRL))
-      for (char k : {'c', 'v', 'x', 'z', 'y', 'r'})
-        if (sym == k) return 0;  // swallowed by the widget's accelerators
     KrWidget* w = r->FocusList()[std::min(r->FocusIndex(), n - 1)];
+    // Swallowed by an accelerator of the focused widget (the Ctrl keys of a
+    // widget without owner, until it leaves the router once); a focus index
+    // left past the end of the list names no widget for accelerators, but
+    // the key still reaches the last one.
+    for (int i = 0; r->FocusIndex() < n && i < r->Accelerators().Count(); ++i) {
+      const stAccelerator& a = r->Accelerators()[i];
+      if (a.widget == w && a.key == sym &&
+          (a.modifiers & uint32_t(ev.key.keysym.mod)) != 0)
+        return 0;
+    }
     for (auto& entry : models)
       if (entry.first == w) return entry.first;
     Fail("focus on a widget the session does not know");
@@ -189,8 +223,16 @@ struct Session {
 
   void Key(const SDL_Event& ev) {
     KrTextWidget* target = KeyTarget(ev);
+    if (Tracing()) {
+      fprintf(stderr, "key %d mod %d unicode %d -> %p", ev.key.keysym.sym,
+              ev.key.keysym.mod, ev.key.keysym.unicode, (void*)target);
+      if (target)
+        fprintf(stderr, " line %d col %d scroll %d", target->Line(),
+                target->Column(), target->ScrollX());
+      fprintf(stderr, "\n");
+    }
     if (target && target->IsActive() && target->IsEditable())
-      ApplyKey(&models[target], target, ev);
+      ApplyKey(&ModelOf(target), target, ev);
     Router()->HandleEvent(&ev, stage);
   }
 
@@ -204,10 +246,17 @@ struct Session {
       for (int i = 0; i < w->GetLineCount(); ++i) {
         const unsigned short* codes = w->TextBox()->GetLineText(i);
         Text got(reinterpret_cast<const char16_t*>(codes));
-        if (got != m.lines[i]) Fail("line text differs from the model");
+        if (got != m.lines[i]) {
+          fprintf(stderr, "line %d: widget \"%s\", model \"%s\"\n", i,
+                  Narrow(got).c_str(), Narrow(m.lines[i]).c_str());
+          Fail("line text differs from the model");
+        }
       }
       const int line = w->Line();
       if (line < 0 || line >= w->GetLineCount()) Fail("cursor line");
+      // A read-only widget keeps its old column; it is clamped again before
+      // any use.
+      if (!w->IsEditable()) continue;
       const int len = int(m.lines[line].size());
       if (w->Column() < 0 || w->Column() > std::max(0, len - w->ScrollX()))
         Fail("cursor column past the line");
@@ -252,7 +301,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ticks = 10000;
   s.Make(in);
   while (in.size > 0) {
-    switch (in.take(1) % 12) {
+    const int op = int(in.take(1) % 12);
+    if (Tracing()) fprintf(stderr, "op %d\n", op);
+    switch (op) {
       case 0:
       case 1:
         s.Key(KeyDown(kKeys[in.take(1) % 15], kMods[in.take(1) % 4]));
@@ -282,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const int i = int(in.take(1) % 8);
           Text t = RandomText(in);
           tvkString text(reinterpret_cast<const unsigned short*>(t.c_str()));
-          Model& m = s.models[w];
+          Model& m = s.ModelOf(w);
           if (i >= int(m.lines.size())) m.lines.resize(i + 1);
           m.lines[i] = t;
           w->SetLine(text, i);
@@ -290,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 7:
         if (KrTextWidget* w = s.Pick(in.take(1))) {
-          s.models.erase(w);
+          s.Forget(w);
           s.destroyed.push_back(w);
           s.stage->Tree()->Destroy(w);
         }

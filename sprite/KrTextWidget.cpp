@@ -227,6 +227,8 @@ void KrTextWidget::SetEditable(bool on) {
     if (textBox) textBox->SetAlignment(KrTextBox::kLeft);
     CreateCursor();
     KrInputRouter::Instance()->AddWidget(this);
+    // Lines set while it was read-only may have left the cursor past them.
+    Redraw();
   } else if (!on && editable) {
     editable = 0;
     if (textBox) textBox->SetAlignment(alignment);

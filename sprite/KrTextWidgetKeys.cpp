@@ -176,7 +176,11 @@ void KrTextWidget::End() {
 }
 
 void KrTextWidget::Type(Codes* cur, unsigned short c, const SDL_Event* ev) {
-  cur->Insert(c, scrollX + column);
+  // The view may be scrolled past the end of a short line; the character
+  // then goes at the line's end, never after its terminating 0.
+  int at = scrollX + column;
+  if (at > LengthOf(*cur)) at = LengthOf(*cur);
+  cur->Insert(c, at);
   if (c == kCloseBrace) ReindentClosingBrace(cur);
   SetCursorLine(*cur);
   ++column;

@@ -276,6 +276,23 @@ TEST_F(TextWidgetTest, ScrollsOneCharacterAtTheEdgesAndEndShowsTheLineEnd) {
   EXPECT_EQ(LineOf(w, 0), u"ABC");
 }
 
+TEST_F(TextWidgetTest, TypingOnAShortLineWhileScrolledPastItKeepsTheText) {
+  Options o;
+  o.w = 11;
+  o.h = 14;
+  o.multi = true;
+  o.focus = true;
+  KrTextWidget* w = Make(o);
+  w->SetLine(tvkString("ABCAB"), 0);
+  Send(KeyDown(SDLK_HOME));
+  Send(KeyDown(SDLK_END));
+  EXPECT_EQ(w->ScrollX(), 3);
+  Send(KeyDown(SDLK_DOWN));  // an empty line, the view still scrolled
+  TypeText(u"C");
+  EXPECT_EQ(LineOf(w, 1), u"C");
+  EXPECT_EQ(LineOf(w, 0), u"ABCAB");
+}
+
 TEST_F(TextWidgetTest, ClosingBraceMovesUnderTheBraceItCloses) {
   const struct {
     std::u16string above[2];
