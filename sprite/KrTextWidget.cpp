@@ -54,20 +54,20 @@ KrTextWidget::KrTextWidget(KrFontResource* font, int w, int h, int align,
   style.font = font;
   style.baseColor = BlackForZero(baseColour);
   style.highlightColor = BlackForZero(highlightColour);
-  Init(font, w, h, align, data, multi, edit, withBorder, withPlate,
-       focusAtStart, BlackForZero(plateCol));
+  Init(w, h, align, data, multi, edit, withBorder, withPlate, focusAtStart,
+       BlackForZero(plateCol));
 }
 
 KrTextWidget::KrTextWidget(int w, int h, bool withBorder, bool withPlate,
                            bool edit, const KrWidgetStyle& widgetStyle,
                            bool multi)
     : KrWidget(widgetStyle) {
-  Init(widgetStyle.font, w, h, KrTextBox::kLeft, 0, multi, edit, withBorder,
-       withPlate, false, widgetStyle.baseColor);
+  Init(w, h, KrTextBox::kLeft, 0, multi, edit, withBorder, withPlate, false,
+       widgetStyle.baseColor);
 }
 
-void KrTextWidget::Init(KrFontResource*, int w, int h, int align, void* data,
-                        bool multi, bool edit, bool withBorder, bool withPlate,
+void KrTextWidget::Init(int w, int h, int align, void* data, bool multi,
+                        bool edit, bool withBorder, bool withPlate,
                         bool focusAtStart, KrColor plateCol) {
   width = w;
   height = h;

@@ -105,9 +105,9 @@ class KrTextWidget : public KrWidget {
  private:
   typedef GlGrowArray<unsigned short> Codes;
 
-  void Init(KrFontResource* font, int width, int height, int alignment,
-            void* userData, bool multiLine, bool editable, bool border,
-            bool plate, bool focusAtStart, KrColor plateColour);
+  void Init(int width, int height, int alignment, void* userData,
+            bool multiLine, bool editable, bool border, bool plate,
+            bool focusAtStart, KrColor plateColour);
   // The owner of the widget's parent node may take input now.
   bool InputAllowed() const;
   // Characters of the cursor line shown in the box from the horizontal

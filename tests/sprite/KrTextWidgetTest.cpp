@@ -138,6 +138,22 @@ TEST_F(TextWidgetTest, ColourArgumentsOfZeroAreOpaqueBlack) {
   EXPECT_EQ(Differences(screen, want), "");
 }
 
+TEST_F(TextWidgetTest, StyleFormTakesFontAndPlateColourFromTheStyle) {
+  KrWidgetStyle style(font);
+  style.baseColor = Colour(0xFF336699);
+  KrTextWidget* w = new KrTextWidget(20, 7, false, true, true, style, false);
+  w->SetPosition(FixedPoint(6), FixedPoint(6));
+  tree->Insert(0, w);
+  w->SetLine(tvkString("CA"), 0);
+  Draw();
+  Picture want = Blank();
+  want.Fill(6, 6, 20, 7, 0x336699);
+  want.Text(6, 6, u"CA");
+  EXPECT_EQ(Differences(screen, want), "");
+  // Made without an owner: the six Ctrl keys are its accelerators.
+  EXPECT_EQ(KrInputRouter::Instance()->Accelerators().Count(), 6);
+}
+
 TEST_F(TextWidgetTest, FocusedFieldShowsTheCursorAfterTheTypedText) {
   Options o;
   o.h = 9;
@@ -337,6 +353,15 @@ TEST_F(TextWidgetTest, ReportsTypedReturnFocusAndLineEvents) {
   EXPECT_EQ(log.entries[1].data, 'A');
   EXPECT_NE(log.entries[1].p3, 0);  // the routed event's address
   EXPECT_EQ(log.entries[2].data, 0);
+}
+
+TEST_F(TextWidgetTest, AsksTheControllerAboutIndentingAfterAnOpeningBrace) {
+  Options o;
+  o.focus = true;
+  KrTextWidget* w = Make(o);
+  TypeText(u"A{B{");
+  EXPECT_EQ(Hooks().autoIndentQuestions, 2);
+  EXPECT_EQ(LineOf(w, 0), u"A{B{");  // the handheld answer: no indenting
 }
 
 TEST_F(TextWidgetTest, KeysOutsideTheTableGoToTheParentWidget) {
