@@ -169,7 +169,8 @@ struct Session {
     if (int(models.size()) >= kMaxWidgets) return;
     const int width = 8 + int(in.take(1) % 56);
     const bool multi = in.take(1) & 1;
-    const int height = multi ? 7 + int(in.take(1) % 28) : 7 + int(in.take(1) % 4);
+    const int height =
+        multi ? 7 + int(in.take(1) % 28) : 7 + int(in.take(1) % 4);
     const bool border = in.take(1) & 1;
     KrColor base, highlight, plate;
     base.FromU32(0xFFAAAAAA);

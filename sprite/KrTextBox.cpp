@@ -130,7 +130,8 @@ int KrTextBox::FittingCount(const unsigned short* text, int n) {
   if (int(whole) <= width) return n;
   int k = 0;
   uint32_t sum = 0;
-  while (k < n && int(sum) <= width) sum += uint32_t(font->GlyphWidth(text[k++]));
+  while (k < n && int(sum) <= width)
+    sum += uint32_t(font->GlyphWidth(text[k++]));
   // k is one past the last prefix that fits; without the break flag only
   // characters that fit entirely are shown.
   if (font->BreakFlag() == 0 && k > 0) --k;

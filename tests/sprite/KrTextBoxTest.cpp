@@ -46,7 +46,8 @@ class TextBoxTest : public WidgetScreenTest {
 TEST_F(TextBoxTest, LineCountsFollowTheRowsWithOneSpareBelowSeveral) {
   const struct {
     int height, rows, lines;
-  } cases[] = {{7, 1, 1}, {13, 1, 1}, {14, 2, 3}, {21, 3, 4}, {6, 0, 0}, {0, 0, 0}};
+  } cases[] = {{7, 1, 1},  {13, 1, 1}, {14, 2, 3},
+               {21, 3, 4}, {6, 0, 0},  {0, 0, 0}};
   for (const auto& c : cases) {
     KrTextBox box(font, 40, c.height, 0, 0, nullptr);
     EXPECT_EQ(box.VisibleRows(), c.rows) << c.height;

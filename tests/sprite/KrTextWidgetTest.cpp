@@ -327,12 +327,15 @@ TEST_F(TextWidgetTest, ClosingBraceMovesUnderTheBraceItCloses) {
     o.multi = true;
     o.focus = true;
     KrTextWidget* w = Make(o);
-    w->SetLine(tvkString(reinterpret_cast<const unsigned short*>(c.above[0].c_str())), 0);
-    w->SetLine(tvkString(reinterpret_cast<const unsigned short*>(c.above[1].c_str())), 1);
+    for (int i = 0; i < 2; ++i)
+      w->SetLine(tvkString(reinterpret_cast<const unsigned short*>(
+                     c.above[i].c_str())),
+                 i);
     Send(KeyDown(SDLK_DOWN));
     Send(KeyDown(SDLK_DOWN));
     TypeText(c.typed);
-    EXPECT_EQ(LineOf(w, 2), c.result) << std::string(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(LineOf(w, 2), c.result)
+        << std::string(c.typed.begin(), c.typed.end());
     EXPECT_EQ(w->Column(), int(c.result.size()));
     tree->Destroy(w);
   }
