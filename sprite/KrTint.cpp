@@ -59,3 +59,17 @@ void KrTint::Apply(KrColor* colour) const {
   colour->green = Saturate(add.green + multiply.green * colour->green / 256);
   colour->red = Saturate(add.red + multiply.red * colour->red / 256);
 }
+
+void KrTint::Lighten(int n) {
+  const uint8_t keep = uint8_t(255 - n);
+  multiply.Set(keep, keep, keep, 0);
+  add.Set(uint8_t(n), uint8_t(n), uint8_t(n), add.alpha);
+  UpdateFlags();
+}
+
+void KrTint::Darken(int n) {
+  const uint8_t keep = uint8_t(255 - n);
+  multiply.Set(keep, keep, keep, 0);
+  add.Set(0, 0, 0, add.alpha);
+  UpdateFlags();
+}

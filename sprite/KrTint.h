@@ -30,6 +30,11 @@ class KrTint {
   // Transforms the blue, green and red of *colour; alpha is left alone.
   void Apply(KrColor* colour) const;
 
+  // Shades for widget bevels, n in 0..255: red, green and blue multiply
+  // 255 - n and add n (lighten) or 0 (darken); alpha is left alone.
+  void Lighten(int n);
+  void Darken(int n);
+
   bool IsIdentity() const { return identity != 0; }
   bool HasAlpha() const { return hasAlpha != 0; }
   bool HasColor() const { return hasColor != 0; }

@@ -1,0 +1,47 @@
+#include "sprite/KrWidgetHooks.h"
+
+#include <SDL/SDL.h>
+
+namespace {
+
+bool AcceptsAnyActor(void*) { return true; }
+bool Never() { return false; }
+uint32_t MediaLibraryTicks() { return SDL_GetTicks(); }
+
+KrWidgetHooks& Installed() {
+  static KrWidgetHooks hooks = DefaultWidgetHooks();
+  return hooks;
+}
+
+}  // namespace
+
+KrWidgetHooks DefaultWidgetHooks() {
+  KrWidgetHooks hooks;
+  hooks.ActorAcceptsInput = &AcceptsAnyActor;
+  hooks.InGameMode = &Never;
+  hooks.IsStandalone = &Never;
+  hooks.TextAutoIndentEnabled = &Never;
+  hooks.Ticks = &MediaLibraryTicks;
+  return hooks;
+}
+
+const KrWidgetHooks& CurrentWidgetHooks() { return Installed(); }
+
+void SetWidgetHooks(const KrWidgetHooks& hooks) {
+  const KrWidgetHooks defaults = DefaultWidgetHooks();
+  KrWidgetHooks& h = Installed();
+  h = hooks;
+  if (!h.ActorAcceptsInput) h.ActorAcceptsInput = defaults.ActorAcceptsInput;
+  if (!h.InGameMode) h.InGameMode = defaults.InGameMode;
+  if (!h.IsStandalone) h.IsStandalone = defaults.IsStandalone;
+  if (!h.TextAutoIndentEnabled)
+    h.TextAutoIndentEnabled = defaults.TextAutoIndentEnabled;
+  if (!h.Ticks) h.Ticks = defaults.Ticks;
+}
+
+ScopedWidgetHooks::ScopedWidgetHooks(const KrWidgetHooks& hooks)
+    : saved_(CurrentWidgetHooks()) {
+  SetWidgetHooks(hooks);
+}
+
+ScopedWidgetHooks::~ScopedWidgetHooks() { SetWidgetHooks(saved_); }

@@ -1,0 +1,63 @@
+// What the widgets ask of the game controller, which the sprite engine cannot
+// know itself: whether an actor may take input now, whether a game is
+// playing, whether the game data came packed, and whether the text editor
+// indents after '{'. The sprite engine never includes the controller's
+// headers; the controller installs its own table when it starts, and tests
+// install observing tables through ScopedWidgetHooks.
+//
+// Every slot is called on the main thread only (widgets live there) and may
+// be left null in a table given to SetWidgetHooks: a null slot keeps the
+// default answer for that question. The defaults are the answers of the
+// handheld player when no controller exists.
+#ifndef TVK_SPRITE_KRWIDGETHOOKS_H
+#define TVK_SPRITE_KRWIDGETHOOKS_H
+
+#include <stdint.h>
+
+struct KrWidgetHooks {
+  // Whether the actor (a widget's owner, given as the user data of the
+  // widget's parent node, never null) may take keyboard and mouse input:
+  // there is no modal actor, or it is the modal actor or one of its
+  // descendants. Asked by the text widget before it acts on a key, a click
+  // or the pointer entering it. Default: true (no modal actor).
+  bool (*ActorAcceptsInput)(void* actor);
+  // Whether a game is playing (game mode). Asked when a text widget with an
+  // owner is attached: outside a game, in the editor's view, such a widget
+  // shows its text but never takes input. Default: false.
+  bool (*InGameMode)();
+  // Whether the game data came packed with its trailer (a standalone game),
+  // which counts as playing for the same question. Default: false.
+  bool (*IsStandalone)();
+  // Whether typing '{' in a text widget asks for automatic indentation.
+  // Asked after every '{' typed. The handheld answers false; no indenting
+  // follows a true answer yet (the desktop script editor is not built).
+  // Default: false.
+  bool (*TextAutoIndentEnabled)();
+  // The clock that times double clicks, in milliseconds. Default:
+  // SDL_GetTicks.
+  uint32_t (*Ticks)();
+};
+
+// The table in use: every slot filled (defaults for the slots left null).
+const KrWidgetHooks& CurrentWidgetHooks();
+
+// Replaces the whole table; null slots take the default answers.
+void SetWidgetHooks(const KrWidgetHooks& hooks);
+
+// The defaults described above.
+KrWidgetHooks DefaultWidgetHooks();
+
+// Installs a table for the life of the object and puts the previous one
+// back on destruction.
+class ScopedWidgetHooks {
+ public:
+  explicit ScopedWidgetHooks(const KrWidgetHooks& hooks);
+  ~ScopedWidgetHooks();
+  ScopedWidgetHooks(const ScopedWidgetHooks&) = delete;
+  ScopedWidgetHooks& operator=(const ScopedWidgetHooks&) = delete;
+
+ private:
+  KrWidgetHooks saved_;
+};
+
+#endif
