@@ -476,9 +476,11 @@ TEST_F(TextWidgetTest, ClickPutsTheCursorOnTheNearerSideOfTheCharacter) {
   want.Fill(10, 20, 2, kLineHeight, kWhite);
   // The click plate is nearly transparent: compare only the text rows'
   // glyph and cursor pixels.
-  for (int x = 10; x < 26; ++x)
-    if (want.At(x, 22) != kBackground)
+  for (int x = 10; x < 26; ++x) {
+    if (want.At(x, 22) != kBackground) {
       EXPECT_EQ(ScreenRgb(screen, x, 22), want.At(x, 22)) << x;
+    }
+  }
 }
 
 TEST_F(TextWidgetTest, ClickBelowTheRowsTakesTheLastRowAndRightOfTextTheEnd) {
