@@ -153,7 +153,12 @@ void Actor::MakeCanvasVisual(int w, int h) {
     if (vault) vault->Register(canvasResource);
   }
   canvas = new KrCanvas(canvasResource, this);
-  InsertNode(canvas);
+  int canvasDepth = 0;
+  if (!editorOnly) {
+    canvasDepth = kDepthBase + ActorDepthCounter;
+    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) ++ActorDepthCounter;
+  }
+  InsertNode(canvas, canvasDepth);
   width = canvasResource->Width();
   height = canvasResource->Height();
   if (vars) {
@@ -163,28 +168,25 @@ void Actor::MakeCanvasVisual(int w, int h) {
   rectColorR = 0;
   rectColorG = 255;
   rectColorB = 255;
-  if (!editorOnly) {
-    canvas->SetDepth(kDepthBase + ActorDepthCounter);
-    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) ++ActorDepthCounter;
-  }
   CenterOnView();
   ActorServices::AcquireResource(canvasResource);
 }
 
 void Actor::MakeSlowCanvasVisual() {
   slowCanvas = new SlowCanvas(this, 100, 100);
-  InsertNode(slowCanvas);
+  int nodeDepth = 0;
+  if (kind == kActorView) nodeDepth = kViewDepth;
+  if (kind == kActorRegionRect || kind == kActorFilledRect) nodeDepth = kRectangleDepth;
+  InsertNode(slowCanvas, nodeDepth);
   if (kind == kActorView) {
     isView = 1;
     SetViewSize(ActorServices::GameWidth(), ActorServices::GameHeight(), true);
     slowCanvas->SetHitTestable(true);
     slowCanvas->SetFilled(false);
     if (GameControl* controller = TheGameControl()) controller->SetViewActor(this);
-    slowCanvas->SetDepth(kViewDepth);
     rectColorR = rectColorG = rectColorB = 255;
   } else if (kind == kActorRegionRect || kind == kActorFilledRect) {
     slowCanvas->Reshape(0, 0, 200, 200);
-    slowCanvas->SetDepth(kRectangleDepth);
     SetTransparency(0);
     slowCanvas->SetHitTestable(true);
     slowCanvas->SetSolidBox(true);
@@ -207,7 +209,10 @@ void Actor::MakeSlowCanvasVisual() {
 
 // A new visual gets a fresh node id and goes under the parent's visual (the
 // tree's default parent when the parent shows nothing in the tree yet).
-void Actor::InsertNode(KrImNode* node) {
+void Actor::InsertNode(KrImNode* node, int nodeDepth) {
+  // The depth is set before the node is linked: a node sorted in once costs
+  // constant time among many siblings, one moved after insertion a walk.
+  node->SetDepth(nodeDepth);
   node->ChangeId(ActorServices::NextNodeId());
   KrNodeTree* tree = ActorServices::Tree();
   if (!tree) return;

@@ -348,7 +348,7 @@ class Actor {
   void MakeSpriteVisual();
   void MakeCanvasVisual(int width, int height);
   void MakeSlowCanvasVisual();
-  void InsertNode(KrImNode* node);
+  void InsertNode(KrImNode* node, int nodeDepth);
   int ChooseCloneIndex(bool advanceCounter, int requestedIndex);
   void CopyFillStateToPrevious();
   void ReleaseTimers();

@@ -15,8 +15,7 @@ bool Actor::SetAnimation(const tvkString& animationName, bool keepFrame) {
   if (kind != kActorSprite || !spriteResource) return false;
   if (!sprite) {
     sprite = new KrSprite(spriteResource, this);
-    InsertNode(sprite);
-    sprite->SetDepth(kDepthBase + ActorDepthCounter);
+    InsertNode(sprite, kDepthBase + ActorDepthCounter);
   }
   int frame = sprite->Frame();
   if (!sprite->ShowAction(animationName)) return false;
