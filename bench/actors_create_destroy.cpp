@@ -42,6 +42,7 @@ struct World {
     Actor* axis = controller->axis;
     controller->axis = nullptr;
     delete axis;
+    controller->DeliverActorMessages();
     delete controller;
     delete stage;
   }

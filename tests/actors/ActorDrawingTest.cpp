@@ -34,6 +34,7 @@ class ActorDrawing : public ::testing::Test {
     Actor* axis = controller->axis;
     controller->axis = nullptr;
     delete axis;
+    controller->DeliverActorMessages();  // frees the queued messages
     delete controller;
     delete stage;
     Actor::RemoveAllCloneCounters();
