@@ -57,7 +57,8 @@ GameControl::~GameControl() {
   ClearGame();
   DeleteAxis();
   CloseAudio();
-  for (GlSListIterator<ActorMessage*> it(messageQueue); !it.Done(); it.Next()) delete it.Current();
+  GlSListIterator<ActorMessage*> message(messageQueue);
+  for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
   messageQueue.Clear();
   if (gController == this) gController = nullptr;
 }

@@ -86,8 +86,8 @@ void GameControl::ServiceMusic() {
 
 void GameControl::ReleaseAudio(bool resetMixer) {
   if (audioOpen) {
-    for (GlMapIterator<tvkString, Mix_Chunk*, GlStringHash> it(soundCache); !it.Done(); it.Next())
-      Mix_FreeChunk(it.Value());
+    GlMapIterator<tvkString, Mix_Chunk*, GlStringHash> sound(soundCache);
+    for (sound.Begin(); !sound.Done(); sound.Next()) Mix_FreeChunk(sound.Value());
   }
   soundCache.Clear();
   if (currentMusic && audioOpen) Mix_FreeMusic(currentMusic);

@@ -207,6 +207,7 @@ TEST_F(PlayAudioTest, ReleasingFreesEverythingAndResetsTheMixer) {
   Mix_Volume(result - 2, 12);
   ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 20, 0, 0, 0), 1);
   controller.ReleaseAudio(true);
+  EXPECT_FALSE(Mix_Playing(result - 2)) << "a freed sound still plays";
   EXPECT_EQ(controller.soundCache.numItems, 0u);
   EXPECT_EQ(controller.currentMusic, nullptr);
   EXPECT_EQ(Mix_VolumeMusic(-1), 128);
