@@ -64,7 +64,7 @@ namespace {
 struct ClearableState {
   std::string gameFileName, loadDirectory, editorDirectory, text1, text2;
   int keepClear, screenFlag, thirdScreenFlag, motionCompensation, clearing;
-  unsigned variables, timerDefinitions, sounds, paths, scripts, deviceKeys;
+  int variables, timerDefinitions, sounds, paths, scripts, deviceKeys;
   int mappedA;
 
   bool operator==(const ClearableState& o) const {
@@ -132,7 +132,7 @@ TEST(GameControlClearing, ImageFilesFlagKeepsTheFileAndDirectoryTexts) {
   EXPECT_EQ(state.keepClear, 1);
   EXPECT_EQ(state.text1, "");
   EXPECT_EQ(state.screenFlag, 0);
-  EXPECT_EQ(state.variables, 0u);
+  EXPECT_EQ(state.variables, 0);
 }
 
 TEST(GameControlLookups, OffsetsAndTimerDefinitionsByName) {
