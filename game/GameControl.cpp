@@ -1,8 +1,11 @@
 // The controller's construction, destruction, clearing and small accessors.
 #include "game/GameControl.h"
 
+#include <cstring>
+
 #include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
+#include "interpreter/script_memory.h"
 #include "sprite/KrStage.h"
 
 uint32_t gFrameCounter = 0;
@@ -108,4 +111,13 @@ void GameControl::ClearGame() {
 void GameControl::SetBackgroundColor(const KrColor& colour) {
   backgroundColor = colour;
   if (KrStage* engine = KrStage::Engine()) engine->SetBackgroundColor(&backgroundColor);
+}
+
+void GameControl::ClearVariables() {
+  GlMapIterator<tvkString, stVarInfo, GlStringHash> it(variables);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    const stVarInfo& var = it.Value();
+    if (var.data == 0 || var.size == 0) continue;
+    if (void* value = script_translate(var.data, var.size)) memset(value, 0, var.size);
+  }
 }

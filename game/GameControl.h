@@ -190,6 +190,8 @@ class GameControl {
   tvkString GetEditorDirectory() const { return editorDirectory; }
   tvkString GetStartDirectory() const { return startDirectory; }
   void SetStartDirectory(const tvkString& directory) { startDirectory = directory; }
+  // Fills the value of every user variable with zero bytes (entering play).
+  void ClearVariables();
   // Asked by RemoveActor before it drops an emptied name list: always false.
   bool KeepEmptyNameList() const { return false; }
 

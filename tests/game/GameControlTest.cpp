@@ -1,6 +1,7 @@
 // The controller object: defaults, reserved names, clearing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/GameControl.h"
@@ -160,6 +161,40 @@ TEST(GameControlLookups, OffsetsAndTimerDefinitionsByName) {
   EXPECT_EQ(found->interval, 500u);
   EXPECT_NE(controller.GetTimerDefinition(tvkString("tick")), nullptr);
   EXPECT_EQ(controller.GetTimerDefinition(tvkString("tock (ship.0)")), nullptr);
+}
+
+}  // namespace
+
+#include "interpreter/script_memory.h"
+
+namespace {
+
+TEST(GameControlVariables, ClearVariablesZeroesEveryValueInScriptMemory) {
+  GameControl controller;
+  script_addr_t scoreAddress = 0, namesAddress = 0;
+  unsigned char* score = static_cast<unsigned char*>(script_bind_host_variable(4, &scoreAddress));
+  unsigned char* names = static_cast<unsigned char*>(script_bind_host_variable(40, &namesAddress));
+  ASSERT_NE(score, nullptr);
+  ASSERT_NE(names, nullptr);
+  memset(score, 0x5A, 4);
+  memset(names, 0x33, 40);
+  stVarInfo scoreVar, namesVar, unbound;
+  scoreVar.name = "score";
+  scoreVar.data = scoreAddress;
+  scoreVar.size = 4;
+  namesVar.name = "names";
+  namesVar.data = namesAddress;
+  namesVar.size = 32;  // the last 8 bytes are not the variable's
+  unbound.name = "unbound";
+  controller.variables.Add(scoreVar.name, scoreVar);
+  controller.variables.Add(namesVar.name, namesVar);
+  controller.variables.Add(unbound.name, unbound);
+  controller.ClearVariables();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(score[i], 0) << i;
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(names[i], 0) << i;
+  for (int i = 32; i < 40; ++i) EXPECT_EQ(names[i], 0x33) << i;
+  script_release_host_variable(scoreAddress);
+  script_release_host_variable(namesAddress);
 }
 
 }  // namespace
