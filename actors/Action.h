@@ -25,7 +25,7 @@
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
-#include <SDL/SDL_timer.h>
+#include "game/TimerList.h"
 
 #include <cstdint>
 
@@ -63,8 +63,8 @@ class Action {
   typedef GlMap<int, RecordList, GlNumberHash<int> > KeyTable;
   typedef GlMap<unsigned char, RecordList, GlNumberHash<unsigned char> > ButtonTable;
   typedef GlMap<tvkString, Action*, GlStringHash> ActionMap;
-  typedef GlMap<SDL_TimerID, stTimerEvent, GlPointerHash<SDL_TimerID> > TimersById;
-  typedef GlMap<tvkString, SDL_TimerID, GlStringHash> TimerIdsByKey;
+  typedef GlMap<tvkTimerID, stTimerEvent, GlPointerHash<tvkTimerID> > TimersById;
+  typedef GlMap<tvkString, tvkTimerID, GlStringHash> TimerIdsByKey;
 
   // Empty: no records, no name, count 0.
   Action();
@@ -161,7 +161,7 @@ class Action {
   void HandleMoveFinish(Actor* actor);
   // The keep-running value stored with the timer; 0 (stop) for an id this
   // Action does not hold.
-  uint32_t HandleTimer(Actor* actor, SDL_TimerID id);
+  uint32_t HandleTimer(Actor* actor, tvkTimerID id);
   void HandleKeyDown(Actor* actor, int key, int repeatIndex);
   void HandleKeyUp(Actor* actor, int key);
   // True when a record that ran asks to drag the actor.
@@ -201,7 +201,7 @@ class Action {
   // instance number as 12 upper-case hexadecimal digits.
   static tvkString TimerKey(const char* timerName, Actor* actor);
   // Forgets a timer of an actor (its key and id), when this Action holds it.
-  static void RemoveTimer(Action* action, Actor* actor, SDL_TimerID id);
+  static void RemoveTimer(Action* action, Actor* actor, tvkTimerID id);
 
   // ---- Fields ------------------------------------------------------------
 

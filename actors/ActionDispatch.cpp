@@ -169,7 +169,7 @@ void Action::HandleMouseButtonUp(Actor* actor, int, int, int button) {
           button, 0);
 }
 
-uint32_t Action::HandleTimer(Actor* actor, SDL_TimerID id) {
+uint32_t Action::HandleTimer(Actor* actor, tvkTimerID id) {
   uint32_t stamp = TakeStamp();
   stTimerEvent* timer = timersById.Find(id);
   if (!timer) return 0;

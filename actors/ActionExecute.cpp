@@ -241,7 +241,7 @@ tvkString Action::TimerKey(const char* timerName, Actor* actor) {
   return tvkString(key);
 }
 
-void Action::RemoveTimer(Action* action, Actor* actor, SDL_TimerID id) {
+void Action::RemoveTimer(Action* action, Actor* actor, tvkTimerID id) {
   if (!action) return;
   stTimerEvent* timer = action->timersById.Find(id);
   if (!timer) return;

@@ -330,6 +330,7 @@ TEST_F(ActionRecordTest, DescribesEventsAndActions) {
   stAction collision = load(ActionRecordBuilder(kActionMoveTo, kEventCollision).Collision("Ball", 5, false).Data());
   stAction button = load(ActionRecordBuilder(kActionScriptEditor, kEventMouseButtonDown).MouseButton(4).Data());
   stAction timer = load(ActionRecordBuilder(kActionDestroyTimer, kEventTimer).EventName("tick").Data());
+  stAction key = load(ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key(273).Data());
   stAction noAction = load(ActionRecordBuilder(18, kEventDrawActor).Data());
   stAction music = load(ActionRecordBuilder(kActionPlayAudio, kEventCreateActor).U8At(72, 1).Data());
   stAction sound = load(ActionRecordBuilder(kActionPlayAudio, kEventCreateActor).Data());
@@ -347,6 +348,7 @@ TEST_F(ActionRecordTest, DescribesEventsAndActions) {
       {&collision, true, true, false, "Move To (Top or Bottom Side of Ball)"},
       {&button, false, false, false, "Mouse Button Down ()"},
       {&timer, false, false, true, "Timer (tick) -> Destroy Timer"},
+      {&key, false, false, false, "Key Down (up)"},
       {&noAction, false, false, true, "Draw Actor -> "},
       {&enable, false, false, true, " -> Event Enable"},
       {nullptr, false, false, true, ""},
