@@ -171,6 +171,10 @@ void Action::AppendRecord(stAction* record) {
 bool Action::Load(tvkRWops* stream) {
   uint32_t version = GetGameFileVersion();
   ReadStreamString(stream, name);
+  // An earlier Action of the name that no actor or child holds would be
+  // left unreachable by the replacement: it goes.
+  Action** earlier = GetActionMap().Find(name);
+  if (earlier && *earlier != this && (*earlier)->referenceCount == 0) delete *earlier;
   GetActionMap().Add(name, this);
   if (version > kLastParentlessVersion) ReadStreamString(stream, parentName);
   recordCount = StreamReadLE16(stream);
