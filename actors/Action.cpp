@@ -187,9 +187,11 @@ bool Action::Load(tvkRWops* stream) {
   for (int i = 0; i < recordCount; ++i) {
     // Each record needs at least its size word (or its bytes): a count that
     // runs past the data is refused rather than filled with empty records.
+    // Old records are all raw: a record size of 0 would make records of
+    // nothing, as many as the count says.
     int needed = version > kLastUncompressedVersion ? 2 : recordSize;
     int64_t left = StreamBytesLeft(stream);
-    if (left >= 0 && (left < needed || (needed == 0 && left == 0))) {
+    if (needed == 0 || (left >= 0 && left < needed)) {
       tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": %d of %d records present, the rest refused",
              name.GetCharBuf(), i, int(recordCount));
       return false;

@@ -20,7 +20,6 @@ constexpr int kTargetSize = 33;
 constexpr int kAbsoluteAt = 34;
 constexpr int kConditionalAt = 35;
 constexpr int kEventAt = 36;
-constexpr int kParamsAt = 72;
 constexpr int kCreateXAt = 596;
 constexpr int kCreateYAt = 600;
 constexpr int kExecutionTypeAt = 604;

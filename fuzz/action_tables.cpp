@@ -32,8 +32,8 @@ bool RunCondition(const char* name, Actor*, Actor*, int* result) {
 Action* PickAction(uint32_t which) {
   Action::ActionMap& map = Action::GetActionMap();
   if (map.numItems == 0) return nullptr;
-  Action** values = map.GetValues();
-  return values ? values[which % uint32_t(map.numItems)] : nullptr;
+  Action*** values = map.GetValues();
+  return values ? *values[which % uint32_t(map.numItems)] : nullptr;
 }
 
 void Dispatch(Action* action, uint32_t event, int a, int b) {
