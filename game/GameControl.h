@@ -267,6 +267,14 @@ class GameControl {
   bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y);
   void CreateAxis();
   void SetEditTile(Tile* tile);
+  // The indexes' clone-name entries of an actor follow a clone name change.
+  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName);
+  // The first running view actor named "view", or null.
+  Actor* FindViewActor() const;
+  // Collision-actor set and modal stack.
+  bool RemoveCollisionActor(Actor* actor);
+  void ClearCollisionPairs();
+  Actor* GetModalActor() const { return modalActor; }
 
   // ==== Game stream look-ups (filled by the game-stream reader) ====
 
