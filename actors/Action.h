@@ -96,6 +96,35 @@ class Action {
   // Appends a record to the chain (taking ownership) and files it.
   void AppendRecord(stAction* record);
 
+  // ---- Editing (for an editing front end; play never calls these) -------
+
+  // Refuses (false) its own name, a name without an Action, and a name
+  // whose Action has this one on its parent chain; empty clears it.
+  bool SetParentName(const tvkString& newParent);
+  // False when name is reached by following parent names from startName
+  // (startName included); true when the chain ends first.
+  static bool ParentChainAvoids(const tvkString& name, const tvkString& startName);
+  // The event, conditional flag and record the next AddNewAction uses.
+  static void SetEditingEvent(const stEvent& event, bool conditional);
+  static void SetEditedRecord(stAction* record);
+  static stAction* GetEditedRecord();
+  // Gives the record being edited (or a new one, appended and counted) the
+  // editing event and flag, the kind and, when not empty, the target, and
+  // files it (an edited one from previous). The edited record is forgotten
+  // afterwards unless it is a Conditional Action.
+  stAction* AddNewAction(const char* targetName, int actionKind, RecordList* previous);
+  // Takes a record out of the chain and its list (deleting nothing); false
+  // when it is not in the chain.
+  bool RemoveAction(stAction* record);
+  // Removes and deletes the record and the conditional-block records after it.
+  void DeleteActionBlock(stAction* record);
+  // One line per script record whose compilation reports "Error": the actor
+  // name and the record's description; ends with a newline (empty: none).
+  tvkString GetScriptErrors(bool force);
+  // Dissolves Animation Finish entries of animations the actor does not
+  // have into "Any Animation" (old game files).
+  void FixAnimationFinishEvents(Actor* actor);
+
   // ---- Sharing -----------------------------------------------------------
 
   Action* Retain();
@@ -235,6 +264,12 @@ class Action {
   // Drops the parent name when it would make a cycle; true when dropped.
   bool RefuseCyclicParent();
   void RemoveFromModuleMaps();
+
+  // The list or table entry a record's event files it under (null: none);
+  // with create, a missing table entry is made.
+  RecordList* ListFor(stAction* record, bool create);
+  // Removes the table entry of the record's event when it is empty.
+  void DropEmptyEntry(const stAction* record);
 
   // Handlers proper: level counts the parents already asked.
   void RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,

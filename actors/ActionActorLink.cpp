@@ -5,6 +5,7 @@
 #include "actors/ActorServices.h"
 #include "actors/Path.h"
 #include "actors/stAction.h"
+#include "actors/stSequence.h"
 #include "game/GameControl.h"
 
 uint32_t ActorEventMask(Actor* actor) { return actor ? actor->GetEventMask() : 0xFFFFFFFFu; }
@@ -46,6 +47,10 @@ bool ActorCountActivationSender(Actor* actor, const char* senderCloneName) {
   if (actor->sendersReceived.numItems != actor->expectedSenders) return false;
   actor->sendersReceived.Clear();
   return true;
+}
+
+bool ActorHasAnimation(Actor* actor, const char* animationName) {
+  return actor && actor->sequences && actor->sequences->byName.Find(animationName) != nullptr;
 }
 
 void ActorAddPendingAction(Actor* actor, stAction* record) {

@@ -201,6 +201,23 @@ TEST_F(ActionActorTest, AnimationFinishRunsTheOwnNamedEntryAndTheParentsAnyAnima
   EXPECT_EQ(Log().names, Names({"kidWalk", "dadAny"}));
 }
 
+TEST_F(ActionActorTest, OldAnimationFinishEntriesOfUnknownAnimationsAnswerToAnyAnimation) {
+  MakeAction("hero", "", {ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("walk").ScriptName("walk").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("gone").ScriptName("gone").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("Any Animation").ScriptName("any").Data()});
+  Actor* hero = ActorWithAction("hero");
+  hero->sequences->byName.Add(tvkString("walk"), nullptr);
+  Action* action = hero->GetAction();
+  action->FixAnimationFinishEvents(hero);
+  EXPECT_NE(action->GetAnimationFinishTable().Find("walk"), nullptr);
+  EXPECT_EQ(action->GetAnimationFinishTable().Find("gone"), nullptr);
+  ASSERT_NE(action->GetAnimationFinishTable().Find("Any Animation"), nullptr);
+  EXPECT_EQ(action->GetAnimationFinishTable().Find("Any Animation")->Count(), 2);
+  hero->currentAnimation = tvkString("jump");
+  action->HandleAnimationFinish(hero);
+  EXPECT_EQ(Log().names, Names({"any", "gone"}));
+}
+
 class KeyCombinationTest : public ActionActorTest {
  protected:
   void Hold(std::vector<int> keys) {
