@@ -349,6 +349,13 @@ class Action {
   Action* retainedParent = nullptr;
 };
 
+// Convert a point, in place, between the current event actor's image
+// coordinates and screen coordinates (window 0), rounding toward minus
+// infinity. Nothing happens when either pointer is null or no event actor
+// is current.
+void ActorToScreen(int* x, int* y);
+void ScreenToActor(int* x, int* y);
+
 template <typename Visit>
 void Action::ForEachAction(ActionMap& map, Visit visit) {
   GlGrowArray<tvkString> names;

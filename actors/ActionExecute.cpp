@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "actors/Action.h"
+#include "actors/Actor.h"
 #include "actors/ActionActorLink.h"
 #include "actors/ActionExecutors.h"
 #include "actors/ActionScriptHooks.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/GlGrowArray.h"
+#include "sprite/KrImage.h"
 
 namespace {
 
@@ -249,4 +252,22 @@ void Action::RemoveTimer(Action* action, Actor* actor, tvkTimerID id) {
   memcpy(timerName, timer->name, sizeof timer->name);
   action->timerIdsByKey.Remove(TimerKey(timerName, actor));
   action->timersById.Remove(id);
+}
+
+// ---- Coordinates of the event actor ------------------------------------------
+
+void ActorToScreen(int* x, int* y) {
+  if (!x || !y || !currentEventActor) return;
+  FixedPoint point[2];
+  currentEventActor->GetImage()->LocalToScreen(*x, *y, point, 0);
+  *x = point[0].ToInt();
+  *y = point[1].ToInt();
+}
+
+void ScreenToActor(int* x, int* y) {
+  if (!x || !y || !currentEventActor) return;
+  FixedPoint point[2];
+  currentEventActor->GetImage()->ScreenToLocal(*x, *y, point, 0);
+  *x = point[0].ToInt();
+  *y = point[1].ToInt();
 }

@@ -338,4 +338,39 @@ TEST_F(ActionActorTest, ScriptsSeeTheEventAndCollideActorsAndTheyAreRestoredAfte
   EXPECT_EQ(Action::GetCollideActor(), nullptr);
 }
 
+int convertedX[2], convertedY[2];
+
+bool ConvertAround(Script*, const char*, Actor*, Actor*) {
+  convertedX[0] = 10;
+  convertedY[0] = 5;
+  ActorToScreen(&convertedX[0], &convertedY[0]);
+  convertedX[1] = 110;
+  convertedY[1] = 55;
+  ScreenToActor(&convertedX[1], &convertedY[1]);
+  ScreenToActor(nullptr, &convertedY[1]);
+  return true;
+}
+
+TEST_F(ActionActorTest, ConvertsPointsThroughTheEventActorsImage) {
+  MakeAction("hero", "", {ScriptRecord(kEventDrawActor, "s")});
+  Actor* hero = ActorWithAction("hero");
+  hero->SetPosition(100, 50, false);
+  tree->Recompute();
+  ActionScriptHooks hooks = {};
+  hooks.runScript = ConvertAround;
+  ScopedActionScriptHooks scoped(hooks);
+  hero->OnDrawActor();
+  // The root actor puts the origin at the centre of the screen.
+  int originX = kScreenWidth / 2, originY = kScreenHeight / 2;
+  EXPECT_EQ(convertedX[0], originX + 110);
+  EXPECT_EQ(convertedY[0], originY + 55);
+  EXPECT_EQ(convertedX[1], 10 - originX);
+  EXPECT_EQ(convertedY[1], 5 - originY);
+  // Outside a record there is no event actor: nothing changes.
+  int x = 3, y = 4;
+  ActorToScreen(&x, &y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+}
+
 }  // namespace
