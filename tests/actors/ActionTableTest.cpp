@@ -3,6 +3,7 @@
 // (cycles included), sharing, and walks of the module maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -203,6 +204,82 @@ TEST_F(ActionTest, WalksOverTheMapAsItStoodWhileActionsAreAdded) {
   });
   EXPECT_LE(visited.count("n7"), 1u);
   EXPECT_EQ(visited.size(), 549u + visited.count("n7"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> loadedOnDemand, removedScripts;
+Script* const kCompiled = reinterpret_cast<Script*>(0x1000);
+
+Script* FindCompiled(const char* name) {
+  return std::string(name) == "ready" || std::find(loadedOnDemand.begin(), loadedOnDemand.end(), name) != loadedOnDemand.end()
+             ? kCompiled
+             : nullptr;
+}
+void LoadOnDemand(const char* name) {
+  if (std::string(name) != "missing") loadedOnDemand.push_back(name);
+}
+void RemoveScript(const char* name) { removedScripts.push_back(name); }
+
+TEST_F(ActionTest, ScriptRecordsFindTheirScriptsLoadingThemOnDemand) {
+  loadedOnDemand.clear();
+  removedScripts.clear();
+  ActionScriptHooks hooks = action_test::RecordingHooks();
+  hooks.findScript = FindCompiled;
+  hooks.loadScriptOnDemand = LoadOnDemand;
+  hooks.removeScript = RemoveScript;
+  ScopedActionScriptHooks scoped(hooks);
+  ActionTable table;
+  table.name = "hero";
+  table.records = {ScriptRecord(kEventDrawActor, "ready"), ScriptRecord(kEventDrawActor, "lazy"),
+                   ScriptRecord(kEventDrawActor, "missing"),
+                   ActionRecordBuilder(kActionConditionalAction, kEventDrawActor).ScriptName("cond").Data(),
+                   ActionRecordBuilder(kActionDestroyActor, kEventDrawActor).Data()};
+  Action* action = LoadTable(table);
+  EXPECT_EQ(loadedOnDemand, std::vector<std::string>({"lazy", "cond"}));
+  stAction* r = action->GetFirstRecord();
+  EXPECT_EQ(r->script, kCompiled);
+  EXPECT_EQ(r->next->script, kCompiled);
+  EXPECT_EQ(r->next->next->script, nullptr);
+  EXPECT_EQ(r->next->next->next->script, nullptr);  // conditions keep no pointer
+  // Resolving again follows what the controller holds now.
+  loadedOnDemand.clear();
+  Action::ResolveScriptActions();
+  EXPECT_EQ(r->next->script, nullptr);
+  EXPECT_EQ(r->script, kCompiled);
+  // Outside play the Action's scripts go with it.
+  delete action;
+  EXPECT_EQ(removedScripts, std::vector<std::string>({"ready", "lazy", "missing", "cond"}));
+}
+
+// The Action record's own bytes, laid by hand, at the gates of its header.
+TEST_F(ActionTest, FixtureWriterLaysTheActionHeaderByVersion) {
+  ActionTable table;
+  table.name = "ab";
+  table.parentName = "p";
+  table.outOfView = true;
+  table.form = fixture::RecordForm::kRaw;
+  table.recordSize = 2;
+  table.records = {fixture::Bytes{0x21, 0x00}};
+  struct Case {
+    uint32_t version;
+    fixture::Bytes bytes;
+  } cases[] = {
+      // name "ab" (old narrow layout, scrambled: 0x61^0xA7, 0x62^0xC6), count 1, size 2, the record
+      {10, {0x02, 0x00, 0xC6, 0xA4, 0x01, 0x00, 0x02, 0x00, 0x21, 0x00, 0x00}},
+      // stored size 0 before the raw record; the out-of-view byte from 28
+      {28, {0x02, 0x00, 0x00, 0xC6, 0xA4, 0x01, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x21, 0x00, 0x00}},
+      // the parent name from 41 ("p": 0x70^0xA7)
+      {41, {0x02, 0x00, 0x00, 0xC6, 0xA4, 0x01, 0x00, 0x00, 0xD7, 0x01, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x21, 0x00,
+            0x00}},
+  };
+  for (const Case& c : cases) {
+    fixture::ByteWriter out;
+    fixture::WriteActionTable(out, table, c.version);
+    EXPECT_EQ(out.Data(), c.bytes) << "version " << c.version;
+  }
 }
 
 }  // namespace
