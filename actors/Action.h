@@ -21,7 +21,7 @@
 // wrapper draws a new event stamp, runs the matching records through
 // Execute and lets the parent handle what this Action has no records for:
 // lists fall back when they are empty, tables with several categories fall
-// back per category (see Action.cpp).
+// back per category (see ActionDispatch.cpp).
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
@@ -90,7 +90,7 @@ class Action {
   // offset. The stream position is kept.
   static Action* LoadByName(const tvkString& name);
 
-  // Files a record under its event (see Action.cpp); previous is the list
+  // Files a record under its event (by its event kind); previous is the list
   // that held it before, or null.
   void AddAction(stAction* record, RecordList* previous);
   // Appends a record to the chain (taking ownership) and files it.
@@ -177,7 +177,7 @@ class Action {
   template <typename Visit>
   static void ForEachAction(ActionMap& map, Visit visit);
 
-  // ---- Event wrappers (a new stamp each; see Action.cpp) -----------------
+  // ---- Event wrappers (a new stamp each; see ActionDispatch.cpp) ---------
 
   void HandleDrawActor(Actor* actor);
   void HandleAnimationFinish(Actor* actor);
