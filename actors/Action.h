@@ -31,6 +31,7 @@
 
 #include "actors/ActionKinds.h"
 #include "actors/stAction.h"
+#include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlNumberHash.h"
 #include "foundation/GlPointerHash.h"
@@ -46,6 +47,13 @@ struct stTimerEvent {
   char name[32];
   // Handed back to the timer callback: the record's interval; 0 stops it.
   uint32_t keepRunning;
+};
+
+// An actor a Set Text record reaches, and whether it gets the record's text
+// (false: its text is taken away).
+struct stSetTextTarget {
+  Actor* actor;
+  bool getsText;
 };
 
 // What Execute did with one record.
@@ -213,6 +221,12 @@ class Action {
   // unless fromPending.
   static ActionRun Execute(stAction* record, Actor* eventActor, Actor* collideActor,
                            bool runConditional, bool fromPending);
+  // The actors a Set Text record reaches for these event and collide
+  // actors: a special target that is live, else every running actor of the
+  // name, else the actor of a clone name; never the view, which only ever
+  // loses its text.
+  static void CollectSetTextTargets(const stAction* record, Actor* eventActor, Actor* collideActor,
+                                    GlGrowArray<stSetTextTarget>* out);
   static void PushEventActors();
   static void PopEventActors();
   static Actor* GetEventActor();

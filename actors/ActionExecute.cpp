@@ -51,28 +51,48 @@ Actor* SpecialTarget(const char* target, Actor* eventActor, Actor* collideActor)
   return nullptr;
 }
 
-// The text to give, or null to take the text away.
-const stAction* TextFor(const stAction* record) {
-  return record->params.setText.text[0] != 0 ? record : nullptr;
+// Whether an actor reached by the record gets its text (else none).
+bool GetsText(const stAction* record, Actor* actor) {
+  return record->params.setText.text[0] != 0 && !ActorIsView(actor);
 }
 
-void SetTextOnRunning(Actor* actor, void* context) {
+struct stSetTextWalk {
+  const stAction* record;
+  GlGrowArray<stSetTextTarget>* out;
+};
+
+void CollectRunning(Actor* actor, void* context) {
+  stSetTextWalk* walk = static_cast<stSetTextWalk*>(context);
   if (!ActorIsRunning(actor) || ActorIsView(actor)) return;
-  ActorSetTextFromRecord(actor, TextFor(static_cast<const stAction*>(context)));
+  walk->out->PushBack(stSetTextTarget{actor, GetsText(walk->record, actor)});
 }
 
 void RunSetText(stAction* record) {
+  GlGrowArray<stSetTextTarget> targets;
+  Action::CollectSetTextTargets(record, currentEventActor, currentCollideActor, &targets);
+  for (int i = 0; i < targets.Count(); ++i) {
+    ActorSetTextFromRecord(targets[i].actor, targets[i].getsText ? record : nullptr);
+  }
+}
+
+}  // namespace
+
+void Action::CollectSetTextTargets(const stAction* record, Actor* eventActor, Actor* collideActor,
+                                   GlGrowArray<stSetTextTarget>* out) {
   const char* target = record->target;
-  Actor* actor = SpecialTarget(target, currentEventActor, currentCollideActor);
+  Actor* actor = SpecialTarget(target, eventActor, collideActor);
   if (ActorIsLive(actor)) {
-    ActorSetTextFromRecord(actor, ActorIsView(actor) ? nullptr : TextFor(record));
+    out->PushBack(stSetTextTarget{actor, GetsText(record, actor)});
     return;
   }
-  if (ForEachActorNamed(target, SetTextOnRunning, record)) return;
+  stSetTextWalk walk{record, out};
+  if (ForEachActorNamed(target, CollectRunning, &walk)) return;
   if (!strchr(target, '.')) return;
   actor = ActorByCloneName(target);
-  if (actor && !ActorIsView(actor)) ActorSetTextFromRecord(actor, TextFor(record));
+  if (actor && !ActorIsView(actor)) out->PushBack(stSetTextTarget{actor, GetsText(record, actor)});
 }
+
+namespace {
 
 // ---- Scripts -------------------------------------------------------------------
 

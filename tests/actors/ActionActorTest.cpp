@@ -338,6 +338,40 @@ TEST_F(ActionActorTest, ScriptsSeeTheEventAndCollideActorsAndTheyAreRestoredAfte
   EXPECT_EQ(Action::GetCollideActor(), nullptr);
 }
 
+std::vector<std::pair<Actor*, bool> > SetTextTargets(const Bytes& bytes, Actor* eventActor) {
+  stAction record;
+  record.FromBytes(bytes.data());
+  GlGrowArray<stSetTextTarget> targets;
+  Action::CollectSetTextTargets(&record, eventActor, nullptr, &targets);
+  std::vector<std::pair<Actor*, bool> > out;
+  for (int i = 0; i < targets.Count(); ++i) out.push_back({targets[i].actor, targets[i].getsText});
+  return out;
+}
+
+Bytes SetTextRecord(const char* target, const char* text) {
+  return ActionRecordBuilder(kActionSetText, kEventDrawActor).Target(target).SetText(text, "font").Data();
+}
+
+TEST_F(ActionActorTest, SetTextReachesItsTargetsAndNeverGivesTheViewAText) {
+  Actor* view = Running("view", kActorView);
+  Actor* hero = Running("hero");
+  Actor* coin0 = Running("coin");
+  Actor* coin1 = Running("coin");
+  Make("coin");  // loaded, not running
+  using Targets = std::vector<std::pair<Actor*, bool> >;
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", "score"), view), Targets({{view, false}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", "score"), hero), Targets({{hero, true}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", ""), hero), Targets({{hero, false}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("coin", "1"), hero), Targets({{coin0, true}, {coin1, true}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("view", "x"), hero), Targets());
+  std::string clone = CloneNameOf(coin1);
+  EXPECT_EQ(SetTextTargets(SetTextRecord(clone.c_str(), "1"), hero), Targets({{coin1, true}}));
+  // A parent that is the root actor is no target.
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), hero), Targets());
+  Actor* child = Running("child", kActorFilledRect, hero);
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), child), Targets({{hero, true}}));
+}
+
 int convertedX[2], convertedY[2];
 
 bool ConvertAround(Script*, const char*, Actor*, Actor*) {
