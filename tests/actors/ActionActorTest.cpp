@@ -312,6 +312,34 @@ TEST_F(ActionActorTest, TheMaskAndTheCreateFlagDecideWhetherEventsRun) {
   EXPECT_EQ(Log().names, Names({"create"}));
 }
 
+// A script of a Create Actor record that starts another actor's Create
+// Actor event: the outer records still run inside a create event.
+Actor* innerActor = nullptr;
+std::vector<bool> inCreate;
+
+bool CreateInner(Script*, const char* name, Actor*, Actor*) {
+  inCreate.push_back(Action::InCreateEvent());
+  if (std::string(name) == "outer1" && innerActor) innerActor->GetAction()->HandleCreateActor(innerActor);
+  return true;
+}
+
+TEST_F(ActionActorTest, ANestedCreateEventLeavesTheOuterOneInItsCreateEvent) {
+  MakeAction("outer", "", {ScriptRecord(kEventCreateActor, "outer1"), ScriptRecord(kEventCreateActor, "outer2")});
+  MakeAction("inner", "", {ScriptRecord(kEventCreateActor, "inner")});
+  Actor* outer = ActorWithAction("outer");
+  innerActor = ActorWithAction("inner");
+  outer->createEventFired = 0;
+  innerActor->createEventFired = 0;
+  inCreate.clear();
+  ActionScriptHooks hooks = {};
+  hooks.runScript = CreateInner;
+  ScopedActionScriptHooks scoped(hooks);
+  outer->GetAction()->HandleCreateActor(outer);
+  EXPECT_EQ(inCreate, std::vector<bool>({true, true, true}));
+  EXPECT_FALSE(Action::InCreateEvent());
+  innerActor = nullptr;
+}
+
 TEST_F(ActionActorTest, AllActorsCountsASenderOnceAcrossTheParentChain) {
   MakeAction("dad", "", {ActionRecordBuilder(kActionScriptEditor, kEventActivationEvent).EventName("All Actors").ScriptName("all").Data()});
   MakeAction("hero", "dad", {ActionRecordBuilder(kActionScriptEditor, kEventActivationEvent).EventName("Any Actor").ScriptName("any").Data()});
