@@ -115,7 +115,10 @@ int Actor::GetArea() const {
   if (tile) return tile->GetTotal();
   if (kind != kActorSprite || !sprite || !sprite->GetAction()) return 0;
   KrRunFrame* frame = sprite->GetAction()->GetFrame(sprite->Frame());
-  return frame ? int(frame->PixelCount()) : 0;
+  if (!frame) return 0;
+  // The frame counts its opaque pixels when it builds its collision mask.
+  frame->BuildMask(sprite->XScale(0), sprite->YScale(0));
+  return int(frame->PixelCount());
 }
 
 KrBounds Actor::GetBounds(int window) const {

@@ -170,21 +170,23 @@ bool MatchesFrame(const stAction* pending, double animpos, const tvkString& anim
 void Actor::RunPendingActions() {
   if (pendingActions.Empty() || !vars) return;
   GlMap<stAction*, char, GlPointerHash<stAction*> > done(64, 60);
-  for (GlSListIterator<stAction*> it(pendingActions); !it.Done(); it.Next()) {
+  GlSListIterator<stAction*> it(pendingActions);
+  for (it.Begin(); !it.Done(); it.Next()) {
     stAction* pending = it.Current();
     if (done.Find(pending) || pending->executionType != stAction::kRunDeferred) continue;
     if (!MatchesFrame(pending, vars->animpos, currentAnimation)) continue;
     if (action) Action::Execute(pending, this, nullptr, false, true);
     if (GlSList<stAction*>* group = pendingGroups.Find(pending->stamp)) {
-      for (GlSListIterator<stAction*> member(group); !member.Done(); member.Next())
-        done.Add(member.Current(), 1);
+      GlSListIterator<stAction*> member(group);
+      for (member.Begin(); !member.Done(); member.Next()) done.Add(member.Current(), 1);
       pendingGroups.Remove(pending->stamp);
     }
     done.Add(pending, 1);
   }
   GlSList<stAction*> kept;
-  for (GlSListIterator<stAction*> it(pendingActions); !it.Done(); it.Next())
-    if (!done.Find(it.Current())) kept.PushBack(it.Current());
+  GlSListIterator<stAction*> keep(pendingActions);
+  for (keep.Begin(); !keep.Done(); keep.Next())
+    if (!done.Find(keep.Current())) kept.PushBack(keep.Current());
   pendingActions = kept;
   if (lastPending && done.Find(lastPending)) lastPending = nullptr;
 }

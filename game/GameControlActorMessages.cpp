@@ -13,14 +13,16 @@ void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int valu
 
 void GameControl::PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) {
   GlSList<Actor*>* list = ActorsByName().Find(name);
-  for (GlSListIterator<Actor*> it(list); !it.Done(); it.Next())
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next())
     PostMessage(sender, it.Current(), value1, value2);
 }
 
 void GameControl::DeliverActorMessages() {
   GlSList<ActorMessage*> due = messageQueue;
   messageQueue.Clear();
-  for (GlSListIterator<ActorMessage*> it(due); !it.Done(); it.Next()) {
+  GlSListIterator<ActorMessage*> it(due);
+  for (it.Begin(); !it.Done(); it.Next()) {
     ActorMessage* message = it.Current();
     Actor* target = message->target;
     bool marker = message->value1 == message->value2;

@@ -157,14 +157,16 @@ void GameControl::RemoveInactiveActorName(const tvkString& name) { inactiveActor
 
 Actor* GameControl::FindActorByCloneIndex(const tvkString& name, int cloneIndex) const {
   GlSList<Actor*>* list = ActorsByName().Find(name);
-  for (GlSListIterator<Actor*> it(list); !it.Done(); it.Next())
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next())
     if (it.Current()->GetCloneIndex() == cloneIndex) return it.Current();
   return nullptr;
 }
 
 Actor* GameControl::FindViewActor() const {
   GlSList<Actor*>* list = ActorsByName().Find(Actor::ViewName());
-  for (GlSListIterator<Actor*> it(list); !it.Done(); it.Next())
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next())
     if (it.Current()->IsRunning() && it.Current()->IsView()) return it.Current();
   return nullptr;
 }

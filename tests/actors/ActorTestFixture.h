@@ -88,7 +88,8 @@ class ActorTestFixture : public ::testing::Test {
   std::vector<Actor*> ListOf(const char* name) {
     std::vector<Actor*> out;
     GlSList<Actor*>* list = ActorsByName().Find(name);
-    for (GlSListIterator<Actor*> it(list); !it.Done(); it.Next()) out.push_back(it.Current());
+    GlSListIterator<Actor*> it(list);
+    for (it.Begin(); !it.Done(); it.Next()) out.push_back(it.Current());
     return out;
   }
   static std::string CloneNameOf(Actor* actor) { return actor->GetCloneNameText(); }
