@@ -1,8 +1,11 @@
 // The controller's construction, destruction, clearing and small accessors.
 #include "game/GameControl.h"
 
+#include <cstring>
+
 #include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
+#include "interpreter/script_memory.h"
 #include "sprite/KrStage.h"
 
 uint32_t gFrameCounter = 0;
@@ -57,7 +60,8 @@ GameControl::~GameControl() {
   ClearGame();
   DeleteAxis();
   CloseAudio();
-  for (GlSListIterator<ActorMessage*> it(messageQueue); !it.Done(); it.Next()) delete it.Current();
+  GlSListIterator<ActorMessage*> message(messageQueue);
+  for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
   messageQueue.Clear();
   if (gController == this) gController = nullptr;
 }
@@ -107,4 +111,13 @@ void GameControl::ClearGame() {
 void GameControl::SetBackgroundColor(const KrColor& colour) {
   backgroundColor = colour;
   if (KrStage* engine = KrStage::Engine()) engine->SetBackgroundColor(&backgroundColor);
+}
+
+void GameControl::ClearVariables() {
+  GlMapIterator<tvkString, stVarInfo, GlStringHash> it(variables);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    const stVarInfo& var = it.Value();
+    if (var.data == 0 || var.size == 0) continue;
+    if (void* value = script_translate(var.data, var.size)) memset(value, 0, var.size);
+  }
 }

@@ -170,6 +170,10 @@ class GameControl {
   GlMap<tvkString, stVarInfo, GlStringHash> variables;
   int reservedWord3 = -1;
 
+  // Plays of the current music still to start from the main loop: SDL_mixer
+  // 1.2 cannot be asked for exactly two plays (see MusicLoopsFor).
+  int musicReplaysLeft = 0;
+
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
   // Drops every piece of game data: paths, running actors and editing
@@ -186,6 +190,8 @@ class GameControl {
   tvkString GetEditorDirectory() const { return editorDirectory; }
   tvkString GetStartDirectory() const { return startDirectory; }
   void SetStartDirectory(const tvkString& directory) { startDirectory = directory; }
+  // Fills the value of every user variable with zero bytes (entering play).
+  void ClearVariables();
   // Asked by RemoveActor before it drops an emptied name list: always false.
   bool KeepEmptyNameList() const { return false; }
 
@@ -225,6 +231,9 @@ class GameControl {
   // channel is free. loops: times to play, 0 or less forever; pan -255
   // (left) .. 255 (right), clamped; priority is not used by the handheld.
   int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan);
+  // Replays music that must play once more (see musicReplaysLeft). Called by
+  // the main loop on every pass; main thread.
+  void ServiceMusic();
   // Frees every cached sound and the music (leaving play, clearing a game);
   // with resetMixer, music and channel volumes return to 128 and panning to
   // centre.
@@ -317,8 +326,11 @@ class GameControl {
   void ClearActorSideTables();
 };
 
-// The loop argument SDL_mixer needs to play music `plays` times.
+// The loop argument of Mix_PlayMusic for music played `plays` times, and
+// the plays the controller must add itself (SDL_mixer 1.2 plays music once
+// for 0 and 1 and n + 1 times for n >= 2).
 int MusicLoopsFor(int plays);
+int MusicReplaysFor(int plays);
 
 // The controller, or null before it is made and after it is deleted.
 GameControl* TheGameControl();

@@ -27,11 +27,11 @@ void PanLevels(int pan, uint8_t* left, uint8_t* right) {
 
 }  // namespace
 
-int MusicLoopsFor(int plays) {
-  // SDL_mixer 1.2 plays music once for 0 and for 1, and n + 1 times for any
-  // other n: 2 plays cannot be asked for, and n plays need n - 1 otherwise.
-  return plays <= 1 ? 0 : plays - 1;
-}
+// SDL_mixer 1.2 plays music once for a loop argument of 0 or 1 and n + 1
+// times for n >= 2: two plays take a replay of our own.
+int MusicLoopsFor(int plays) { return plays <= 2 ? 0 : plays - 1; }
+
+int MusicReplaysFor(int plays) { return plays == 2 ? 1 : 0; }
 
 int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan) {
   if (!audioOpen) return 0;
@@ -44,12 +44,14 @@ int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loo
 
   if (music) {
     if (currentMusic) Mix_FreeMusic(currentMusic);
+    musicReplaysLeft = 0;
     currentMusic = LoadMusicFile(fileName);
     if (!currentMusic) {
       tvkLog(TVK_LOG_WARNING, "AUDIO", "music %s cannot be loaded", fileName);
       return 0;
     }
     Mix_PlayMusic(currentMusic, MusicLoopsFor(plays));
+    musicReplaysLeft = MusicReplaysFor(plays);
     Mix_VolumeMusic(volume);
     return 1;
   }
@@ -76,14 +78,21 @@ int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loo
   return channel + kChannelResultOffset;
 }
 
+void GameControl::ServiceMusic() {
+  if (musicReplaysLeft <= 0 || !currentMusic || !audioOpen || Mix_PlayingMusic()) return;
+  --musicReplaysLeft;
+  Mix_PlayMusic(currentMusic, 0);
+}
+
 void GameControl::ReleaseAudio(bool resetMixer) {
   if (audioOpen) {
-    for (GlMapIterator<tvkString, Mix_Chunk*, GlStringHash> it(soundCache); !it.Done(); it.Next())
-      Mix_FreeChunk(it.Value());
+    GlMapIterator<tvkString, Mix_Chunk*, GlStringHash> sound(soundCache);
+    for (sound.Begin(); !sound.Done(); sound.Next()) Mix_FreeChunk(sound.Value());
   }
   soundCache.Clear();
   if (currentMusic && audioOpen) Mix_FreeMusic(currentMusic);
   currentMusic = nullptr;
+  musicReplaysLeft = 0;
   if (!resetMixer || !audioOpen) return;
   Mix_VolumeMusic(kMaxVolume);
   for (int channel = 0; channel < mixingChannels; ++channel) {

@@ -1,6 +1,8 @@
 // Least version of the event handler, until event dispatch and the frame
 // step land: a quit ends a standalone game, a frame event counts the frame,
-// key events are mapped and remembered; nothing reaches actors yet.
+// key events are mapped and remembered; nothing reaches actors yet. The
+// input test for modal actors is whole.
+#include "actors/Actor.h"
 #include "game/FramePacer.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
@@ -50,6 +52,10 @@ bool GameControl::HandleEvent(const SDL_Event& event) {
 }
 
 bool GameControl::AcceptsInput(Actor* actor) const {
-  // Least version until actors have parents: only the modal actor itself.
-  return !modalActor || actor == modalActor;
+  if (!modalActor) return true;
+  // Up the parent chain from the actor itself; values below
+  // kFirstActorAddress (none, or a reserved target) end it.
+  for (Actor* at = actor; reinterpret_cast<uintptr_t>(at) >= kFirstActorAddress; at = at->GetParent())
+    if (at == modalActor) return true;
+  return false;
 }

@@ -28,7 +28,8 @@ void GameControl::SuspendGame(bool on) {
   if (!paused) ResumeGameClock();
   suspended = 0;
   // Actors see every held key released.
-  for (GlMapIterator<SDLKey, char, GlNumberHash<SDLKey> > it(keysDown); !it.Done(); it.Next()) {
+  GlMapIterator<SDLKey, char, GlNumberHash<SDLKey> > it(keysDown);
+  for (it.Begin(); !it.Done(); it.Next()) {
     SDL_Event release = {};
     release.type = SDL_KEYUP;
     release.key.type = SDL_KEYUP;

@@ -1,4 +1,6 @@
 // The game's properties and the audio device they choose.
+#include "actors/Actor.h"
+#include "actors/Axis.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 
@@ -51,6 +53,7 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
   text2 = newText2;
   viewMargin = newViewMargin;
   SetBackgroundColor(background);
-  // Least version until actors exist: the Axis's game resolution and the
-  // view's size (with centreView) are given once there are such actors.
+  if (axis) axis->SetGameResolution(width, height);
+  Actor* view = GetActor(tvkString("view"), true, false, false);
+  if (reinterpret_cast<uintptr_t>(view) >= kFirstActorAddress) view->SetViewSize(width, height, centreView != 0);
 }

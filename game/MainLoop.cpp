@@ -13,10 +13,12 @@ namespace {
 int gLastMouseX = -1;
 int gLastMouseY = -1;
 
-// One pass of pumping: SDL's own sources, then the handheld's buttons.
+// One pass of pumping: SDL's own sources, then the handheld's buttons; music
+// that must play again is started here too.
 void PumpEvents() {
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
+  if (GameControl* controller = TheGameControl()) controller->ServiceMusic();
 }
 
 // Under a virtual clock the loop paces frames itself.
