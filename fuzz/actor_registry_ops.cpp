@@ -16,6 +16,7 @@
 #include "actors/Axis.h"
 #include "fuzz/FuzzInput.h"
 #include "game/GameControl.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
     ready = true;
   }
+  tvkLogCapture quiet;  // refused long names are expected here
   fuzz::Reader in{data, size};
   SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   KrStage* stage = new KrStage(screen);
