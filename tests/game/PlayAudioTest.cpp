@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/GameControl.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/WavWriter.h"
 
 namespace {
@@ -185,10 +186,14 @@ TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
   ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 100, 1, 0, 0), 1);
   EXPECT_NE(controller.currentMusic, nullptr);
   EXPECT_EQ(Mix_VolumeMusic(-1), 100);
+  tvkLogCapture log;
   EXPECT_EQ(controller.PlayAudio(true, "/nonexistent/music.ogg", 128, 1, 0, 0), 0);
   EXPECT_EQ(controller.currentMusic, nullptr);
   EXPECT_FALSE(Mix_PlayingMusic());
   EXPECT_EQ(controller.PlayAudio(false, "/nonexistent/sound.wav", 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.PlayAudio(false, "/nonexistent/sound.wav", 128, 1, 0, 0), 0);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 2u) << "each missing file is reported once";
+  EXPECT_TRUE(log.Contains("AUDIO", "/nonexistent/sound.wav"));
   EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
 }
 
