@@ -197,17 +197,18 @@ TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
   EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
 }
 
-// A paused game clock pauses audio: the sound does not advance.
+// A paused game clock pauses audio: the sound does not advance. (The long
+// sound takes about a quarter of a second through the disk driver.)
 TEST_F(PlayAudioTest, PausedClockHoldsTheSoundBack) {
   GameControl& controller = Open();
-  int result = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0);
+  int result = controller.PlayAudio(false, longSound_.c_str(), 128, 1, 0, 0);
   ASSERT_GE(result, 2);
   controller.PauseGame(true);
-  SDL_Delay(300);  // three times the sound's length
+  SDL_Delay(600);
   EXPECT_TRUE(Mix_Playing(result - 2));
   controller.PauseGame(false);
   WaitForChannel(result - 2);
-  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kSoundFrames));
+  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kRate * 5));
 }
 
 TEST_F(PlayAudioTest, ClearingTheGameReleasesSoundsAndMusic) {
