@@ -245,6 +245,23 @@ TEST_F(ActorPlacement, CursorsByKind) {
   EXPECT_EQ(plain->cursor.animate, 1);
 }
 
+TEST_F(ActorPlacement, RegionActorsAreShownAndHiddenTogether) {
+  Actor* region = Make("region", kActorRegionRect);
+  Actor* button = Make("button", kActorFilledRect);
+  Actor* played = Make("played", kActorFilledRect);
+  Actor* board = Make("board", kActorCanvas);
+  region->loadedActor = button->loadedActor = board->loadedActor = 1;
+  ToggleShowRegionActors();
+  EXPECT_EQ(region->GetImage()->Visible(), 1);
+  ToggleShowRegionActors();
+  EXPECT_EQ(region->GetImage()->Visible(), 0);
+  EXPECT_EQ(button->GetImage()->Visible(), 0);
+  EXPECT_EQ(played->GetImage()->Visible(), 1);  // not loaded
+  EXPECT_EQ(board->GetImage()->Visible(), 1);   // not a rectangle
+  ToggleShowRegionActors();
+  EXPECT_EQ(button->GetImage()->Visible(), 1);
+}
+
 TEST_F(ActorPlacement, RectangleColourOnlyForRectangles) {
   Actor* rect = Make("rect", kActorRegionRect);
   Actor* view = Make("view", kActorView);
