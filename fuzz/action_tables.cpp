@@ -20,6 +20,7 @@
 #include "actors/Actor.h"
 #include "actors/stActorVars.h"
 #include "game/GameControl.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
@@ -43,6 +44,8 @@ bool RunCondition(const char* name, Actor*, Actor*, int* result) {
 struct World {
   World() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
+    // Refusals of fuzzed data are expected by the thousand.
+    tvkLogSetShownLevel(TVK_LOG_ERROR);
     surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     stage = new KrStage(surface);
     controller = new GameControl;
