@@ -197,8 +197,8 @@ class GameControl {
 
   // ==== Frame rate (GameControlFrameRate.cpp) ====
 
-  // Frame period 1000 / fps ms (at least 2; fps 0 takes the game's frame
-  // rate, and a game frame rate of 0 paces at the slowest period), then
+  // Frame period 1000 / fps ms, at least 2 (fps 0 takes the game's frame
+  // rate; a rate that is still 0 or less paces at kDefaultFrameRate), then
   // restarts the pacing.
   void SetFrameRate(int fps);
 

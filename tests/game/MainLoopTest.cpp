@@ -26,18 +26,6 @@ class MainLoopTest : public EventQueueTest {
     EventQueueTest::TearDown();
   }
 
-  // Runs loop steps until `frames` more frames ran; the game time of each.
-  std::vector<uint32_t> RunFrames(int frames) {
-    std::vector<uint32_t> times;
-    uint32_t start = gFrameCounter;
-    while (gFrameCounter - start < static_cast<uint32_t>(frames)) {
-      uint32_t before = gFrameCounter;
-      EXPECT_EQ(RunMainLoopStep(), 1);
-      if (gFrameCounter != before) times.push_back(clock_.Now());
-    }
-    return times;
-  }
-
   GameControl* controller_ = nullptr;
 };
 
@@ -95,6 +83,25 @@ TEST_F(MainLoopTest, NoFrameUntilThePreviousOneIsDone) {
   clock_.Advance(40);
   controller_->framePacer.Step(clock_.Now());
   EXPECT_TRUE(IsFrameDue());
+}
+
+// A paused game runs no frame step: the frame stays due and comes back on
+// every empty pass.
+TEST_F(MainLoopTest, PausedGameGetsAFrameEventOnEveryEmptyPass) {
+  MarkFrameDone();
+  controller_->SetFrameRate(30);
+  controller_->PauseGame(true);
+  uint32_t frames = gFrameCounter;
+  uint32_t start = clock_.Now();
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_EQ(RunMainLoopStep(), 1);
+    EXPECT_EQ(clock_.Now(), start + i) << "one pass, one millisecond";
+    EXPECT_TRUE(IsFrameDue());
+  }
+  EXPECT_EQ(gFrameCounter, frames);
+  controller_->PauseGame(false);
+  ASSERT_EQ(RunMainLoopStep(), 1);
+  EXPECT_EQ(gFrameCounter, frames + 1);
 }
 
 TEST_F(MainLoopTest, QueuedEventIsHandledBeforeADueFrame) {

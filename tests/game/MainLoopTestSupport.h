@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/FramePacer.h"
+#include "game/GameControl.h"
 #include "game/GameClock.h"
 #include "game/KeyCodes.h"
 #include "game/MainLoop.h"
@@ -61,6 +62,19 @@ class EventQueueTest : public ::testing::Test {
       if (event.type == SDL_KEYUP) keys.push_back(-event.key.keysym.sym);
     }
     return keys;
+  }
+
+  // Runs loop steps until `frames` more frames ran (the controller counts
+  // them); the virtual time of each. Every step must go on.
+  std::vector<uint32_t> RunFrames(int frames) {
+    std::vector<uint32_t> times;
+    uint32_t start = gFrameCounter;
+    while (gFrameCounter - start < static_cast<uint32_t>(frames)) {
+      uint32_t before = gFrameCounter;
+      EXPECT_EQ(RunMainLoopStep(), 1);
+      if (gFrameCounter != before) times.push_back(clock_.Now());
+    }
+    return times;
   }
 
   ScopedVirtualClock clock_{10000};

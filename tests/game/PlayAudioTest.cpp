@@ -192,6 +192,30 @@ TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
   EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
 }
 
+// A paused game clock pauses audio: the sound does not advance.
+TEST_F(PlayAudioTest, PausedClockHoldsTheSoundBack) {
+  GameControl& controller = Open();
+  int result = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0);
+  ASSERT_GE(result, 2);
+  controller.PauseGame(true);
+  SDL_Delay(300);  // three times the sound's length
+  EXPECT_TRUE(Mix_Playing(result - 2));
+  controller.PauseGame(false);
+  WaitForChannel(result - 2);
+  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kSoundFrames));
+}
+
+TEST_F(PlayAudioTest, ClearingTheGameReleasesSoundsAndMusic) {
+  GameControl& controller = Open();
+  ASSERT_GE(controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0), 2);
+  ASSERT_EQ(controller.PlayAudio(true, longSound_.c_str(), 128, 1, 0, 0), 1);
+  controller.ClearGame();
+  EXPECT_EQ(controller.soundCache.numItems, 0);
+  EXPECT_EQ(controller.currentMusic, nullptr);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_TRUE(controller.audioOpen) << "clearing a game keeps audio open";
+}
+
 TEST_F(PlayAudioTest, NothingPlaysWhileAudioIsClosed) {
   GameControl& controller = Open();
   controller.CloseAudio();
