@@ -134,6 +134,7 @@ class Actor {
   // The visual; never null (the shared null image when there is none).
   KrImage* GetImage() const;
   KrSprite* GetSprite() const { return sprite; }
+  KrSpriteResource* GetSpriteResource() const { return spriteResource; }
   KrCanvas* GetCanvas() const { return canvas; }
   KrCanvasResource* GetCanvasResource() const { return canvasResource; }
   SlowCanvas* GetSlowCanvas() const { return slowCanvas; }
