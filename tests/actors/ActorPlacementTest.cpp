@@ -3,6 +3,7 @@
 
 #include "actors/SlowCanvas.h"
 #include "actors/stAction.h"
+#include "sprite/KrCanvasResource.h"
 #include "sprite/KrSprite.h"
 #include "tests/actors/ActorSpriteSupport.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -228,6 +229,22 @@ TEST_F(ActorPlacement, SizeFollowsEachKindsRule) {
   EXPECT_EQ(view->GetWidth(), 320);
   EXPECT_EQ(view->GetHeight(), 240);
   EXPECT_EQ(view->GetArea(), 0);
+}
+
+TEST_F(ActorPlacement, ImageSizeChangesOnlyCanvasesAndRectangles) {
+  Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 10, 10);
+  board->SetImageSize(30, 20);
+  EXPECT_EQ(board->GetWidth(), 30);
+  EXPECT_EQ(board->Vars()->width, 30);
+  EXPECT_EQ(board->Vars()->height, 20);
+  EXPECT_EQ(board->GetCanvasResource()->Width(), 30);
+  Actor* rect = Make("rect", kActorFilledRect);
+  rect->SetImageSize(40, 50);
+  EXPECT_EQ(rect->GetWidth(), 40);
+  EXPECT_EQ(rect->GetHeight(), 50);
+  Actor* view = Make("view", kActorView);
+  view->SetImageSize(40, 50);
+  EXPECT_EQ(view->GetWidth(), 320);
 }
 
 TEST_F(ActorPlacement, CursorsByKind) {
