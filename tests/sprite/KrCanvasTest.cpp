@@ -231,8 +231,11 @@ TEST(KrCanvasTest, CanvasesLeaveASharedResourceInAnyOrder) {
   }
   EXPECT_EQ(resource.CanvasCount(), 2);
   resource.MarkPixelsChanged();
-  for (KrCanvas* c : canvases)
-    if (c) EXPECT_TRUE(c->IsInvalid(0, false));
+  for (KrCanvas* c : canvases) {
+    if (c) {
+      EXPECT_TRUE(c->IsInvalid(0, false));
+    }
+  }
   delete canvases[2];
   delete canvases[3];
   EXPECT_EQ(resource.CanvasCount(), 0);
