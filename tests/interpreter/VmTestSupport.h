@@ -94,7 +94,15 @@ protected:
         env.code = saved;
         return status;
     }
-    // Runs and answers the result's integer (expects a normal end).
+    // The level stack and the handle table are tracked blocks of their own:
+    // a first run makes them, so that counts taken afterwards see only what
+    // the code under test allocates.
+    void warm_up() {
+        CodeBuilder nothing;
+        nothing.push_int(0).halt();
+        EXPECT_EQ(vm_finished, run(nothing));
+    }
+        // Runs and answers the result's integer (expects a normal end).
     int32_t run_int(CodeBuilder& builder) {
         EXPECT_EQ(vm_finished, run(builder)) << messages();
         return vm_run_result().ival;
