@@ -186,17 +186,6 @@ void remove_where(Predicate doomed, bool keep_builtins) {
     }
 }
 
-// Removes symbols from the head of every bucket while `doomed` picks them.
-template <typename Predicate>
-void cut_heads_where(Predicate doomed) {
-    for (symbol_t*& head : buckets)
-        while (head && doomed(head)) {
-            symbol_t* symbol = head;
-            head = symbol->next;
-            free_symbol(symbol);
-        }
-}
-
 }  // namespace
 
 void remove_symbols_from_mark(uint32_t mark) {
@@ -213,8 +202,22 @@ void remove_symbols_of_source(const char* source_name) {
         false);
 }
 
+// Identifiers the lexer entered and nobody declared have no level yet (0)
+// and may sit in front of the scope being left: they are passed over, not
+// taken as the end of the scope.
 void remove_symbols_of_level(int level) {
-    cut_heads_where([level](const symbol_t* symbol) { return symbol->level >= level; });
+    for (symbol_t*& head : buckets) {
+        symbol_t** link = &head;
+        while (*link && ((*link)->level >= level || (*link)->level == 0)) {
+            symbol_t* symbol = *link;
+            if (symbol->level == 0) {
+                link = &symbol->next;
+                continue;
+            }
+            *link = symbol->next;
+            free_symbol(symbol);
+        }
+    }
 }
 
 void remove_temporary_symbols() {
