@@ -235,9 +235,10 @@ size_t expand_macro_call(pp_scan_t* scan, size_t position, int guard_base, pp_te
     pp.guard[pp.guard_end++] = index;
     pp_arguments_t arguments = {};
     if (macro->parameter_count > 0) {
-        bool collected = collect_macro_arguments(scan, &after, &arguments);
+        bool reported = false;
+        bool collected = collect_macro_arguments(scan, &after, &arguments, &reported);
         if (!collected || arguments.count != macro->parameter_count) {
-            if (collected || !scan->is_line)
+            if (!reported)
                 preprocessor_error("Macro syntax error");
             free_arguments(&arguments);
             pp.guard_end--;
@@ -294,7 +295,9 @@ void scan_text(pp_scan_t* scan, size_t position, int guard_base, pp_text_t* out)
 
 }  // namespace
 
-bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* arguments) {
+bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* arguments,
+                             bool* reported) {
+    bool told = false;
     pp_text_t current = {nullptr, 0, 0, argument_step, max_expansion_bytes, false, false};
     int depth = 0;
     char quote = 0;
@@ -304,6 +307,7 @@ bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* 
     while (!done && ok) {
         if (p >= scan->length) {
             ok = scan->is_line && continue_line(scan);
+            told = scan->is_line;
             continue;
         }
         char c = scan->text[p++];
@@ -324,11 +328,19 @@ bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* 
         } else if ((c == ')' || c == '}') && depth == 0) {
             ok = add_argument(arguments, &current);
             done = true;
+            if (!ok && !current.failed) {
+                report_preprocessor_memory();
+                told = true;
+            }
         } else if (c == ')' || c == '}') {
             --depth;
             text_append_char(&current, c);
         } else if (c == ',' && depth == 0) {
             ok = add_argument(arguments, &current);
+            if (!ok && !current.failed) {
+                report_preprocessor_memory();
+                told = true;
+            }
         } else if (is_blank(c)) {
             if (current.length > 0 && !is_blank(current.data[current.length - 1]))
                 text_append_char(&current, ' ');
@@ -340,10 +352,14 @@ bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* 
     }
     if (ok && !done)
         ok = false;
-    if (current.failed)
+    if (current.failed) {
         report_text_failure(&current);
+        told = true;
+    }
     text_free(&current);
     *position = p;
+    if (reported)
+        *reported = told;
     return ok;
 }
 

@@ -136,7 +136,10 @@ struct pp_scan_t {
     size_t length;
     bool is_line;  // the text is pp.line
 };
-bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* arguments);
+// `reported` (when given) tells whether a failure was already reported;
+// a text that simply ends first is not.
+bool collect_macro_arguments(pp_scan_t* scan, size_t* position, pp_arguments_t* arguments,
+                             bool* reported = nullptr);
 void free_arguments(pp_arguments_t* arguments);
 
 // Conditions (preprocessor_if.cpp): the value of an if or elif operand.
