@@ -203,6 +203,8 @@ int read_token(token_t* token) {
         code = read_operator(c);
     }
     lexer_end_token();
+    // Instructions emitted from here on carry the token's line.
+    set_emit_line(unsigned(lexer_line()));
     return token->code = code;
 }
 

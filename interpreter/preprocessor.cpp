@@ -484,6 +484,14 @@ void preprocessor_error(const char* format, ...) {
 }
 
 int pointer_safety_default() { return pp.pointer_safety; }
+
+void reset_pointer_safety() {
+    pp.safety_depth = 0;
+    pp.saved_safety_depth = 0;
+    pp.pointer_safety = 1;
+    pp.saved_pointer_safety = 1;
+    set_new_pointer_safety(1);
+}
 int if_depth() { return pp.if_depth; }
 int skip_level() { return pp.skip_level; }
 
@@ -515,6 +523,8 @@ const char* intern_source_name(const char* name) {
 int save_preprocessor_marks() {
     pp.saved_include_paths = include_path_count();
     pp.saved_source_names = source_name_count();
+    pp.saved_safety_depth = pp.safety_depth;
+    pp.saved_pointer_safety = pp.pointer_safety;
     return pp.macro_count;
 }
 
@@ -534,6 +544,11 @@ void reset_preprocessor_to_marks(int count) {
     while (pp.top && pp.top->next)
         pop_input();
     string_list_pop_to(&pp.include_paths, uint32_t(pp.saved_include_paths));
+    if (pp.saved_safety_depth <= pp.safety_depth) {
+        pp.safety_depth = pp.saved_safety_depth;
+        pp.pointer_safety = pp.saved_pointer_safety;
+        set_new_pointer_safety(pp.pointer_safety);
+    }
     string_list_pop_to(&pp.source_names, uint32_t(pp.saved_source_names));
 }
 

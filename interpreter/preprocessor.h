@@ -82,6 +82,8 @@ void mark_preprocessor_memory(int mark);
 
 // The pointer-safety default that the pragmas set (1 safe, 0 unsafe).
 int pointer_safety_default();
+// Empties the pragmas' stack and makes pointers safe again (a fresh start).
+void reset_pointer_safety();
 // The conditional state (for tests and the interactive commands).
 int if_depth();
 int skip_level();

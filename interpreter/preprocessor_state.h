@@ -67,6 +67,10 @@ struct pp_state_t {
     int pointer_safety;
     uint8_t safety_stack[64];
     int safety_depth;
+    // Where the pointer-safety pragmas stood when the marks were saved: a
+    // failed text must not leave its pushes in force.
+    int saved_safety_depth;
+    int saved_pointer_safety;
     pp_macro_t** macros;
     int macro_count;
     int macro_capacity;

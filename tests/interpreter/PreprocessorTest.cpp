@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interpreter/tracked_memory.h"
+#include "interpreter/type_model.h"
 #include "platform/tvkLog.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
@@ -174,23 +175,29 @@ TEST_F(PreprocessorTest, ExpansionBoundsAreReported) {
 }
 
 TEST_F(PreprocessorTest, PragmasSetThePointerSafetyDefault) {
-    const PreprocessCase start = {"unsafe", "#pragma push_unsafeptr\nx", "x", ""};
-    check(start);
+    reset_pointer_safety();
+    macros_ = save_preprocessor_marks();
+    EXPECT_EQ(preprocess("#pragma push_unsafeptr\nx"), "x");
     EXPECT_EQ(pointer_safety_default(), 0);
+    EXPECT_EQ(new_pointer_safety(), 0);
     // With fewer than two entries a pop goes back to safe and keeps the stack.
-    check({"pop", "#pragma pop_ptr", "", ""});
+    preprocess("#pragma pop_ptr");
     EXPECT_EQ(pointer_safety_default(), 1);
-    check({"pushes", "#pragma push_safeptr\n#pragma push_unsafeptr", "", ""});
+    preprocess("#pragma push_safeptr\n#pragma push_unsafeptr");
     EXPECT_EQ(pointer_safety_default(), 0);
-    check({"pop to the entry below", "#pragma pop_ptr", "", ""});
+    preprocess("#pragma pop_ptr");
     EXPECT_EQ(pointer_safety_default(), 1);
-    check({"macro-expanded operand", "#define P push_unsafeptr\n#pragma P", "", ""});
+    preprocess("#define P push_unsafeptr\n#pragma P");
     EXPECT_EQ(pointer_safety_default(), 0);
-    check({"pop", "#pragma pop_ptr", "", ""});
+    EXPECT_EQ(messages(), "");
+    // A roll-back takes the pushes of the failed text back.
+    reset_preprocessor_to_marks(macros_);
     EXPECT_EQ(pointer_safety_default(), 1);
+    EXPECT_EQ(new_pointer_safety(), 1);
     clear_script_failed();
     check({"unknown pragma", "\n#pragma once", "", "Warning: Unrecognised pragma (once): STRING line  2\n"});
     EXPECT_FALSE(script_failed());
+    reset_pointer_safety();
 }
 
 // Files for the include tests in a fresh directory.
