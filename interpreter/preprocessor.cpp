@@ -57,12 +57,14 @@ const char* skip_blanks(const char* text) {
     return text;
 }
 
+// What is handed on at the end of the text when not even the marker fits
+// the output: the lexer must see the end, or it would ask again forever.
+const char end_only[] = {end_of_text_marker, '\0'};
+
 // Ends the output line; at the base input the end-of-text marker follows.
 const char* hand_on_output() {
-    if (top_is_base())
-        text_append_char(&pp.output, end_of_text_marker);
-    text_append_char(&pp.output, '\0');
-    pp.output.length--;
+    if (top_is_base() && !text_append_char(&pp.output, end_of_text_marker))
+        return end_only;
     return pp.output.data ? pp.output.data : "";
 }
 
