@@ -69,7 +69,8 @@ symbol_t* lookup_symbol(int name_space, const char* name) {
     if (!name)
         return nullptr;
     for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next) {
-        if (symbol->name_space != name_space || strcmp(symbol->name, name) != 0)
+        if (symbol->name_space != name_space || symbol->name[0] != name[0] ||
+            strcmp(symbol->name, name) != 0)
             continue;
         if (is_private_elsewhere(symbol)) {
             private_skipped = 1;
@@ -230,7 +231,7 @@ int find_keyword_code(const keyword_t* table, const char* name, int count) {
     if (!name)
         return 0;
     for (int i = 0; i < count; ++i)
-        if (strcmp(table[i].name, name) == 0)
+        if (table[i].name[0] == name[0] && strcmp(table[i].name, name) == 0)
             return table[i].code;
     return 0;
 }
