@@ -75,6 +75,8 @@ protected:
         clear_script_failed();
         set_vm_hooks(vm_hooks_t{});
         set_vm_stop_request(0);
+        // Hand-built code carries line 0, whatever the lexer read last.
+        set_emit_line(0);
         ASSERT_TRUE(init_script_env_storage(&env));
         env.code.source_name = "::script::";
     }
