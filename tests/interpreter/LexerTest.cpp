@@ -182,6 +182,8 @@ TEST_F(LexerTest, StringLiteralsAreJoinedAndEscaped) {
         {"\"ab\" \"cd\"", {text("abcd")}, ""},
         {"\"ab\"\n\t\"cd\" x", {text("abcd"), tok(364)}, ""},
         {"\"a\\tb\\x41\\101\\0z\\\"\"", {text(std::string("a\tbAA\0z\"", 8))}, ""},
+        {"\"\\a\\b\\f\\n\\r\\t\\v\\?\\\\\\'\\\"\"", {text("\a\b\f\n\r\t\v?\\'\"")}, ""},
+        {"\"\\q\\xff\"", {text("q\xff")}, "Error line 0: Illegal character escape sequence `\\q'\n"},
         {"\"\"", {text("")}, ""},
         {"\"open", {text("open")}, "Error: line 1: unbalanced \"\nError line 0: String literal error\n"},
     };
