@@ -5,6 +5,7 @@
 // table and the input stack exactly as they were before it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -67,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != 0) {
         // Only the name of the text itself, pushed before its marks, stays.
         remove_source_name(source);
+        baseline_t after = now();
+        if (!same(after, before)) {
+            fprintf(stderr, "after a failed text: blocks %u/%u symbols %u/%u macros %d/%d sources %d/%d strings %u/%u depth %d/%d if %d/%d\n",
+                    after.blocks, before.blocks, after.symbols, before.symbols, after.macros, before.macros,
+                    after.sources, before.sources, after.strings, before.strings, after.depth, before.depth, after.if_depth, before.if_depth);
+        }
         check(same(now(), before));
     } else {
         // What a text that compiled defined stays until it is removed; the

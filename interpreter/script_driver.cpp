@@ -157,13 +157,29 @@ int run_named_script_text(const char* text, const char* source_name) {
     return buffer ? run_pushed_text(buffer, source_name) : -1;
 }
 
+// A text the lexer stopped reading early (at an end marker inside it, or
+// after an error that ends the input) is finished here: its inputs go, and
+// an if-group it left open is reported as at its end, so that it cannot
+// skip the lines of the texts that follow.
+void finish_text(int text_depth, int open_groups) {
+    if (input_depth() < text_depth)
+        return;
+    if (if_depth() > open_groups)
+        preprocessor_error("unterminated `#if' conditional");
+    while (input_depth() >= text_depth)
+        pop_input();
+}
+
 void compile_and_run_input() {
     busy = 1;
     last_failed = 0;
     clear_script_recovering();
+    int text_depth = input_depth();
+    int open_groups = if_depth();
     record_run_marks();
     start_lexer(next_preprocessed_line());
     parse_top_level();
+    finish_text(text_depth, open_groups);
     if (script_message_count())
         clear_message_count();
     remove_temporary_symbols();

@@ -54,9 +54,11 @@ protected:
             case int_value_kind:
                 EXPECT_EQ(token->value.ival, int32_t(want.integer)) << c.input << " token " << i;
                 break;
-            case double_value_kind:
-                EXPECT_EQ(token->value.dval, want.real) << c.input << " token " << i;
+            case double_value_kind: {
+                double value = token->value.dval;  // the cell is packed: copy first
+                EXPECT_EQ(value, want.real) << c.input << " token " << i;
                 break;
+            }
             case text_value_kind:
                 EXPECT_EQ(literal_text(token), want.text) << c.input << " token " << i;
                 break;
@@ -231,7 +233,8 @@ TEST_F(LexerTest, RetractedTokensComeBackWithTheirValues) {
     EXPECT_EQ(next_token(), 353);
     EXPECT_EQ(current_token()->value.p.sp, literal);
     EXPECT_EQ(next_token(), 363);
-    EXPECT_EQ(current_token()->value.dval, 3.5);
+    double value = current_token()->value.dval;
+    EXPECT_EQ(value, 3.5);
     // Three at most can be taken back.
     EXPECT_EQ(next_token(), 364);
     for (int i = 0; i < 5; ++i)
@@ -250,6 +253,26 @@ TEST_F(LexerTest, MessagesCarryTheLineOfTheToken) {
     // Only the first error of an episode is reported.
     EXPECT_EQ(run_script_text("'\\q' '\\w'"), -1);
     EXPECT_EQ(messages(), "Error line 1: Illegal character escape sequence `\\q'\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The end marker ends a text where it stands; an if-group it leaves open is
+// reported, and the next text is read from the top, not skipped.
+TEST_F(LexerTest, AnEndMarkerInsideAnIfGroupDoesNotLeakIntoTheNextText) {
+    EXPECT_EQ(run_script_text("#if 1\nx \xFF\n#endif"), -1);
+    EXPECT_EQ(messages(), "Error: line 2: unterminated `#if' conditional\n");
+    EXPECT_EQ(if_depth(), 0);
+    EXPECT_EQ(skip_level(), 0);
+    EXPECT_EQ(input_depth(), 1);
+    messages().clear();
+    EXPECT_EQ(run_script_text("#define AFTER 1"), 0);
+    EXPECT_GE(find_macro("AFTER"), 0);
+    EXPECT_EQ(run_script_text("done \xFF ignored"), 0);
+    EXPECT_EQ(input_depth(), 1);
+    EXPECT_EQ(messages(), "");
 }
 
 }  // namespace
