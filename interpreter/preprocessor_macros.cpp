@@ -284,7 +284,7 @@ void refresh_dynamic_macro(int index, const char* name) {
         struct tm local = {};
         localtime_r(&now, &local);
         char when[32];
-        strftime(when, sizeof when, name[2] == 'D' ? "%b %d %Y" : "%H:%M:%S", &local);
+        strftime(when, sizeof when, name[2] == 'D' ? "%b %e %Y" : "%H:%M:%S", &local);
         snprintf(text, sizeof text, "\"%s\"", when);
     } else {
         return;

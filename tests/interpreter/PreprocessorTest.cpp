@@ -297,3 +297,16 @@ TEST_F(PreprocessorTest, MacrosOfOneSourceAreRemovedTogether) {
 }
 
 }  // namespace
+
+#include <regex>
+
+namespace {
+
+TEST_F(PreprocessorTest, DateAndTimeHaveTheShapesOfC) {
+    std::string out = preprocess("__DATE__|__TIME__");
+    EXPECT_TRUE(std::regex_match(out, std::regex("\"[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\"\\|"
+                                                 "\"[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\"")))
+        << out;
+}
+
+}  // namespace
