@@ -373,6 +373,8 @@ void free_arguments(pp_arguments_t* arguments) {
 char* expand_macros_in_text(const char* text, size_t length) {
     pp_scan_t scan = {text, length, false};
     pp_text_t out = new_expansion_text();
+    // The bound is on what expanding adds, not on the text itself.
+    out.limit = length + max_expansion_bytes;
     pp.expansion_overrun = false;
     scan_text(&scan, 0, pp.guard_end, &out);
     if (out.failed) {

@@ -13,6 +13,9 @@
 namespace {
 
 const size_t max_defined_name = 50;
+// Parentheses and unary operators nested deeper than this are refused, so
+// that no text can exhaust the stack.
+const int max_if_nesting = 256;
 
 struct if_value_t {
     uint32_t value;
@@ -145,6 +148,14 @@ public:
 private:
     const char* p_;
     bool failed_ = false;
+    int nesting_ = 0;
+
+    // Counts one level of nesting for the life of a parenthesis or operator.
+    struct nested_t {
+        explicit nested_t(int& depth) : depth_(depth) { ++depth_; }
+        ~nested_t() { --depth_; }
+        int& depth_;
+    };
 
     void error(const char* message) {
         if (!failed_)
@@ -279,6 +290,11 @@ private:
     }
 
     if_value_t unary() {
+        nested_t nested(nesting_);
+        if (nesting_ > max_if_nesting) {
+            error("Expression nested too deeply in #if");
+            return signed_value(0);
+        }
         skip();
         char c = *p_;
         if (c == '!' && p_[1] != '=') {
@@ -424,7 +440,8 @@ private:
 }  // namespace
 
 bool evaluate_if_expression(const char* operand) {
-    pp_text_t resolved = {nullptr, 0, 0, 64, max_expansion_bytes, false, false};
+    // Neither step makes the text longer than its input: no bound needed.
+    pp_text_t resolved = {nullptr, 0, 0, 64, 0, false, false};
     if (!resolve_defined(operand, &resolved)) {
         text_free(&resolved);
         return false;
@@ -440,7 +457,7 @@ bool evaluate_if_expression(const char* operand) {
         preprocessor_error("Illegal constant expression");
         return false;
     }
-    pp_text_t plain = {nullptr, 0, 0, 64, max_expansion_bytes, false, false};
+    pp_text_t plain = {nullptr, 0, 0, 64, 0, false, false};
     bool ok = zero_identifiers(expanded, &plain);
     tracked_free(__FILE__, __LINE__, expanded);
     if (ok && plain.failed) {

@@ -165,6 +165,15 @@ TEST_F(PreprocessorTest, ExpansionBoundsAreReported) {
     EXPECT_EQ(messages(), "Error: line 301: Macro expansion nested too deeply (more than 256 macros)\n");
 
     messages().clear();
+    std::string deep = "#if " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\nx\n#endif";
+    EXPECT_EQ(preprocess(deep.c_str()), "");
+    EXPECT_EQ(messages(), "Error: line 1: Expression nested too deeply in #if\n");
+    std::string unary = "#if " + std::string(100000, '!') + "1\nx\n#endif";
+    messages().clear();
+    EXPECT_EQ(preprocess(unary.c_str()), "");
+    EXPECT_EQ(messages(), "Error: line 1: Expression nested too deeply in #if\n");
+
+    messages().clear();
     std::string doubling = "#define B0 x\n";
     for (int i = 1; i <= 20; ++i)
         doubling += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + " B" +
