@@ -319,3 +319,16 @@ TEST_F(PreprocessorTest, DateAndTimeHaveTheShapesOfC) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreprocessorTest, MacrosArePrintedWithLettersForParameters) {
+    preprocess("#define G(x, y) x##1 + y\n#define N 5");
+    testing::internal::CaptureStdout();
+    print_macro(find_macro("G"), "G");
+    print_macro(find_macro("N"), "N");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "G -> #define G(a,b)\ta ## 1 + b\nN -> #define N\t5\n");
+}
+
+}  // namespace
