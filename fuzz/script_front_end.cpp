@@ -76,11 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         check(same(now(), before));
     } else {
-        // What a text that compiled defined stays until it is removed; the
-        // next run starts from wherever that leaves the tables.
+        // What a text that compiled defined stays until it is removed by its
+        // source name; then nothing is left, unless an included file defined
+        // names under its own.
         remove_symbols_of_source(source);
         remove_macros_of_source(source);
         remove_source_name(source);
+        if (text.find("include") == std::string::npos)
+            check(same(now(), before));
     }
     check(input_depth() == 1);
     clear_script_failed();
