@@ -84,6 +84,12 @@ void mark_preprocessor_memory(int mark);
 int pointer_safety_default();
 // Empties the pragmas' stack and makes pointers safe again (a fresh start).
 void reset_pointer_safety();
+// The declaration compiler's comment hook: while one is installed, the text
+// of every comment read (without its delimiters) is handed to it. Null
+// turns it off. The text lives until the hook returns.
+typedef void (*comment_hook_t)(const char* text);
+void set_comment_hook(comment_hook_t hook);
+
 // The conditional state (for tests and the interactive commands).
 int if_depth();
 int skip_level();

@@ -15,6 +15,26 @@
 namespace {
 
 const size_t file_chunk = 512;
+// Comment texts grow in small steps and never beyond this.
+const size_t comment_step = 5;
+const size_t max_comment_bytes = 1u << 16;
+
+comment_hook_t comment_hook = nullptr;
+pp_text_t comment_text = {nullptr, 0, 0, comment_step, max_comment_bytes, false, false};
+
+// Collects a comment character for the hook (nothing without a hook; a
+// comment too long for the bound is handed on cut short).
+void keep_comment_char(int c) {
+    if (comment_hook && !comment_text.too_large)
+        text_append_char(&comment_text, char(c));
+}
+
+void hand_comment_to_hook() {
+    if (!comment_hook)
+        return;
+    comment_hook(text_string(&comment_text));
+    text_free(&comment_text);
+}
 
 // Reads the next chunk of a file input; false at its end (or on an error,
 // which ends the file as well).
@@ -78,13 +98,19 @@ void skip_block_comment() {
     for (;;) {
         int c = next_char_without_cr();
         if (c == -1)
-            return;
+            break;
         if (c == '\n')
             pp.top->line++;
-        if (previous == '*' && c == '/')
-            return;
+        if (previous == '*' && c == '/') {
+            // The '*' of the closing delimiter was kept: drop it.
+            if (comment_text.length > 0)
+                text_truncate(&comment_text, comment_text.length - 1);
+            break;
+        }
+        keep_comment_char(c);
         previous = c;
     }
+    hand_comment_to_hook();
 }
 
 // Up to the line end, which is pushed back; a backslash before the line end
@@ -93,22 +119,26 @@ void skip_line_comment() {
     for (;;) {
         int c = next_char_without_cr();
         if (c == -1)
-            return;
+            break;
         if (c == '\\') {
             int after = next_char_without_cr();
             if (after == '\n') {
                 pp.top->line++;
+                keep_comment_char('\n');
                 continue;
             }
             if (after == -1)
-                return;
+                break;
+            keep_comment_char(c);
             c = after;
         }
         if (c == '\n') {
             pp.pushed_back = '\n';
-            return;
+            break;
         }
+        keep_comment_char(c);
     }
+    hand_comment_to_hook();
 }
 
 // After a slash outside quotes: a comment (one blank, unless the line is
@@ -233,6 +263,11 @@ int open_in_directory(const char* directory, const char* name) {
 }
 
 }  // namespace
+
+void set_comment_hook(comment_hook_t hook) {
+    comment_hook = hook;
+    text_free(&comment_text);
+}
 
 bool top_is_base() { return !pp.top || !pp.top->next; }
 

@@ -106,6 +106,30 @@ void mark_type_chain(const type_node_t* chain, int mark) {
         set_block_mark(__FILE__, __LINE__, chain, mark);
 }
 
+// The code of a defined function and the storage block of a file-level
+// aggregate.
+void mark_owned_storage(const symbol_t* symbol, int mark) {
+    int code = type_code(symbol->type);
+    if (symbol->value.ival < 0 && !has_constant_flag(symbol->type))
+        return;
+    if (code == type_code_function) {
+        val_t* cell = global_cell(uint32_t(symbol->value.ival));
+        code_t* body = cell ? code_of_handle(cell->uival) : nullptr;
+        if (body) {
+            set_block_mark(__FILE__, __LINE__, body, mark);
+            set_block_mark(__FILE__, __LINE__, body->instructions, mark);
+        }
+    } else if (symbol->level == 1 &&
+               (code == type_code_array || code == type_code_struct || code == type_code_union)) {
+        const val_t* place = has_constant_flag(symbol->type)
+                                 ? &symbol->value
+                                 : global_cell(uint32_t(symbol->value.ival));
+        void* block = place && place->p.p ? script_translate(place->p.p, 1) : nullptr;
+        if (block)
+            set_block_mark(__FILE__, __LINE__, block, mark);
+    }
+}
+
 }  // namespace
 
 int allocate_cell_index(int level) {
@@ -246,5 +270,6 @@ void mark_interpreter_memory(int mark) {
             set_block_mark(__FILE__, __LINE__, symbol, mark);
             set_block_mark(__FILE__, __LINE__, symbol->name, mark);
             mark_type_chain(symbol->type, mark);
+            mark_owned_storage(symbol, mark);
         }
 }

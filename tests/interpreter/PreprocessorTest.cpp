@@ -332,3 +332,23 @@ TEST_F(PreprocessorTest, MacrosArePrintedWithLettersForParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string& hooked_comments() {
+    static std::string text;
+    return text;
+}
+void hook_comment(const char* text) { hooked_comments() += std::string("[") + text + "]"; }
+
+TEST_F(PreprocessorTest, CommentsReachTheHookWhileItIsInstalled) {
+    hooked_comments().clear();
+    set_comment_hook(hook_comment);
+    EXPECT_EQ(preprocess("int f() /* adds ** one */ { // to x \\\n and y\nreturn 1; }"),
+              "int f()   {  \nreturn 1; }");
+    set_comment_hook(nullptr);
+    preprocess("/* not seen */ x");
+    EXPECT_EQ(hooked_comments(), "[ adds ** one ][ to x \n and y]");
+}
+
+}  // namespace

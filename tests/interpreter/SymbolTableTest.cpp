@@ -8,6 +8,7 @@
 
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm_handles.h"
+#include "interpreter/vm_opcodes.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
 namespace {
@@ -271,6 +272,46 @@ TEST_F(SymbolTableTest, KeywordTablesAreSearchedInOrder) {
     EXPECT_EQ(find_keyword_code(table, "two", 3), 2);
     EXPECT_EQ(find_keyword_code(table, "two", 1), 0);
     EXPECT_EQ(find_keyword_code(table, "three", 3), 0);
+}
+
+// A symbol goes with what it owns: a function its code (with switch tables
+// and argument types), a file-level aggregate its storage block.
+TEST_F(SymbolTableTest, FreeingASymbolFreesItsCodeAndStorage) {
+    uint32_t blocks = tracked_live_blocks();
+    uint32_t handles = live_handle_count();
+    // Tables that may come to exist on the way and then stay.
+    bool had_free_list = script_environment()->free_cells != nullptr;
+    bool had_handle_table = vm_handle_table != nullptr;
+
+    symbol_t* function = declare("fn", 1, type_code_function);
+    ASSERT_TRUE(assign_symbol_cell(function, 1));
+    code_t* body = static_cast<code_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(code_t)));
+    ASSERT_NE(body, nullptr);
+    switch_table_t* table =
+        static_cast<switch_table_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(switch_table_t)));
+    table->count = 1;
+    table->entries = static_cast<val_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(val_t)));
+    ASSERT_TRUE(emit_instruction(body, op_switch_jump, int_value(int32_t(register_switch_table(table))), 0));
+    type_node_t* argument_type = make_type(type_code_double, nullptr);
+    ASSERT_TRUE(emit_instruction(body, op_set_arg_type,
+                                 int_value(int32_t(register_type_chain(argument_type))), 0));
+    ASSERT_TRUE(add_code_label(&body->labels, "done", 1));
+    int cell = function->value.ival;
+    global_cell(cell)->uival = register_code_block(body);
+    EXPECT_EQ(live_handle_count(), handles + 3);
+
+    symbol_t* array = declare("table_of_ints", 1, type_code_array);
+    ASSERT_TRUE(assign_symbol_cell(array, 1));
+    void* storage = tracked_script_malloc(__FILE__, __LINE__, 64);
+    ASSERT_NE(storage, nullptr);
+    global_cell(array->value.ival)->p = ptr_t{script_address_of(storage), script_address_of(storage),
+                                              script_address_of(storage) + 64};
+
+    delete_symbol(function);
+    delete_symbol(array);
+    EXPECT_EQ(live_handle_count(), handles);
+    EXPECT_EQ(tracked_live_blocks(), blocks + (had_free_list ? 0 : 1) + (had_handle_table ? 0 : 1));
+    EXPECT_EQ(global_cell(cell)->uival, 0u);
 }
 
 // What a failed text leaves: nothing. A text that compiles keeps what it
