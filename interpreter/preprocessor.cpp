@@ -122,8 +122,10 @@ void do_if(const char* operand) {
         preprocessor_error("empty '#if' directive");
         return;
     }
-    if (!evaluate_if_expression(operand))
+    if (!evaluate_if_expression(operand)) {
         pp.skip_level = pp.if_depth;
+        pp.branch_taken = false;
+    }
 }
 
 void do_ifdef(const char* operand, bool wanted) {
