@@ -362,8 +362,6 @@ bool text_append(pp_text_t* text, const char* bytes, size_t count) {
     return true;
 }
 
-bool text_append_char(pp_text_t* text, char c) { return text_append(text, &c, 1); }
-
 void text_clear(pp_text_t* text) {
     text->length = 0;
     text->failed = false;

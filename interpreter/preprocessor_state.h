@@ -86,7 +86,15 @@ extern pp_state_t pp;
 // Texts.
 bool text_reserve(pp_text_t* text, size_t extra);
 bool text_append(pp_text_t* text, const char* bytes, size_t count);
-bool text_append_char(pp_text_t* text, char c);
+// One character: stored in place while there is room (the common case).
+inline bool text_append_char(pp_text_t* text, char c) {
+    if (text->length + 1 < text->capacity) {
+        text->data[text->length++] = c;
+        text->data[text->length] = '\0';
+        return true;
+    }
+    return text_append(text, &c, 1);
+}
 void text_clear(pp_text_t* text);
 void text_free(pp_text_t* text);
 void text_truncate(pp_text_t* text, size_t length);
