@@ -1,13 +1,9 @@
 // The preprocessor's input stack: texts and included files read character by
 // character, and the logical lines built from them (comments removed, splices
 // joined, leading whitespace dropped).
-#include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "interpreter/include_file_host.h"
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
@@ -47,10 +43,7 @@ bool refill_file(pp_input_t* input) {
         }
         set_block_mark(__FILE__, __LINE__, input->file_buffer, tracked_mark_keep);
     }
-    ssize_t got;
-    do
-        got = read(input->descriptor, input->file_buffer, file_chunk);
-    while (got < 0 && errno == EINTR);
+    long got = read_include_descriptor(input->descriptor, input->file_buffer, file_chunk);
     if (got <= 0)
         return false;
     input->buffer = input->file_buffer;
@@ -224,29 +217,6 @@ bool end_of_input_reached() {
     return !top_is_base();
 }
 
-bool is_regular_file(int descriptor) {
-    struct stat status;
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Opens a file for reading without blocking on FIFOs and devices; -1 when it
-// does not open or is not a regular file.
-int open_regular_file(const char* path) {
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0)
-        return -1;
-    if (!is_regular_file(descriptor)) {
-        tvkLog(TVK_LOG_WARNING, "SCRIPT", "include refused: %s is not a regular file", path);
-        close(descriptor);
-        return -1;
-    }
-    // Back to blocking reads: a regular file never waits.
-    int flags = fcntl(descriptor, F_GETFL);
-    if (flags >= 0)
-        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    return descriptor;
-}
-
 int open_in_directory(const char* directory, const char* name) {
     size_t length = strlen(directory) + 1 + strlen(name) + 1;
     char* path = static_cast<char*>(tracked_malloc(__FILE__, __LINE__, length));
@@ -257,7 +227,7 @@ int open_in_directory(const char* directory, const char* name) {
     strcpy(path, directory);
     strcat(path, "/");
     strcat(path, name);
-    int descriptor = open_regular_file(path);
+    int descriptor = open_include_descriptor(path);
     tracked_free(__FILE__, __LINE__, path);
     return descriptor;
 }
@@ -282,7 +252,7 @@ void push_input(int descriptor, const char* source_name, const char* shown_name)
     if (!name) {
         tracked_free(__FILE__, __LINE__, input);
         if (descriptor > 0)
-            close(descriptor);
+            close_include_descriptor(descriptor);
         if (pp.top)
             report_preprocessor_memory();
         return;
@@ -313,7 +283,7 @@ void push_named_input(const char* text, const char* source_name) {
 
 void free_input(pp_input_t* input) {
     if (input->descriptor > 0) {
-        close(input->descriptor);
+        close_include_descriptor(input->descriptor);
         pp.file_inputs--;
     }
     tracked_free(__FILE__, __LINE__, input->file_buffer);
@@ -400,7 +370,7 @@ bool open_include_file(const char* name, bool try_name_first) {
         preprocessor_error("include files nested too deeply (%d): %s", max_include_nesting, name);
         return false;
     }
-    int descriptor = try_name_first ? open_regular_file(name) : -1;
+    int descriptor = try_name_first ? open_include_descriptor(name) : -1;
     for (uint32_t i = 0; descriptor < 0 && i < pp.include_paths.count; ++i)
         descriptor = open_in_directory(pp.include_paths.entries[i], name);
     if (descriptor < 0) {
