@@ -24,7 +24,8 @@ const int text_input_descriptor = -2;
 const int max_include_nesting = 32;
 // Macros whose expansions may be in progress inside one another.
 const int macro_guard_size = 256;
-// The longest text one macro expansion may produce.
+// What macro expansion may make of one call, or add to one directive's
+// operand; more is refused with a message.
 const uint32_t max_expansion_bytes = 1u << 16;
 // The end-of-text marker the lexer stops at.
 const char end_of_text_marker = '\xFF';
