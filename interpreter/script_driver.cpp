@@ -28,6 +28,16 @@ struct run_marks_t {
 };
 run_marks_t run_marks = {};
 
+struct reset_marks_t {
+    bool saved;
+    run_marks_t marks;
+    int include_paths;
+    int source_names;
+    val_t* cells;       // copy of the global cells in use
+    uint32_t cells_used;
+};
+reset_marks_t reset_marks = {};
+
 int message_line() {
     if (busy)
         return lexer_line();
@@ -212,3 +222,37 @@ void strings_pop_to(uint32_t count) { string_list_pop_to(&string_table, count); 
 void strings_set_mark(int mark) { string_list_set_mark(&string_table, mark); }
 void strings_list() { string_list_print(&string_table); }
 uint32_t strings_count() { return string_table.count; }
+
+void save_reset_marks() {
+    if (!environment)
+        return;
+    uint32_t used = environment->cells_used;
+    val_t* copy = static_cast<val_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(val_t) * (used ? used : 1)));
+    if (!copy)
+        return;  // the earlier marks stay
+    set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
+    memcpy(copy, global_cells_of(environment), sizeof(val_t) * used);
+    tracked_free(__FILE__, __LINE__, reset_marks.cells);
+    reset_marks.cells = copy;
+    reset_marks.cells_used = used;
+    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number()};
+    reset_marks.include_paths = include_path_count();
+    reset_marks.source_names = source_name_count();
+    reset_marks.saved = true;
+}
+
+void reset_to_marks() {
+    if (!environment || !reset_marks.saved)
+        return;
+    run_marks = reset_marks.marks;
+    set_preprocessor_counts(reset_marks.source_names, reset_marks.include_paths);
+    roll_back_run();
+    memcpy(global_cells_of(environment), reset_marks.cells, sizeof(val_t) * reset_marks.cells_used);
+    environment->cells_used = reset_marks.cells_used;
+    // Released cells beyond the restored part are simply unused now.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < environment->free_cell_count; ++i)
+        if (environment->free_cells[i] < environment->cells_used)
+            environment->free_cells[kept++] = environment->free_cells[i];
+    environment->free_cell_count = kept;
+}

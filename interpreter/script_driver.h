@@ -33,6 +33,11 @@ void strip_unprintable(char* text);
 
 // Roll-back to the marks recorded when the current compilation began.
 void roll_back_run();
+// A second set of marks, for going back to a chosen point (after the
+// prelude, say): everything defined later goes, and the global cells get
+// back the values they had.
+void save_reset_marks();
+void reset_to_marks();
 
 // The environment's string table: interned texts in script memory.
 int strings_find(const char* text);

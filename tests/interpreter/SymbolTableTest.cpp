@@ -274,6 +274,36 @@ TEST_F(SymbolTableTest, KeywordTablesAreSearchedInOrder) {
     EXPECT_EQ(find_keyword_code(table, "three", 3), 0);
 }
 
+TEST_F(SymbolTableTest, ResetMarksTakeEverythingLaterBack) {
+    symbol_t* before = declare("before_reset", 1);
+    ASSERT_TRUE(assign_symbol_cell(before, 1));
+    global_cell(before->value.ival)->ival = 5;
+    // The include-path list keeps its array once it has one.
+    add_include_path("/warm");
+    remove_include_path("/warm");
+    save_reset_marks();
+    uint32_t blocks = tracked_live_blocks();
+    // The list of released cells may come to exist on the way, and stays.
+    bool had_free_list = script_environment()->free_cells != nullptr;
+    uint32_t used = script_environment()->cells_used;
+    EXPECT_EQ(run_named_script_text("#define LATER 1\nlater_name", "later.c"), 0);
+    add_include_path("/later");
+    symbol_t* after = declare("after_reset", 1);
+    ASSERT_TRUE(assign_symbol_cell(after, 1));
+    global_cell(before->value.ival)->ival = 6;
+    reset_to_marks();
+    EXPECT_EQ(find_macro("LATER"), -1);
+    EXPECT_EQ(lookup_symbol(namespace_ordinary, "later_name"), nullptr);
+    EXPECT_EQ(lookup_symbol(namespace_ordinary, "after_reset"), nullptr);
+    EXPECT_EQ(lookup_symbol(namespace_ordinary, "before_reset"), before);
+    EXPECT_EQ(global_cell(before->value.ival)->ival, 5);
+    EXPECT_EQ(script_environment()->cells_used, used);
+    EXPECT_FALSE(has_source_name("later.c"));
+    EXPECT_EQ(remove_include_path("/later"), 0);
+    EXPECT_EQ(tracked_live_blocks(), blocks + (had_free_list ? 0 : 1));
+    delete_symbol(before);
+}
+
 // A symbol goes with what it owns: a function its code (with switch tables
 // and argument types), a file-level aggregate its storage block.
 TEST_F(SymbolTableTest, FreeingASymbolFreesItsCodeAndStorage) {
