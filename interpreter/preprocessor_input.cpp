@@ -66,15 +66,12 @@ void close_quotes_at_line_end() {
     pp.quote = quote_none;
 }
 
-// Blanks before the first collected character are dropped.
+// Blanks before the first collected character are dropped. False when the
+// line cannot hold the character.
 bool collect(char c) {
     if (pp.line.length == 0 && is_blank(c))
         return true;
-    if (!text_append_char(&pp.line, c)) {
-        preprocessor_error("Line too long");
-        return false;
-    }
-    return true;
+    return text_append_char(&pp.line, c);
 }
 
 // The next character that is not a carriage return.
@@ -351,13 +348,21 @@ size_t read_logical_line() {
             kept = collect(char(c));
         }
         if (!kept) {
-            // The line could not be stored: the rest of it is dropped.
+            // The line could not be stored: the rest of it is dropped, and
+            // the report names the line it was on.
+            bool too_large = pp.line.too_large;
             while (!at_line_end(c = next_input_char()))
                 ;
             text_clear(&pp.line);
             pp.quote = quote_none;
-            if (c == '\n' && pp.top)
+            if (pp.top)
                 pp.top->line++;
+            if (too_large)
+                preprocessor_error("Line too long (more than %u bytes)", unsigned(pp.line.limit - 1));
+            else
+                report_preprocessor_memory();
+            if (c == -1 && pp.top)
+                pp.top->line--;  // the end of the input counts it again
             return 0;
         }
     }

@@ -174,6 +174,12 @@ TEST_F(PreprocessorTest, ExpansionBoundsAreReported) {
     EXPECT_EQ(messages(), "Error: line 1: Expression nested too deeply in #if\n");
 
     messages().clear();
+    std::string huge(1u << 21, 'x');
+    huge += "\nnext";
+    EXPECT_EQ(preprocess(huge.c_str()), "next");
+    EXPECT_EQ(messages(), "Error: line 1: Line too long (more than 1048575 bytes)\n");
+
+    messages().clear();
     std::string doubling = "#define B0 x\n";
     for (int i = 1; i <= 20; ++i)
         doubling += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + " B" +
