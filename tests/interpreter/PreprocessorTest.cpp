@@ -358,3 +358,97 @@ TEST_F(PreprocessorTest, CommentsReachTheHookWhileItIsInstalled) {
 }
 
 }  // namespace
+
+#include <random>
+
+namespace {
+
+// Random fully parenthesised #if expressions against the host's own int and
+// unsigned arithmetic: the value and whether it is unsigned must agree.
+struct IfValue {
+    uint32_t bits;
+    bool is_unsigned;
+};
+
+struct IfExpression {
+    std::string text;
+    IfValue value;
+};
+
+IfValue host_binary(const std::string& op, IfValue a, IfValue b) {
+    bool u = a.is_unsigned || b.is_unsigned;
+    int32_t x = int32_t(a.bits), y = int32_t(b.bits);
+    uint32_t ux = a.bits, uy = b.bits;
+    auto boolean = [](bool value) { return IfValue{value ? 1u : 0u, false}; };
+    if (op == "<") return boolean(u ? ux < uy : x < y);
+    if (op == ">=") return boolean(u ? ux >= uy : x >= y);
+    if (op == "==") return boolean(ux == uy);
+    if (op == "&&") return boolean(ux && uy);
+    if (op == "||") return boolean(ux || uy);
+    if (op == "<<") return {ux << (uy & 31), a.is_unsigned};
+    if (op == ">>") return {a.is_unsigned ? ux >> (uy & 31) : uint32_t(x >> (uy & 31)), a.is_unsigned};
+    if (op == "+") return {ux + uy, u};
+    if (op == "-") return {ux - uy, u};
+    if (op == "*") return {ux * uy, u};
+    if (op == "&") return {ux & uy, u};
+    if (op == "^") return {ux ^ uy, u};
+    if (op == "|") return {ux | uy, u};
+    if (op == "/") return {u ? ux / uy : uint32_t(x / y), u};
+    return {u ? ux % uy : uint32_t(x % y), u};  // %
+}
+
+IfExpression random_expression(std::mt19937& random, int depth) {
+    static const char* const constants[] = {"0", "1", "7", "100", "0x7FFFFFFF", "0x80000000", "5u",
+                                            "0xFFFFFFFF", "12345", "3U", "'a'", "'\\xff'"};
+    static const IfValue values[] = {{0, false}, {1, false}, {7, false}, {100, false},
+                                     {0x7FFFFFFF, false}, {0x80000000u, true}, {5, true},
+                                     {0xFFFFFFFFu, true}, {12345, false}, {3, true}, {97, false},
+                                     {0xFFFFFFFFu, false}};
+    if (depth == 0 || random() % 4 == 0) {
+        size_t pick = random() % (sizeof constants / sizeof constants[0]);
+        return {constants[pick], values[pick]};
+    }
+    if (random() % 6 == 0) {
+        IfExpression operand = random_expression(random, depth - 1);
+        switch (random() % 3) {
+        case 0: return {"-(" + operand.text + ")", {0u - operand.value.bits, false}};
+        case 1: return {"~(" + operand.text + ")", {~operand.value.bits, operand.value.is_unsigned}};
+        default: return {"!(" + operand.text + ")", {operand.value.bits == 0 ? 1u : 0u, false}};
+        }
+    }
+    static const char* const ops[] = {"<", ">=", "==", "&&", "||", "<<", ">>", "+", "-",
+                                      "*", "&", "^", "|", "/", "%"};
+    std::string op = ops[random() % (sizeof ops / sizeof ops[0])];
+    IfExpression left = random_expression(random, depth - 1);
+    IfExpression right = random_expression(random, depth - 1);
+    if (op == "<<" || op == ">>")
+        right = {std::to_string(random() % 32), {uint32_t(random() % 32), false}};
+    if (op == "<<" || op == ">>")
+        right.value.bits = uint32_t(std::stoul(right.text));
+    bool divides = op == "/" || op == "%";
+    bool is_unsigned = left.value.is_unsigned || right.value.is_unsigned;
+    if (divides && (right.value.bits == 0 ||
+                    (!is_unsigned && left.value.bits == 0x80000000u && right.value.bits == 0xFFFFFFFFu)))
+        op = "+";
+    return {"(" + left.text + ") " + op + " (" + right.text + ")", host_binary(op, left.value, right.value)};
+}
+
+TEST_F(PreprocessorTest, ConditionsAgreeWithTheHostsArithmetic) {
+    std::mt19937 random(2026);
+    for (int i = 0; i < 400; ++i) {
+        IfExpression e = random_expression(random, 4);
+        char text[4096];
+        // Comparing with an unsigned constant compares the bits; comparing
+        // with 0 tells the sign class.
+        snprintf(text, sizeof text, "#if ((%s) == 0x%Xu) && (((%s) < 0) == %d)\nyes\n#else\nno\n#endif",
+                 e.text.c_str(), e.value.bits, e.text.c_str(),
+                 !e.value.is_unsigned && int32_t(e.value.bits) < 0 ? 1 : 0);
+        messages().clear();
+        EXPECT_EQ(preprocess(text), "yes") << e.text << " = " << e.value.bits
+                                           << (e.value.is_unsigned ? "u" : "");
+        EXPECT_EQ(messages(), "") << e.text;
+        reset_preprocessor_to_marks(macros_);
+    }
+}
+
+}  // namespace
