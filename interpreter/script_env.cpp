@@ -6,7 +6,9 @@
 int init_script_env_storage(script_env_t* env, uint32_t global_cells, uint32_t local_cells) {
     if (local_cells > max_local_cells)
         local_cells = max_local_cells;
-    void* cells = tracked_script_malloc_exempt("", __LINE__, sizeof(val_t) * global_cells);
+    if (global_cells > max_global_cells)
+        global_cells = max_global_cells;
+    void* cells = tracked_script_malloc_exempt("", __LINE__, sizeof(val_t) * max_global_cells);
     void* locals = tracked_script_malloc_exempt("", __LINE__, sizeof(val_t) * max_local_cells);
     if (!cells || !locals) {
         tracked_free("", __LINE__, cells);

@@ -15,6 +15,9 @@ const uint32_t initial_global_cells = 3000;
 const uint32_t initial_local_cells = 4000;
 // The local area never grows beyond this (4 MiB of script memory).
 const uint32_t max_local_cells = 262144;
+// Nor the global cell table beyond this (1 MiB): both are reserved whole, so
+// that growing never moves a cell a checked pointer may point at.
+const uint32_t max_global_cells = 65536;
 
 struct script_env_t {
     char** strings;             // the string table

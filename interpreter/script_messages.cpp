@@ -75,6 +75,12 @@ void script_warning(const char* format, ...) {
     va_end(arguments);
 }
 
+void post_error_message(const char* text) {
+    message_count++;
+    failed = 1;
+    message_callback(text);
+}
+
 int script_message_count() { return message_count; }
 void clear_message_count() { message_count = 0; }
 int script_failed() { return failed; }

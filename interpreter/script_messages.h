@@ -17,6 +17,9 @@ void post_message(const char* format, ...);
 // flag. "Warning line %d: %s\n" always.
 void script_error(const char* format, ...);
 void script_warning(const char* format, ...);
+// An error that is reported every time (the preprocessor's): counts as an
+// error and sets the failed flag; the text is passed on unchanged.
+void post_error_message(const char* text);
 
 int script_message_count();
 void clear_message_count();

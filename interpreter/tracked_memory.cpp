@@ -24,6 +24,9 @@ uint32_t live_blocks = 0;
 uint32_t item_counter = 0;
 uint32_t last_request_size = 0;
 
+uint32_t failure_countdown = 0;
+uint32_t request_count = 0;
+
 int (*game_mode_query)() = nullptr;
 tracked_error_reporter_t error_reporter = nullptr;
 
@@ -31,6 +34,14 @@ uint32_t* ceiling_cell = nullptr;
 script_addr_t ceiling_address = 0;
 // Used only when script memory cannot be reserved at all.
 uint32_t ceiling_fallback = tvk_default_max_game_mem;
+
+// Counts a request and answers whether the test hook makes it fail.
+bool injected_failure() {
+    ++request_count;
+    if (!failure_countdown)
+        return false;
+    return --failure_countdown == 0;
+}
 
 const char* text_or_empty(const char* text) {
     return text ? text : "";
@@ -139,6 +150,8 @@ bool multiply_overflows(size_t count, size_t size, size_t* product) {
 }
 
 void* script_allocation(const char* file, int line, uint64_t requested, bool capped) {
+    if (injected_failure())
+        return nullptr;
     uint64_t size = capped ? apply_ceiling(requested) : requested;
     if (size > UINT32_MAX)
         return nullptr;
@@ -166,6 +179,8 @@ void* resize_script(void* block, uint64_t size) {
 
 // A null block resized: a fresh block of that kind, contents undefined.
 void* realloc_fresh(const char* file, int line, size_t requested, bool in_script) {
+    if (injected_failure())
+        return nullptr;
     uint64_t size = in_script ? apply_ceiling(requested) : requested;
     if (size > UINT32_MAX)
         return nullptr;
@@ -191,6 +206,8 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
     tracked_block_t* record = live_record(block);
     if (!record)
         return nullptr;  // not ours: refused, nothing changed
+    if (injected_failure())
+        return nullptr;
     uint64_t size = record->capped ? apply_ceiling(requested) : requested;
     if (size > UINT32_MAX)
         return nullptr;
@@ -235,7 +252,7 @@ void for_each_live_record(Action action) {
 }  // namespace
 
 void* tracked_malloc(const char* file, int line, size_t size) {
-    if (size > UINT32_MAX)
+    if (injected_failure() || size > UINT32_MAX)
         return nullptr;
     last_request_size = static_cast<uint32_t>(size);
     void* block = MemAlloc(size ? size : 1);
@@ -373,6 +390,14 @@ void dump_blocks(long ignored, int mark) {
                record.line, text_or_empty(record.file), static_cast<unsigned long>(record.size));
         record.mark = tracked_mark_leak;
     });
+}
+
+void set_tracked_failure_countdown(uint32_t countdown) {
+    failure_countdown = countdown;
+}
+
+uint32_t tracked_request_count() {
+    return request_count;
 }
 
 uint64_t tracked_total_bytes() {

@@ -95,6 +95,14 @@ void free_item(uint32_t item);
 // them 66); records with that mark go back to mark 0.
 void dump_blocks(long ignored, int mark);
 
+// Test hook: the `countdown`-th allocation or growth from now on (counting
+// every tracked request of either kind) fails as if memory were exhausted;
+// the requests after it succeed again. 0 turns the hook off.
+void set_tracked_failure_countdown(uint32_t countdown);
+// Allocations and growths requested since the process started (for tests
+// that fail each one in turn).
+uint32_t tracked_request_count();
+
 // Counters.
 uint64_t tracked_total_bytes();
 uint32_t tracked_live_blocks();

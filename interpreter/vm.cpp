@@ -65,9 +65,12 @@ val_t* stack_cells(level_stack_t& stack) { return stack.base + guard_below; }
 
 bool allocate_stack(level_stack_t& stack, uint32_t capacity) {
     size_t cells = size_t(capacity) + guard_below + guard_above;
-    val_t* base = static_cast<val_t*>(MemRealloc(stack.base, cells * sizeof(val_t)));
+    // Tracked, and kept across roll-backs: a stack belongs to its level, not
+    // to the text that first ran at that level.
+    val_t* base = static_cast<val_t*>(tracked_realloc(__FILE__, __LINE__, stack.base, cells * sizeof(val_t)));
     if (!base)
         return false;
+    set_block_mark(__FILE__, __LINE__, base, tracked_mark_keep);
     size_t old_cells = stack.base ? size_t(stack.capacity) + guard_below + guard_above : 0;
     memset(base + old_cells, 0, (cells - old_cells) * sizeof(val_t));
     stack.base = base;
@@ -231,7 +234,7 @@ void release_vm_stacks() {
     // A roll-back inside a builtin must not pull the stack from under a run
     // that is still active: only idle levels are freed.
     for (int level = nesting; level < stacks_allocated; level++) {
-        MemFree(level_stacks[level].base);
+        tracked_free(__FILE__, __LINE__, level_stacks[level].base);
         level_stacks[level] = level_stack_t{};
     }
     if (stacks_allocated > nesting)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "foundation/MemoryPolicy.h"
+#include "interpreter/tracked_memory.h"
 
 vm_handle_t* vm_handle_table = nullptr;
 uint32_t vm_handle_limit = 0;
@@ -17,9 +17,12 @@ uint32_t live_handles = 0;
 
 bool grow_table() {
     uint32_t capacity = handle_capacity ? handle_capacity * 2 : 64;
-    void* table = MemRealloc(vm_handle_table, sizeof(vm_handle_t) * capacity);
+    // Entries are named by index, so the table may move when it grows; it
+    // lives as long as the interpreter, whatever text made it grow.
+    void* table = tracked_realloc(__FILE__, __LINE__, vm_handle_table, sizeof(vm_handle_t) * capacity);
     if (!table)
         return false;
+    set_block_mark(__FILE__, __LINE__, table, tracked_mark_keep);
     vm_handle_table = static_cast<vm_handle_t*>(table);
     memset(vm_handle_table + handle_capacity, 0, sizeof(vm_handle_t) * (capacity - handle_capacity));
     handle_capacity = capacity;

@@ -826,6 +826,7 @@ TEST_F(VmTest, AggregateAreasBoundEachAggregateByTheNext) {
         .op(op_aggregate_pointer, 0, 12)                     // second at 12
         .op(op_store_var_pointer, 2, 1)                      // ... held by local 2
         .halt();
+    warm_up();
     size_t live_before = tracked_live_blocks();
     EXPECT_EQ(vm_finished, run(code));
     val_t* locals = local_cells_of(&env);
@@ -849,6 +850,7 @@ TEST_F(VmTest, AggregateAreasBoundEachAggregateByTheNext) {
 TEST_F(VmTest, FreeingAForgedAggregateAddressIsIgnored) {
     CodeBuilder code;
     code.op(op_reserve_locals, 1, 0).push_int(0).op(op_free_aggregate_area, 0, 1).halt();
+    warm_up();
     size_t live_before = tracked_live_blocks();
     local_cells_of(&env)[0].p.sp = env.cells + 8;  // inside a block, not its start
     EXPECT_EQ(vm_finished, run(code));

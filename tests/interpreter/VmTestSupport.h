@@ -75,6 +75,8 @@ protected:
         clear_script_failed();
         set_vm_hooks(vm_hooks_t{});
         set_vm_stop_request(0);
+        // Hand-built code carries line 0, whatever the lexer read last.
+        set_emit_line(0);
         ASSERT_TRUE(init_script_env_storage(&env));
         env.code.source_name = "::script::";
     }
@@ -94,7 +96,15 @@ protected:
         env.code = saved;
         return status;
     }
-    // Runs and answers the result's integer (expects a normal end).
+    // The level stack and the handle table are tracked blocks of their own:
+    // a first run makes them, so that counts taken afterwards see only what
+    // the code under test allocates.
+    void warm_up() {
+        CodeBuilder nothing;
+        nothing.push_int(0).halt();
+        EXPECT_EQ(vm_finished, run(nothing));
+    }
+        // Runs and answers the result's integer (expects a normal end).
     int32_t run_int(CodeBuilder& builder) {
         EXPECT_EQ(vm_finished, run(builder)) << messages();
         return vm_run_result().ival;

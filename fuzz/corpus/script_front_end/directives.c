@@ -1,0 +1,5 @@
+#pragma push_unsafeptr
+#pragma pop_ptr
+#pragma once
+#include "missing.h"
+#error stop

@@ -1,0 +1,258 @@
+// The compile driver (least version, see script_driver.h).
+#include "interpreter/script_driver.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "interpreter/lexer.h"
+#include "interpreter/preprocessor.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/string_list.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
+
+namespace {
+
+script_env_t* environment = nullptr;
+string_list_t string_table = {nullptr, 0, 0, 1};
+int busy = 0;
+int last_failed = 0;
+
+struct run_marks_t {
+    uint32_t string_count;
+    uint32_t symbol_mark;
+    int macro_count;
+    uint32_t memory_item;
+};
+run_marks_t run_marks = {};
+
+struct reset_marks_t {
+    bool saved;
+    run_marks_t marks;
+    int include_paths;
+    int source_names;
+    val_t* cells;       // copy of the global cells in use
+    uint32_t cells_used;
+};
+reset_marks_t reset_marks = {};
+
+int message_line() {
+    if (busy)
+        return lexer_line();
+    int line = current_run_line();
+    return line < 0 ? 0 : line;
+}
+
+void record_run_marks() {
+    run_marks.string_count = string_table.count;
+    run_marks.symbol_mark = symbol_mark();
+    run_marks.macro_count = save_preprocessor_marks();
+    run_marks.memory_item = next_item_number();
+}
+
+// Least version of the parser until statements compile: every token is
+// read, and string literals, which nobody takes, are freed.
+void parse_top_level() {
+    for (;;) {
+        int code = next_token();
+        if (code == token_end)
+            return;
+        if (code == token_string && current_token()->value.p.sp)
+            tracked_free(__FILE__, __LINE__, script_translate(current_token()->value.p.sp, 1));
+    }
+}
+
+// Pushes the text and compiles it inside a fresh code block; the caller's
+// block is restored afterwards, so entries may nest.
+int run_pushed_text(char* buffer, const char* source_name) {
+    int depth = input_depth();
+    push_named_input(buffer, source_name);
+    if (input_depth() == depth) {
+        tracked_free(__FILE__, __LINE__, buffer);
+        return -1;
+    }
+    code_t saved = environment->code;
+    environment->code.count = 0;
+    environment->code.capacity = 0;
+    environment->code.instructions = nullptr;
+    environment->code.previous = &saved;
+    compile_and_run_input();
+    // A text is never left half read: its buffer goes next.
+    while (input_depth() > depth)
+        pop_input();
+    environment->code = saved;
+    tracked_free(__FILE__, __LINE__, buffer);
+    return last_failed ? -1 : 0;
+}
+
+char* copy_for_input(const char* text, size_t length) {
+    char* buffer = static_cast<char*>(tracked_malloc(__FILE__, __LINE__, length + 1));
+    if (!buffer)
+        return nullptr;
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    strip_unprintable(buffer);
+    return buffer;
+}
+
+
+}  // namespace
+
+script_env_t* create_script_environment() {
+    if (environment)
+        return environment;
+    script_env_t* env =
+        static_cast<script_env_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(script_env_t)));
+    if (!env)
+        return nullptr;
+    set_block_mark(__FILE__, __LINE__, env, tracked_mark_keep);
+    if (!init_script_env_storage(env) || !init_preprocessor()) {
+        release_script_env_storage(env);
+        tracked_free(__FILE__, __LINE__, env);
+        return nullptr;
+    }
+    env->code.source_name = "::script::";
+    environment = env;
+    set_symbol_environment(env);
+    set_current_namespace(namespace_ordinary);
+    set_script_line_query(message_line);
+    return env;
+}
+
+script_env_t* script_environment() { return environment; }
+int script_busy() { return busy; }
+
+void strip_unprintable(char* text) {
+    bool quoted = false;
+    char* out = text;
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted || c == '"' || (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' || c == 0xFF)
+            *out++ = char(c);
+    }
+    *out = '\0';
+}
+
+int script_parseString(const char* format, ...) {
+    if (!format || !create_script_environment())
+        return -1;
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    int length = vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    char* buffer = length < 0 ? nullptr
+                              : static_cast<char*>(tracked_malloc(__FILE__, __LINE__, size_t(length) + 1));
+    if (!buffer) {
+        va_end(again);
+        return -1;
+    }
+    vsnprintf(buffer, size_t(length) + 1, format, again);
+    va_end(again);
+    strip_unprintable(buffer);
+    return run_pushed_text(buffer, "::script::");
+}
+
+int run_script_text(const char* text) { return run_named_script_text(text, "::script::"); }
+
+int run_named_script_text(const char* text, const char* source_name) {
+    if (!text || !source_name || !create_script_environment())
+        return -1;
+    char* buffer = copy_for_input(text, strlen(text));
+    return buffer ? run_pushed_text(buffer, source_name) : -1;
+}
+
+// A text the lexer stopped reading early (at an end marker inside it, or
+// after an error that ends the input) is finished here: its inputs go, and
+// an if-group it left open is reported as at its end, so that it cannot
+// skip the lines of the texts that follow.
+void finish_text(int text_depth, int open_groups) {
+    if (input_depth() < text_depth)
+        return;
+    if (if_depth() > open_groups)
+        preprocessor_error("unterminated `#if' conditional");
+    while (input_depth() >= text_depth)
+        pop_input();
+}
+
+void compile_and_run_input() {
+    busy = 1;
+    last_failed = 0;
+    clear_script_recovering();
+    int text_depth = input_depth();
+    int open_groups = if_depth();
+    record_run_marks();
+    start_lexer(next_preprocessed_line());
+    parse_top_level();
+    finish_text(text_depth, open_groups);
+    if (script_message_count())
+        clear_message_count();
+    remove_temporary_symbols();
+    if (script_failed()) {
+        if (environment && environment->local_top) {
+            post_message("Reset Local Stack Pointer\n");
+            environment->local_top = 0;
+        }
+        roll_back_run();
+        clear_script_failed();
+        forget_captured_code();
+        last_failed = 1;
+    }
+    clear_script_recovering();
+    busy = 0;
+}
+
+void roll_back_run() {
+    release_vm_stacks();
+    remove_symbols_from_mark(run_marks.symbol_mark);
+    strings_pop_to(run_marks.string_count);
+    reset_preprocessor_to_marks(run_marks.macro_count);
+    free_items_between(run_marks.memory_item, next_item_number());
+}
+
+int strings_find(const char* text) { return string_list_find(&string_table, text); }
+char* strings_intern(const char* text) { return string_list_add(&string_table, text); }
+int strings_remove(const char* text) { return string_list_remove(&string_table, text); }
+void strings_pop_to(uint32_t count) { string_list_pop_to(&string_table, count); }
+void strings_set_mark(int mark) { string_list_set_mark(&string_table, mark); }
+void strings_list() { string_list_print(&string_table); }
+uint32_t strings_count() { return string_table.count; }
+
+void save_reset_marks() {
+    if (!environment)
+        return;
+    uint32_t used = environment->cells_used;
+    val_t* copy = static_cast<val_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(val_t) * (used ? used : 1)));
+    if (!copy)
+        return;  // the earlier marks stay
+    set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
+    memcpy(copy, global_cells_of(environment), sizeof(val_t) * used);
+    tracked_free(__FILE__, __LINE__, reset_marks.cells);
+    reset_marks.cells = copy;
+    reset_marks.cells_used = used;
+    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number()};
+    reset_marks.include_paths = include_path_count();
+    reset_marks.source_names = source_name_count();
+    reset_marks.saved = true;
+}
+
+void reset_to_marks() {
+    if (!environment || !reset_marks.saved)
+        return;
+    run_marks = reset_marks.marks;
+    set_preprocessor_counts(reset_marks.source_names, reset_marks.include_paths);
+    roll_back_run();
+    memcpy(global_cells_of(environment), reset_marks.cells, sizeof(val_t) * reset_marks.cells_used);
+    environment->cells_used = reset_marks.cells_used;
+    // Released cells beyond the restored part are simply unused now.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < environment->free_cell_count; ++i)
+        if (environment->free_cells[i] < environment->cells_used)
+            environment->free_cells[kept++] = environment->free_cells[i];
+    environment->free_cell_count = kept;
+}

@@ -1,0 +1,87 @@
+// Interned text lists on tracked memory.
+#include "interpreter/string_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "interpreter/tracked_memory.h"
+
+namespace {
+
+char* copy_into_list(const string_list_t* list, const char* text) {
+    size_t bytes = strlen(text) + 1;
+    void* copy = list->in_script ? tracked_script_malloc_exempt(__FILE__, __LINE__, bytes)
+                                 : tracked_malloc(__FILE__, __LINE__, bytes);
+    if (copy)
+        memcpy(copy, text, bytes);
+    return static_cast<char*>(copy);
+}
+
+// Room for one more entry. The array lives as long as the list: a roll-back
+// must not free it under the entries that stay.
+bool reserve_entry(string_list_t* list) {
+    if (list->count < list->capacity)
+        return true;
+    uint32_t capacity = list->capacity ? list->capacity * 2 : 8;
+    void* entries = tracked_realloc(__FILE__, __LINE__, list->entries, sizeof(char*) * capacity);
+    if (!entries)
+        return false;
+    set_block_mark(__FILE__, __LINE__, entries, tracked_mark_keep);
+    list->entries = static_cast<char**>(entries);
+    list->capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+int string_list_find(const string_list_t* list, const char* text) {
+    if (!text)
+        return -1;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (strcmp(list->entries[i], text) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+char* string_list_add(string_list_t* list, const char* text) {
+    if (!text)
+        return nullptr;
+    int found = string_list_find(list, text);
+    if (found >= 0)
+        return list->entries[found];
+    if (!reserve_entry(list))
+        return nullptr;
+    char* copy = copy_into_list(list, text);
+    if (!copy)
+        return nullptr;
+    list->entries[list->count++] = copy;
+    return copy;
+}
+
+int string_list_remove(string_list_t* list, const char* text) {
+    int found = string_list_find(list, text);
+    if (found < 0)
+        return -1;
+    tracked_free(__FILE__, __LINE__, list->entries[found]);
+    memmove(list->entries + found, list->entries + found + 1,
+            sizeof(char*) * (list->count - uint32_t(found) - 1));
+    list->count--;
+    return 1;
+}
+
+void string_list_pop_to(string_list_t* list, uint32_t count) {
+    while (list->count > count)
+        tracked_free(__FILE__, __LINE__, list->entries[--list->count]);
+}
+
+void string_list_set_mark(const string_list_t* list, int mark) {
+    if (list->entries)
+        set_block_mark(__FILE__, __LINE__, list->entries, mark);
+    for (uint32_t i = 0; i < list->count; ++i)
+        set_block_mark(__FILE__, __LINE__, list->entries[i], mark);
+}
+
+void string_list_print(const string_list_t* list) {
+    for (uint32_t i = 0; i < list->count; ++i)
+        printf("%s\n", list->entries[i]);
+}

@@ -1,0 +1,35 @@
+// A list of interned texts: one stored copy per distinct text, found by exact
+// comparison, cut back to a count when a compilation is rolled back. The
+// environment's string table and the preprocessor's table of source names
+// are lists of this kind.
+//
+// The stored copies never move while they are listed, so the pointer that
+// `string_list_add` returns may be kept by symbols, macros and code. The
+// copies of a list made for script memory lie where scripts can read them.
+#ifndef TVK_INTERPRETER_STRING_LIST_H
+#define TVK_INTERPRETER_STRING_LIST_H
+
+#include <cstdint>
+
+struct string_list_t {
+    char** entries;
+    uint32_t count;
+    uint32_t capacity;
+    uint8_t in_script;  // 1: the copies lie in script memory
+};
+
+// Index of an equal text, or -1.
+int string_list_find(const string_list_t* list, const char* text);
+// The stored copy of the text, added at the end when absent; null when memory
+// is short (the list is then unchanged).
+char* string_list_add(string_list_t* list, const char* text);
+// Removes and frees the equal entry, closing the gap; 1 when found, else -1.
+int string_list_remove(string_list_t* list, const char* text);
+// Frees entries from the end until `count` remain.
+void string_list_pop_to(string_list_t* list, uint32_t count);
+// Gives the array and every copy the memory mark.
+void string_list_set_mark(const string_list_t* list, int mark);
+// One entry a line on standard output.
+void string_list_print(const string_list_t* list);
+
+#endif

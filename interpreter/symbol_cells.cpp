@@ -1,0 +1,275 @@
+// Storage of symbols: cells handed out and given back, temporaries, and the
+// freeing of a symbol with the code and storage it owns.
+#include <cstdio>
+#include <cstring>
+
+#include "interpreter/preprocessor.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm_handles.h"
+#include "interpreter/vm_opcodes.h"
+
+namespace {
+
+uint32_t temporary_counter = 0;
+int temporaries_made = 0;
+
+val_t* global_cell(uint32_t index) {
+    script_env_t* env = symbol_environment();
+    if (!env || index >= env->cell_capacity)
+        return nullptr;
+    val_t* cells = global_cells_of(env);
+    return cells ? cells + index : nullptr;
+}
+
+val_t* local_cell(uint32_t index) {
+    script_env_t* env = symbol_environment();
+    if (!env || index >= env->local_capacity)
+        return nullptr;
+    val_t* cells = local_cells_of(env);
+    return cells ? cells + index : nullptr;
+}
+
+// The global cell table grows one cell at a time inside its reservation, so
+// its cells never move.
+int next_global_cell(script_env_t* env) {
+    if (env->free_cell_count > 0)
+        return int(env->free_cells[--env->free_cell_count]);
+    if (env->cells_used >= env->cell_capacity) {
+        if (env->cell_capacity >= max_global_cells) {
+            script_error("Too many global variables (at most %u)", unsigned(max_global_cells));
+            return -1;
+        }
+        env->cell_capacity++;
+    }
+    return int(env->cells_used++);
+}
+
+int next_local_cell(script_env_t* env) {
+    if (env->local_top >= env->local_capacity) {
+        if (env->local_capacity >= max_local_cells) {
+            script_error("Too many local variables (at most %u)", unsigned(max_local_cells));
+            return -1;
+        }
+        env->local_capacity++;
+    }
+    return int(env->local_top++);
+}
+
+bool has_constant_flag(const type_node_t* type) {
+    return type && (type->qualifiers & qualifier_constant_value);
+}
+
+// Frees a file-level aggregate's storage block (its script address is the
+// first word of the place that holds it) and clears the place.
+void free_aggregate_storage(symbol_t* symbol) {
+    val_t* place = has_constant_flag(symbol->type) ? &symbol->value
+                                                   : global_cell(uint32_t(symbol->value.ival));
+    if (!place || !place->p.p)
+        return;
+    void* block = script_translate(place->p.p, 1);
+    if (block)
+        tracked_free(__FILE__, __LINE__, block);
+    memset(place, 0, sizeof *place);
+    if (place == &symbol->value)
+        symbol->value.ival = -1;
+}
+
+bool gives_cell_back(const symbol_t* symbol) {
+    int code = type_code(symbol->type);
+    return symbol->level == 1 && symbol->name_space == namespace_ordinary &&
+           symbol->value.ival >= 0 && code != type_code_builtin && code != type_code_command &&
+           !has_constant_flag(symbol->type) && !(symbol->storage_class & storage_typedef) &&
+           (symbol->storage_class & storage_enum_constant) == 0;
+}
+
+void free_switch_table(uint32_t handle) {
+    switch_table_t* table = switch_table_of_handle(handle);
+    if (!table)
+        return;
+    release_handle(handle);
+    tracked_free(__FILE__, __LINE__, table->entries);
+    tracked_free(__FILE__, __LINE__, table);
+}
+
+void free_type_handle(uint32_t handle) {
+    const void* chain = type_chain_of_handle(handle);
+    if (!chain)
+        return;
+    release_handle(handle);
+    free_type_chain(static_cast<type_node_t*>(const_cast<void*>(chain)));
+}
+
+void mark_type_chain(const type_node_t* chain, int mark) {
+    for (; chain; chain = chain->next)
+        set_block_mark(__FILE__, __LINE__, chain, mark);
+}
+
+// The code of a defined function and the storage block of a file-level
+// aggregate.
+void mark_owned_storage(const symbol_t* symbol, int mark) {
+    int code = type_code(symbol->type);
+    if (symbol->value.ival < 0 && !has_constant_flag(symbol->type))
+        return;
+    if (code == type_code_function) {
+        val_t* cell = global_cell(uint32_t(symbol->value.ival));
+        code_t* body = cell ? code_of_handle(cell->uival) : nullptr;
+        if (body) {
+            set_block_mark(__FILE__, __LINE__, body, mark);
+            set_block_mark(__FILE__, __LINE__, body->instructions, mark);
+        }
+    } else if (symbol->level == 1 &&
+               (code == type_code_array || code == type_code_struct || code == type_code_union)) {
+        const val_t* place = has_constant_flag(symbol->type)
+                                 ? &symbol->value
+                                 : global_cell(uint32_t(symbol->value.ival));
+        void* block = place && place->p.p ? script_translate(place->p.p, 1) : nullptr;
+        if (block)
+            set_block_mark(__FILE__, __LINE__, block, mark);
+    }
+}
+
+}  // namespace
+
+int allocate_cell_index(int level) {
+    script_env_t* env = symbol_environment();
+    if (!env)
+        return -1;
+    return level == 1 ? next_global_cell(env) : next_local_cell(env);
+}
+
+int assign_symbol_cell(symbol_t* symbol, int level) {
+    int index = allocate_cell_index(level);
+    if (index < 0)
+        return 0;
+    val_t* cell = level == 1 ? global_cell(uint32_t(index)) : local_cell(uint32_t(index));
+    if (!cell)
+        return 0;
+    symbol->value.ival = index;
+    memset(cell, 0, sizeof *cell);
+    // A 32-bit word cannot hold the type chain itself: the cell keeps its
+    // code.
+    cell->aux = uint32_t(type_code(symbol->type));
+    return 1;
+}
+
+void release_global_cell(uint32_t index) {
+    script_env_t* env = symbol_environment();
+    val_t* cell = global_cell(index);
+    if (!env || !cell)
+        return;
+    memset(cell, 0, sizeof *cell);
+    void* list = tracked_realloc(__FILE__, __LINE__, env->free_cells,
+                                 sizeof(uint32_t) * (env->free_cell_count + 1));
+    if (!list)
+        return;  // the cell is lost to reuse, nothing worse
+    set_block_mark(__FILE__, __LINE__, list, tracked_mark_keep);
+    env->free_cells = static_cast<uint32_t*>(list);
+    env->free_cells[env->free_cell_count++] = index;
+}
+
+symbol_t* make_temporary(int code, int level) {
+    char name[32];
+    snprintf(name, sizeof name, "__TeMp%u", unsigned(temporary_counter++));
+    symbol_t* symbol = insert_symbol(current_namespace(), name, code);
+    if (!symbol)
+        return nullptr;
+    symbol->temporary = 1;
+    if (symbol->value.ival == -1)
+        assign_symbol_cell(symbol, level);
+    symbol->level = uint8_t(level);
+    order_symbol_by_level(symbol);
+    temporaries_made++;
+    return symbol;
+}
+
+// The statement's local-area maxima belong to the parser, which records
+// them itself before it calls this.
+void release_temporaries(int) {
+    if (temporaries_made == 0)
+        return;
+    script_env_t* env = symbol_environment();
+    if (env)
+        env->local_top = env->local_top > uint32_t(temporaries_made)
+                             ? env->local_top - uint32_t(temporaries_made)
+                             : 0;
+    temporaries_made = 0;
+}
+
+int temporaries_pending() { return temporaries_made; }
+
+void negate_parameter_offsets(int name_space, int level, int shift) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (symbol_t* symbol = symbol_bucket(bucket);
+             symbol && symbol->name_space == name_space && symbol->level == level;
+             symbol = symbol->next)
+            symbol->value.ival = -shift - symbol->value.ival;
+}
+
+void free_symbol(symbol_t* symbol) {
+    int code = type_code(symbol->type);
+    if (code == type_code_function) {
+        free_function_code(symbol);
+    } else if (symbol->level == 1 && symbol->value.ival != -1 &&
+               (code == type_code_array || code == type_code_struct || code == type_code_union)) {
+        free_aggregate_storage(symbol);
+    }
+    if (gives_cell_back(symbol))
+        release_global_cell(uint32_t(symbol->value.ival));
+    free_type_chain(symbol->type);
+    tracked_free(__FILE__, __LINE__, symbol->name);
+    tracked_free(__FILE__, __LINE__, symbol);
+}
+
+void free_code_constants(code_t* code) {
+    if (!code || !code->instructions)
+        return;
+    for (uint32_t i = 0; i < code->count; ++i) {
+        const instr_t& instruction = code->instructions[i];
+        if (instruction.opcode == op_switch_jump)
+            free_switch_table(instruction.operand.uival);
+        else if (instruction.opcode == op_set_arg_type)
+            free_type_handle(instruction.operand.uival);
+    }
+}
+
+void free_code_label_lists(code_t* code) {
+    if (!code)
+        return;
+    free_label_list(code->labels);
+    free_label_list(code->gotos);
+    code->labels = nullptr;
+    code->gotos = nullptr;
+}
+
+void free_function_code(symbol_t* symbol) {
+    if (symbol->value.ival < 0)
+        return;
+    val_t* cell = global_cell(uint32_t(symbol->value.ival));
+    if (!cell)
+        return;
+    uint32_t handle = cell->uival;
+    code_t* code = code_of_handle(handle);
+    if (code) {
+        release_handle(handle);
+        free_code_constants(code);
+        free_code_block(code);
+        tracked_free(__FILE__, __LINE__, code);
+    }
+    memset(cell, 0, sizeof *cell);
+}
+
+void mark_interpreter_memory(int mark) {
+    mark_preprocessor_memory(mark);
+    script_env_t* env = symbol_environment();
+    if (env && env->free_cells)
+        set_block_mark(__FILE__, __LINE__, env->free_cells, mark);
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next) {
+            set_block_mark(__FILE__, __LINE__, symbol, mark);
+            set_block_mark(__FILE__, __LINE__, symbol->name, mark);
+            mark_type_chain(symbol->type, mark);
+            mark_owned_storage(symbol, mark);
+        }
+}

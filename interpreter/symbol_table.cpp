@@ -1,0 +1,282 @@
+// The symbol table: buckets, look-up by namespace with file-private names,
+// scope order, claims by source, and the small shared operations.
+#include "interpreter/symbol_table.h"
+
+#include <cstring>
+
+#include "interpreter/lexer.h"
+#include "interpreter/preprocessor.h"
+#include "interpreter/tracked_memory.h"
+
+namespace {
+
+symbol_t* buckets[symbol_bucket_count];
+uint32_t symbol_counter = 1;
+int lookup_namespace = namespace_ordinary;
+int private_skipped = 0;
+script_env_t* environment = nullptr;
+
+const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "error", "if",
+                                       "ifdef",  "ifndef", "include", "pragma", "undef"};
+
+bool is_private_elsewhere(const symbol_t* symbol) {
+    return (symbol->storage_class & storage_private) &&
+           symbol->source_name != preprocessor_source_name() &&
+           strcmp(symbol->source_name, preprocessor_source_name()) != 0;
+}
+
+}  // namespace
+
+void set_symbol_environment(script_env_t* env) { environment = env; }
+script_env_t* symbol_environment() { return environment; }
+
+int hash_name(const char* name, int size) {
+    uint32_t h = 0;
+    for (const char* p = name; p && *p; ++p)
+        h = uint32_t(int32_t(static_cast<signed char>(*p))) + 2 * h;
+    return size > 0 ? int(h % uint32_t(size)) : 0;
+}
+
+symbol_t* symbol_bucket(int index) {
+    return index >= 0 && index < symbol_bucket_count ? buckets[index] : nullptr;
+}
+
+symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
+    if (!name)
+        return nullptr;
+    symbol_t* symbol = static_cast<symbol_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(symbol_t)));
+    if (!symbol)
+        return nullptr;
+    symbol->name = copy_text(name);
+    symbol->type = symbol->name ? make_type(type_code, nullptr) : nullptr;
+    if (!symbol->type) {
+        tracked_free(__FILE__, __LINE__, symbol->name);
+        tracked_free(__FILE__, __LINE__, symbol);
+        return nullptr;
+    }
+    symbol->id = symbol_counter++;
+    symbol->value.ival = -1;
+    symbol->name_space = uint8_t(name_space);
+    symbol->source_name = preprocessor_source_name();
+    int bucket = hash_name(name);
+    symbol->next = buckets[bucket];
+    buckets[bucket] = symbol;
+    return symbol;
+}
+
+symbol_t* lookup_symbol(int name_space, const char* name) {
+    private_skipped = 0;
+    if (!name)
+        return nullptr;
+    for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next) {
+        if (symbol->name_space != name_space || symbol->name[0] != name[0] ||
+            strcmp(symbol->name, name) != 0)
+            continue;
+        if (is_private_elsewhere(symbol)) {
+            private_skipped = 1;
+            continue;
+        }
+        return symbol;
+    }
+    return nullptr;
+}
+
+int private_name_skipped() { return private_skipped; }
+
+symbol_t* find_private_symbol_elsewhere(int name_space, const char* name) {
+    if (!name)
+        return nullptr;
+    for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next)
+        if (symbol->name_space == name_space && strcmp(symbol->name, name) == 0 &&
+            is_private_elsewhere(symbol))
+            return symbol;
+    return nullptr;
+}
+
+void unlink_symbol(symbol_t* symbol) {
+    for (symbol_t** link = &buckets[hash_name(symbol->name)]; *link; link = &(*link)->next)
+        if (*link == symbol) {
+            *link = symbol->next;
+            symbol->next = nullptr;
+            return;
+        }
+}
+
+void order_symbol_by_level(symbol_t* symbol) {
+    if (!symbol->next || symbol->level >= symbol->next->level)
+        return;
+    unlink_symbol(symbol);
+    symbol_t** link = &buckets[hash_name(symbol->name)];
+    while (*link && (*link)->level > symbol->level)
+        link = &(*link)->next;
+    symbol->next = *link;
+    *link = symbol;
+}
+
+int claim_symbol_for_source(symbol_t* symbol) {
+    int code = type_code(symbol->type);
+    const char* source = preprocessor_source_name();
+    bool own = symbol->source_name == source || strcmp(symbol->source_name, source) == 0;
+    if (own || code == type_code_function || code == type_code_declared_function ||
+        code == type_code_builtin) {
+        symbol->previous_source = symbol->source_name;
+        symbol->id = symbol_counter++;
+        symbol->source_name = source;
+    }
+    return code;
+}
+
+void set_symbol_type(symbol_t* symbol, type_node_t* type) {
+    if (symbol->type != type)
+        free_type_chain(symbol->type);
+    symbol->type = type;
+}
+
+void reset_builtin_symbol(symbol_t* symbol) {
+    type_node_t* type = make_type(type_code_builtin, nullptr);
+    if (!type) {
+        // Keep the old chain rather than none: the builtin stays callable.
+        return;
+    }
+    free_type_chain(symbol->type);
+    symbol->type = type;
+    symbol->source_name = "::script::";
+}
+
+void set_current_namespace(int name_space) { lookup_namespace = name_space; }
+int current_namespace() { return lookup_namespace; }
+
+uint32_t symbol_mark() { return symbol_counter; }
+uint32_t symbol_count() {
+    uint32_t count = 0;
+    for (const symbol_t* head : buckets)
+        for (const symbol_t* symbol = head; symbol; symbol = symbol->next)
+            ++count;
+    return count;
+}
+
+void delete_symbol(symbol_t* symbol) {
+    if (!symbol)
+        return;
+    unlink_symbol(symbol);
+    free_symbol(symbol);
+}
+
+namespace {
+
+// Removes every symbol of the bucket that `doomed` picks, keeping builtins
+// that `keep_builtins` asks for.
+template <typename Predicate>
+void remove_where(Predicate doomed, bool keep_builtins) {
+    for (symbol_t*& head : buckets) {
+        symbol_t** link = &head;
+        while (*link) {
+            symbol_t* symbol = *link;
+            if (!doomed(symbol)) {
+                link = &symbol->next;
+                continue;
+            }
+            if (keep_builtins && type_code(symbol->type) == type_code_builtin) {
+                reset_builtin_symbol(symbol);
+                link = &symbol->next;
+                continue;
+            }
+            *link = symbol->next;
+            free_symbol(symbol);
+        }
+    }
+}
+
+}  // namespace
+
+void remove_symbols_from_mark(uint32_t mark) {
+    remove_where([mark](const symbol_t* symbol) { return symbol->id >= mark; }, true);
+}
+
+void remove_symbols_of_source(const char* source_name) {
+    if (!source_name)
+        return;
+    remove_where(
+        [source_name](const symbol_t* symbol) {
+            return symbol->source_name && strcmp(symbol->source_name, source_name) == 0;
+        },
+        false);
+}
+
+// Identifiers the lexer entered and nobody declared have no level yet (0)
+// and may sit in front of the scope being left: they are passed over, not
+// taken as the end of the scope.
+void remove_symbols_of_level(int level) {
+    for (symbol_t*& head : buckets) {
+        symbol_t** link = &head;
+        while (*link && ((*link)->level >= level || (*link)->level == 0)) {
+            symbol_t* symbol = *link;
+            if (symbol->level == 0) {
+                link = &symbol->next;
+                continue;
+            }
+            *link = symbol->next;
+            free_symbol(symbol);
+        }
+    }
+}
+
+void remove_temporary_symbols() {
+    remove_where([](const symbol_t* symbol) { return symbol->temporary != 0; }, false);
+}
+
+// Shared small operations --------------------------------------------------
+
+int find_keyword_code(const keyword_t* table, const char* name, int count) {
+    if (!name)
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (table[i].name[0] == name[0] && strcmp(table[i].name, name) == 0)
+            return table[i].code;
+    return 0;
+}
+
+int is_reserved_word(const char* name) {
+    if (!name)
+        return 0;
+    for (const char* word : directive_words)
+        if (strcmp(word, name) == 0)
+            return 1;
+    return find_keyword_code(lexer_keywords, name, lexer_keyword_count) != 0;
+}
+
+char* copy_text(const char* text) {
+    if (!text)
+        return nullptr;
+    size_t bytes = strlen(text) + 1;
+    char* copy = static_cast<char*>(tracked_malloc(__FILE__, __LINE__, bytes));
+    if (copy)
+        memcpy(copy, text, bytes);
+    return copy;
+}
+
+int object_stack_push(object_stack_t* stack, void* pointer, int32_t first, int32_t second) {
+    if (stack->count == stack->capacity) {
+        uint32_t capacity = stack->capacity + 2;
+        void* entries = tracked_realloc(__FILE__, __LINE__, stack->entries,
+                                        sizeof(object_stack_entry_t) * capacity);
+        if (!entries)
+            return 0;
+        stack->entries = static_cast<object_stack_entry_t*>(entries);
+        stack->capacity = capacity;
+    }
+    stack->entries[stack->count++] = object_stack_entry_t{pointer, first, second};
+    return 1;
+}
+
+int object_stack_pop(object_stack_t* stack, object_stack_entry_t* out) {
+    if (stack->count == 0)
+        return 0;
+    *out = stack->entries[--stack->count];
+    if (stack->count == 0) {
+        tracked_free(__FILE__, __LINE__, stack->entries);
+        stack->entries = nullptr;
+        stack->capacity = 0;
+    }
+    return 1;
+}

@@ -1,0 +1,141 @@
+// The symbol table: every name the interpreter knows (variables, functions,
+// builtins, typedefs, enumeration constants, tags, interactive commands, and
+// identifiers the lexer met that nobody declared yet) in one hash table of
+// 101 buckets.
+//
+// Invariant: every bucket is ordered by non-increasing scope level, so the
+// innermost declarations come first and leaving a scope only cuts symbols
+// from the bucket heads. Within a level the newest symbol comes first.
+//
+// Symbols are bookkeeping and live in native tracked memory. What scripts can
+// address (the cells of globals and statics) lies in the environment's cell
+// areas in script memory; a symbol names its cell by index, and the cell
+// areas never move, so a declaration made while a script runs leaves no
+// dangling pointer. A cell is zeroed whole when it is handed out and when it
+// is given back.
+//
+// Main thread only.
+#ifndef TVK_INTERPRETER_SYMBOL_TABLE_H
+#define TVK_INTERPRETER_SYMBOL_TABLE_H
+
+#include <cstdint>
+
+#include "interpreter/code_block.h"
+#include "interpreter/script_env.h"
+#include "interpreter/type_model.h"
+
+const int symbol_bucket_count = 101;
+
+// Storage classes.
+enum : uint8_t {
+    storage_auto = 1,
+    storage_static = 2,
+    storage_register = 4,
+    storage_typedef = 8,
+    storage_extern = 16,
+    storage_private = 0x40,  // static at file level: the defining source's own
+    storage_enum_constant = 128
+};
+
+// Namespaces.
+enum : uint8_t {
+    namespace_commands = 0,
+    namespace_ordinary = 1,
+    namespace_tags = 2
+};
+
+struct symbol_t {
+    uint32_t id;                  // from the symbol counter; marks compare it
+    symbol_t* next;               // next symbol of the bucket
+    char* name;
+    uint8_t storage_class;
+    uint8_t level;                // 1 file level, deeper scopes more
+    uint8_t name_space;
+    uint8_t has_body;             // a function definition stored its code
+    uint8_t temporary;            // made by make_temporary
+    type_node_t* type;
+    val_t value;                  // cell index (-1 none), handle or constant
+    const char* previous_source;  // the source before the last claim
+    const char* source_name;      // shared copy from the source-name table
+};
+
+// The environment whose cells symbols take (set by the compile driver).
+void set_symbol_environment(script_env_t* env);
+script_env_t* symbol_environment();
+
+// Hashing: h = c + 2h over the bytes as signed values, then the remainder of
+// h taken as unsigned.
+int hash_name(const char* name, int size = symbol_bucket_count);
+symbol_t* symbol_bucket(int index);
+
+symbol_t* insert_symbol(int name_space, const char* name, int type_code);
+symbol_t* lookup_symbol(int name_space, const char* name);
+// Set by a look-up that passed over another source's private symbol.
+int private_name_skipped();
+symbol_t* find_private_symbol_elsewhere(int name_space, const char* name);
+void unlink_symbol(symbol_t* symbol);
+void order_symbol_by_level(symbol_t* symbol);
+int claim_symbol_for_source(symbol_t* symbol);
+void set_symbol_type(symbol_t* symbol, type_node_t* type);
+void reset_builtin_symbol(symbol_t* symbol);
+
+// The namespace the lexer looks identifiers up in (1 unless the parser
+// switched it).
+void set_current_namespace(int name_space);
+int current_namespace();
+
+// Cells. -1 when the area is full (after reporting).
+int allocate_cell_index(int level);
+// 1 when the symbol got a cell.
+int assign_symbol_cell(symbol_t* symbol, int level);
+// Gives a global cell back to the free list, zeroed.
+void release_global_cell(uint32_t index);
+
+// Temporaries.
+symbol_t* make_temporary(int type_code, int level);
+void release_temporaries(int result);
+int temporaries_pending();
+void negate_parameter_offsets(int name_space, int level, int shift);
+
+// Removal.
+uint32_t symbol_mark();
+void remove_symbols_from_mark(uint32_t mark);
+void remove_symbols_of_source(const char* source_name);
+void remove_symbols_of_level(int level);
+void remove_temporary_symbols();
+void delete_symbol(symbol_t* symbol);
+void free_symbol(symbol_t* symbol);
+// Symbols in the table (for tests and roll-back checks).
+uint32_t symbol_count();
+
+// Compiled code owned by symbols.
+void free_function_code(symbol_t* symbol);
+void free_code_constants(code_t* code);
+void free_code_label_lists(code_t* code);
+
+void mark_interpreter_memory(int mark);
+
+// Shared small operations.
+struct keyword_t {
+    const char* name;
+    int code;
+};
+int find_keyword_code(const keyword_t* table, const char* name, int count);
+int is_reserved_word(const char* name);
+char* copy_text(const char* text);
+
+// A stack of three-word entries (a pointer and two words).
+struct object_stack_entry_t {
+    void* pointer;
+    int32_t first;
+    int32_t second;
+};
+struct object_stack_t {
+    uint32_t count;
+    uint32_t capacity;
+    object_stack_entry_t* entries;
+};
+int object_stack_push(object_stack_t* stack, void* pointer, int32_t first, int32_t second);
+int object_stack_pop(object_stack_t* stack, object_stack_entry_t* out);
+
+#endif
