@@ -608,7 +608,7 @@ TEST_F(VmBuiltinTest, CallThroughNullOrForgedFunctionValueIsALinkError) {
     for (int32_t value : {0, 0x7FFFFFF, -1}) {
         messages().clear();
         CodeBuilder code;
-        code.push_int(value).push_int(8).op(op_push_arg).push_int(1).op(op_call, 0, 1).halt();
+        code.push_int(8).op(op_push_arg).push_int(value).push_int(1).op(op_call, 0, 1).halt();
         env.local_top = 3;
         EXPECT_EQ(vm_ended_early, run(code)) << value;
         EXPECT_EQ("Link error: possible usage of a function pointer before assignment.\n", messages());
