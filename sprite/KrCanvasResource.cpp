@@ -87,7 +87,11 @@ void KrCanvasResource::SavePixels(int slot) { bitmap.SaveCopy(slot); }
 void KrCanvasResource::RestorePixels(int slot) { bitmap.RestoreCopy(slot); }
 
 void KrCanvasResource::Draw(KrDrawTarget* target, const KrPlacement& placement,
-                            const KrTint& tint, const KrBounds& clip, int quality, int) {
+                            const KrTint& tint, const KrBounds& clip, int quality, int walkStamp) {
+  if (target && target->IsOpenGL()) {
+    CurrentGraphicsHooks().DrawPixelBlock(tint, &bitmap, &texture, placement, walkStamp);
+    return;
+  }
   bitmap.Draw(target, placement, tint, clip, quality);
 }
 
