@@ -86,8 +86,13 @@ void BindAndDraw(void** slot, const KrTint& tint, const KrPlacement& placement, 
   DrawTexturedQuad(texture, r.xmin, r.ymin, r.xmax, r.ymax, z);
 }
 
-// Tint multiply x c (8.8) plus add, kept to 8 bits, as the box is coloured.
-int TintedBoxChannel(int c, int multiply, int add) { return (((multiply * c) >> 8) + add) & 0xff; }
+// Tint multiply x c (8.8) plus add, kept to 8 bits, as the box is coloured;
+// the identity leaves the colour as it is (255 x c >> 8 would darken it by
+// one step, unlike the software path).
+int TintedBoxChannel(const KrTint& tint, int c, int multiply, int add) {
+  if (tint.IsIdentity()) return c;
+  return (((multiply * c) >> 8) + add) & 0xff;
+}
 
 }  // namespace
 
@@ -175,20 +180,23 @@ void DrawBoxGL(const KrPlacement& placement, const KrBoxResource* box, const KrT
   if (!Ready() || !box) return;
   const KrBounds r = box->CalcBounds(placement);
   const KrColor& c = box->Colour(0);
-  const int red = TintedBoxChannel(c.red, tint.multiply.red, tint.add.red);
-  const int green = TintedBoxChannel(c.green, tint.multiply.green, tint.add.green);
-  const int blue = TintedBoxChannel(c.blue, tint.multiply.blue, tint.add.blue);
+  const int red = TintedBoxChannel(tint, c.red, tint.multiply.red, tint.add.red);
+  const int green = TintedBoxChannel(tint, c.green, tint.multiply.green, tint.add.green);
+  const int blue = TintedBoxChannel(tint, c.blue, tint.multiply.blue, tint.add.blue);
   const GLFunctions& gl = GL();
   gl.glBindTexture(GL_TEXTURE_2D, 0);
   gl.glColor4f(Unit(red), Unit(green), Unit(blue), Unit(c.alpha));
+  // Quads cover the pixels between their corners; lines go through pixel
+  // centres (the view's 0.375 offset), so they run over the edge pixels
+  // themselves and end one pixel past the last, which a line leaves out.
   const int x0 = r.xmin, y0 = r.ymin, x1 = r.xmax + 1, y1 = r.ymax + 1;
   switch (box->BoxKindValue()) {
     case KrBoxResource::kOutline:
       gl.glBegin(GL_LINE_LOOP);
       gl.glVertex3f(float(x0), float(y0), float(z));
-      gl.glVertex3f(float(x1), float(y0), float(z));
-      gl.glVertex3f(float(x1), float(y1), float(z));
-      gl.glVertex3f(float(x0), float(y1), float(z));
+      gl.glVertex3f(float(r.xmax), float(y0), float(z));
+      gl.glVertex3f(float(r.xmax), float(r.ymax), float(z));
+      gl.glVertex3f(float(x0), float(r.ymax), float(z));
       break;
     case KrBoxResource::kFilled:
       gl.glBegin(GL_QUADS);
@@ -198,8 +206,9 @@ void DrawBoxGL(const KrPlacement& placement, const KrBoxResource* box, const KrT
       gl.glVertex3i(x0, y1, z);
       break;
     case KrBoxResource::kCross: {
-      const int mx = r.xmin + (r.xmax - r.xmin + 1) / 2;
-      const int my = r.ymin + (r.ymax - r.ymin + 1) / 2;
+      // The centre lines where the software path draws them.
+      const int mx = (r.xmin + r.xmax) / 2;
+      const int my = (r.ymin + r.ymax) / 2;
       gl.glBegin(GL_LINES);
       gl.glVertex3i(mx, y0, z);
       gl.glVertex3i(mx, y1, z);
