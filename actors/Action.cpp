@@ -76,67 +76,59 @@ void Action::RemoveFromModuleMaps() {
 
 // ---- Filing ----------------------------------------------------------------
 
-void Action::AddAction(stAction* record, RecordList* previous) {
-  RecordList* list = nullptr;
+Action::RecordList* Action::ListFor(stAction* record, bool create) {
   stEvent& event = record->event;
+  auto entry = [create](NameTable& table, const char* key) {
+    return create ? table.FindOrAdd(tvkString(key)) : table.Find(key);
+  };
   switch (event.kind) {
     case kEventDrawActor:
-      list = &drawActorList;
-      break;
+      return &drawActorList;
     case kEventMouseEnter:
-      list = &mouseEnterList;
-      break;
+      return &mouseEnterList;
     case kEventMouseLeave:
-      list = &mouseLeaveList;
-      break;
+      return &mouseLeaveList;
     case kEventCreateActor:
-      list = &createActorList;
-      break;
+      return &createActorList;
     case kEventDestroyActor:
-      list = &destroyActorList;
-      break;
+      return &destroyActorList;
     case kEventOutOfVision:
-      list = &outOfVisionList;
-      break;
+      return &outOfVisionList;
     case kEventMoveFinish:
-      list = &moveFinishList;
-      break;
+      return &moveFinishList;
     case kEventAnimationFinish:
-      list = animationFinishTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(animationFinishTable, event.name);
     case kEventPathFinish:
       if (event.name[0] == 0) strcpy(event.name, kAnyPathKey);
-      list = pathFinishTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(pathFinishTable, event.name);
     case kEventCollision:
-      list = collisionTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(collisionTable, event.name);
     case kEventCollisionFinish:
-      list = collisionFinishTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(collisionFinishTable, event.name);
     case kEventTimer:
-      list = timerTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(timerTable, event.name);
     case kEventActivationEvent:
-      list = activationTable.FindOrAdd(tvkString(event.name));
-      break;
+      return entry(activationTable, event.name);
     case kEventKeyDown:
-      list = keyDownTable.FindOrAdd(event.keyCode);
-      GetKeyDownActions().Add(name, this);
-      break;
+      return create ? keyDownTable.FindOrAdd(event.keyCode) : keyDownTable.Find(event.keyCode);
     case kEventKeyUp:
-      list = keyUpTable.FindOrAdd(event.keyCode);
-      GetKeyUpActions().Add(name, this);
-      break;
+      return create ? keyUpTable.FindOrAdd(event.keyCode) : keyUpTable.Find(event.keyCode);
     case kEventMouseButtonDown:
-      list = mouseButtonDownTable.FindOrAdd(event.button);
-      break;
+      return create ? mouseButtonDownTable.FindOrAdd(event.button)
+                    : mouseButtonDownTable.Find(event.button);
     case kEventMouseButtonUp:
-      list = mouseButtonUpTable.FindOrAdd(event.button);
-      break;
+      return create ? mouseButtonUpTable.FindOrAdd(event.button)
+                    : mouseButtonUpTable.Find(event.button);
     default:
-      break;
+      return nullptr;
   }
+}
+
+void Action::AddAction(stAction* record, RecordList* previous) {
+  const stEvent& event = record->event;
+  RecordList* list = ListFor(record, true);
+  if (event.kind == kEventKeyDown) GetKeyDownActions().Add(name, this);
+  if (event.kind == kEventKeyUp) GetKeyUpActions().Add(name, this);
   if (list) {
     if (!previous) {
       list->PushBack(record);
@@ -171,6 +163,10 @@ void Action::AppendRecord(stAction* record) {
 bool Action::Load(tvkRWops* stream) {
   uint32_t version = GetGameFileVersion();
   ReadStreamString(stream, name);
+  // An earlier Action of the name that no actor or child holds would be
+  // left unreachable by the replacement: it goes.
+  Action** earlier = GetActionMap().Find(name);
+  if (earlier && *earlier != this && (*earlier)->referenceCount == 0) delete *earlier;
   GetActionMap().Add(name, this);
   if (version > kLastParentlessVersion) ReadStreamString(stream, parentName);
   recordCount = StreamReadLE16(stream);
@@ -183,9 +179,11 @@ bool Action::Load(tvkRWops* stream) {
   for (int i = 0; i < recordCount; ++i) {
     // Each record needs at least its size word (or its bytes): a count that
     // runs past the data is refused rather than filled with empty records.
+    // Old records are all raw: a record size of 0 would make records of
+    // nothing, as many as the count says.
     int needed = version > kLastUncompressedVersion ? 2 : recordSize;
     int64_t left = StreamBytesLeft(stream);
-    if (left >= 0 && (left < needed || (needed == 0 && left == 0))) {
+    if (needed == 0 || (left >= 0 && left < needed)) {
       tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": %d of %d records present, the rest refused",
              name.GetCharBuf(), i, int(recordCount));
       return false;

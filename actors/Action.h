@@ -21,16 +21,17 @@
 // wrapper draws a new event stamp, runs the matching records through
 // Execute and lets the parent handle what this Action has no records for:
 // lists fall back when they are empty, tables with several categories fall
-// back per category (see Action.cpp).
+// back per category (see ActionDispatch.cpp).
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
-#include <SDL/SDL_timer.h>
+#include "game/TimerList.h"
 
 #include <cstdint>
 
 #include "actors/ActionKinds.h"
 #include "actors/stAction.h"
+#include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlNumberHash.h"
 #include "foundation/GlPointerHash.h"
@@ -48,6 +49,13 @@ struct stTimerEvent {
   uint32_t keepRunning;
 };
 
+// An actor a Set Text record reaches, and whether it gets the record's text
+// (false: its text is taken away).
+struct stSetTextTarget {
+  Actor* actor;
+  bool getsText;
+};
+
 // What Execute did with one record.
 enum class ActionRun {
   kRan,          // dispatched to its action (which may have found nothing to do)
@@ -63,8 +71,8 @@ class Action {
   typedef GlMap<int, RecordList, GlNumberHash<int> > KeyTable;
   typedef GlMap<unsigned char, RecordList, GlNumberHash<unsigned char> > ButtonTable;
   typedef GlMap<tvkString, Action*, GlStringHash> ActionMap;
-  typedef GlMap<SDL_TimerID, stTimerEvent, GlPointerHash<SDL_TimerID> > TimersById;
-  typedef GlMap<tvkString, SDL_TimerID, GlStringHash> TimerIdsByKey;
+  typedef GlMap<tvkTimerID, stTimerEvent, GlPointerHash<tvkTimerID> > TimersById;
+  typedef GlMap<tvkString, tvkTimerID, GlStringHash> TimerIdsByKey;
 
   // Empty: no records, no name, count 0.
   Action();
@@ -90,11 +98,40 @@ class Action {
   // offset. The stream position is kept.
   static Action* LoadByName(const tvkString& name);
 
-  // Files a record under its event (see Action.cpp); previous is the list
+  // Files a record under its event (by its event kind); previous is the list
   // that held it before, or null.
   void AddAction(stAction* record, RecordList* previous);
   // Appends a record to the chain (taking ownership) and files it.
   void AppendRecord(stAction* record);
+
+  // ---- Editing (for an editing front end; play never calls these) -------
+
+  // Refuses (false) its own name, a name without an Action, and a name
+  // whose Action has this one on its parent chain; empty clears it.
+  bool SetParentName(const tvkString& newParent);
+  // False when name is reached by following parent names from startName
+  // (startName included); true when the chain ends first.
+  static bool ParentChainAvoids(const tvkString& name, const tvkString& startName);
+  // The event, conditional flag and record the next AddNewAction uses.
+  static void SetEditingEvent(const stEvent& event, bool conditional);
+  static void SetEditedRecord(stAction* record);
+  static stAction* GetEditedRecord();
+  // Gives the record being edited (or a new one, appended and counted) the
+  // editing event and flag, the kind and, when not empty, the target, and
+  // files it (an edited one from previous). The edited record is forgotten
+  // afterwards unless it is a Conditional Action.
+  stAction* AddNewAction(const char* targetName, int actionKind, RecordList* previous);
+  // Takes a record out of the chain and its list (deleting nothing); false
+  // when it is not in the chain.
+  bool RemoveAction(stAction* record);
+  // Removes and deletes the record and the conditional-block records after it.
+  void DeleteActionBlock(stAction* record);
+  // One line per script record whose compilation reports "Error": the actor
+  // name and the record's description; ends with a newline (empty: none).
+  tvkString GetScriptErrors(bool force);
+  // Dissolves Animation Finish entries of animations the actor does not
+  // have into "Any Animation" (old game files).
+  void FixAnimationFinishEvents(Actor* actor);
 
   // ---- Sharing -----------------------------------------------------------
 
@@ -148,7 +185,7 @@ class Action {
   template <typename Visit>
   static void ForEachAction(ActionMap& map, Visit visit);
 
-  // ---- Event wrappers (a new stamp each; see Action.cpp) -----------------
+  // ---- Event wrappers (a new stamp each; see ActionDispatch.cpp) ---------
 
   void HandleDrawActor(Actor* actor);
   void HandleAnimationFinish(Actor* actor);
@@ -161,7 +198,7 @@ class Action {
   void HandleMoveFinish(Actor* actor);
   // The keep-running value stored with the timer; 0 (stop) for an id this
   // Action does not hold.
-  uint32_t HandleTimer(Actor* actor, SDL_TimerID id);
+  uint32_t HandleTimer(Actor* actor, tvkTimerID id);
   void HandleKeyDown(Actor* actor, int key, int repeatIndex);
   void HandleKeyUp(Actor* actor, int key);
   // True when a record that ran asks to drag the actor.
@@ -184,6 +221,12 @@ class Action {
   // unless fromPending.
   static ActionRun Execute(stAction* record, Actor* eventActor, Actor* collideActor,
                            bool runConditional, bool fromPending);
+  // The actors a Set Text record reaches for these event and collide
+  // actors: a special target that is live, else every running actor of the
+  // name, else the actor of a clone name; never the view, which only ever
+  // loses its text.
+  static void CollectSetTextTargets(const stAction* record, Actor* eventActor, Actor* collideActor,
+                                    GlGrowArray<stSetTextTarget>* out);
   static void PushEventActors();
   static void PopEventActors();
   static Actor* GetEventActor();
@@ -201,7 +244,7 @@ class Action {
   // instance number as 12 upper-case hexadecimal digits.
   static tvkString TimerKey(const char* timerName, Actor* actor);
   // Forgets a timer of an actor (its key and id), when this Action holds it.
-  static void RemoveTimer(Action* action, Actor* actor, SDL_TimerID id);
+  static void RemoveTimer(Action* action, Actor* actor, tvkTimerID id);
 
   // ---- Fields ------------------------------------------------------------
 
@@ -235,6 +278,12 @@ class Action {
   // Drops the parent name when it would make a cycle; true when dropped.
   bool RefuseCyclicParent();
   void RemoveFromModuleMaps();
+
+  // The list or table entry a record's event files it under (null: none);
+  // with create, a missing table entry is made.
+  RecordList* ListFor(stAction* record, bool create);
+  // Removes the table entry of the record's event when it is empty.
+  void DropEmptyEntry(const stAction* record);
 
   // Handlers proper: level counts the parents already asked.
   void RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,
@@ -313,6 +362,13 @@ class Action {
   // name); released on destruction whatever the parent name says by then.
   Action* retainedParent = nullptr;
 };
+
+// Convert a point, in place, between the current event actor's image
+// coordinates and screen coordinates (window 0), rounding toward minus
+// infinity. Nothing happens when either pointer is null or no event actor
+// is current.
+void ActorToScreen(int* x, int* y);
+void ScreenToActor(int* x, int* y);
 
 template <typename Visit>
 void Action::ForEachAction(ActionMap& map, Visit visit) {

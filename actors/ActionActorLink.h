@@ -29,6 +29,9 @@ uint32_t ActorInstanceNumber(Actor* actor);
 // Whether the controller is deleting every running actor as play ends.
 bool ActorsBeingClearedForEdit();
 
+// Whether the actor has an animation of the name.
+bool ActorHasAnimation(Actor* actor, const char* animationName);
+
 // Set Text: the actors it may reach and what it does to them.
 bool ActorIsLive(Actor* actor);
 bool ActorIsView(Actor* actor);

@@ -130,14 +130,17 @@ void Action::HandleMouseLeave(Actor* actor) {
   RunList(&mouseLeaveList, actor, stamp, nullptr, &Action::MouseLeaveList, 0, 0);
 }
 
+// A Create Actor record may create an actor whose own Create Actor event
+// runs inside this one: the flag is restored, not cleared, at the end.
 void Action::HandleCreateActor(Actor* actor) {
   if (ActorCreateEventFired(actor)) return;
+  bool outer = inCreateEvent;
   inCreateEvent = true;
   ActorSetCreateEventFired(actor);
   if (ActorEventMask(actor) & EVENTCREATE) {
     RunList(&createActorList, actor, TakeStamp(), nullptr, &Action::CreateActorList, 0, 0);
   }
-  inCreateEvent = false;
+  inCreateEvent = outer;
 }
 
 void Action::HandleDestroyActor(Actor* actor) {
@@ -169,7 +172,7 @@ void Action::HandleMouseButtonUp(Actor* actor, int, int, int button) {
           button, 0);
 }
 
-uint32_t Action::HandleTimer(Actor* actor, SDL_TimerID id) {
+uint32_t Action::HandleTimer(Actor* actor, tvkTimerID id) {
   uint32_t stamp = TakeStamp();
   stTimerEvent* timer = timersById.Find(id);
   if (!timer) return 0;

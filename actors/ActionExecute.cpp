@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "actors/Action.h"
+#include "actors/Actor.h"
 #include "actors/ActionActorLink.h"
 #include "actors/ActionExecutors.h"
 #include "actors/ActionScriptHooks.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/GlGrowArray.h"
+#include "sprite/KrImage.h"
 
 namespace {
 
@@ -48,28 +51,48 @@ Actor* SpecialTarget(const char* target, Actor* eventActor, Actor* collideActor)
   return nullptr;
 }
 
-// The text to give, or null to take the text away.
-const stAction* TextFor(const stAction* record) {
-  return record->params.setText.text[0] != 0 ? record : nullptr;
+// Whether an actor reached by the record gets its text (else none).
+bool GetsText(const stAction* record, Actor* actor) {
+  return record->params.setText.text[0] != 0 && !ActorIsView(actor);
 }
 
-void SetTextOnRunning(Actor* actor, void* context) {
+struct stSetTextWalk {
+  const stAction* record;
+  GlGrowArray<stSetTextTarget>* out;
+};
+
+void CollectRunning(Actor* actor, void* context) {
+  stSetTextWalk* walk = static_cast<stSetTextWalk*>(context);
   if (!ActorIsRunning(actor) || ActorIsView(actor)) return;
-  ActorSetTextFromRecord(actor, TextFor(static_cast<const stAction*>(context)));
+  walk->out->PushBack(stSetTextTarget{actor, GetsText(walk->record, actor)});
 }
 
 void RunSetText(stAction* record) {
+  GlGrowArray<stSetTextTarget> targets;
+  Action::CollectSetTextTargets(record, currentEventActor, currentCollideActor, &targets);
+  for (int i = 0; i < targets.Count(); ++i) {
+    ActorSetTextFromRecord(targets[i].actor, targets[i].getsText ? record : nullptr);
+  }
+}
+
+}  // namespace
+
+void Action::CollectSetTextTargets(const stAction* record, Actor* eventActor, Actor* collideActor,
+                                   GlGrowArray<stSetTextTarget>* out) {
   const char* target = record->target;
-  Actor* actor = SpecialTarget(target, currentEventActor, currentCollideActor);
+  Actor* actor = SpecialTarget(target, eventActor, collideActor);
   if (ActorIsLive(actor)) {
-    ActorSetTextFromRecord(actor, ActorIsView(actor) ? nullptr : TextFor(record));
+    out->PushBack(stSetTextTarget{actor, GetsText(record, actor)});
     return;
   }
-  if (ForEachActorNamed(target, SetTextOnRunning, record)) return;
+  stSetTextWalk walk{record, out};
+  if (ForEachActorNamed(target, CollectRunning, &walk)) return;
   if (!strchr(target, '.')) return;
   actor = ActorByCloneName(target);
-  if (actor && !ActorIsView(actor)) ActorSetTextFromRecord(actor, TextFor(record));
+  if (actor && !ActorIsView(actor)) out->PushBack(stSetTextTarget{actor, GetsText(record, actor)});
 }
+
+namespace {
 
 // ---- Scripts -------------------------------------------------------------------
 
@@ -241,7 +264,7 @@ tvkString Action::TimerKey(const char* timerName, Actor* actor) {
   return tvkString(key);
 }
 
-void Action::RemoveTimer(Action* action, Actor* actor, SDL_TimerID id) {
+void Action::RemoveTimer(Action* action, Actor* actor, tvkTimerID id) {
   if (!action) return;
   stTimerEvent* timer = action->timersById.Find(id);
   if (!timer) return;
@@ -249,4 +272,22 @@ void Action::RemoveTimer(Action* action, Actor* actor, SDL_TimerID id) {
   memcpy(timerName, timer->name, sizeof timer->name);
   action->timerIdsByKey.Remove(TimerKey(timerName, actor));
   action->timersById.Remove(id);
+}
+
+// ---- Coordinates of the event actor ------------------------------------------
+
+void ActorToScreen(int* x, int* y) {
+  if (!x || !y || !currentEventActor) return;
+  FixedPoint point[2];
+  currentEventActor->GetImage()->LocalToScreen(*x, *y, point, 0);
+  *x = point[0].ToInt();
+  *y = point[1].ToInt();
+}
+
+void ScreenToActor(int* x, int* y) {
+  if (!x || !y || !currentEventActor) return;
+  FixedPoint point[2];
+  currentEventActor->GetImage()->ScreenToLocal(*x, *y, point, 0);
+  *x = point[0].ToInt();
+  *y = point[1].ToInt();
 }

@@ -33,6 +33,11 @@ struct ActionScriptHooks {
   // Removes the controller's script of a name; called when an Action is
   // deleted outside game mode for each of its script records. May be empty.
   void (*removeScript)(const char* name);
+  // Compiles the script of a name (when not compiled yet, or again with
+  // force) and returns the compiler's messages, or null when there is no
+  // such script; the text lives until the next call. Asked by the editing
+  // report of script errors. May be empty: no script reports anything.
+  const char* (*compileMessages)(const char* name, bool force);
 };
 
 // The entries in use (all empty until something installs a table).

@@ -279,6 +279,8 @@ Actor::~Actor() {
   GameControl* controller = TheGameControl();
   if (ActorServices::InGame() && action) RunDestroyActorEvent();
   if (controller) controller->RemoveActor(this);
+  // Deleted after its controller: the process-wide name list still holds it.
+  ActorNameStates::Instance().Withdraw(this);
   delete canvasPen;
   canvasPen = 0;
   // The controller's tables no longer hold this actor (RemoveActor took it

@@ -154,6 +154,10 @@ class Actor {
   uint32_t GetInstanceNumber() const { return instanceNumber; }
   Actor* GetParent() const { return parent; }
   Action* GetAction() const { return action; }
+  // The actor's Action, found by name or loaded on first use (with
+  // createWhenMissing an empty one is made), and given to every actor of
+  // the name that has none; null when there is none to load.
+  Action* GetAction(bool createWhenMissing);
   int GetKind() const { return kind; }
   bool IsRunning() const { return running != 0; }
   bool IsActive() const { return active != 0; }

@@ -62,13 +62,17 @@ int Actor::SetParent(Actor* newParent) {
            newParent->GetCloneNameText(), GetCloneNameText());
     return 2;
   }
-  double x = 0, y = 0;
-  ScreenPositionUnder(this, newParent, &x, &y);
+  // A parent that shows nothing in the tree yet (a sprite actor before its
+  // first animation) takes the node under the tree's default parent, in
+  // screen coordinates.
   KrNodeTree* tree = ActorServices::Tree();
-  bool nodesInTree = tree && tree->Contains(GetImage()) && tree->Contains(newParent->GetImage());
-  if (nodesInTree && !MoveNodeUnder(this, newParent)) return 2;
+  bool nodeInTree = tree && tree->Contains(GetImage());
+  bool parentInTree = tree && tree->Contains(newParent->GetImage());
+  double x = 0, y = 0;
+  ScreenPositionUnder(this, parentInTree ? newParent : nullptr, &x, &y);
+  if (nodeInTree && !MoveNodeUnder(this, newParent)) return 2;
   LinkParent(newParent);
-  if (nodesInTree) {
+  if (nodeInTree) {
     SetPosition(x, y, false);
     if (vars) SetPathOrigin(int(vars->x), int(vars->y));
   }

@@ -40,16 +40,6 @@ bool stEnvelopeKey::Read(tvkRWops* stream, int* nonFinite) {
   return true;
 }
 
-void HermiteBasis(double t, double* h1, double* h2, double* h3, double* h4) {
-  double t2 = t * t;
-  double t3 = t * t2;
-  double z = 3.0 * t2 - t3 - t3;
-  *h1 = 1.0 - z;
-  *h2 = z;
-  *h3 = t3 - t2 - t2 + t;
-  *h4 = t3 - t2;
-}
-
 Envelope::Envelope() = default;
 Envelope::~Envelope() = default;
 
@@ -128,7 +118,10 @@ void Envelope::EvaluateSegment(double* values, double f, int channels, int secon
     }
   }
 
-  for (int c = 0; c < channels; ++c) {
+  // Computed for both channels into locals (the output could alias the keys
+  // as far as the compiler knows), then the evaluated ones are copied out.
+  double result[kMaxChannels];
+  for (int c = 0; c < kMaxChannels; ++c) {
     double d = key1.value[c] - key0.value[c];
     double value;
     if (linear) {
@@ -145,8 +138,9 @@ void Envelope::EvaluateSegment(double* values, double f, int channels, int secon
     // Huge keys or shape values can still overflow; a position must stay a
     // number.
     if (!std::isfinite(value)) value = key1.value[c];
-    values[c] = value;
+    result[c] = value;
   }
+  for (int c = 0; c < channels; ++c) values[c] = result[c];
 }
 
 void Envelope::EvaluateAtFrame(double* values, int frame) const {

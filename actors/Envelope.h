@@ -39,7 +39,15 @@ struct stEnvelopeKey {
 
 // The Hermite basis at t: h1 = 2t^3 - 3t^2 + 1, h2 = 3t^2 - 2t^3,
 // h3 = t^3 - 2t^2 + t, h4 = t^3 - t^2.
-void HermiteBasis(double t, double* h1, double* h2, double* h3, double* h4);
+inline void HermiteBasis(double t, double* h1, double* h2, double* h3, double* h4) {
+  double t2 = t * t;
+  double t3 = t * t2;
+  double z = 3.0 * t2 - t3 - t3;
+  *h1 = 1.0 - z;
+  *h2 = z;
+  *h3 = t3 - t2 - t2 + t;
+  *h4 = t3 - t2;
+}
 
 class Envelope {
  public:

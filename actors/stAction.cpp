@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "actors/ActionKeyNames.h"
+#include "game/KeyCodes.h"
 #include "actors/RecordBytes.h"
 #include "foundation/Compression.h"
 #include "foundation/ReadingSettings.h"
@@ -20,7 +20,6 @@ constexpr int kTargetSize = 33;
 constexpr int kAbsoluteAt = 34;
 constexpr int kConditionalAt = 35;
 constexpr int kEventAt = 36;
-constexpr int kParamsAt = 72;
 constexpr int kCreateXAt = 596;
 constexpr int kCreateYAt = 600;
 constexpr int kExecutionTypeAt = 604;
@@ -316,7 +315,7 @@ tvkString EventDetail(const stAction* record, tvkString& head) {
       return Formatted("%s (%s of %s)", h, SideText(event.side), event.name);
     case kEventKeyDown:
     case kEventKeyUp:
-      return Formatted("%s (%s)", h, ActionKeyName(event.keyCode));
+      return Formatted("%s (%s)", h, tvkGetKeyName(event.keyCode));
     case kEventMouseButtonDown:
     case kEventMouseButtonUp:
       return Formatted("%s (%s)", h, ButtonText(event.button));

@@ -3,6 +3,7 @@
 #include "game/ActorNameStates.h"
 
 #include "actors/Actor.h"
+#include "game/GameControl.h"
 
 ActorNameStates& ActorNameStates::Instance() {
   static ActorNameStates* instance = new ActorNameStates;  // lives as long as the process
@@ -102,6 +103,18 @@ bool ActorNameStates::Remove(GlSList<Actor*>* list, Actor* actor) {
   if (successor) successor->item->nameListPredecessor = previous;
   actor->nameListPredecessor = 0;
   return true;
+}
+
+void ActorNameStates::Withdraw(Actor* actor) {
+  NameSets* sets = SetsOf(actor->GetName(), false);
+  if (!sets || ActorOf(sets, actor->registrationNumber) != actor) return;
+  GlSList<Actor*>* list = ActorsByName().Find(actor->GetName());
+  if (!list) {
+    Unfile(actor->GetName(), actor);
+    return;
+  }
+  Remove(list, actor);
+  if (list->Empty()) ActorsByName().Remove(actor->GetName());
 }
 
 void ActorNameStates::Refile(Actor* actor) {

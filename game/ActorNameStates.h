@@ -38,6 +38,10 @@ class ActorNameStates {
   void Append(GlSList<Actor*>* list, Actor* actor);
   // Takes actor out of list; false when it was not there.
   bool Remove(GlSList<Actor*>* list, Actor* actor);
+  // Takes an actor that is still filed out of its name's list in the
+  // by-name registry (an actor deleted after its controller): nothing when
+  // it was removed already.
+  void Withdraw(Actor* actor);
   // Files the actor again after its running flag changed.
   void Refile(Actor* actor);
   // The first actor of the name, in registration order, whose running flag

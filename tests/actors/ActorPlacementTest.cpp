@@ -95,6 +95,21 @@ TEST_F(ActorPlacement, AnActorOfARegionOutOfViewStays) {
   EXPECT_TRUE(box->IsActive());
 }
 
+TEST_F(ActorPlacement, OnlyTheDestroyMarkerPairRequestsDestruction) {
+  Actor* a = Running("a");
+  Actor* b = Running("b");
+  Actor::RequestDestroy(a, b, kMessageRemoveCollisionActor, kMessageRemoveCollisionActor);
+  EXPECT_FALSE(b->IsDestroyRequested());
+  Actor::RequestDestroy(a, b, kMessageDestroyActor, 0);
+  EXPECT_FALSE(b->IsDestroyRequested());
+  controller->DeliverActorMessages();
+  EXPECT_TRUE(controller->IsValidActor(b));
+  Actor::RequestDestroy(a, b, kMessageDestroyActor, kMessageDestroyActor);
+  EXPECT_TRUE(b->IsDestroyRequested());
+  controller->DeliverActorMessages();
+  EXPECT_FALSE(controller->IsValidActor(b));
+}
+
 TEST_F(ActorPlacement, SavedPositionIsRestored) {
   Actor* actor = Make("box");
   actor->SetPosition(5, 6, false);

@@ -36,6 +36,7 @@ class ActorTestFixture : public ::testing::Test {
 
   void TearDown() override {
     DeleteAllActors();
+    controller->DeliverActorMessages();  // frees the queued messages
     controller->axis = nullptr;
     delete controller;
     delete stage;

@@ -337,3 +337,31 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded actor can outlive its controller (clearing a game keeps loaded
+// actors); deleting it afterwards still takes it out of the process-wide
+// name list.
+TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerLeavesTheNameList) {
+  ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  KrStage* stage = new KrStage(screen);
+  GameControl* controller = new GameControl;
+  Actor* first = new Actor(tvkString("orphan"), nullptr, kActorFilledRect, 0, 0, false, nullptr, false, -1);
+  Actor* second = new Actor(tvkString("orphan"), nullptr, kActorFilledRect, 0, 0, false, nullptr, false, -1);
+  controller->DeliverActorMessages();
+  delete controller;
+  ASSERT_TRUE(ActorsByName().Find("orphan"));
+  EXPECT_EQ(ActorsByName().Find("orphan")->Count(), 2);
+  delete first;
+  EXPECT_EQ(ActorsByName().Find("orphan")->Count(), 1);
+  delete second;
+  EXPECT_EQ(ActorsByName().Find("orphan"), nullptr);
+  delete stage;
+  SDL_FreeSurface(screen);
+  Actor::RemoveAllCloneCounters();
+  SDL_Quit();
+}
+
+}  // namespace
