@@ -14,6 +14,7 @@
 #include "platform/GraphicsHooks.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
+#include "platform/windows/DesktopWindow.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/GLFunctions.h"
 #include "platform/windows/KrTexture.h"
@@ -238,6 +239,12 @@ TEST_F(OpenGLTextureTest, BoxesOfEveryKindMatchTheSoftwarePath) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       ASSERT_EQ(PixelAt(expected, x, y), PixelAt(drawn, x, y)) << "pixel " << x << "," << y;
+}
+
+// The window the screen opened in has a handle (its X11 window here).
+TEST_F(OpenGLTextureTest, TheGameWindowHasAHandle) {
+  OPEN_OR_SKIP();
+  EXPECT_NE(0u, GameWindowHandle());
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// The desktop player's installation over the shared libraries.
+#include "platform/windows/DesktopLayer.h"
+
+#include "game/DesktopMusic.h"
+#include "game/KeyCodes.h"
+#include "platform/PlatformHooks.h"
+#include "platform/windows/DesktopGraphicsHooks.h"
+#include "platform/windows/DesktopWindow.h"
+#include "platform/windows/ModifierState.h"
+
+void InstallDesktopLayer(bool (*inGameMode)()) {
+  InstallDesktopPlatformHooks();
+  InstallDesktopGraphicsHooks(inGameMode);
+  InstallDesktopMusic();
+  SetModifierFilter(DesktopModifierState);
+  RegisterApp();
+}
