@@ -1,6 +1,7 @@
 // KrTexture: texture layout, pixel conversion, upload and the slot registry.
 #include "platform/windows/KrTexture.h"
 
+#include <cstring>
 #include <new>
 
 #include "foundation/GlMap.h"
@@ -137,15 +138,11 @@ void CopyPixelsWithBorder(const uint8_t* pixels, int width, int height, uint8_t*
     for (int x = 0; x < width; ++x) ConvertPixel(source + size_t(x) * 4, target + size_t(x) * 4);
   }
   const size_t rowBytes = size_t(width) * 4;
-  for (size_t i = 0; i < rowBytes; ++i) {
-    Texel(buffer, textureWidth, 1, 0)[i] = Texel(buffer, textureWidth, 1, 1)[i];
-    Texel(buffer, textureWidth, 1, height + 1)[i] = Texel(buffer, textureWidth, 1, height)[i];
-  }
+  std::memcpy(Texel(buffer, textureWidth, 1, 0), Texel(buffer, textureWidth, 1, 1), rowBytes);
+  std::memcpy(Texel(buffer, textureWidth, 1, height + 1), Texel(buffer, textureWidth, 1, height), rowBytes);
   for (int y = 0; y <= height + 1; ++y) {
-    for (int c = 0; c < 4; ++c) {
-      Texel(buffer, textureWidth, 0, y)[c] = Texel(buffer, textureWidth, 1, y)[c];
-      Texel(buffer, textureWidth, width + 1, y)[c] = Texel(buffer, textureWidth, width, y)[c];
-    }
+    std::memcpy(Texel(buffer, textureWidth, 0, y), Texel(buffer, textureWidth, 1, y), 4);
+    std::memcpy(Texel(buffer, textureWidth, width + 1, y), Texel(buffer, textureWidth, width, y), 4);
   }
 }
 
