@@ -181,6 +181,17 @@ TEST_F(OpenGLTextureTest, ATextureThatCannotBeMadeIsLoggedSkippedAndTriedAgain) 
     stage.Draw();
     EXPECT_EQ(0x010203u, PixelAt(screen.Read(), 12, 12));
 
+    // Restoring saved pixels shows them on the next draw.
+    canvas.SavePixels(0);
+    canvas.Bitmap().PixelAt(2, 2) = KrColor::Make(9, 9, 9);
+    canvas.MarkPixelsChanged();
+    stage.Draw();
+    EXPECT_EQ(0x090909u, PixelAt(screen.Read(), 12, 12));
+    canvas.RestorePixels(0);
+    EXPECT_EQ(nullptr, *canvas.TextureSlot());
+    stage.Draw();
+    EXPECT_EQ(0x010203u, PixelAt(screen.Read(), 12, 12));
+
     // A new view (a new screen) lets go of every texture; drawing makes it
     // again.
     const int live = LiveTextureCount();
