@@ -36,6 +36,7 @@
 #include "sprite/KrBounds.h"
 
 class Action;
+struct tvkRWops;
 class Path;
 class Tile;
 class Text;
@@ -91,6 +92,9 @@ extern int32_t ActorDepthCounter;
 // Set while a load region creates its actors.
 extern uint8_t RegionLoadingFlag;
 
+// Shows or hides (alternately) every loaded rectangle actor; an editing aid.
+void ToggleShowRegionActors();
+
 class Actor {
  public:
   enum {
@@ -106,17 +110,19 @@ class Actor {
   Actor(const tvkString& name, Actor* parent, int kind, int width, int height,
         bool editorOnly, Action* action, bool advanceCounter, int cloneIndex);
   // Runs the Destroy Actor event in game mode, leaves every controller
-  // table, re-parents running children to the root, drops the visual.
+  // table, moves every child actor to the root (keeping its place on screen
+  // in game mode), drops the visual and gives the blocks back.
   virtual ~Actor();
 
   Actor(const Actor&) = delete;
   Actor& operator=(const Actor&) = delete;
 
-  // {=== Lifecycle (actor object and lifecycle)
+  // {=== Lifecycle
   // Puts the actor into play: running, active, indexed, in the collision
   // set when its Action has collision events.
   void Activate();
-  // Stores the Action and takes one reference (nothing when unchanged).
+  // Stores the Action and takes one reference, giving back the one on an
+  // earlier Action (nothing when unchanged).
   void SetAction(Action* newAction);
   // Raises the name's clone counter to this actor's clone index.
   void UpdateCloneCounter();
@@ -134,6 +140,7 @@ class Actor {
   // The visual; never null (the shared null image when there is none).
   KrImage* GetImage() const;
   KrSprite* GetSprite() const { return sprite; }
+  KrSpriteResource* GetSpriteResource() const { return spriteResource; }
   KrCanvas* GetCanvas() const { return canvas; }
   KrCanvasResource* GetCanvasResource() const { return canvasResource; }
   SlowCanvas* GetSlowCanvas() const { return slowCanvas; }
@@ -246,6 +253,8 @@ class Actor {
   Actor* CreateClone(bool keepCloneIndex);
   void CreateCloneTree();
   static Actor* LoadActorByName(const char* name, bool includeRemoved);
+  // Reads one actor record at the stream's position and makes the actor.
+  static Actor* LoadActor(tvkRWops* stream, bool reuseView, uint32_t gameFileVersion);
   Actor* GetCreator();
   void SetCreator(Actor* creator);
   // Sets the clone index and re-prints the clone name "%s.%ld".
