@@ -2,15 +2,16 @@
 #include "platform/windows/DesktopLayer.h"
 
 #include "game/DesktopMusic.h"
+#include "game/GameControl.h"
 #include "game/KeyCodes.h"
 #include "platform/PlatformHooks.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/DesktopWindow.h"
 #include "platform/windows/ModifierState.h"
 
-void InstallDesktopLayer(bool (*inGameMode)()) {
+void InstallDesktopLayer() {
   InstallDesktopPlatformHooks();
-  InstallDesktopGraphicsHooks(inGameMode);
+  InstallDesktopGraphicsHooks(InGameModeNow);
   InstallDesktopMusic();
   SetModifierFilter(DesktopModifierState);
   RegisterApp();

@@ -6,8 +6,8 @@
 #ifndef TVK_PLATFORM_WINDOWS_DESKTOPLAYER_H
 #define TVK_PLATFORM_WINDOWS_DESKTOPLAYER_H
 
-// inGameMode: whether the controller is playing (see
-// InstallDesktopGraphicsHooks). Main thread, before the screen opens.
-void InstallDesktopLayer(bool (*inGameMode)());
+// Main thread, before the screen opens. Windowed updates wait for the
+// vertical blank while the controller is in game mode.
+void InstallDesktopLayer();
 
 #endif
