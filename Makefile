@@ -1,14 +1,16 @@
 # Top-level commands. `make test` sets up a fresh machine, builds everything
 # and runs the whole suite: a release build with benchmarks, then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs every
-# fuzz target for a short, bounded time.
+# fuzz target for a short, bounded time, then the music-loading thread tests
+# in a ThreadSanitizer tree of their own.
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 SAN_DIR ?= build-san
+TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build test test-release test-sanitize clean
+.PHONY: all deps build test test-release test-sanitize test-threads clean
 
 all: build
 
@@ -31,7 +33,10 @@ test-sanitize: deps
 	cd $(SAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-sanitize
+test-threads: deps
+	JOBS=$(JOBS) bash scripts/tsan-music.sh $(TSAN_DIR)
+
+test: test-release test-sanitize test-threads
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR)

@@ -14,6 +14,13 @@ std::atomic<int> gPaused{0};
 std::atomic<uint32_t> gPauseStart{0};
 std::atomic<uint32_t> gTotalPaused{0};
 std::atomic<int> gSurfacesLost{0};
+// Main thread only, as pausing and resuming.
+void (*gAudioPauseHook)(int pause) = nullptr;
+
+void PauseAudio(int pause) {
+  SDL_PauseAudio(pause);
+  if (gAudioPauseHook) gAudioPauseHook(pause);
+}
 
 }  // namespace
 
@@ -27,15 +34,17 @@ void PauseGameClock() {
   if (gPaused.load()) return;
   gPauseStart.store(SystemTicks());
   gPaused.store(1);
-  SDL_PauseAudio(1);
+  PauseAudio(1);
 }
 
 void ResumeGameClock() {
   if (!gPaused.load()) return;
   gTotalPaused.store(gTotalPaused.load() + (SystemTicks() - gPauseStart.load()));
   gPaused.store(0);
-  SDL_PauseAudio(0);
+  PauseAudio(0);
 }
+
+void SetAudioPauseHook(void (*hook)(int pause)) { gAudioPauseHook = hook; }
 
 bool IsGameClockPaused() { return gPaused.load() != 0; }
 

@@ -23,6 +23,11 @@ void ResumeGameClock();
 bool IsGameClockPaused();
 void SetGameClockPaused(bool paused);
 
+// Called with 1 right after the clock paused audio and with 0 right after it
+// resumed it, on the main thread (the desktop pauses its MIDI music along).
+// Null (the default) calls nothing.
+void SetAudioPauseHook(void (*hook)(int pause));
+
 // Back to a running clock with nothing paused (a new controller, tests).
 void ResetGameClock();
 

@@ -3,10 +3,14 @@
 // music plays at a time. The mixing is SDL_mixer's.
 #include "foundation/FileUtils.h"
 #include "game/GameControl.h"
+#include "game/MusicLoader.h"
 #include "platform/tvkLog.h"
 
 namespace {
 
+// Music priorities of the PlayMusic action (0 is high: loaded at once).
+constexpr int kMediumPriorityMusic = 1;
+constexpr int kLowPriorityMusic = 2;
 // A loop count of 0 or less plays this many times: for ever, in practice.
 constexpr int kForeverPlays = 1000000;
 constexpr int kMaxVolume = MIX_MAX_VOLUME;
@@ -41,20 +45,23 @@ int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loo
   }
   int plays = loops < 1 ? kForeverPlays : loops;
   volume = ClampVolume(volume);
-  return music ? PlayMusicFile(fileName, volume, plays) : PlaySoundFile(fileName, volume, plays, pan);
+  if (!music) return PlaySoundFile(fileName, volume, plays, pan);
+  // Medium and low priority music loads on a thread of its own where the
+  // player asks for it (the desktop); the request answers at once.
+  MusicLoader& loader = MusicLoader::Instance();
+  if ((priority == kMediumPriorityMusic || priority == kLowPriorityMusic) && loader.LoadsInBackground())
+    return loader.Request(MusicTarget{&currentMusic, &musicReplaysLeft}, fileName, volume, plays, priority) ? 1 : 0;
+  return PlayMusicFile(fileName, volume, plays);
 }
 
 int GameControl::PlayMusicFile(const char* fileName, int volume, int plays) {
-  if (currentMusic) Mix_FreeMusic(currentMusic);
-  musicReplaysLeft = 0;
-  currentMusic = LoadMusicFile(fileName);
-  if (!currentMusic) {
+  // This change is the latest: loads still pending give up.
+  MusicLoader::Instance().Supersede();
+  MuteEx guard;
+  if (!MusicLoader::ReplaceMusic(MusicTarget{&currentMusic, &musicReplaysLeft}, fileName, volume, plays)) {
     ReportUnloadableAudio("music", fileName);
     return 0;
   }
-  Mix_PlayMusic(currentMusic, MusicLoopsFor(plays));
-  musicReplaysLeft = MusicReplaysFor(plays);
-  Mix_VolumeMusic(volume);
   return 1;
 }
 
@@ -93,6 +100,9 @@ void GameControl::ReportUnloadableAudio(const char* kind, const char* fileName) 
 }
 
 void GameControl::ServiceMusic() {
+  // A loader thread holding the music is busy with it: try next frame.
+  MuteEx guard(std::try_to_lock);
+  if (!guard.OwnsLock()) return;
   if (musicReplaysLeft <= 0 || !currentMusic || !audioOpen || Mix_PlayingMusic()) return;
   --musicReplaysLeft;
   Mix_PlayMusic(currentMusic, 0);
@@ -104,9 +114,14 @@ void GameControl::ReleaseAudio(bool resetMixer) {
     for (sound.Begin(); !sound.Done(); sound.Next()) Mix_FreeChunk(sound.Value());
   }
   soundCache.Clear();
-  if (currentMusic && audioOpen) Mix_FreeMusic(currentMusic);
-  currentMusic = nullptr;
-  musicReplaysLeft = 0;
+  {
+    // Music requested before this point must not start afterwards.
+    MusicLoader::Instance().Supersede();
+    MuteEx guard;
+    if (currentMusic && audioOpen) Mix_FreeMusic(currentMusic);
+    currentMusic = nullptr;
+    musicReplaysLeft = 0;
+  }
   if (!resetMixer || !audioOpen) return;
   Mix_VolumeMusic(kMaxVolume);
   for (int channel = 0; channel < mixingChannels; ++channel) {

@@ -2,6 +2,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "game/GameControl.h"
+#include "game/MusicLoader.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr int kAudioBufferSamples = 512;
 }  // namespace
 
 void GameControl::CloseAudio() {
+  // No loader thread may touch the mixer once it is closed.
+  MusicLoader::Instance().CancelAndWait();
   if (!audioOpen) return;
   Mix_CloseAudio();
   audioOpen = 0;

@@ -112,7 +112,16 @@ void tvkClearKeyState() {
   for (uint8_t& held : gKeyState) held = 0;
 }
 
-SDLMod tvkGetModState() { return SDL_GetModState(); }
+namespace {
+SDLMod (*gModifierFilter)(SDLMod stored) = nullptr;
+}  // namespace
+
+SDLMod tvkGetModState() {
+  const SDLMod stored = SDL_GetModState();
+  return gModifierFilter ? gModifierFilter(stored) : stored;
+}
+
+void SetModifierFilter(SDLMod (*filter)(SDLMod stored)) { gModifierFilter = filter; }
 
 int ButtonKeyCode(int bit) {
   if (bit < 0 || bit >= kButtonBitCount) return 0;

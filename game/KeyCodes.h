@@ -79,8 +79,12 @@ uint8_t* tvkGetKeyState(int* count);
 void tvkRecordKeyEvent(const SDL_Event& event);
 // Releases every key in the state (no events).
 void tvkClearKeyState();
-// The modifier keys held (SDL's state).
+// The modifier keys held (SDL's state, passed through the modifier filter
+// when one is set).
 SDLMod tvkGetModState();
+// A correction of SDL's modifier bits (the desktop's right-Shift fix); null
+// (the default) takes SDL's bits as they are. Main thread.
+void SetModifierFilter(SDLMod (*filter)(SDLMod stored));
 
 // The handheld's button word: bit i is button i, set while held.
 constexpr int kButtonBitCount = 19;

@@ -14,10 +14,15 @@ void ClearTextureSlot(void** slot) {
   if (slot) *slot = 0;
 }
 bool NeverWait() { return false; }
+void NoFrame(const KrPlacement&, KrRunFrame*, const KrTint&, int) {}
+void NoPixelBlock(const KrTint&, const KrBitmap*, void**, const KrPlacement&,
+                  int) {}
+void NoBox(const KrPlacement&, const KrBoxResource*, const KrTint&, int) {}
 
 const GraphicsHooks kHandheldHooks = {
     NoOpenGLView, NoCall, NoCall, NoColor, NoQuad,
-    NoClipPlanes, NoCall, NoPoint, ClearTextureSlot, NoCall, NeverWait,
+    NoClipPlanes, NoCall, NoPoint, ClearTextureSlot, NoFrame, NoPixelBlock,
+    NoBox, NoCall, NeverWait,
 };
 
 GraphicsHooks& Installed() {
@@ -47,6 +52,9 @@ void InstallGraphicsHooks(const GraphicsHooks& hooks) {
   h.DrawPoint = OrDefault(hooks.DrawPoint, d.DrawPoint);
   h.ReleaseTextureSlot =
       OrDefault(hooks.ReleaseTextureSlot, d.ReleaseTextureSlot);
+  h.DrawFrame = OrDefault(hooks.DrawFrame, d.DrawFrame);
+  h.DrawPixelBlock = OrDefault(hooks.DrawPixelBlock, d.DrawPixelBlock);
+  h.DrawBox = OrDefault(hooks.DrawBox, d.DrawBox);
   h.WaitForVerticalBlank =
       OrDefault(hooks.WaitForVerticalBlank, d.WaitForVerticalBlank);
   h.WantsVerticalBlankWait =

@@ -8,6 +8,12 @@
 #ifndef TVK_PLATFORM_GRAPHICSHOOKS_H
 #define TVK_PLATFORM_GRAPHICSHOOKS_H
 
+class KrBitmap;
+class KrBoxResource;
+class KrRunFrame;
+class KrTint;
+class KrPlacement;
+
 struct GraphicsHooks {
   // Resets the texture cache, sets the viewport and an orthographic
   // projection of a width x height screen, the clear colour (channels in
@@ -34,6 +40,17 @@ struct GraphicsHooks {
   // Releases the texture held in a frame's or canvas's texture slot (the
   // texture goes when its last user releases it) and clears the slot.
   void (*ReleaseTextureSlot)(void** slot);
+  // The images' own draws on an OpenGL screen, called on the main thread by
+  // the frame, pixel block and box resource draws in place of their
+  // software drawing. z is the drawing node's walk stamp (later walks lie in
+  // front). A pixel block's texture lives in the slot its owner gives.
+  void (*DrawFrame)(const KrPlacement& placement, KrRunFrame* frame,
+                    const KrTint& tint, int z);
+  void (*DrawPixelBlock)(const KrTint& tint, const KrBitmap* block,
+                         void** textureSlot, const KrPlacement& placement,
+                         int z);
+  void (*DrawBox)(const KrPlacement& placement, const KrBoxResource* box,
+                  const KrTint& tint, int z);
   // Returns once the display's scan line has passed most of the screen.
   void (*WaitForVerticalBlank)();
   // Whether a windowed update should wait for the vertical blank first (the

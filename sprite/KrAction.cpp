@@ -196,7 +196,7 @@ void KrAction::Draw(KrDrawTarget* target, int index,
       return;
     }
   }
-  frame->Draw(target, placement, tint, clip);
+  frame->Draw(target, placement, tint, clip, walkStamp);
 }
 
 stScaledFrames* KrAction::FindScaledFrames(FixedPoint xScale,

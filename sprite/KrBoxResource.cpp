@@ -1,6 +1,7 @@
 // KrBoxResource: box geometry, hit tests and the four-colour pattern.
 #include "sprite/KrBoxResource.h"
 
+#include "platform/GraphicsHooks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrTint.h"
 
@@ -60,8 +61,12 @@ bool KrBoxResource::HitTest(int x, int y, int flags) const {
 }
 
 void KrBoxResource::Draw(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,
-                         const KrBounds& clip, int) const {
-  if (!target || target->IsOpenGL() || !target->pixels) return;
+                         const KrBounds& clip, int walkStamp) const {
+  if (target && target->IsOpenGL()) {
+    CurrentGraphicsHooks().DrawBox(placement, this, tint, walkStamp);
+    return;
+  }
+  if (!target || !target->pixels) return;
   KrBlitter blit = target->GetBlitter(hasAlpha != 0, tint);
   KrBounds b = CalcBounds(placement);
   if (!b.IsValid() || !b.Intersects(clip)) return;

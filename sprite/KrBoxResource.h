@@ -35,8 +35,8 @@ class KrBoxResource : public KrResource {
   // x, y in local pixels. Filled boxes, or flags bit 0: inside the size;
   // otherwise on one of the lines x 0, y 0, x width - 1, y height - 1.
   bool HitTest(int x, int y, int flags) const;
-  // Draws the pattern inside clip (and inside the target); nothing on
-  // OpenGL targets.
+  // Draws the pattern inside clip (and inside the target); on OpenGL
+  // targets the platform's box draw draws it at depth walkStamp.
   void Draw(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,
             const KrBounds& clip, int walkStamp) const;
 

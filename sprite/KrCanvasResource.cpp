@@ -94,10 +94,19 @@ bool KrCanvasResource::ReadPixels(tvkRWops* stream) {
 
 void KrCanvasResource::SavePixels(int slot) { bitmap.SaveCopy(slot); }
 
-void KrCanvasResource::RestorePixels(int slot) { bitmap.RestoreCopy(slot); }
+void KrCanvasResource::RestorePixels(int slot) {
+  bitmap.RestoreCopy(slot);
+  // The texture shows the pixels before the restore: made again on the next
+  // draw.
+  ReleaseTexture();
+}
 
 void KrCanvasResource::Draw(KrDrawTarget* target, const KrPlacement& placement,
-                            const KrTint& tint, const KrBounds& clip, int quality, int) {
+                            const KrTint& tint, const KrBounds& clip, int quality, int walkStamp) {
+  if (target && target->IsOpenGL()) {
+    CurrentGraphicsHooks().DrawPixelBlock(tint, &bitmap, &texture, placement, walkStamp);
+    return;
+  }
   bitmap.Draw(target, placement, tint, clip, quality);
 }
 

@@ -57,8 +57,8 @@ class KrCanvasResource : public KrResource {
   void SavePixels(int slot);
   void RestorePixels(int slot);
 
-  // The block drawn under placement (the walk stamp serves the desktop's
-  // OpenGL path only).
+  // The block drawn under placement; on OpenGL targets the platform's pixel
+  // block draw draws it through the texture slot, at depth walkStamp.
   void Draw(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,
             const KrBounds& clip, int quality, int walkStamp);
   void CalcBounds(const KrPlacement& placement, KrBounds* out) const;

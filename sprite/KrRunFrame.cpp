@@ -11,6 +11,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/GraphicsHooks.h"
 #include "sprite/KrBitmap.h"
 #include "sprite/KrBlitters.h"
 #include "sprite/KrBlittersAvx512.h"
@@ -405,8 +406,12 @@ KrBounds KrRunFrame::CalcBounds(const KrPlacement& p) const {
 }
 
 void KrRunFrame::Draw(KrDrawTarget* target, const KrPlacement& placement,
-                      const KrTint& tint, const KrBounds& clip) {
+                      const KrTint& tint, const KrBounds& clip, int z) {
   if (!target) return;
+  if (target->IsOpenGL()) {
+    CurrentGraphicsHooks().DrawFrame(placement, this, tint, z);
+    return;
+  }
   if (placement.IsScaled() && !target->IsOpenGL())
     DrawScaled(target, placement, tint, clip);
   else
@@ -751,5 +756,6 @@ void KrRunFrame::Free() {
   offsetX = offsetY = width = height = deltaX = deltaY = 0;
   pixelCount = 0;
   deferredPosition = 0;
+  if (texture) CurrentGraphicsHooks().ReleaseTextureSlot(&texture);
   texture = 0;
 }

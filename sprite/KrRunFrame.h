@@ -102,9 +102,10 @@ class KrRunFrame {
   KrBounds CalcBounds(const KrPlacement& placement) const;
 
   // Draws the frame clipped to clip (and to the target); scaled placements
-  // scale while drawing.
+  // scale while drawing. On an OpenGL target the platform's frame draw
+  // draws it whole, as a quad at depth z (the drawing node's walk stamp).
   void Draw(KrDrawTarget* target, const KrPlacement& placement,
-            const KrTint& tint, const KrBounds& clip);
+            const KrTint& tint, const KrBounds& clip, int z = 0);
   void DrawScaled(KrDrawTarget* target, const KrPlacement& placement,
                   const KrTint& tint, const KrBounds& clip);
 
@@ -135,7 +136,11 @@ class KrRunFrame {
   static KrRunFrame* CreateScaled(KrRunFrame* frame, FixedPoint xScale,
                                   FixedPoint yScale);
 
-  // Releases the pixels and the mask and zeroes every field but the flags.
+  // The OpenGL path's texture of this frame (null when none).
+  void** TextureSlot() { return &texture; }
+
+  // Releases the pixels, the mask and the texture and zeroes every field but
+  // the flags.
   void Free();
 
   // The pixel body, loading a deferred one; false when there is none.

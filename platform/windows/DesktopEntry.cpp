@@ -1,0 +1,60 @@
+// The desktop player's process entry.
+#include "platform/windows/DesktopEntry.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/PlatformHooks.h"
+#include "platform/windows/CommandLine.h"
+
+namespace {
+
+// A start-up that could not run the player is a failure, not success.
+constexpr int kStartupFailed = 1;
+
+void RegisterExitHooksOnce() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  // Run in reverse: SDL_Quit first, the streams last.
+  std::atexit(CloseStdStreams);
+  std::atexit(SDL_Quit);
+}
+
+}  // namespace
+
+void ShowStartupError(const char* title, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+  std::fflush(stderr);
+}
+
+int ReportOutOfMemory() {
+  ShowStartupError("Fatal Error", "Out of memory - aborting");
+  return 0;
+}
+
+void CloseStdStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::fclose(stdout);
+  std::fclose(stderr);
+}
+
+int StartProgram(int argc, char** argv, PlayerBody body, void (*unexpectedExitHook)()) {
+  if (SDL_Init(SDL_INIT_NOPARACHUTE) != 0) {
+    ShowStartupError("WinMain() error", SDL_GetError());
+    return kStartupFailed;
+  }
+  RegisterExitHooksOnce();
+  if (unexpectedExitHook) std::atexit(unexpectedExitHook);
+  const int code = body ? body(argc, argv) : 0;
+  SetPlayerRunning(false);
+  return code;
+}
+
+int DesktopMain(const char* commandLine, PlayerBody body, void (*unexpectedExitHook)()) {
+  CommandLineArguments arguments(commandLine);
+  return StartProgram(arguments.Count(), arguments.Vector(), body, unexpectedExitHook);
+}
