@@ -78,7 +78,7 @@ Mix_Chunk* LoadPackedSound(tvkRWops* stream) {
   }
   if (storedSize >= fullSize) return LoadChunk(stream);
   int64_t left = StreamBytesLeft(stream);
-  if (left < int64_t(storedSize) || fullSize > Compression::kMaxExpandedSize) {
+  if (left < int64_t(storedSize) || fullSize > Compression::MaxExpandedSize()) {
     tvkRWclose(stream);
     return nullptr;
   }

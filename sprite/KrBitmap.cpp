@@ -113,11 +113,11 @@ bool KrBitmap::Read(tvkRWops* stream) {
   // data expands beyond Compression's limit.
   if (newWidth > 0x7fffffffu || newHeight > 0x7fffffffu) return false;
   uint64_t fullSize = uint64_t(newWidth) * uint64_t(newHeight) * 4u;
-  if (fullSize > Compression::kMaxExpandedSize) return false;
+  if (fullSize > Compression::MaxExpandedSize()) return false;
   if (!StreamReadLE32(stream, &storedSize)) return false;
   int64_t left = StreamBytesLeft(stream);
   if (left >= 0 && int64_t(storedSize) > left) return false;
-  if (left < 0 && storedSize > Compression::kMaxExpandedSize) return false;
+  if (left < 0 && storedSize > Compression::MaxExpandedSize()) return false;
 
   flags = newFlags;
   width = int32_t(newWidth);

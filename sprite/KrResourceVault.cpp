@@ -45,28 +45,21 @@ stVersionEffect EffectOf(const tvkString& version) {
   return other;
 }
 
-// Puts a set of reading settings in force for a scope and the previous ones
-// back at its end.
-class ReadingSettingsScope {
+// Puts the resource-file version number of a record's own file in force for
+// the scope and the previous number back at its end. A record is laid out
+// (frame headers, glyph codes) by its own file, whatever file was read
+// since; the string form, the scrambling and the game-file version stay as
+// the last loader left them, since files were written for that reading
+// order.
+class ResourceVersionScope {
  public:
-  ReadingSettingsScope(bool prefixed, bool scrambled, uint32_t resourceVersion)
-      : prefixed_(IsStreamStringPrefixed()),
-        scrambled_(AreStringsScrambled()),
-        resourceVersion_(GetResourceFileVersion()) {
-    SetStreamStringPrefixed(prefixed);
-    SetStringsScrambled(scrambled);
+  explicit ResourceVersionScope(uint32_t resourceVersion) : saved_(GetResourceFileVersion()) {
     SetResourceFileVersion(resourceVersion);
   }
-  ~ReadingSettingsScope() {
-    SetStreamStringPrefixed(prefixed_);
-    SetStringsScrambled(scrambled_);
-    SetResourceFileVersion(resourceVersion_);
-  }
+  ~ResourceVersionScope() { SetResourceFileVersion(saved_); }
 
  private:
-  bool prefixed_;
-  bool scrambled_;
-  uint32_t resourceVersion_;
+  uint32_t saved_;
 };
 
 bool SeekTo(tvkRWops* stream, uint32_t position) {
@@ -152,9 +145,7 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   SetStreamStringPrefixed(effect.prefixed);
   SetStringsScrambled(effect.scrambled);
   SetResourceFileVersion(effect.number);
-  fileSettings.prefixed = effect.prefixed;
-  fileSettings.scrambled = effect.scrambled;
-  fileSettings.resourceVersion = effect.number;
+  fileResourceVersion = effect.number;
 
   uint32_t reserved = 0;
   for (int i = 0; i < 3; ++i) {
@@ -215,8 +206,7 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
 }
 
 KrResource* KrResourceVault::ReadRecord(const tvkString&, uint32_t position) {
-  ReadingSettingsScope settings(fileSettings.prefixed, fileSettings.scrambled,
-                                fileSettings.resourceVersion);
+  ResourceVersionScope settings(fileResourceVersion);
   int remembered = tvkRWtell(heldStream);
   if (remembered < 0) return 0;
 
@@ -245,7 +235,7 @@ KrResource* KrResourceVault::ReadRecordBody(uint32_t type, uint32_t storedSize, 
   // what the stream holds, the expanded ones by the largest block the game
   // data has.
   int64_t left = StreamBytesLeft(heldStream);
-  if (left < 0 || int64_t(storedSize) > left || size == 0 || size > Compression::kMaxExpandedSize) {
+  if (left < 0 || int64_t(storedSize) > left || size == 0 || size > Compression::MaxExpandedSize()) {
     delete factory;
     return 0;
   }

@@ -290,7 +290,7 @@ bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
     return false;
   }
   *complete = true;
-  bool ok = size <= Compression::kMaxExpandedSize && stored != 0;
+  bool ok = size <= Compression::MaxExpandedSize() && stored != 0;
   uint8_t* image = ok ? static_cast<uint8_t*>(MemAlloc(size)) : 0;
   if (image) {
     if (stored == size) {
