@@ -129,7 +129,8 @@ class KrResourceVault {
   bool ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed);
   bool ReadIndex(tvkRWops* stream);
   KrResource* ReadRecord(const tvkString& name, uint32_t position);
-  KrResource* ReadRecordBody(uint32_t type, uint32_t storedSize, uint32_t size);
+  KrResource* ReadRecordBody(const tvkString& name, uint32_t type, uint32_t storedSize,
+                             uint32_t size);
   KrResource* Hold(KrResource* resource);
 
   IndexMap index;

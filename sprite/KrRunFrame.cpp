@@ -21,6 +21,7 @@
 #include "sprite/KrResourceVault.h"
 #include "sprite/KrStage.h"
 #include "sprite/KrTint.h"
+#include "platform/tvkLog.h"
 
 namespace {
 
@@ -239,7 +240,10 @@ bool KrRunFrame::ReadHeader(tvkRWops* stream, bool* complete) {
   height = int32_t(values[3]);
   deltaX = int32_t(values[4]);
   deltaY = int32_t(values[5]);
-  if (!whole) return false;
+  if (!whole) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "frame header refused: cut off by the end of the record");
+    return false;
+  }
   if (version < 2) {
     *complete = true;
     return height > 0;
@@ -248,13 +252,19 @@ bool KrRunFrame::ReadHeader(tvkRWops* stream, bool* complete) {
   if (flags & kFlagDeferred) {
     const int position = tvkRWtell(stream);
     uint32_t size = 0, stored = 0;
-    if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored))
+    if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored)) {
+      tvkLog(TVK_LOG_WARNING, "FRAME", "deferred %d x %d frame refused: its body sizes are cut off",
+             width, height);
       return false;
+    }
     if (size != 0) {
       // The body stays in the file: remember where, and step over it.
       if (position > 0) deferredPosition = uint32_t(position);
       const int64_t left = StreamBytesLeft(stream);
       if ((left >= 0 && int64_t(stored) > left) || stored > uint32_t(INT_MAX)) {
+        tvkLog(TVK_LOG_WARNING, "FRAME",
+               "deferred %d x %d frame refused: %u stored bytes do not fit the file", width, height,
+               stored);
         deferredPosition = 0;
         tvkRWseek(stream, 0, SEEK_END);
         return false;
@@ -276,9 +286,12 @@ bool KrRunFrame::ReadBody(tvkRWops* stream) {
 bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
   *complete = false;
   uint32_t size = 0, stored = 0;
-  if (!stream || !StreamReadLE32(stream, &size) ||
-      !StreamReadLE32(stream, &stored))
+  if (!stream) return false;
+  if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored)) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: its sizes are cut off", width,
+           height);
     return false;
+  }
   if (size == 0) {
     *complete = true;
     return true;
@@ -286,6 +299,8 @@ bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
   const int bodyStart = tvkRWtell(stream);
   const int64_t left = StreamBytesLeft(stream);
   if (left >= 0 && int64_t(stored) > left) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: %u stored bytes, %lld left",
+           width, height, stored, static_cast<long long>(left));
     tvkRWseek(stream, 0, SEEK_END);
     return false;
   }
@@ -299,10 +314,20 @@ bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
       Compression compression;
       ok = compression.ReadBlock(stream, stored, image, size);
     }
+    const bool expanded = ok;
     ok = ok && BuildFromImage(image, size, deferredPosition != 0);
     MemFree(image);
+    if (!ok) {
+      tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body of %u bytes refused: %s", width, height,
+             size, expanded ? "its lines do not fit the frame" : "its block does not expand");
+    }
   } else {
-    ok = false;
+    if (ok) {
+      ok = false;
+    } else {
+      tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: sizes %u/%u", width, height,
+             size, stored);
+    }
   }
   // Whatever happened inside, the next record starts after the stored bytes.
   const int64_t next = int64_t(bodyStart) + stored;
@@ -374,9 +399,14 @@ bool KrRunFrame::LoadDeferredBody() {
 bool KrRunFrame::LoadDeferredBodyFrom(tvkRWops* stream) {
   if (!deferredPosition || !stream) return false;
   const int saved = tvkRWtell(stream);
-  if (tvkRWseek(stream, int(deferredPosition), SEEK_SET) < 0) return false;
-  const bool ok = ReadBody(stream);
+  bool ok = tvkRWseek(stream, int(deferredPosition), SEEK_SET) >= 0 && ReadBody(stream);
   if (saved >= 0) tvkRWseek(stream, saved, SEEK_SET);
+  if (!ok) {
+    // The file does not change: a body refused once is not read (and
+    // reported) again at every draw.
+    tvkLog(TVK_LOG_WARNING, "FRAME", "deferred body at %u refused", deferredPosition);
+    deferredPosition = 0;
+  }
   return ok && dataBlock != 0;
 }
 

@@ -4,6 +4,7 @@
 // damaged files without crashes or stream drift.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,8 +174,11 @@ TEST_F(KrResourceVaultTest, RequireCurrentVersionRefusesOlderFiles) {
     Bytes file = TextFile(version, "t");
     files.push_back(file);
     tvkRWops* stream = tvkRWFromConstMem(files.back().data(), int(files.back().size()));
+    tvkLogCapture log;
     bool loaded = vault.LoadFile(stream, true);
     EXPECT_EQ(std::string(version) == "2.1.5", loaded) << version;
+    const std::string refusal = std::string("version \"") + version + "\" refused";
+    EXPECT_EQ(!loaded, log.Contains("VAULT", refusal.c_str())) << version;
     if (!loaded) {
       EXPECT_EQ(0u, GetResourceFileVersion());
       EXPECT_FALSE(IsStreamStringPrefixed());
@@ -239,8 +243,11 @@ TEST_F(KrResourceVaultTest, RefusesOtherMagicsAndNullStreams) {
   EXPECT_FALSE(vault.LoadFile(nullptr, false));
   ResourceFileWriter writer("2.1.5");
   writer.Magic("TVKX");
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_TRUE(log.Contains("VAULT", "magic 54 56 4b 58"));
   EXPECT_FALSE(Open(vault, Bytes{'T', 'V'}));
+  EXPECT_EQ(2u, log.Count(TVK_LOG_WARNING, "VAULT"));
   EXPECT_EQ(nullptr, vault.HeldStream());
 }
 
@@ -350,8 +357,14 @@ TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
   ASSERT_EQ(20, tvkRWseek(stream, 20, SEEK_SET));
   for (const char* name : {"marker", "unknown", "canvas", "badpack", "huge", "cut", "nowhere",
                            "negative", "short", "absent"}) {
+    tvkLogCapture log;
     EXPECT_EQ(nullptr, vault.LoadByName(tvkString(name))) << name;
     EXPECT_EQ(20, tvkRWtell(stream)) << name;
+    // A refused record is reported once, by name; the marker type yields no
+    // resource by design and a name outside the index is no refusal.
+    const bool refused = strcmp(name, "marker") != 0 && strcmp(name, "absent") != 0;
+    EXPECT_EQ(refused ? 1u : 0u, log.Count(TVK_LOG_WARNING, "VAULT")) << name;
+    if (refused) EXPECT_TRUE(log.Contains("VAULT", (std::string("\"") + name + "\"").c_str())) << name;
   }
   EXPECT_EQ(0, vault.ResourceCount());
 }
@@ -545,8 +558,10 @@ TEST_F(KrResourceVaultTest, EveryTruncationOfTheHeaderOrIndexIsRefused) {
                              : writer.RecordPosition("alpha");
   for (uint32_t cut = 0; cut < firstRecord; ++cut) {
     KrResourceVault vault;
+    tvkLogCapture log;
     EXPECT_FALSE(Open(vault, Bytes(file.begin(), file.begin() + cut))) << cut;
     EXPECT_EQ(0, vault.IndexCount());
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT")) << cut;
   }
 }
 
@@ -556,7 +571,9 @@ TEST_F(KrResourceVaultTest, EntryCountBeyondTheFileIsRefusedBeforeAllocating) {
   file.LE32(0).LE32(0xFFFFFFFFu);
   file.Fill(0, 64);
   KrResourceVault vault;
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, file.Data()));
+  EXPECT_TRUE(log.Contains("VAULT", "4294967295 index entries"));
   EXPECT_EQ(0, vault.IndexCount());
 }
 
@@ -564,7 +581,9 @@ TEST_F(KrResourceVaultTest, ContinuePositionOutsideTheFileIsRefused) {
   ResourceFileWriter writer("2.1.5");
   writer.ContinueAt(0x00FFFFFFu);
   KrResourceVault vault;
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_TRUE(log.Contains("VAULT", "continue position 16777215"));
   EXPECT_EQ(nullptr, vault.HeldStream());
 }
 
