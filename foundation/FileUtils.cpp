@@ -13,6 +13,7 @@
 #include "foundation/SdlRWopsAdapter.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "foundation/tvkString.h"
 
 namespace {
@@ -58,27 +59,32 @@ class NormalizedPath {
   char* text_;
 };
 
-Mix_Chunk* LoadChunk(tvkRWops* stream) {
+Mix_Chunk* LoadChunk(tvkRWops* stream, const char* name) {
   SDL_RWops* context = MakeSdlRWops(stream);
   if (!context) {
     tvkRWclose(stream);
     return nullptr;
   }
-  return Mix_LoadWAV_RW(context, 1);  // the mixer closes the stream
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(context, 1);  // the mixer closes the stream
+  if (!chunk) tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: %s", name, Mix_GetError());
+  return chunk;
 }
 
 // A packed sound: LE32 full size, LE32 stored size, then the sound, expanded
 // by the game-version rule when stored < full.
-Mix_Chunk* LoadPackedSound(tvkRWops* stream) {
+Mix_Chunk* LoadPackedSound(tvkRWops* stream, const char* name) {
   uint32_t fullSize = 0;
   uint32_t storedSize = 0;
   if (!StreamReadLE32(stream, &fullSize) || !StreamReadLE32(stream, &storedSize)) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "packed sound \"%s\" refused: its sizes are cut off", name);
     tvkRWclose(stream);
     return nullptr;
   }
-  if (storedSize >= fullSize) return LoadChunk(stream);
+  if (storedSize >= fullSize) return LoadChunk(stream, name);
   int64_t left = StreamBytesLeft(stream);
   if (left < int64_t(storedSize) || fullSize > Compression::MaxExpandedSize()) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "packed sound \"%s\" refused: sizes %u/%u with %lld bytes left",
+           name, fullSize, storedSize, static_cast<long long>(left));
     tvkRWclose(stream);
     return nullptr;
   }
@@ -92,10 +98,11 @@ Mix_Chunk* LoadPackedSound(tvkRWops* stream) {
   }
   MemFree(stored);
   Mix_Chunk* chunk = nullptr;
-  // Only a sound that expanded completely is handed to the mixer.
+  if (!expanded) tvkLog(TVK_LOG_WARNING, "AUDIO", "packed sound \"%s\" refused: its block does not expand",
+                       name);
   if (expanded) {
     tvkRWops* memory = tvkRWFromConstMem(sound, int(fullSize));
-    if (memory) chunk = LoadChunk(memory);
+    if (memory) chunk = LoadChunk(memory, name);
   }
   MemFree(sound);
   return chunk;
@@ -307,7 +314,7 @@ Mix_Chunk* LoadSoundFile(const char* path) {
   if (normalized.get()) {
     // A standalone game looks the unchanged name up among its packed files.
     tvkRWops* stream = standaloneGame ? tvkRWFromFile(path, "rb") : tvkRWFromFile(normalized.get(), "rb");
-    if (stream) chunk = standaloneGame ? LoadPackedSound(stream) : LoadChunk(stream);
+    if (stream) chunk = standaloneGame ? LoadPackedSound(stream, path) : LoadChunk(stream, path);
   }
   SDL_ClearError();
   return chunk;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
@@ -13,6 +14,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/ContainerWriter.h"
 #include "tests/fixture/WavWriter.h"
@@ -119,8 +121,14 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   RegisterContainer(writer);
   SetGameFileVersion(30);
   for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "absent.wav"}) {
+    tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
+    // Each refusal is reported once with the sound's name; a name that is
+    // not there is no refusal.
+    const bool absent = std::string(name) == "absent.wav";
+    EXPECT_EQ(absent ? 0u : 1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
+    if (!absent) EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
   }
 }
 
