@@ -59,13 +59,46 @@ class NormalizedPath {
   char* text_;
 };
 
+// A RIFF (wave) file whose chunks claim more bytes than the file holds: the
+// media library would allocate each claimed size before finding the file
+// short, so a damaged length asks for gigabytes. Other formats pass.
+bool RiffChunksOverrun(tvkRWops* stream) {
+  const int start = tvkRWtell(stream);
+  char magic[4];
+  uint32_t riffSize = 0;
+  bool overrun = false;
+  if (start >= 0 && StreamReadExact(stream, magic, 4, 1) && std::memcmp(magic, "RIFF", 4) == 0 &&
+      StreamReadLE32(stream, &riffSize) && StreamReadExact(stream, magic, 4, 1)) {
+    char id[4];
+    uint32_t length = 0;
+    while (!overrun && StreamReadExact(stream, id, 4, 1) && StreamReadLE32(stream, &length)) {
+      const int64_t left = StreamBytesLeft(stream);
+      overrun = left >= 0 && int64_t(length) > left;
+      // The library reads no chunk after the sound data.
+      if (overrun || std::memcmp(id, "data", 4) == 0) break;
+      if (tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
+    }
+  }
+  if (start >= 0) tvkRWseek(stream, start, SEEK_SET);
+  return overrun;
+}
+
 Mix_Chunk* LoadChunk(tvkRWops* stream, const char* name) {
+  if (RiffChunksOverrun(stream)) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: a chunk claims more bytes than the file holds",
+           name);
+    tvkRWclose(stream);
+    return nullptr;
+  }
   SDL_RWops* context = MakeSdlRWops(stream);
   if (!context) {
     tvkRWclose(stream);
     return nullptr;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(context, 1);  // the mixer closes the stream
+  // The stream is closed here, once: on some failures the mixer's own close
+  // (freesrc) closes it twice, and on an unknown file type not at all.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(context, 0);
+  SDL_RWclose(context);
   if (!chunk) tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: %s", name, Mix_GetError());
   return chunk;
 }

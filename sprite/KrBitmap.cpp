@@ -238,8 +238,11 @@ void KrBitmap::Draw(KrDrawTarget* target, const KrPlacement& placement, const Kr
 
 void KrBitmap::DrawUnscaled(KrDrawTarget* target, const KrPlacement& placement,
                             const KrTint& tint, const KrBounds& clip) const {
+  // Drawn at scale 1 whatever scale the placement carries: bounds from a
+  // larger scale would walk the rows past the pixels.
+  const KrPlacement unscaled(placement.x, placement.y, FixedPoint(1), FixedPoint(1));
   KrBounds b, c;
-  if (!Visible(target, placement, clip, &b, &c)) return;
+  if (!Visible(target, unscaled, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
   // The bounds of an unscaled block are width x height: every source
   // position below lies inside the block.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/EmbeddedFileTable.h"
@@ -115,12 +116,19 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   Bytes garbled = compressed;
   for (size_t i = 12; i < garbled.size(); i += 5) garbled[i] ^= 0x5A;
   Bytes hugeClaim = fixture::ByteWriter().LE32(0xFFFFFFF0u).LE32(4).Fill(0, 4).Data();
+  // A wave whose data chunk claims 2.8 GB: refused before the media library
+  // would allocate that much.
+  Bytes hugeChunk = wav;
+  hugeChunk.resize(44);
+  hugeChunk[40] = 0x77, hugeChunk[41] = 0x00, hugeChunk[42] = 0x01, hugeChunk[43] = 0xA9;
+  ASSERT_EQ(0, memcmp(&hugeChunk[36], "data", 4));
   fixture::ContainerWriter writer;
   writer.AddFile("cut.wav", cut).AddFile("garbled.wav", garbled).AddFile("huge.wav", hugeClaim);
   writer.AddFile("header.wav", Bytes(5, 1));
+  writer.AddFile("chunk.wav", fixture::SizeFramedRaw(hugeChunk));
   RegisterContainer(writer);
   SetGameFileVersion(30);
-  for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "absent.wav"}) {
+  for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "absent.wav"}) {
     tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
@@ -129,6 +137,7 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
     const bool absent = std::string(name) == "absent.wav";
     EXPECT_EQ(absent ? 0u : 1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
     if (!absent) EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
+    if (std::string(name) == "chunk.wav") EXPECT_TRUE(log.Contains("AUDIO", "claims more bytes")) << name;
   }
 }
 

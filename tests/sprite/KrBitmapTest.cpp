@@ -333,6 +333,23 @@ TEST(KrBitmapTest, UnscaledDrawCopiesTheClippedPart) {
   }
 }
 
+// DrawUnscaled given a scaled placement still draws the block once at scale
+// 1: its rows are never walked past the pixels.
+TEST(KrBitmapTest, UnscaledDrawIgnoresTheScaleOfThePlacement) {
+  KrBitmap b;
+  ASSERT_TRUE(b.Create(3, 2, false));
+  FillRandom(b, 5, false);
+  Canvas canvas;
+  KrTint identity;
+  b.DrawUnscaled(&canvas.target, Place(1, 1, 3, 2), identity, KrBounds(0, 0, kTargetW - 1, kTargetH - 1));
+  for (int y = 0; y < kTargetH; ++y) {
+    for (int x = 0; x < kTargetW; ++x) {
+      bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+      EXPECT_EQ(inside ? Get(b, x - 1, y - 1) : kUntouched, canvas.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST(KrBitmapTest, NearestDoublesEachPixel) {
   KrBitmap b;
   ASSERT_TRUE(b.Create(2, 2, false));
