@@ -95,8 +95,8 @@ Mix_Chunk* LoadChunk(tvkRWops* stream, const char* name) {
     tvkRWclose(stream);
     return nullptr;
   }
-  // The stream is closed here, once: on some failures the mixer's own close
-  // (freesrc) closes it twice, and on an unknown file type not at all.
+  // The stream is closed here, once, whichever way the mixer's loader
+  // returns (mixer releases differ in what their failure paths close).
   Mix_Chunk* chunk = Mix_LoadWAV_RW(context, 0);
   SDL_RWclose(context);
   if (!chunk) tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: %s", name, Mix_GetError());

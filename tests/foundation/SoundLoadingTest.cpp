@@ -126,9 +126,15 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   writer.AddFile("cut.wav", cut).AddFile("garbled.wav", garbled).AddFile("huge.wav", hugeClaim);
   writer.AddFile("header.wav", Bytes(5, 1));
   writer.AddFile("chunk.wav", fixture::SizeFramedRaw(hugeChunk));
+  // A wave in an encoding the media library does not decode: its loader
+  // fails after it has already closed the stream.
+  Bytes encoded = wav;
+  encoded[20] = 0x55;
+  writer.AddFile("encoded.wav", fixture::SizeFramedRaw(encoded));
   RegisterContainer(writer);
   SetGameFileVersion(30);
-  for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "absent.wav"}) {
+  for (const char* name :
+       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "encoded.wav", "absent.wav"}) {
     tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
