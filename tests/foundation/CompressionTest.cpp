@@ -247,7 +247,9 @@ TEST_F(CompressionTest, GarbledLibraryBlocksNeverOverrunAndWarnWhenRefused) {
     bool expanded = compression.Decompress(garbled.data(), uint32_t(garbled.size()), out.data(),
                                            uint32_t(data.size()), true);
     EXPECT_EQ(Bytes(16, 0xEE), Bytes(out.end() - 16, out.end()));
-    if (!expanded) EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK"));
+    if (!expanded) {
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK"));
+    }
   }
 }
 

@@ -142,8 +142,12 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
     // not there is no refusal.
     const bool absent = std::string(name) == "absent.wav";
     EXPECT_EQ(absent ? 0u : 1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
-    if (!absent) EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
-    if (std::string(name) == "chunk.wav") EXPECT_TRUE(log.Contains("AUDIO", "claims more bytes")) << name;
+    if (!absent) {
+      EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
+    }
+    if (std::string(name) == "chunk.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "claims more bytes")) << name;
+    }
   }
 }
 

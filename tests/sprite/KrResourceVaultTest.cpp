@@ -364,7 +364,9 @@ TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
     // resource by design and a name outside the index is no refusal.
     const bool refused = strcmp(name, "marker") != 0 && strcmp(name, "absent") != 0;
     EXPECT_EQ(refused ? 1u : 0u, log.Count(TVK_LOG_WARNING, "VAULT")) << name;
-    if (refused) EXPECT_TRUE(log.Contains("VAULT", (std::string("\"") + name + "\"").c_str())) << name;
+    if (refused) {
+      EXPECT_TRUE(log.Contains("VAULT", (std::string("\"") + name + "\"").c_str())) << name;
+    }
   }
   EXPECT_EQ(0, vault.ResourceCount());
 }
