@@ -19,6 +19,8 @@
 #include "sprite/KrTint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 1) return 0;
   static const uint32_t versions[] = {0, 18, 19, 48};
   static fuzz::Screens screens;

@@ -40,6 +40,8 @@ void CheckRoundTrips(const uint8_t* data, uint32_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 3) return 0;
   static const uint32_t versions[] = {10, 18, 19, 20, 48};
   SetGameFileVersion(versions[(data[0] & 0x7F) % 5]);

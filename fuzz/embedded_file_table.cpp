@@ -30,6 +30,8 @@ std::vector<uint8_t> SliceOf(const stEmbeddedFile* entry, const uint8_t* contain
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 1) return 0;
   SetStreamStringPrefixed((data[0] & 1) != 0);
   SetGameFileVersion((data[0] & 2) ? 30 : 20);

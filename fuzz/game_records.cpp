@@ -62,6 +62,8 @@ void CheckRoundTrip(const KrAction& read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 1) return 0;
   static const uint32_t versions[] = {7, 8, 20, 30};
   const uint32_t version = versions[data[0] & 3];

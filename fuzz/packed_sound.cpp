@@ -16,6 +16,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "fuzz/FuzzInput.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool OpenAudio() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   static const bool audio = OpenAudio();
   if (!audio || size < 1) return 0;
   static const uint32_t versions[] = {0, 18, 19, 48};

@@ -1,10 +1,11 @@
 // Fuzz target: resource files. Input: byte 0 picks the game-file version in
-// force when records are read (and so the decompressor) and the string
-// settings another loader may have left; the rest is opened as a resource
-// file and the first indexed names are loaded, each once (a failed record is
-// read again on every request, so asking again only repeats the work), then
-// found again through the typed getters; the frames of every sprite and font
-// that loads (deferred bodies read from the held stream) are drawn. Nothing
+// force when records are read (and so the decompressor) and the string form
+// and scrambling the game loader left in force for them; the rest is opened
+// as a resource file and the first indexed names are loaded, each once (a
+// failed record is read again on every request, so asking again only
+// repeats the work), then found again through the typed getters; the frames
+// of every sprite and font that loads (deferred bodies read from the held
+// stream) are drawn. Nothing
 // may crash, leak, move the held stream, draw outside the clip or ask the
 // allocator for more than the input can back.
 #include <cstddef>
@@ -39,6 +40,8 @@ void DrawWhatLoaded(KrResource* resource, const uint8_t* steer, tvkRWops* held) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 1) return 0;
   static const bool registered = KrSpriteResource::RegisterReader() && KrFontResource::RegisterReader();
   (void)registered;
@@ -51,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KrResourceVault vault;
   if (!vault.LoadFromMemory(data + 1, int(size - 1))) return 0;
   SetGameFileVersion(gameVersions[data[0] & 3]);
-  // The game stream's settings, which the records must not depend on.
+  // The settings a game stream read after the vault leaves in force: the
+  // records read on demand below are read with them.
   SetStreamStringPrefixed((data[0] & 4) != 0);
   SetStringsScrambled((data[0] & 8) != 0);
 

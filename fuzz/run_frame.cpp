@@ -25,6 +25,8 @@
 using fuzz::ExerciseAction;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = fuzz::QuietWarnings();
+  (void)quiet;
   if (size < 5) return 0;
   static const uint32_t versions[] = {0, 1, 2, 3, 4, 5, 2, 5};
   SetResourceFileVersion(versions[data[0] & 7]);
