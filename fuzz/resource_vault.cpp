@@ -5,9 +5,8 @@
 // failed record is read again on every request, so asking again only
 // repeats the work), then found again through the typed getters; the frames
 // of every sprite and font that loads (deferred bodies read from the held
-// stream) are drawn. Nothing
-// may crash, leak, move the held stream, draw outside the clip or ask the
-// allocator for more than the input can back.
+// stream) are drawn. Nothing may crash, leak, move the held stream, draw
+// outside the clip or ask the allocator for more than the input can back.
 #include <cstddef>
 #include <cstdint>
 
