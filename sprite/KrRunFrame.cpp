@@ -283,13 +283,17 @@ bool KrRunFrame::ReadBody(tvkRWops* stream) {
   return ReadBodyFrom(stream, &complete);
 }
 
-bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
+bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete, bool* refused) {
   *complete = false;
+  bool ignored;
+  if (!refused) refused = &ignored;
+  *refused = false;
   uint32_t size = 0, stored = 0;
   if (!stream) return false;
   if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored)) {
     tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: its sizes are cut off", width,
            height);
+    *refused = true;
     return false;
   }
   if (size == 0) {
@@ -301,33 +305,33 @@ bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
   if (left >= 0 && int64_t(stored) > left) {
     tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: %u stored bytes, %lld left",
            width, height, stored, static_cast<long long>(left));
+    *refused = true;
     tvkRWseek(stream, 0, SEEK_END);
     return false;
   }
   *complete = true;
-  bool ok = size <= Compression::MaxExpandedSize() && stored != 0;
-  uint8_t* image = ok ? static_cast<uint8_t*>(MemAlloc(size)) : 0;
-  if (image) {
-    if (stored == size) {
-      ok = StreamReadExact(stream, image, int(size), 1);
+  const char* why = 0;
+  bool ok = false;
+  if (size > Compression::MaxExpandedSize() || stored == 0) {
+    why = "its sizes are out of range";
+  } else if (uint8_t* image = static_cast<uint8_t*>(MemAlloc(size))) {
+    ImageLayout layout;
+    if (stored == size ? !StreamReadExact(stream, image, int(size), 1)
+                       : !Compression().ReadBlock(stream, stored, image, size)) {
+      why = "its block does not expand";
+    } else if (!MeasureImage(image, size, width, height, &layout)) {
+      why = "its lines do not fit the frame";
     } else {
-      Compression compression;
-      ok = compression.ReadBlock(stream, stored, image, size);
+      // Only the allocation can fail now: no refusal, the body may load
+      // later.
+      ok = BuildFromImage(image, size, deferredPosition != 0);
     }
-    const bool expanded = ok;
-    ok = ok && BuildFromImage(image, size, deferredPosition != 0);
     MemFree(image);
-    if (!ok) {
-      tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body of %u bytes refused: %s", width, height,
-             size, expanded ? "its lines do not fit the frame" : "its block does not expand");
-    }
-  } else {
-    if (ok) {
-      ok = false;
-    } else {
-      tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: sizes %u/%u", width, height,
-             size, stored);
-    }
+  }
+  if (why) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body of %u bytes (%u stored) refused: %s", width,
+           height, size, stored, why);
+    *refused = true;
   }
   // Whatever happened inside, the next record starts after the stored bytes.
   const int64_t next = int64_t(bodyStart) + stored;
@@ -399,14 +403,18 @@ bool KrRunFrame::LoadDeferredBody() {
 bool KrRunFrame::LoadDeferredBodyFrom(tvkRWops* stream) {
   if (!deferredPosition || !stream) return false;
   const int saved = tvkRWtell(stream);
-  bool ok = tvkRWseek(stream, int(deferredPosition), SEEK_SET) >= 0 && ReadBody(stream);
-  if (saved >= 0) tvkRWseek(stream, saved, SEEK_SET);
-  if (!ok) {
-    // The file does not change: a body refused once is not read (and
-    // reported) again at every draw.
-    tvkLog(TVK_LOG_WARNING, "FRAME", "deferred body at %u refused", deferredPosition);
-    deferredPosition = 0;
+  bool complete = false;
+  bool refused = tvkRWseek(stream, int(deferredPosition), SEEK_SET) < 0;
+  if (refused) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "deferred body at %u refused: outside the file",
+           deferredPosition);
   }
+  const bool ok = !refused && ReadBodyFrom(stream, &complete, &refused);
+  if (saved >= 0) tvkRWseek(stream, saved, SEEK_SET);
+  // The file does not change: a body refused once is not read (and
+  // reported) again at every draw. A body that could not be allocated may
+  // load later.
+  if (refused) deferredPosition = 0;
   return ok && dataBlock != 0;
 }
 

@@ -532,6 +532,31 @@ TEST_F(RunFrameTest, CorruptCompressedBodyIsRefused) {
   tvkRWclose(stream);
 }
 
+// A deferred body that does not fit its frame is refused, and reported, on
+// its first use only: the file does not change, so later draws do not read
+// it again.
+TEST_F(RunFrameTest, RefusedDeferredBodyIsReportedOnce) {
+  fixture::FrameLayout spec = fixture::SolidFrame(
+      4, 3, [](int x, int) -> uint32_t { return 0xff000000u | uint32_t(x); });
+  spec.deferred = true;
+  spec.width = 3;  // the segments reach x = 3
+  SetResourceFileVersion(5);
+  fixture::ByteWriter w;
+  fixture::WriteFrameRecord(w, spec, 5);
+  bytes = w.Data();
+  tvkRWops* stream = StreamOver(bytes);
+  KrRunFrame read;
+  ASSERT_TRUE(read.ReadHeader(stream));
+  for (int use = 0; use < 3; ++use) {
+    tvkLogCapture log;
+    EXPECT_FALSE(read.LoadDeferredBodyFrom(stream)) << use;
+    EXPECT_EQ(use == 0 ? 1u : 0u, log.Count(TVK_LOG_WARNING, "FRAME")) << use;
+    EXPECT_FALSE(read.HasBody());
+  }
+  read.Free();
+  tvkRWclose(stream);
+}
+
 TEST_F(RunFrameTest, TruncatedRecordsAreRefused) {
   fixture::FrameLayout spec = fixture::FrameLayoutOf(frame);
   for (bool deferred : {false, true}) {
