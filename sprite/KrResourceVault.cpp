@@ -151,7 +151,7 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   }
   if (requireCurrentVersion && !(version == kCurrentVersion)) {
     tvkLog(TVK_LOG_WARNING, "VAULT", "resource file of version \"%s\" refused: version %s required",
-           version.charBuf ? version.charBuf : "", kCurrentVersion);
+           version.GetCharBuf(), kCurrentVersion);
     return false;
   }
 
@@ -237,7 +237,8 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
 
 KrResource* KrResourceVault::ReadRecord(const tvkString& name, uint32_t position) {
   ResourceVersionScope settings(fileResourceVersion);
-  const char* text = name.charBuf ? name.charBuf : "";
+  tvkString printable(name);  // a narrow copy of a wide name for the log
+  const char* text = printable.GetCharBuf();
   int remembered = tvkRWtell(heldStream);
   if (remembered < 0) return 0;
 
@@ -262,7 +263,8 @@ KrResource* KrResourceVault::ReadRecord(const tvkString& name, uint32_t position
 
 KrResource* KrResourceVault::ReadRecordBody(const tvkString& name, uint32_t type,
                                             uint32_t storedSize, uint32_t size) {
-  const char* text = name.charBuf ? name.charBuf : "";
+  tvkString printable(name);  // a narrow copy of a wide name for the log
+  const char* text = printable.GetCharBuf();
   KrResourceFactory* factory = KrResourceFactory::Instance();
   if (storedSize == size) {
     KrResource* made = factory->Create(type, size, heldStream);
