@@ -59,34 +59,45 @@ class NormalizedPath {
   char* text_;
 };
 
-// A RIFF (wave) file whose chunks claim more bytes than the file holds: the
-// media library would allocate each claimed size before finding the file
-// short, so a damaged length asks for gigabytes. Other formats pass.
-bool RiffChunksOverrun(tvkRWops* stream) {
+// A wave file that the media library would read past its end. The library
+// reads chunk after chunk until the sound data and allocates each chunk's
+// claimed length before reading it; a damaged length, or a length word read
+// past the end of the file (whatever it then holds), asks for gigabytes.
+// Safe: the chunks up to and including "data" lie inside the file. Other
+// formats pass.
+bool WaveChunksUnsafe(tvkRWops* stream) {
   const int start = tvkRWtell(stream);
-  char magic[4];
-  uint32_t riffSize = 0;
-  bool overrun = false;
-  if (start >= 0 && StreamReadExact(stream, magic, 4, 1) && std::memcmp(magic, "RIFF", 4) == 0 &&
-      StreamReadLE32(stream, &riffSize) && StreamReadExact(stream, magic, 4, 1)) {
-    char id[4];
-    uint32_t length = 0;
-    while (!overrun && StreamReadExact(stream, id, 4, 1) && StreamReadLE32(stream, &length)) {
-      const int64_t left = StreamBytesLeft(stream);
-      overrun = left >= 0 && int64_t(length) > left;
-      // The library reads no chunk after the sound data.
-      if (overrun || std::memcmp(id, "data", 4) == 0) break;
-      if (tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
+  if (start < 0) return false;
+  char first[4], second[4];
+  uint32_t ignored = 0;
+  bool unsafe = false;
+  if (StreamReadExact(stream, first, 4, 1) && StreamReadExact(stream, second, 4, 1)) {
+    const bool riff = std::memcmp(first, "RIFF", 4) == 0 && StreamReadLE32(stream, &ignored);
+    // "WAVEWAVE": the library takes the RIFF word as already read.
+    const bool bare = std::memcmp(first, "WAVE", 4) == 0 && std::memcmp(second, "WAVE", 4) == 0;
+    if (riff || bare) {
+      unsafe = true;
+      char id[4];
+      uint32_t length = 0;
+      while (StreamReadExact(stream, id, 4, 1) && StreamReadLE32(stream, &length)) {
+        const int64_t left = StreamBytesLeft(stream);
+        if (left < 0 || int64_t(length) > left) break;
+        if (std::memcmp(id, "data", 4) == 0) {
+          unsafe = false;
+          break;
+        }
+        if (tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
+      }
     }
   }
-  if (start >= 0) tvkRWseek(stream, start, SEEK_SET);
-  return overrun;
+  tvkRWseek(stream, start, SEEK_SET);
+  return unsafe;
 }
 
 Mix_Chunk* LoadChunk(tvkRWops* stream, const char* name) {
-  if (RiffChunksOverrun(stream)) {
-    tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: a chunk claims more bytes than the file holds",
-           name);
+  if (WaveChunksUnsafe(stream)) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO",
+           "sound \"%s\" refused: its chunks claim more bytes than the file holds", name);
     tvkRWclose(stream);
     return nullptr;
   }

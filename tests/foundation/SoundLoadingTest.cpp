@@ -126,6 +126,10 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   writer.AddFile("cut.wav", cut).AddFile("garbled.wav", garbled).AddFile("huge.wav", hugeClaim);
   writer.AddFile("header.wav", Bytes(5, 1));
   writer.AddFile("chunk.wav", fixture::SizeFramedRaw(hugeChunk));
+  // A wave that ends before its sound data: the library would take a length
+  // word read past the end for the size of the next chunk.
+  Bytes noData(wav.begin(), wav.begin() + 38);
+  writer.AddFile("nodata.wav", fixture::SizeFramedRaw(noData));
   // A wave in an encoding the media library does not decode: its loader
   // fails after it has already closed the stream.
   Bytes encoded = wav;
@@ -134,7 +138,8 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   RegisterContainer(writer);
   SetGameFileVersion(30);
   for (const char* name :
-       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "encoded.wav", "absent.wav"}) {
+       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "nodata.wav", "encoded.wav",
+        "absent.wav"}) {
     tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
@@ -145,8 +150,8 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
     if (!absent) {
       EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
     }
-    if (std::string(name) == "chunk.wav") {
-      EXPECT_TRUE(log.Contains("AUDIO", "claims more bytes")) << name;
+    if (std::string(name) == "chunk.wav" || std::string(name) == "nodata.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "claim more bytes")) << name;
     }
   }
 }
