@@ -65,39 +65,61 @@ class NormalizedPath {
 // past the end of the file (whatever it then holds), asks for gigabytes.
 // Safe: the chunks up to and including "data" lie inside the file. Other
 // formats pass.
-bool WaveChunksUnsafe(tvkRWops* stream) {
+//
+// The sample rate is checked too: the media library converts each sound to
+// the device's rate in halving or doubling steps and keeps the steps in a
+// fixed table, which a damaged rate (a ratio of thousands) overruns.
+const uint32_t kLowestSampleRate = 4000;
+const uint32_t kHighestSampleRate = 192000;
+
+bool SampleRateUsable(tvkRWops* stream, uint32_t chunkLength) {
+  uint16_t formatTag = 0, channels = 0;
+  uint32_t rate = 0;
+  if (chunkLength < 8 || !StreamReadLE16(stream, &formatTag) || !StreamReadLE16(stream, &channels) ||
+      !StreamReadLE32(stream, &rate)) {
+    return false;
+  }
+  return tvkRWseek(stream, int(chunkLength - 8), SEEK_CUR) >= 0 && rate >= kLowestSampleRate &&
+         rate <= kHighestSampleRate;
+}
+
+// Why the media library must not be given this wave file, or null.
+const char* WaveRefusal(tvkRWops* stream) {
   const int start = tvkRWtell(stream);
-  if (start < 0) return false;
+  if (start < 0) return nullptr;
   char first[4], second[4];
   uint32_t ignored = 0;
-  bool unsafe = false;
+  const char* refusal = nullptr;
   if (StreamReadExact(stream, first, 4, 1) && StreamReadExact(stream, second, 4, 1)) {
     const bool riff = std::memcmp(first, "RIFF", 4) == 0 && StreamReadLE32(stream, &ignored);
     // "WAVEWAVE": the library takes the RIFF word as already read.
     const bool bare = std::memcmp(first, "WAVE", 4) == 0 && std::memcmp(second, "WAVE", 4) == 0;
     if (riff || bare) {
-      unsafe = true;
+      refusal = "its chunks claim more bytes than the file holds";
       char id[4];
       uint32_t length = 0;
       while (StreamReadExact(stream, id, 4, 1) && StreamReadLE32(stream, &length)) {
         const int64_t left = StreamBytesLeft(stream);
         if (left < 0 || int64_t(length) > left) break;
         if (std::memcmp(id, "data", 4) == 0) {
-          unsafe = false;
+          refusal = nullptr;
           break;
         }
-        if (tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
+        if (std::memcmp(id, "fmt ", 4) == 0 && !SampleRateUsable(stream, length)) {
+          refusal = "its sample rate is out of range";
+          break;
+        }
+        if (std::memcmp(id, "fmt ", 4) != 0 && tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
       }
     }
   }
   tvkRWseek(stream, start, SEEK_SET);
-  return unsafe;
+  return refusal;
 }
 
 Mix_Chunk* LoadChunk(tvkRWops* stream, const char* name) {
-  if (WaveChunksUnsafe(stream)) {
-    tvkLog(TVK_LOG_WARNING, "AUDIO",
-           "sound \"%s\" refused: its chunks claim more bytes than the file holds", name);
+  if (const char* refusal = WaveRefusal(stream)) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "sound \"%s\" refused: %s", name, refusal);
     tvkRWclose(stream);
     return nullptr;
   }

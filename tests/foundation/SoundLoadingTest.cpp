@@ -130,6 +130,11 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   // word read past the end for the size of the next chunk.
   Bytes noData(wav.begin(), wav.begin() + 38);
   writer.AddFile("nodata.wav", fixture::SizeFramedRaw(noData));
+  // A damaged sample rate (1.16 GHz): converting it to the device's rate
+  // would take more steps than the media library has room for.
+  Bytes rate = wav;
+  rate[24] = 'W', rate[25] = 'A', rate[26] = 'V', rate[27] = 'E';
+  writer.AddFile("rate.wav", fixture::SizeFramedRaw(rate));
   // A wave in an encoding the media library does not decode: its loader
   // fails after it has already closed the stream.
   Bytes encoded = wav;
@@ -138,8 +143,8 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   RegisterContainer(writer);
   SetGameFileVersion(30);
   for (const char* name :
-       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "nodata.wav", "encoded.wav",
-        "absent.wav"}) {
+       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "nodata.wav", "rate.wav",
+        "encoded.wav", "absent.wav"}) {
     tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
@@ -152,6 +157,9 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
     }
     if (std::string(name) == "chunk.wav" || std::string(name) == "nodata.wav") {
       EXPECT_TRUE(log.Contains("AUDIO", "claim more bytes")) << name;
+    }
+    if (std::string(name) == "rate.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "sample rate is out of range")) << name;
     }
   }
 }
