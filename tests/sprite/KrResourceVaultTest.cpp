@@ -408,6 +408,7 @@ TEST_P(LaterGameSettingsTest, TextRecordsReadLaterUseTheSettingsInForce) {
 
   KrTextDataResource* text = vault.GetTextData(tvkString("notes"));
   ASSERT_NE(nullptr, text);
+  EXPECT_TRUE(text->Name() == tvkString("notes"));
   EXPECT_EQ("hello there", TextOf(text));
   EXPECT_EQ(31u, text->Id());
   // The reader that runs after the record finds the settings it left.
@@ -460,6 +461,7 @@ TEST_F(KrResourceVaultTest, SpriteRecordsReadLaterUseTheSettingsInForce) {
 
     KrSpriteResource* hero = vault.GetSprite(tvkString("hero"));
     ASSERT_NE(nullptr, hero) << c.vaultVersion;
+    EXPECT_TRUE(hero->Name() == tvkString("hero")) << c.vaultVersion;
     KrAction* action = hero->FindAction(tvkString("walk"));
     ASSERT_NE(nullptr, action) << c.vaultVersion;
     EXPECT_EQ(1, action->NumFrames()) << c.vaultVersion;
