@@ -14,6 +14,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 
 namespace {
 
@@ -27,6 +28,20 @@ const uint32_t kLzoVersion = 19;
 
 bool uclUsable = false;
 bool lzoUsable = false;
+uint32_t maxExpandedSize = Compression::kMaxExpandedSize;
+
+const char* CodecName(bool byGameVersion) {
+  if (!byGameVersion) return "UCL";
+  uint32_t version = GetGameFileVersion();
+  if (version <= kLastArithmeticVersion) return "arithmetic";
+  return version == kLzoVersion ? "LZO" : "UCL";
+}
+
+// LZO codes that mean the block is damaged. An output that filled the
+// destination (output overrun) or input left over still gave usable bytes.
+bool LzoBlockDamaged(int result) {
+  return result != LZO_E_OK && result != LZO_E_OUTPUT_OVERRUN && result != LZO_E_INPUT_NOT_CONSUMED;
+}
 
 // Owns a MemAlloc buffer for a scope.
 class ScopedBuffer {
@@ -55,43 +70,83 @@ void Compression::ResetContexts() {
   contextIndex_ = 0;
 }
 
+uint32_t Compression::MaxExpandedSize() { return maxExpandedSize; }
+
+void Compression::SetMaxExpandedSize(uint32_t bytes) {
+  maxExpandedSize = bytes < kMaxExpandedSize ? bytes : kMaxExpandedSize;
+}
+
 bool Compression::Decompress(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
                              uint32_t dstSize, bool byGameVersion) {
-  if (!dst || dstSize == 0 || (!src && srcSize)) return false;
-  if (byGameVersion) {
-    uint32_t version = GetGameFileVersion();
-    if (version <= kLastArithmeticVersion) return DecodeArithmetic(src, srcSize, dst, dstSize);
-    if (version == kLzoVersion) return DecompressLzo(src, srcSize, dst, dstSize);
+  const char* codec = CodecName(byGameVersion);
+  if (!dst || dstSize == 0 || (!src && srcSize) || dstSize > maxExpandedSize) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "%s block of %u bytes refused: expanded size %u out of range",
+           codec, srcSize, dstSize);
+    return false;
   }
-  return DecompressUcl(src, srcSize, dst, dstSize);
+  uint32_t produced = 0;
+  bool expanded;
+  if (byGameVersion && GetGameFileVersion() <= kLastArithmeticVersion) {
+    expanded = DecodeArithmetic(src, srcSize, dst, dstSize, &produced);
+  } else if (byGameVersion && GetGameFileVersion() == kLzoVersion) {
+    expanded = DecompressLzo(src, srcSize, dst, dstSize, &produced);
+  } else {
+    expanded = DecompressUcl(src, srcSize, dst, dstSize, &produced);
+  }
+  if (!expanded) return false;
+  if (produced < dstSize) {
+    // The format's readers load such a record: what the block held is kept
+    // and the rest reads as zeros rather than as stale memory.
+    memset(dst + produced, 0, dstSize - produced);
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "%s block of %u bytes expanded to %u of the %u bytes declared",
+           codec, srcSize, produced, dstSize);
+  }
+  return true;
 }
 
 bool Compression::DecodeArithmetic(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                                   uint32_t dstSize) {
-  // Bounds the work (and keeps the 32-bit context totals from wrapping).
-  if (dstSize > kMaxExpandedSize) return false;
+                                   uint32_t dstSize, uint32_t* produced) {
   codeIn_.OpenMemory(src, srcSize);
   dataOut_.OpenMemory(dst, dstSize);
-  expectedBytes_ = dstSize;
   bytesBefore_ = dataOut_.BytesWritten();
-  return DecodeBlock();
+  uint32_t written = DecodeBlock();
+  *produced = written < dstSize ? written : dstSize;
+  return true;
 }
 
 bool Compression::DecompressLzo(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                                uint32_t dstSize) {
+                                uint32_t dstSize, uint32_t* produced) {
   if (!lzoUsable) lzoUsable = lzo_init() == LZO_E_OK;
-  if (!lzoUsable || !src) return false;
-  lzo_uint produced = dstSize;
-  int result = lzo1x_decompress_safe(src, srcSize, dst, &produced, nullptr);
-  return result == LZO_E_OK && produced == dstSize;
+  if (!lzoUsable || !src) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "LZO block of %u bytes refused: LZO is not usable", srcSize);
+    return false;
+  }
+  lzo_uint length = dstSize;
+  int result = lzo1x_decompress_safe(src, srcSize, dst, &length, nullptr);
+  if (LzoBlockDamaged(result)) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "LZO block of %u bytes refused: damaged (code %d)", srcSize,
+           result);
+    return false;
+  }
+  *produced = length < dstSize ? uint32_t(length) : dstSize;
+  return true;
 }
 
 bool Compression::DecompressUcl(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                                uint32_t dstSize) {
-  if (!uclUsable || !src) return false;
-  ucl_uint produced = dstSize;
-  int result = ucl_nrv2b_decompress_safe_8(src, srcSize, dst, &produced, nullptr);
-  return result == UCL_E_OK && produced == dstSize;
+                                uint32_t dstSize, uint32_t* produced) {
+  if (!uclUsable || !src) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "UCL block of %u bytes refused: UCL is not usable", srcSize);
+    return false;
+  }
+  ucl_uint length = dstSize;
+  int result = ucl_nrv2b_decompress_safe_8(src, srcSize, dst, &length, nullptr);
+  if (result != UCL_E_OK) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "UCL block of %u bytes refused: damaged (code %d)", srcSize,
+           result);
+    return false;
+  }
+  *produced = length < dstSize ? uint32_t(length) : dstSize;
+  return true;
 }
 
 int Compression::ReadCodeBit() {
@@ -151,7 +206,7 @@ int Compression::DecodeBit(uint32_t count, uint32_t total) {
   return symbol;
 }
 
-bool Compression::DecodeBlock() {
+uint32_t Compression::DecodeBlock() {
   ResetContexts();
   StartDecoding();
   if (!(half_ && endOfInput_ && code_ == kHalf)) {
@@ -179,19 +234,21 @@ bool Compression::DecodeBlock() {
     }
   }
   dataOut_.WriteBit(DataBitStream::kEndBit);
-  // Anything but an exactly filled buffer means the block did not hold the
-  // data the caller expects; the rest of the buffer would be garbage.
-  return expectedBytes_ != 0 && dataOut_.BytesWritten() - bytesBefore_ == expectedBytes_;
+  return dataOut_.BytesWritten() - bytesBefore_;
 }
 
 bool Compression::ReadBlock(tvkRWops* stream, uint32_t storedSize, unsigned char* dst,
                             uint32_t fullSize) {
   if (storedSize >= fullSize || !stream || !dst) return false;
   int64_t left = StreamBytesLeft(stream);
-  if (left >= 0 && int64_t(storedSize) > left) return false;
-  if (storedSize > kMaxExpandedSize) return false;
+  if ((left >= 0 && int64_t(storedSize) > left) || storedSize > maxExpandedSize) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "block of %u stored bytes refused: the stream holds %lld",
+           storedSize, static_cast<long long>(left));
+    return false;
+  }
   ScopedBuffer stored(storedSize);
   if (!stored.get() || (storedSize && !StreamReadExact(stream, stored.get(), int(storedSize), 1))) {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "block of %u stored bytes refused: cannot be read", storedSize);
     return false;
   }
   return Decompress(stored.get(), storedSize, dst, fullSize, false);
@@ -208,8 +265,11 @@ unsigned char* Compression::DecompressFile(const char* path, uint32_t* outSize) 
   bool compressed = storedSize < fullSize;
   uint32_t bytesToRead = compressed ? storedSize : fullSize;
   unsigned char* result = nullptr;
-  if (headerRead && left >= int64_t(bytesToRead) && fullSize <= kMaxExpandedSize) {
+  if (headerRead && left >= int64_t(bytesToRead) && fullSize <= maxExpandedSize) {
     result = static_cast<unsigned char*>(MemAlloc(fullSize ? fullSize : 1));
+  } else {
+    tvkLog(TVK_LOG_WARNING, "BLOCK", "packed file %s refused: sizes %u/%u do not fit its %lld bytes",
+           path ? path : "", fullSize, storedSize, static_cast<long long>(left));
   }
   bool loaded = false;
   if (result && !compressed) {
@@ -220,6 +280,7 @@ unsigned char* Compression::DecompressFile(const char* path, uint32_t* outSize) 
   }
   tvkRWclose(file);
   if (!loaded) {
+    if (result) tvkLog(TVK_LOG_WARNING, "BLOCK", "packed file %s refused: damaged", path ? path : "");
     MemFree(result);
     return nullptr;
   }

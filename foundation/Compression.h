@@ -19,15 +19,25 @@ class Compression {
   // No block of the game data expands beyond this; larger sizes read off a
   // file are refused rather than handed to the allocator.
   static const uint32_t kMaxExpandedSize = 64u << 20;
+  // The limit in force (kMaxExpandedSize unless lowered). Fuzz targets lower
+  // it per input: a damaged arithmetic block declaring a large size is
+  // decoded in full from garbage, which costs seconds at the top size.
+  static uint32_t MaxExpandedSize();
+  static void SetMaxExpandedSize(uint32_t bytes);
   // Number of contexts of the arithmetic coder's binary context tree.
   static const int kContextCount = 255;
 
   Compression();
   virtual ~Compression();
 
-  // Expands srcSize bytes of src into exactly dstSize bytes of dst. True only
-  // when the block was well formed and filled dst exactly; a decoder given
-  // dstSize 0 returns false at once.
+  // Expands srcSize bytes of src into dstSize bytes of dst; never writes
+  // past dstSize. A block that expands to fewer bytes than dstSize is not a
+  // failure: the bytes produced are kept, the rest of dst is zeroed and a
+  // warning is logged. False (with a warning) for dstSize 0 or above the
+  // limit, when UCL is unusable, when UCL reports any error, or when LZO
+  // reports a damaged block (input or look-behind overrun, or another
+  // error; an output that fills dst or input left over is accepted). The
+  // arithmetic path never fails otherwise.
   bool Decompress(const unsigned char* src, uint32_t srcSize, unsigned char* dst, uint32_t dstSize,
                   bool byGameVersion);
   // Reads a block of storedSize bytes from stream and expands it (UCL) into
@@ -45,8 +55,9 @@ class Compression {
   static int StoreFileToStream(const char* sourcePath, tvkRWops* stream);
 
   // The arithmetic decoder. DecodeBlock expands the code stream into the data
-  // stream opened by DecodeArithmetic; true when it filled the data buffer.
-  bool DecodeBlock();
+  // stream opened by DecodeArithmetic and returns the number of bytes it
+  // stored there.
+  uint32_t DecodeBlock();
   void StartDecoding();
   int DecodeBit(uint32_t count, uint32_t total);
   int ReadCodeBit();
@@ -57,12 +68,14 @@ class Compression {
     uint32_t total;
   };
 
+  // Each returns false for a refused block, else stores the number of bytes
+  // produced in *produced.
   bool DecodeArithmetic(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                        uint32_t dstSize);
+                        uint32_t dstSize, uint32_t* produced);
   static bool DecompressLzo(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                            uint32_t dstSize);
+                            uint32_t dstSize, uint32_t* produced);
   static bool DecompressUcl(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
-                            uint32_t dstSize);
+                            uint32_t dstSize, uint32_t* produced);
   void ResetContexts();
 
   int contextIndex_ = 0;
@@ -75,8 +88,7 @@ class Compression {
   uint64_t code_ = 0;
   uint64_t low_ = 0;
   uint64_t high_ = 0;
-  // Bytes the open data stream must receive, and its count before the block.
-  uint32_t expectedBytes_ = 0;
+  // The data stream's count before the block.
   uint32_t bytesBefore_ = 0;
   stContext contexts_[kContextCount];
 };

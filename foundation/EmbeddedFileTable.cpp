@@ -5,12 +5,16 @@
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
 #include "foundation/tvkString.h"
+#include "platform/tvkLog.h"
 
 bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
   if (!head) return false;
   *head = nullptr;
   uint32_t count = 0;
-  if (!StreamReadLE32(stream, &count)) return false;
+  if (!StreamReadLE32(stream, &count)) {
+    tvkLog(TVK_LOG_WARNING, "FILES", "embedded-file table refused: its count is cut off");
+    return false;
+  }
   // The count is never trusted for an allocation: entries are read one by
   // one and the first that the stream cannot complete ends the table.
   stEmbeddedFile* tail = nullptr;
@@ -22,6 +26,8 @@ bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
                     StreamReadLE32(stream, &size);
     stEmbeddedFile* entry = complete ? NewEmbeddedFile(name.GetCharBuf(), offset, size) : nullptr;
     if (!entry) {
+      tvkLog(TVK_LOG_WARNING, "FILES", "embedded-file table refused: entry %u of %u (\"%s\") is cut off",
+             i + 1, count, name.GetCharBuf() ? name.GetCharBuf() : "");
       FreeEmbeddedFileList(*head);
       *head = nullptr;
       return false;

@@ -10,6 +10,7 @@
 #include "foundation/MemoryPolicy.h"
 #include "foundation/StreamState.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 
 namespace {
 
@@ -155,6 +156,14 @@ void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFi
   int size = container->seek(container, 0, SEEK_END);
   state.containerSize = size < 0 ? 0 : size;
   if (position >= 0) container->seek(container, position, SEEK_SET);
+  // Such entries are cut at the container's end when opened; said once here.
+  const int64_t span = ContainerSpan();
+  for (const stEmbeddedFile* entry = list; entry; entry = entry->next) {
+    if (int64_t(entry->offset) + int64_t(entry->size) > span) {
+      tvkLog(TVK_LOG_WARNING, "FILES", "embedded file \"%s\" (%u bytes at %u) cut at the container's end",
+             entry->name ? entry->name : "", entry->size, entry->offset);
+    }
+  }
 }
 
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode) {

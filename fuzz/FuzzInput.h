@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/tvkLog.h"
+
 namespace fuzz {
 
 // The fuzzer's bytes, consumed front to back; fields past the end read as
@@ -22,6 +24,14 @@ struct Reader {
         return value;
     }
 };
+
+// Damaged inputs are refused with a warning each; printing them would slow
+// the fuzzer down. Shows errors only, unless TVK_LOG asks for more.
+inline bool QuietWarnings() {
+    if (!std::getenv("TVK_LOG"))
+        tvkLogSetShownLevel(TVK_LOG_ERROR);
+    return true;
+}
 
 // A crash the fuzzer reports, with the input that led to it.
 inline void check(bool condition) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/MemoryPolicy.h"
+#include "platform/tvkLog.h"
 
 tvk_game_mem_ceiling_t tvkMaxGameMem;
 
@@ -462,5 +463,5 @@ void tracked_report_error(const char* format, ...) {
     if (error_reporter)
         error_reporter("%s", text);
     else
-        fprintf(stderr, "Error: %s\n", text);
+        tvkLog(TVK_LOG_ERROR, "MEM", "%s", text);
 }

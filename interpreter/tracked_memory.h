@@ -130,7 +130,8 @@ extern tvk_game_mem_ceiling_t tvkMaxGameMem;
 // its game-mode query; none installed: no ceiling).
 void set_tracked_game_mode_query(int (*query)());
 // Errors of the memory manager and of the type model go to this reporter
-// (the interpreter installs script_error). Without one they go to stderr.
+// (the interpreter installs script_error). Without one they are logged as
+// errors tagged "MEM".
 typedef void (*tracked_error_reporter_t)(const char* format, ...);
 void set_tracked_error_reporter(tracked_error_reporter_t reporter);
 // Reports through the installed reporter.

@@ -33,7 +33,7 @@ bool KrBinaryDataResource::ReadBytes(tvkRWops* stream, uint32_t count) {
   // Bounded by the bytes the stream holds (or, when it cannot tell, by the
   // largest block the game data has) before anything is allocated.
   if (left >= 0 && int64_t(count) > left) return false;
-  if (left < 0 && count > Compression::kMaxExpandedSize) return false;
+  if (left < 0 && count > Compression::MaxExpandedSize()) return false;
   if (count > 0x7fffffffu) return false;
   unsigned char* bytes = static_cast<unsigned char*>(MemAlloc(count ? count : 1));
   if (!bytes) return false;

@@ -6,6 +6,7 @@
 #include "foundation/Compression.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/StreamRead.h"
+#include "platform/tvkLog.h"
 #include "foundation/tvkRWops.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrTint.h"
@@ -106,18 +107,24 @@ bool KrBitmap::Read(tvkRWops* stream) {
   width = height = 0;
   uint32_t newFlags = 0, newWidth = 0, newHeight = 0, storedSize = 0;
   if (!StreamReadLE32(stream, &newFlags) || !StreamReadLE32(stream, &newWidth) ||
-      !StreamReadLE32(stream, &newHeight)) {
+      !StreamReadLE32(stream, &newHeight) || !StreamReadLE32(stream, &storedSize)) {
+    tvkLog(TVK_LOG_WARNING, "BITMAP", "bitmap refused: its header is cut off");
     return false;
   }
   // The size is bounded before anything is allocated: no block of the game
   // data expands beyond Compression's limit.
-  if (newWidth > 0x7fffffffu || newHeight > 0x7fffffffu) return false;
   uint64_t fullSize = uint64_t(newWidth) * uint64_t(newHeight) * 4u;
-  if (fullSize > Compression::kMaxExpandedSize) return false;
-  if (!StreamReadLE32(stream, &storedSize)) return false;
+  if (newWidth > 0x7fffffffu || newHeight > 0x7fffffffu || fullSize > Compression::MaxExpandedSize()) {
+    tvkLog(TVK_LOG_WARNING, "BITMAP", "%u x %u bitmap refused: too large", newWidth, newHeight);
+    return false;
+  }
   int64_t left = StreamBytesLeft(stream);
-  if (left >= 0 && int64_t(storedSize) > left) return false;
-  if (left < 0 && storedSize > Compression::kMaxExpandedSize) return false;
+  if ((left >= 0 && int64_t(storedSize) > left) ||
+      (left < 0 && storedSize > Compression::MaxExpandedSize())) {
+    tvkLog(TVK_LOG_WARNING, "BITMAP", "%u x %u bitmap refused: %u stored bytes, %lld left", newWidth,
+           newHeight, storedSize, static_cast<long long>(left));
+    return false;
+  }
 
   flags = newFlags;
   width = int32_t(newWidth);
@@ -141,7 +148,11 @@ bool KrBitmap::Read(tvkRWops* stream) {
     }
   }
   MemFree(stored);
-  if (!ok) memset(pixels, 0, size_t(fullSize));
+  if (!ok) {
+    tvkLog(TVK_LOG_WARNING, "BITMAP", "%d x %d bitmap refused: its %u stored bytes do not expand",
+           width, height, storedSize);
+    memset(pixels, 0, size_t(fullSize));
+  }
   return ok;
 }
 
@@ -227,8 +238,11 @@ void KrBitmap::Draw(KrDrawTarget* target, const KrPlacement& placement, const Kr
 
 void KrBitmap::DrawUnscaled(KrDrawTarget* target, const KrPlacement& placement,
                             const KrTint& tint, const KrBounds& clip) const {
+  // Drawn at scale 1 whatever scale the placement carries: bounds from a
+  // larger scale would walk the rows past the pixels.
+  const KrPlacement unscaled(placement.x, placement.y, FixedPoint(1), FixedPoint(1));
   KrBounds b, c;
-  if (!Visible(target, placement, clip, &b, &c)) return;
+  if (!Visible(target, unscaled, clip, &b, &c)) return;
   KrBlitter blit = target->GetBlitter(HasAlpha(), tint);
   // The bounds of an unscaled block are width x height: every source
   // position below lies inside the block.

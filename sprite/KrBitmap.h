@@ -59,6 +59,7 @@ class KrBitmap {
   // a scale is above 0.5, else the box average. Nothing on OpenGL targets.
   void Draw(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,
             const KrBounds& clip, int quality) const;
+  // At scale 1 whatever scale the placement carries.
   void DrawUnscaled(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,
                     const KrBounds& clip) const;
   void DrawNearest(KrDrawTarget* target, const KrPlacement& placement, const KrTint& tint,

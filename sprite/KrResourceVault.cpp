@@ -11,6 +11,7 @@
 #include "foundation/tvkRWops.h"
 #include "sprite/KrResource.h"
 #include "sprite/KrResourceFactory.h"
+#include "platform/tvkLog.h"
 
 const char* const KrResourceVault::kIndexedMagic = "TVKI";
 const char* const KrResourceVault::kPlainMagic = "TVKR";
@@ -45,28 +46,21 @@ stVersionEffect EffectOf(const tvkString& version) {
   return other;
 }
 
-// Puts a set of reading settings in force for a scope and the previous ones
-// back at its end.
-class ReadingSettingsScope {
+// Puts the resource-file version number of a record's own file in force for
+// the scope and the previous number back at its end. A record is laid out
+// (frame headers, glyph codes) by its own file, whatever file was read
+// since; the string form, the scrambling and the game-file version stay as
+// the last loader left them, since files were written for that reading
+// order.
+class ResourceVersionScope {
  public:
-  ReadingSettingsScope(bool prefixed, bool scrambled, uint32_t resourceVersion)
-      : prefixed_(IsStreamStringPrefixed()),
-        scrambled_(AreStringsScrambled()),
-        resourceVersion_(GetResourceFileVersion()) {
-    SetStreamStringPrefixed(prefixed);
-    SetStringsScrambled(scrambled);
+  explicit ResourceVersionScope(uint32_t resourceVersion) : saved_(GetResourceFileVersion()) {
     SetResourceFileVersion(resourceVersion);
   }
-  ~ReadingSettingsScope() {
-    SetStreamStringPrefixed(prefixed_);
-    SetStringsScrambled(scrambled_);
-    SetResourceFileVersion(resourceVersion_);
-  }
+  ~ResourceVersionScope() { SetResourceFileVersion(saved_); }
 
  private:
-  bool prefixed_;
-  bool scrambled_;
-  uint32_t resourceVersion_;
+  uint32_t saved_;
 };
 
 bool SeekTo(tvkRWops* stream, uint32_t position) {
@@ -131,12 +125,18 @@ bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
 
 bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed) {
   char magic[4];
-  if (!StreamReadExact(stream, magic, 4, 1)) return false;
+  if (!StreamReadExact(stream, magic, 4, 1)) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: shorter than its magic");
+    return false;
+  }
   if (memcmp(magic, kIndexedMagic, 4) == 0) {
     *indexed = true;
   } else if (memcmp(magic, kPlainMagic, 4) == 0) {
     *indexed = false;
   } else {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: magic %02x %02x %02x %02x is not TVKI or TVKR",
+           (unsigned char)magic[0], (unsigned char)magic[1], (unsigned char)magic[2],
+           (unsigned char)magic[3]);
     return false;
   }
 
@@ -145,20 +145,28 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   tvkString version;
   bool versionRead = ReadStreamString(stream, version);
   SetResourceFileVersion(0);
-  if (!versionRead) return false;
-  if (requireCurrentVersion && !(version == kCurrentVersion)) return false;
+  if (!versionRead) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its version string is cut off");
+    return false;
+  }
+  if (requireCurrentVersion && !(version == kCurrentVersion)) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file of version \"%s\" refused: version %s required",
+           version.GetCharBuf(), kCurrentVersion);
+    return false;
+  }
 
   stVersionEffect effect = EffectOf(version);
   SetStreamStringPrefixed(effect.prefixed);
   SetStringsScrambled(effect.scrambled);
   SetResourceFileVersion(effect.number);
-  fileSettings.prefixed = effect.prefixed;
-  fileSettings.scrambled = effect.scrambled;
-  fileSettings.resourceVersion = effect.number;
+  fileResourceVersion = effect.number;
 
   uint32_t reserved = 0;
   for (int i = 0; i < 3; ++i) {
-    if (!StreamReadLE32(stream, &reserved)) return false;
+    if (!StreamReadLE32(stream, &reserved)) {
+      tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its header is cut off");
+      return false;
+    }
   }
   return true;
 }
@@ -167,19 +175,32 @@ bool KrResourceVault::ReadIndex(tvkRWops* stream) {
   uint32_t continuePosition = 0;
   uint32_t entryCount = 0;
   if (!StreamReadLE32(stream, &continuePosition) || !StreamReadLE32(stream, &entryCount)) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its index head is cut off");
     return false;
   }
   int64_t left = StreamBytesLeft(stream);
-  if (left < 0 || int64_t(entryCount) > left / kSmallestIndexEntry) return false;
+  if (left < 0 || int64_t(entryCount) > left / kSmallestIndexEntry) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: %u index entries cannot fit its %lld bytes",
+           entryCount, static_cast<long long>(left));
+    return false;
+  }
 
   for (uint32_t i = 0; i < entryCount; ++i) {
     tvkString entryName;
     uint32_t position = 0;
-    if (!ReadStreamString(stream, entryName)) return false;
-    if (!StreamReadLE32(stream, &position)) return false;
-    if (!index.Add(entryName, position)) return false;
+    if (!ReadStreamString(stream, entryName) || !StreamReadLE32(stream, &position) ||
+        !index.Add(entryName, position)) {
+      tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: index entry %u of %u is cut off", i + 1,
+             entryCount);
+      return false;
+    }
   }
-  return SeekTo(stream, continuePosition);
+  if (!SeekTo(stream, continuePosition)) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: continue position %u is outside it",
+           continuePosition);
+    return false;
+  }
+  return true;
 }
 
 bool KrResourceVault::LoadFromMemory(const void* data, int size) {
@@ -214,18 +235,25 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
   return ReadRecord(name, *position);
 }
 
-KrResource* KrResourceVault::ReadRecord(const tvkString&, uint32_t position) {
-  ReadingSettingsScope settings(fileSettings.prefixed, fileSettings.scrambled,
-                                fileSettings.resourceVersion);
+KrResource* KrResourceVault::ReadRecord(const tvkString& name, uint32_t position) {
+  ResourceVersionScope settings(fileResourceVersion);
+  tvkString printable(name);  // a narrow copy of a wide name for the log
+  const char* text = printable.GetCharBuf();
   int remembered = tvkRWtell(heldStream);
   if (remembered < 0) return 0;
 
   KrResource* resource = 0;
   uint32_t type = 0, storedSize = 0, size = 0;
-  if (SeekTo(heldStream, position) && StreamReadLE32(heldStream, &type) &&
-      StreamReadLE32(heldStream, &storedSize) && StreamReadLE32(heldStream, &size) &&
-      KrResourceFactory::GetReader(type)) {
-    resource = ReadRecordBody(type, storedSize, size);
+  if (!SeekTo(heldStream, position) || !StreamReadLE32(heldStream, &type) ||
+      !StreamReadLE32(heldStream, &storedSize) || !StreamReadLE32(heldStream, &size)) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" refused: its head at %u is outside the file",
+           text, position);
+  } else if (!KrResourceFactory::GetReader(type)) {
+    // Type 1 marks a record that yields no resource by design.
+    tvkLog(type == 1 ? TVK_LOG_INFO : TVK_LOG_WARNING, "VAULT",
+           "record \"%s\" of type %u yields no resource", text, type);
+  } else {
+    resource = ReadRecordBody(name, type, storedSize, size);
   }
   // Whatever happened, the reader that was using the stream finds it where
   // it left it.
@@ -233,11 +261,15 @@ KrResource* KrResourceVault::ReadRecord(const tvkString&, uint32_t position) {
   return resource ? Hold(resource) : 0;
 }
 
-KrResource* KrResourceVault::ReadRecordBody(uint32_t type, uint32_t storedSize, uint32_t size) {
+KrResource* KrResourceVault::ReadRecordBody(const tvkString& name, uint32_t type,
+                                            uint32_t storedSize, uint32_t size) {
+  tvkString printable(name);  // a narrow copy of a wide name for the log
+  const char* text = printable.GetCharBuf();
   KrResourceFactory* factory = KrResourceFactory::Instance();
   if (storedSize == size) {
     KrResource* made = factory->Create(type, size, heldStream);
     delete factory;
+    if (!made) tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" of type %u refused: damaged body", text, type);
     return made;
   }
 
@@ -245,16 +277,20 @@ KrResource* KrResourceVault::ReadRecordBody(uint32_t type, uint32_t storedSize, 
   // what the stream holds, the expanded ones by the largest block the game
   // data has.
   int64_t left = StreamBytesLeft(heldStream);
-  if (left < 0 || int64_t(storedSize) > left || size == 0 || size > Compression::kMaxExpandedSize) {
+  if (left < 0 || int64_t(storedSize) > left || size == 0 || size > Compression::MaxExpandedSize()) {
     delete factory;
+    tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" refused: sizes %u/%u do not fit the file",
+           text, storedSize, size);
     return 0;
   }
   unsigned char* expanded = static_cast<unsigned char*>(MemAlloc(size));
   unsigned char* stored = static_cast<unsigned char*>(MemAlloc(storedSize ? storedSize : 1));
   KrResource* made = 0;
+  bool decompressed = false;
   if (expanded && stored && (storedSize == 0 || StreamReadExact(heldStream, stored, int(storedSize), 1))) {
     Compression compression;
-    if (compression.Decompress(stored, storedSize, expanded, size, true)) {
+    decompressed = compression.Decompress(stored, storedSize, expanded, size, true);
+    if (decompressed) {
       MemFree(stored);
       stored = 0;
       tvkRWops* body = tvkRWFromConstMem(expanded, int(size));
@@ -267,6 +303,11 @@ KrResource* KrResourceVault::ReadRecordBody(uint32_t type, uint32_t storedSize, 
   MemFree(stored);
   MemFree(expanded);
   delete factory;
+  if (!decompressed) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" refused: its block does not expand", text);
+  } else if (!made) {
+    tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" of type %u refused: damaged body", text, type);
+  }
   return made;
 }
 

@@ -3,11 +3,14 @@
 //
 // An indexed ("TVKI") file is read header and index first; the vault then
 // holds the stream open and reads a record only when a resource of that name
-// is first asked for. Records are read with the reading settings of their
-// own file (string form, scrambling, resource-file version), whatever other
-// loaders set in between, and the process-wide settings and the stream
-// position are restored afterwards, so that a resource loaded in the middle
-// of another reader leaves that reader undisturbed.
+// is first asked for. The index is read with the settings the file's version
+// sets; a record read later uses the string form, scrambling and game-file
+// version in force at the time of the read (the game loader sets them after
+// the vault), but the resource-file version number of its own file, so that
+// a resource file loaded later does not change how its frames and fonts are
+// laid out. The stream position and the process-wide number are restored
+// afterwards, so that a resource loaded in the middle of another reader
+// leaves that reader undisturbed.
 //
 // Resources registered with, or loaded by, the vault belong to it.
 #ifndef TVK_SPRITE_KRRESOURCEVAULT_H
@@ -122,25 +125,21 @@ class KrResourceVault {
   const IndexMap& GetIndex() const { return index; }
 
  private:
-  // The reading settings the held file's records are read with.
-  struct stFileSettings {
-    bool prefixed = false;
-    bool scrambled = false;
-    uint32_t resourceVersion = 0;
-  };
-
   void ForgetHeldStream();
   bool ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed);
   bool ReadIndex(tvkRWops* stream);
   KrResource* ReadRecord(const tvkString& name, uint32_t position);
-  KrResource* ReadRecordBody(uint32_t type, uint32_t storedSize, uint32_t size);
+  KrResource* ReadRecordBody(const tvkString& name, uint32_t type, uint32_t storedSize,
+                             uint32_t size);
   KrResource* Hold(KrResource* resource);
 
   IndexMap index;
   tvkRWops* heldStream;
   ResourceMap resources;
   GlMap<KrResource*, tvkString, GlPointerHash<KrResource*> > reverse;
-  stFileSettings fileSettings;
+  // The resource-file version number of the held file, which its records
+  // are laid out by.
+  uint32_t fileResourceVersion = 0;
 };
 
 #endif

@@ -22,6 +22,7 @@
 #include "sprite/KrResourceVault.h"
 #include "sprite/KrStage.h"
 #include "sprite/KrTint.h"
+#include "platform/tvkLog.h"
 
 namespace {
 
@@ -240,7 +241,10 @@ bool KrRunFrame::ReadHeader(tvkRWops* stream, bool* complete) {
   height = int32_t(values[3]);
   deltaX = int32_t(values[4]);
   deltaY = int32_t(values[5]);
-  if (!whole) return false;
+  if (!whole) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "frame header refused: cut off by the end of the record");
+    return false;
+  }
   if (version < 2) {
     *complete = true;
     return height > 0;
@@ -249,13 +253,19 @@ bool KrRunFrame::ReadHeader(tvkRWops* stream, bool* complete) {
   if (flags & kFlagDeferred) {
     const int position = tvkRWtell(stream);
     uint32_t size = 0, stored = 0;
-    if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored))
+    if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored)) {
+      tvkLog(TVK_LOG_WARNING, "FRAME", "deferred %d x %d frame refused: its body sizes are cut off",
+             width, height);
       return false;
+    }
     if (size != 0) {
       // The body stays in the file: remember where, and step over it.
       if (position > 0) deferredPosition = uint32_t(position);
       const int64_t left = StreamBytesLeft(stream);
       if ((left >= 0 && int64_t(stored) > left) || stored > uint32_t(INT_MAX)) {
+        tvkLog(TVK_LOG_WARNING, "FRAME",
+               "deferred %d x %d frame refused: %u stored bytes do not fit the file", width, height,
+               stored);
         deferredPosition = 0;
         tvkRWseek(stream, 0, SEEK_END);
         return false;
@@ -274,12 +284,19 @@ bool KrRunFrame::ReadBody(tvkRWops* stream) {
   return ReadBodyFrom(stream, &complete);
 }
 
-bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
+bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete, bool* refused) {
   *complete = false;
+  bool ignored;
+  if (!refused) refused = &ignored;
+  *refused = false;
   uint32_t size = 0, stored = 0;
-  if (!stream || !StreamReadLE32(stream, &size) ||
-      !StreamReadLE32(stream, &stored))
+  if (!stream) return false;
+  if (!StreamReadLE32(stream, &size) || !StreamReadLE32(stream, &stored)) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: its sizes are cut off", width,
+           height);
+    *refused = true;
     return false;
+  }
   if (size == 0) {
     *complete = true;
     return true;
@@ -287,23 +304,35 @@ bool KrRunFrame::ReadBodyFrom(tvkRWops* stream, bool* complete) {
   const int bodyStart = tvkRWtell(stream);
   const int64_t left = StreamBytesLeft(stream);
   if (left >= 0 && int64_t(stored) > left) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body refused: %u stored bytes, %lld left",
+           width, height, stored, static_cast<long long>(left));
+    *refused = true;
     tvkRWseek(stream, 0, SEEK_END);
     return false;
   }
   *complete = true;
-  bool ok = size <= Compression::kMaxExpandedSize && stored != 0;
-  uint8_t* image = ok ? static_cast<uint8_t*>(MemAlloc(size)) : 0;
-  if (image) {
-    if (stored == size) {
-      ok = StreamReadExact(stream, image, int(size), 1);
+  const char* why = 0;
+  bool ok = false;
+  if (size > Compression::MaxExpandedSize() || stored == 0) {
+    why = "its sizes are out of range";
+  } else if (uint8_t* image = static_cast<uint8_t*>(MemAlloc(size))) {
+    ImageLayout layout;
+    if (stored == size ? !StreamReadExact(stream, image, int(size), 1)
+                       : !Compression().ReadBlock(stream, stored, image, size)) {
+      why = "its block does not expand";
+    } else if (!MeasureImage(image, size, width, height, &layout)) {
+      why = "its lines do not fit the frame";
     } else {
-      Compression compression;
-      ok = compression.ReadBlock(stream, stored, image, size);
+      // Only the allocation can fail now: no refusal, the body may load
+      // later.
+      ok = BuildFromImage(image, size, deferredPosition != 0);
     }
-    ok = ok && BuildFromImage(image, size, deferredPosition != 0);
     MemFree(image);
-  } else {
-    ok = false;
+  }
+  if (why) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "%d x %d frame body of %u bytes (%u stored) refused: %s", width,
+           height, size, stored, why);
+    *refused = true;
   }
   // Whatever happened inside, the next record starts after the stored bytes.
   const int64_t next = int64_t(bodyStart) + stored;
@@ -375,9 +404,18 @@ bool KrRunFrame::LoadDeferredBody() {
 bool KrRunFrame::LoadDeferredBodyFrom(tvkRWops* stream) {
   if (!deferredPosition || !stream) return false;
   const int saved = tvkRWtell(stream);
-  if (tvkRWseek(stream, int(deferredPosition), SEEK_SET) < 0) return false;
-  const bool ok = ReadBody(stream);
+  bool complete = false;
+  bool refused = tvkRWseek(stream, int(deferredPosition), SEEK_SET) < 0;
+  if (refused) {
+    tvkLog(TVK_LOG_WARNING, "FRAME", "deferred body at %u refused: outside the file",
+           deferredPosition);
+  }
+  const bool ok = !refused && ReadBodyFrom(stream, &complete, &refused);
   if (saved >= 0) tvkRWseek(stream, saved, SEEK_SET);
+  // The file does not change: a body refused once is not read (and
+  // reported) again at every draw. A body that could not be allocated may
+  // load later.
+  if (refused) deferredPosition = 0;
   return ok && dataBlock != 0;
 }
 

@@ -181,7 +181,9 @@ class KrRunFrame {
                       KrDrawTarget* target, const KrTint& tint,
                       uint32_t xStep);
   void ReleaseBlock();
-  bool ReadBodyFrom(tvkRWops* stream, bool* complete);
+  // *refused (when given) is set when the body's bytes were refused (and
+  // reported), as opposed to memory running short.
+  bool ReadBodyFrom(tvkRWops* stream, bool* complete, bool* refused = 0);
 
   uint8_t flags;
   KrRunLine* lines;

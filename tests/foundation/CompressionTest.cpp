@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <random>
 
 #include "foundation/ReadingSettings.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/ArithmeticEncoder.h"
 #include "tests/fixture/BlockCompressor.h"
 
@@ -93,12 +95,15 @@ TEST_F(CompressionTest, ArithmeticBlocksRoundTrip) {
     Bytes out;
     EXPECT_TRUE(Expand(kArithmeticVersion, block, out, c.data.size())) << c.label;
     EXPECT_EQ(out, c.data) << c.label << " (" << c.data.size() << " bytes)";
-    // With room to spare the decoder finds the end of the data by itself: it
-    // reports the short block and writes nothing past the data.
+    // With room to spare the decoder finds the end of the data by itself:
+    // the short block is kept with a warning and the rest of the room is
+    // zeroed.
     Bytes roomy;
-    EXPECT_FALSE(Expand(kArithmeticVersion, block, roomy, c.data.size() + 4)) << c.label;
+    tvkLogCapture log;
+    EXPECT_TRUE(Expand(kArithmeticVersion, block, roomy, c.data.size() + 4)) << c.label;
     EXPECT_EQ(Bytes(roomy.begin(), roomy.begin() + c.data.size()), c.data) << c.label;
-    EXPECT_EQ(Bytes(roomy.end() - 4, roomy.end()), Bytes(4, 0xCD)) << c.label;
+    EXPECT_EQ(Bytes(roomy.end() - 4, roomy.end()), Bytes(4, 0)) << c.label;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK")) << c.label;
   }
 }
 
@@ -132,11 +137,14 @@ TEST_F(CompressionTest, EmptyBlockIsTheSingleByteZeroAndExpandsToTheEndByte) {
   EXPECT_EQ(out, Bytes({0x80}));
 }
 
-TEST_F(CompressionTest, ArithmeticDataEndingEarlyIsAnError) {
+TEST_F(CompressionTest, ArithmeticDataEndingEarlyKeepsItsBytesAndZeroesTheRest) {
   Bytes block = fixture::CompressBlock(Text("abc"), Codec::kArithmetic);
   Bytes out;
-  EXPECT_FALSE(Expand(kArithmeticVersion, block, out, 10));
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + 3), Text("abc"));
+  tvkLogCapture log;
+  EXPECT_TRUE(Expand(kArithmeticVersion, block, out, 10));
+  Bytes expected = {'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(expected, out);
+  EXPECT_TRUE(log.Contains("BLOCK", "3 of the 10 bytes"));
 }
 
 TEST_F(CompressionTest, ZeroOutputSizeReturnsAtOnceForEveryCodec) {
@@ -184,19 +192,64 @@ TEST_F(CompressionTest, LibraryCodecsFollowTheVersionRule) {
   }
 }
 
-TEST_F(CompressionTest, DamagedLibraryBlocksAreErrors) {
-  Bytes data = RandomBytes(4000, 4, 5);
+// What each library block damage gives: UCL fails on any error the library
+// reports; LZO fails on damaged input but keeps an output that filled the
+// destination or left input over. Short output is kept and zero-padded.
+struct LibraryDamageCase {
+  const char* label;
+  Codec codec;
+  int sizeChange;   // destination size relative to the data's
+  bool truncate;    // only the first half of the block
+  bool expanded;
+};
+
+TEST_F(CompressionTest, DamagedLibraryBlocksAreRefusedWithAWarning) {
+  const Bytes data = RandomBytes(4000, 4, 5);
+  const LibraryDamageCase cases[] = {
+      {"LZO truncated", Codec::kLzo, 0, true, false},
+      {"LZO output too small", Codec::kLzo, -1, false, true},
+      {"LZO output not filled", Codec::kLzo, +1, false, true},
+      {"UCL truncated", Codec::kUcl, 0, true, false},
+      {"UCL output too small", Codec::kUcl, -1, false, false},
+      {"UCL output not filled", Codec::kUcl, +1, false, true},
+  };
+  for (const LibraryDamageCase& c : cases) {
+    uint32_t version = c.codec == Codec::kLzo ? kLzoVersion : kUclVersion;
+    Bytes block = fixture::CompressBlock(data, c.codec);
+    if (c.truncate) block.resize(block.size() / 2);
+    size_t size = data.size() + c.sizeChange;
+    Bytes out;
+    tvkLogCapture log;
+    EXPECT_EQ(c.expanded, Expand(version, block, out, size)) << c.label;
+    if (!c.expanded || c.sizeChange > 0) {
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK")) << c.label;
+    }
+    if (!c.expanded) continue;
+    // What was produced is the data's start; whatever the block did not
+    // fill is zero.
+    size_t same = 0;
+    while (same < size && same < data.size() && out[same] == data[same]) ++same;
+    EXPECT_GT(same, data.size() / 2) << c.label;
+    EXPECT_EQ(Bytes(size - same, 0), Bytes(out.begin() + same, out.end())) << c.label;
+  }
+}
+
+TEST_F(CompressionTest, GarbledLibraryBlocksNeverOverrunAndWarnWhenRefused) {
+  const Bytes data = RandomBytes(4000, 4, 5);
   for (Codec codec : {Codec::kLzo, Codec::kUcl}) {
     uint32_t version = codec == Codec::kLzo ? kLzoVersion : kUclVersion;
-    Bytes block = fixture::CompressBlock(data, codec);
-    Bytes out;
-    Bytes truncated(block.begin(), block.begin() + block.size() / 2);
-    EXPECT_FALSE(Expand(version, truncated, out, data.size()));
-    EXPECT_FALSE(Expand(version, block, out, data.size() - 1));  // output too small
-    EXPECT_FALSE(Expand(version, block, out, data.size() + 1));  // output not filled
-    Bytes garbled = block;
+    Bytes garbled = fixture::CompressBlock(data, codec);
     for (size_t i = 0; i < garbled.size(); i += 3) garbled[i] ^= 0xA5;
-    EXPECT_FALSE(Expand(version, garbled, out, data.size()));
+    Bytes out(data.size() + 16, 0xEE);
+    SetGameFileVersion(version);
+    tvkLogCapture log;
+    Compression compression;
+    bool expanded = compression.Decompress(garbled.data(), uint32_t(garbled.size()), out.data(),
+                                           uint32_t(data.size()), true);
+    EXPECT_EQ(Bytes(16, 0xEE), Bytes(out.end() - 16, out.end()));
+    if (!expanded) {
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK"));
+    }
   }
 }
 

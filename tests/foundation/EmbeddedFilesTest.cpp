@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tvkLog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -167,7 +169,11 @@ TEST_F(EmbeddedFilesTest, EntriesReachingPastTheContainerAreCut) {
   int64_t size = tvkRWseek(container_, 0, SEEK_END);
   stEmbeddedFile* entries = NewEmbeddedFile("past.bin", uint32_t(size - filesBase_ - 3), 0xFFFFFFF0u);
   entries->next = NewEmbeddedFile("beyond.bin", 0xFFFFFFF0u, 0x20);
+  tvkLogCapture log;
   RegisterEmbeddedFiles(container_, filesBase_, entries);
+  EXPECT_EQ(2u, log.Count(TVK_LOG_WARNING, "FILES"));
+  EXPECT_TRUE(log.Contains("FILES", "\"past.bin\""));
+  EXPECT_TRUE(log.Contains("FILES", "\"beyond.bin\""));
   tvkRWops* past = tvkRWFromFile("past.bin", "rb");
   ASSERT_NE(past, nullptr);
   EXPECT_EQ(ReadAll(past), Bytes({'V', 'K', 'X'}));
@@ -227,7 +233,9 @@ TEST(EmbeddedFileTable, TruncatedTablesAndHugeCountsFailCleanly) {
   for (size_t cut = 0; cut < full.Size(); ++cut) {
     tvkRWops* stream = tvkRWFromConstMem(full.Data().data(), int(cut));
     stEmbeddedFile* list = reinterpret_cast<stEmbeddedFile*>(1);
+    tvkLogCapture log;
     EXPECT_FALSE(ReadEmbeddedFileTable(stream, &list)) << cut;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "FILES")) << cut;
     EXPECT_EQ(list, nullptr);
     tvkRWclose(stream);
   }
@@ -235,7 +243,9 @@ TEST(EmbeddedFileTable, TruncatedTablesAndHugeCountsFailCleanly) {
   huge.LE32(0xFFFFFFFFu).ZeroTerminated("x").LE32(1).LE32(2);
   tvkRWops* stream = tvkRWFromConstMem(huge.Data().data(), int(huge.Size()));
   stEmbeddedFile* list = nullptr;
+  tvkLogCapture log;
   EXPECT_FALSE(ReadEmbeddedFileTable(stream, &list));
+  EXPECT_TRUE(log.Contains("FILES", "entry 2 of 4294967295"));
   tvkRWclose(stream);
   fixture::ByteWriter empty;
   empty.LE32(0);

@@ -599,9 +599,13 @@ TEST(GlMap, ShortNumberHashUsesTheLow16BitsButKeysCompareWhole) {
   EXPECT_EQ(map.numItems, 2);
   EXPECT_EQ(*map.Find(kLow), 1);
   EXPECT_EQ(*map.Find(kHigh), 2);
-  EXPECT_EQ(map.buckets[5], map.buckets[5]);
+  // Both keys hash to 5: one chain of exactly the two in bucket 5.
   ASSERT_NE(map.buckets[5], nullptr);
-  ASSERT_NE(map.buckets[5]->next, nullptr);  // one chain
+  ASSERT_NE(map.buckets[5]->next, nullptr);
+  EXPECT_EQ(map.buckets[5]->next->next, nullptr);
+  const int chainKeys = int(map.buckets[5]->key) + int(map.buckets[5]->next->key);
+  EXPECT_EQ(int(kLow) + int(kHigh), chainKeys);
+  EXPECT_NE(map.buckets[5]->key, map.buckets[5]->next->key);
   EXPECT_EQ(GlNumberHash<int>(-1).hashValue, 0xFFFFFFFFu);
   EXPECT_EQ(GlNumberHash<unsigned char>(200).hashValue, 200u);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
@@ -13,6 +15,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/ContainerWriter.h"
 #include "tests/fixture/WavWriter.h"
@@ -113,14 +116,51 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   Bytes garbled = compressed;
   for (size_t i = 12; i < garbled.size(); i += 5) garbled[i] ^= 0x5A;
   Bytes hugeClaim = fixture::ByteWriter().LE32(0xFFFFFFF0u).LE32(4).Fill(0, 4).Data();
+  // A wave whose data chunk claims 2.8 GB: refused before the media library
+  // would allocate that much.
+  Bytes hugeChunk = wav;
+  hugeChunk.resize(44);
+  hugeChunk[40] = 0x77, hugeChunk[41] = 0x00, hugeChunk[42] = 0x01, hugeChunk[43] = 0xA9;
+  ASSERT_EQ(0, memcmp(&hugeChunk[36], "data", 4));
   fixture::ContainerWriter writer;
   writer.AddFile("cut.wav", cut).AddFile("garbled.wav", garbled).AddFile("huge.wav", hugeClaim);
   writer.AddFile("header.wav", Bytes(5, 1));
+  writer.AddFile("chunk.wav", fixture::SizeFramedRaw(hugeChunk));
+  // A wave that ends before its sound data: the library would take a length
+  // word read past the end for the size of the next chunk.
+  Bytes noData(wav.begin(), wav.begin() + 38);
+  writer.AddFile("nodata.wav", fixture::SizeFramedRaw(noData));
+  // A damaged sample rate (1.16 GHz): converting it to the device's rate
+  // would take more steps than the media library has room for.
+  Bytes rate = wav;
+  rate[24] = 'W', rate[25] = 'A', rate[26] = 'V', rate[27] = 'E';
+  writer.AddFile("rate.wav", fixture::SizeFramedRaw(rate));
+  // A wave in an encoding the media library does not decode: its loader
+  // fails after it has already closed the stream.
+  Bytes encoded = wav;
+  encoded[20] = 0x55;
+  writer.AddFile("encoded.wav", fixture::SizeFramedRaw(encoded));
   RegisterContainer(writer);
   SetGameFileVersion(30);
-  for (const char* name : {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "absent.wav"}) {
+  for (const char* name :
+       {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "nodata.wav", "rate.wav",
+        "encoded.wav", "absent.wav"}) {
+    tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
+    // Each refusal is reported once with the sound's name; a name that is
+    // not there is no refusal.
+    const bool absent = std::string(name) == "absent.wav";
+    EXPECT_EQ(absent ? 0u : 1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
+    if (!absent) {
+      EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
+    }
+    if (std::string(name) == "chunk.wav" || std::string(name) == "nodata.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "claim more bytes")) << name;
+    }
+    if (std::string(name) == "rate.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "sample rate is out of range")) << name;
+    }
   }
 }
 

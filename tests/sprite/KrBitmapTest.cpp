@@ -4,6 +4,11 @@
 // destination pixel x = xStep x (x - xmin) in 16.16, not stepped).
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "platform/tvkLog.h"
+#include "tests/fixture/BlockCompressor.h"
+
 #include <random>
 #include <vector>
 
@@ -263,21 +268,50 @@ TEST(KrBitmapTest, RefusesDamagedRecordsWithoutHugeAllocations) {
   Bytes good = fixture::BitmapRecord(0, 6, 5, SomePixels(30), fixture::Codec::kUcl);
   for (size_t cut = 0; cut < good.size(); ++cut) {
     KrBitmap b;
+    tvkLogCapture log;
     EXPECT_FALSE(ReadFrom(b, Bytes(good.begin(), good.begin() + cut))) << cut;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BITMAP")) << cut;
   }
   fixture::ByteWriter huge;
   huge.LE32(0).LE32(0x10000).LE32(0x10000).LE32(4).LE32(0);
   KrBitmap b;
+  tvkLogCapture log;
   EXPECT_FALSE(ReadFrom(b, huge.Data()));
+  EXPECT_TRUE(log.Contains("BITMAP", "65536 x 65536 bitmap refused: too large"));
   EXPECT_EQ(0, b.Width());
   fixture::ByteWriter corrupt;
   corrupt.LE32(0).LE32(4).LE32(4).LE32(6).Raw(Bytes{1, 2, 3, 4, 5, 6});
   EXPECT_FALSE(ReadFrom(b, corrupt.Data()));
+  EXPECT_TRUE(log.Contains("BITMAP", "4 x 4 bitmap refused: its 6 stored bytes do not expand"));
   ASSERT_EQ(4, b.Width());
   EXPECT_EQ(0u, Get(b, 3, 3));  // cleared
   fixture::ByteWriter storedTooLong;
   storedTooLong.LE32(0).LE32(2).LE32(2).LE32(0xFFFFFF00u).Raw(Bytes(16, 1));
   EXPECT_FALSE(ReadFrom(b, storedTooLong.Data()));
+  EXPECT_TRUE(log.Contains("BITMAP", "4294967040 stored bytes, 16 left"));
+  EXPECT_EQ(3u, log.Count(TVK_LOG_WARNING, "BITMAP"));
+  SetGameFileVersion(0);
+}
+
+// A block holding fewer pixels than the bitmap declares loads: the pixels
+// it holds, then transparent black, and a warning.
+TEST(KrBitmapTest, BlockShorterThanThePixelsLoadsZeroPadded) {
+  const Bytes pixels = SomePixels(20);
+  for (const auto& c : {std::make_pair(uint32_t(0), fixture::Codec::kArithmetic),
+                        std::make_pair(uint32_t(19), fixture::Codec::kLzo),
+                        std::make_pair(uint32_t(48), fixture::Codec::kUcl)}) {
+    SetGameFileVersion(c.first);
+    Bytes block = fixture::CompressBlock(pixels, c.second);
+    fixture::ByteWriter record;
+    record.LE32(1).LE32(6).LE32(5).LE32(uint32_t(block.size())).Raw(block);
+    KrBitmap b;
+    tvkLogCapture log;
+    ASSERT_TRUE(ReadFrom(b, record.Data())) << c.first;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK")) << c.first;
+    const uint8_t* got = reinterpret_cast<const uint8_t*>(b.Pixels());
+    EXPECT_EQ(pixels, Bytes(got, got + pixels.size())) << c.first;
+    EXPECT_EQ(Bytes(40, 0), Bytes(got + pixels.size(), got + 120)) << c.first;
+  }
   SetGameFileVersion(0);
 }
 
@@ -295,6 +329,23 @@ TEST(KrBitmapTest, UnscaledDrawCopiesTheClippedPart) {
     for (int x = 0; x < kTargetW; ++x) {
       bool inside = x >= 3 && x <= 5 && y >= 1 && y <= 2;
       EXPECT_EQ(inside ? Get(b, x - 2, y - 1) : kUntouched, canvas.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// DrawUnscaled given a scaled placement still draws the block once at scale
+// 1: its rows are never walked past the pixels.
+TEST(KrBitmapTest, UnscaledDrawIgnoresTheScaleOfThePlacement) {
+  KrBitmap b;
+  ASSERT_TRUE(b.Create(3, 2, false));
+  FillRandom(b, 5, false);
+  Canvas canvas;
+  KrTint identity;
+  b.DrawUnscaled(&canvas.target, Place(1, 1, 3, 2), identity, KrBounds(0, 0, kTargetW - 1, kTargetH - 1));
+  for (int y = 0; y < kTargetH; ++y) {
+    for (int x = 0; x < kTargetW; ++x) {
+      bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+      EXPECT_EQ(inside ? Get(b, x - 1, y - 1) : kUntouched, canvas.At(x, y)) << x << "," << y;
     }
   }
 }

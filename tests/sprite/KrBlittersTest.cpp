@@ -411,6 +411,9 @@ std::string FormatTestName(const testing::TestParamInfo<int>& info) {
 class BlitterOracleLowerLevels : public testing::TestWithParam<int> {};
 
 TEST_P(BlitterOracleLowerLevels, EveryBlitterMatchesThePixelFormulas) {
+  if (KrBestSimdLevel() == kSimdBaseline)
+    GTEST_SKIP() << "a baseline-only processor has no lower level: the installed sets are checked "
+                    "by the other oracle tests";
   for (int level = kSimdBaseline; level < KrBestSimdLevel(); ++level)
     CheckFormat(kFormats[GetParam()], level);
 }
@@ -425,6 +428,7 @@ class BlitterOracleLongRuns : public testing::TestWithParam<int> {};
 TEST_P(BlitterOracleLongRuns, EveryBlitterMatchesThePixelFormulas) {
   const std::vector<int> counts(std::begin(kLongCounts), std::end(kLongCounts));
   CheckFormat(kFormats[GetParam()], kInstalledSet, kLongRowPixels, counts);
+  // On a baseline-only processor the installed sets above are all there is.
   for (int level = kSimdBaseline; level < KrBestSimdLevel(); ++level)
     CheckFormat(kFormats[GetParam()], level, kLongRowPixels, counts);
 }

@@ -47,12 +47,16 @@ uint32_t OracleMask(const KrBounds& r, int x0, int y0, int cw, int ch) {
   return mask;
 }
 
-// Checks the list's invariants and that every pixel in `added` is covered.
+int64_t Area(const KrBounds& r) {
+  return r.IsValid() ? int64_t(r.Width()) * int64_t(r.Height()) : 0;
+}
+
+// Checks the list's invariants and that every rectangle in `added` is
+// covered: the entries are disjoint, so their intersections with an added
+// rectangle sum to its area exactly when none of its pixels was lost.
 void CheckInvariants(const KrRedrawList& list, const KrBounds& window,
-                     const std::vector<char>& added) {
+                     const std::vector<KrBounds>& added) {
   ASSERT_LE(list.Count(), KrRedrawList::kMaxRects);
-  const int w = window.Width(), h = window.Height();
-  std::vector<char> covered(added.size(), 0);
   for (int i = 0; i < list.Count(); ++i) {
     const KrBounds& r = list.Rect(i);
     ASSERT_TRUE(r.IsValid()) << i;
@@ -60,12 +64,16 @@ void CheckInvariants(const KrRedrawList& list, const KrBounds& window,
     ASSERT_EQ(OracleMask(r, window.xmin, window.ymin, list.CellWidth(), list.CellHeight()), list.Mask(i));
     for (int j = i + 1; j < list.Count(); ++j)
       ASSERT_FALSE(r.Intersects(list.Rect(j))) << Describe({r, list.Rect(j)});
-    for (int y = r.ymin; y <= r.ymax; ++y)
-      for (int x = r.xmin; x <= r.xmax; ++x) covered[size_t((y - window.ymin) * w + (x - window.xmin))] = 1;
   }
-  for (int p = 0; p < w * h; ++p)
-    if (added[size_t(p)] && !covered[size_t(p)])
-      FAIL() << "pixel " << p % w + window.xmin << "," << p / w + window.ymin << " lost";
+  for (const KrBounds& a : added) {
+    int64_t covered = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      KrBounds part = list.Rect(i);
+      part.DoIntersection(a);
+      covered += Area(part);
+    }
+    ASSERT_EQ(Area(a), covered) << "lost pixels of " << Describe({a});
+  }
 }
 
 void RandomSequence(const KrBounds& window, unsigned seed, int maxSize) {
@@ -73,11 +81,11 @@ void RandomSequence(const KrBounds& window, unsigned seed, int maxSize) {
   list.SetGrid(window);
   std::mt19937 rng(seed);
   const int w = window.Width(), h = window.Height();
-  std::vector<char> added(size_t(w * h), 0);
+  std::vector<KrBounds> added;
   for (int step = 0; step < 1500; ++step) {
     if (step % 300 == 0) {  // a frame painted: the stage empties the list
       list.Clear();
-      std::fill(added.begin(), added.end(), 0);
+      added.clear();
     }
     const int x = window.xmin - 20 + int(rng() % unsigned(w + 40));
     const int y = window.ymin - 20 + int(rng() % unsigned(h + 40));
@@ -86,10 +94,7 @@ void RandomSequence(const KrBounds& window, unsigned seed, int maxSize) {
     if (rng() % 16 == 0) r = KrBounds(x, y, x - 1, y + rh);  // empty
     list.AddRect(r);
     r.DoIntersection(window);
-    if (r.IsValid())
-      for (int yy = r.ymin; yy <= r.ymax; ++yy)
-        for (int xx = r.xmin; xx <= r.xmax; ++xx)
-          added[size_t((yy - window.ymin) * w + (xx - window.xmin))] = 1;
+    if (r.IsValid()) added.push_back(r);
     SCOPED_TRACE(step);
     CheckInvariants(list, window, added);
     if (testing::Test::HasFailure()) return;

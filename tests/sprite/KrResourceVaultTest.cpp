@@ -4,6 +4,7 @@
 // damaged files without crashes or stream drift.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "sprite/KrResource.h"
 #include "sprite/KrResourceFactory.h"
 #include "sprite/KrResourceVault.h"
+#include "sprite/KrSpriteResource.h"
+#include "sprite/KrAction.h"
+#include "sprite/KrRunFrame.h"
+#include "tests/fixture/SpriteRecordWriter.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrTextDataResource.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/ResourceFileWriter.h"
@@ -168,8 +174,11 @@ TEST_F(KrResourceVaultTest, RequireCurrentVersionRefusesOlderFiles) {
     Bytes file = TextFile(version, "t");
     files.push_back(file);
     tvkRWops* stream = tvkRWFromConstMem(files.back().data(), int(files.back().size()));
+    tvkLogCapture log;
     bool loaded = vault.LoadFile(stream, true);
     EXPECT_EQ(std::string(version) == "2.1.5", loaded) << version;
+    const std::string refusal = std::string("version \"") + version + "\" refused";
+    EXPECT_EQ(!loaded, log.Contains("VAULT", refusal.c_str())) << version;
     if (!loaded) {
       EXPECT_EQ(0u, GetResourceFileVersion());
       EXPECT_FALSE(IsStreamStringPrefixed());
@@ -234,8 +243,11 @@ TEST_F(KrResourceVaultTest, RefusesOtherMagicsAndNullStreams) {
   EXPECT_FALSE(vault.LoadFile(nullptr, false));
   ResourceFileWriter writer("2.1.5");
   writer.Magic("TVKX");
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_TRUE(log.Contains("VAULT", "magic 54 56 4b 58"));
   EXPECT_FALSE(Open(vault, Bytes{'T', 'V'}));
+  EXPECT_EQ(2u, log.Count(TVK_LOG_WARNING, "VAULT"));
   EXPECT_EQ(nullptr, vault.HeldStream());
 }
 
@@ -345,29 +357,144 @@ TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
   ASSERT_EQ(20, tvkRWseek(stream, 20, SEEK_SET));
   for (const char* name : {"marker", "unknown", "canvas", "badpack", "huge", "cut", "nowhere",
                            "negative", "short", "absent"}) {
+    tvkLogCapture log;
     EXPECT_EQ(nullptr, vault.LoadByName(tvkString(name))) << name;
     EXPECT_EQ(20, tvkRWtell(stream)) << name;
+    // A refused record is reported once, by name; the marker type yields no
+    // resource by design and a name outside the index is no refusal.
+    const bool refused = strcmp(name, "marker") != 0 && strcmp(name, "absent") != 0;
+    EXPECT_EQ(refused ? 1u : 0u, log.Count(TVK_LOG_WARNING, "VAULT")) << name;
+    if (refused) {
+      EXPECT_TRUE(log.Contains("VAULT", (std::string("\"") + name + "\"").c_str())) << name;
+    }
   }
   EXPECT_EQ(0, vault.ResourceCount());
 }
 
-TEST_F(KrResourceVaultTest, RecordsKeepTheSettingsOfTheirFile) {
-  // 2.1.3: scrambled stored strings in the old 16-bit layout (number 3).
-  ResourceFileWriter writer("2.1.3");
-  writer.AddRecord("t", KrResource::kTextData, writer.TextDataBody("t", 4, "wide text"));
+// A game loader that runs after the vault sets the string form, scrambling
+// and game-file version that its on-demand records are read with. Each case
+// is a container whose vault version and game version disagree; its records
+// are stored in the form the later settings give (zero-terminated below game
+// version 15, scrambled from 16 on, layout by game version and the vault's
+// own number).
+struct LaterGameCase {
+  const char* vaultVersion;
+  uint32_t gameVersion;
+  bool prefixed;   // what the game loader leaves in force
+  bool scrambled;
+};
+
+class LaterGameSettingsTest : public KrResourceVaultTest,
+                              public ::testing::WithParamInterface<LaterGameCase> {
+ protected:
+  // What the game loader does after the vault has read its index.
+  void ReadGameStreamHeader() {
+    SetGameFileVersion(GetParam().gameVersion);
+    SetStreamStringPrefixed(GetParam().prefixed);
+    SetStringsScrambled(GetParam().scrambled);
+  }
+};
+
+TEST_P(LaterGameSettingsTest, TextRecordsReadLaterUseTheSettingsInForce) {
+  const LaterGameCase& c = GetParam();
+  ResourceFileWriter writer(c.vaultVersion);
+  writer.RecordGameVersion(c.gameVersion).RecordStrings(c.prefixed, c.scrambled);
+  writer.AddRecord("notes", KrResource::kTextData, writer.TextDataBody("notes", 31, "hello there"));
   KrResourceVault vault;
   ASSERT_TRUE(Open(vault, writer.Build()));
-  // A game stream of version 12 read since: zero-terminated, unscrambled.
-  SetStreamStringPrefixed(false);
-  SetStringsScrambled(false);
-  SetResourceFileVersion(0);
-  KrTextDataResource* text = vault.GetTextData(tvkString("t"));
+  ReadGameStreamHeader();
+  const uint32_t vaultNumber = fixture::TraitsOfVersion(c.vaultVersion).number;
+  EXPECT_EQ(vaultNumber, GetResourceFileVersion());
+
+  KrTextDataResource* text = vault.GetTextData(tvkString("notes"));
   ASSERT_NE(nullptr, text);
-  EXPECT_EQ("wide text", TextOf(text));
-  // ...and whatever was in force is back afterwards.
-  EXPECT_FALSE(IsStreamStringPrefixed());
-  EXPECT_FALSE(AreStringsScrambled());
-  EXPECT_EQ(0u, GetResourceFileVersion());
+  EXPECT_TRUE(text->Name() == tvkString("notes"));
+  EXPECT_EQ("hello there", TextOf(text));
+  EXPECT_EQ(31u, text->Id());
+  // The reader that runs after the record finds the settings it left.
+  EXPECT_EQ(c.prefixed, IsStreamStringPrefixed());
+  EXPECT_EQ(c.scrambled, AreStringsScrambled());
+  EXPECT_EQ(c.gameVersion, GetGameFileVersion());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VaultAndGameDisagree, LaterGameSettingsTest,
+    ::testing::Values(
+        // Game version 15: prefixed strings, not scrambled.
+        LaterGameCase{"2.1.5", 15, true, false},
+        // Game version 48: prefixed and scrambled, current layout.
+        LaterGameCase{"2.0.2", 48, true, true},
+        // Game version 12: zero-terminated strings.
+        LaterGameCase{"2.1.3", 12, false, false},
+        LaterGameCase{"2.0.4", 20, true, true}),
+    [](const ::testing::TestParamInfo<LaterGameCase>& info) {
+      std::string name = std::string("Vault") + info.param.vaultVersion + "Game" +
+                         std::to_string(info.param.gameVersion);
+      for (char& ch : name) if (ch == '.') ch = '_';
+      return name;
+    });
+
+// The sprite writer stores names scrambled in the current layout, or
+// zero-terminated: the two cases whose later settings read them so.
+TEST_F(KrResourceVaultTest, SpriteRecordsReadLaterUseTheSettingsInForce) {
+  const LaterGameCase cases[] = {{"2.0.2", 48, true, true}, {"2.1.3", 12, false, false}};
+  for (const LaterGameCase& c : cases) {
+    ResetSettings();  // as the container does before its vault is read
+    const uint32_t vaultNumber = fixture::TraitsOfVersion(c.vaultVersion).number;
+    fixture::SpriteSpec spec;
+    spec.name = "hero";
+    fixture::ActionSpec walk;
+    walk.name = "walk";
+    walk.frames.push_back(
+        fixture::SolidFrame(2, 2, [](int x, int y) { return 0xff000000u + uint32_t(x + 4 * y); }));
+    spec.actions.push_back(walk);
+    ByteWriter body;
+    fixture::WriteSpriteRecord(body, spec, vaultNumber, c.prefixed);
+    ResourceFileWriter writer(c.vaultVersion);
+    writer.AddRecord("hero", KrResource::kSprite, body.Data());
+    KrResourceVault vault;
+    ASSERT_TRUE(Open(vault, writer.Build())) << c.vaultVersion;
+    // The game loader runs after the vault.
+    SetGameFileVersion(c.gameVersion);
+    SetStreamStringPrefixed(c.prefixed);
+    SetStringsScrambled(c.scrambled);
+
+    KrSpriteResource* hero = vault.GetSprite(tvkString("hero"));
+    ASSERT_NE(nullptr, hero) << c.vaultVersion;
+    EXPECT_TRUE(hero->Name() == tvkString("hero")) << c.vaultVersion;
+    KrAction* action = hero->FindAction(tvkString("walk"));
+    ASSERT_NE(nullptr, action) << c.vaultVersion;
+    EXPECT_EQ(1, action->NumFrames()) << c.vaultVersion;
+  }
+}
+
+TEST_F(KrResourceVaultTest, RecordsKeepTheResourceNumberOfTheirOwnFile) {
+  // A sprite of a "2.1.1" file (number 0: 16-bit frame flags, no body in the
+  // header) read after a "2.1.5" file (number 5) was loaded by another vault.
+  fixture::SpriteSpec spec;
+  spec.name = "old";
+  fixture::ActionSpec still;
+  still.name = "still";
+  still.frames.push_back(fixture::SolidFrame(3, 1, [](int x, int) { return 0xff102030u + uint32_t(x); }));
+  spec.actions.push_back(still);
+  ByteWriter body;
+  fixture::WriteSpriteRecord(body, spec, 0, true);
+  ResourceFileWriter oldFile("2.1.1");
+  oldFile.AddRecord("old", KrResource::kSprite, body.Data());
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, oldFile.Build()));
+  KrResourceVault later;
+  ASSERT_TRUE(Open(later, TextFile("2.1.5", "x")));
+  ASSERT_EQ(5u, GetResourceFileVersion());
+  SetGameFileVersion(28);  // a game stream whose strings are in the current layout
+
+  KrSpriteResource* sprite = vault.GetSprite(tvkString("old"));
+  ASSERT_NE(nullptr, sprite);
+  KrAction* action = sprite->FindAction(tvkString("still"));
+  ASSERT_NE(nullptr, action);
+  ASSERT_EQ(1, action->NumFrames());
+  EXPECT_EQ(3, action->GetFrame(0)->Width());
+  EXPECT_EQ(5u, GetResourceFileVersion());
 }
 
 struct CodecCase {
@@ -402,6 +529,27 @@ INSTANTIATE_TEST_SUITE_P(EveryCodec, CompressedRecordTest,
                                            CodecCase{19, Codec::kLzo},
                                            CodecCase{48, Codec::kUcl}));
 
+// A record whose declared size exceeds what its block expands to loads with
+// the missing bytes read as zeros, and the short block is reported.
+TEST_P(CompressedRecordTest, DeclaredSizeBeyondTheBlockLoadsWithAWarning) {
+  SetGameFileVersion(GetParam().gameVersion);
+  ResourceFileWriter writer("2.1.5");
+  writer.RecordGameVersion(GetParam().gameVersion);
+  const Bytes payload(700, 0x5C);
+  Bytes body = writer.BinaryDataBody("data", 8, payload);
+  Bytes block = fixture::CompressBlock(body, GetParam().codec);
+  writer.AddRawRecord("data", KrResource::kBinaryData, uint32_t(block.size()),
+                      uint32_t(body.size() + 40), block);
+  KrResourceVault vault;
+  ASSERT_TRUE(Open(vault, writer.Build()));
+  tvkLogCapture log;
+  KrBinaryDataResource* data = vault.GetBinaryData(tvkString("data"));
+  ASSERT_NE(nullptr, data);
+  EXPECT_EQ(payload, Bytes(data->Data(), data->Data() + data->Size()));
+  const std::string expected = "of the " + std::to_string(body.size() + 40) + " bytes declared";
+  EXPECT_TRUE(log.Contains("BLOCK", expected.c_str()));
+}
+
 // ------------------------------------------------------ damaged headers --
 
 TEST_F(KrResourceVaultTest, EveryTruncationOfTheHeaderOrIndexIsRefused) {
@@ -414,8 +562,10 @@ TEST_F(KrResourceVaultTest, EveryTruncationOfTheHeaderOrIndexIsRefused) {
                              : writer.RecordPosition("alpha");
   for (uint32_t cut = 0; cut < firstRecord; ++cut) {
     KrResourceVault vault;
+    tvkLogCapture log;
     EXPECT_FALSE(Open(vault, Bytes(file.begin(), file.begin() + cut))) << cut;
     EXPECT_EQ(0, vault.IndexCount());
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT")) << cut;
   }
 }
 
@@ -425,7 +575,9 @@ TEST_F(KrResourceVaultTest, EntryCountBeyondTheFileIsRefusedBeforeAllocating) {
   file.LE32(0).LE32(0xFFFFFFFFu);
   file.Fill(0, 64);
   KrResourceVault vault;
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, file.Data()));
+  EXPECT_TRUE(log.Contains("VAULT", "4294967295 index entries"));
   EXPECT_EQ(0, vault.IndexCount());
 }
 
@@ -433,7 +585,9 @@ TEST_F(KrResourceVaultTest, ContinuePositionOutsideTheFileIsRefused) {
   ResourceFileWriter writer("2.1.5");
   writer.ContinueAt(0x00FFFFFFu);
   KrResourceVault vault;
+  tvkLogCapture log;
   EXPECT_FALSE(Open(vault, writer.Build()));
+  EXPECT_TRUE(log.Contains("VAULT", "continue position 16777215"));
   EXPECT_EQ(nullptr, vault.HeldStream());
 }
 

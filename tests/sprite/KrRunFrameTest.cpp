@@ -21,6 +21,7 @@
 #include "tests/fixture/RunFrameEncoding.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/sprite/RunFrameTestSupport.h"
+#include "platform/tvkLog.h"
 
 using namespace rftest;
 
@@ -238,33 +239,78 @@ TEST_F(RunFrameTest, HugeScaleClippedToScreenStaysBounded) {
 }
 
 TEST_F(RunFrameTest, CalcBoundsUsesRoundingBiasAndScales) {
+  // A header-only frame 21 x 15 whose pixels start 4 left of and 3 above
+  // the hot spot. Bounds worked by hand: edges are rounded as
+  // (v + 64) >> 11 in 21.11 fixed point, the right and bottom edges from
+  // the scaled far side minus one.
+  fixture::FrameLayout spec;
+  spec.offsetX = -4;
+  spec.offsetY = -3;
+  spec.width = 21;
+  spec.height = 15;
+  KrRunFrame header;
+  ASSERT_TRUE(ReadRecord(spec, &header, 0));
   const struct {
     double x, y, xs, ys;
-  } cases[] = {{0, 0, 1, 1},   {0.5, 0.5, 1, 1}, {0.97, -0.5, 1, 1},
-               {3, 4, 2, 2},   {3.5, 4.25, 0.5, 1.5}, {-7, 2, 1.25, 0.75}};
+    KrBounds expected;
+  } cases[] = {
+      {0, 0, 1, 1, KrBounds(-4, -3, 16, 11)},
+      {0.5, 0.5, 1, 1, KrBounds(-4, -3, 16, 11)},  // half a pixel rounds down
+      {0.97, -0.5, 1, 1, KrBounds(-3, -4, 17, 10)},
+      {3, 4, 2, 2, KrBounds(-5, -2, 36, 27)},
+      {3.5, 4.25, 0.5, 1.5, KrBounds(1, -1, 11, 21)},
+      {-7, 2, 1.25, 0.75, KrBounds(-12, -1, 13, 10)},
+  };
   for (const auto& c : cases) {
-    const KrPlacement p = At(c.x, c.y, c.xs, c.ys);
-    const KrBounds b = frame.CalcBounds(p);
-    const int64_t xs = p.xScale.Raw(), ys = p.yScale.Raw();
-    auto round = [](int64_t raw) { return int((raw + 64) >> 11); };
-    int xmin, ymin, xmax, ymax;
-    if (xs == 2048 && ys == 2048) {
-      xmin = frame.OffsetX() + round(p.x.Raw());
-      ymin = frame.OffsetY() + round(p.y.Raw());
-      xmax = xmin + frame.Width() - 1;
-      ymax = ymin + frame.Height() - 1;
-    } else {
-      const int64_t l = p.x.Raw() + xs * frame.OffsetX();
-      const int64_t t = p.y.Raw() + ys * frame.OffsetY();
-      xmin = round(l);
-      ymin = round(t);
-      xmax = round(l + xs * frame.Width()) - 1;
-      ymax = round(t + ys * frame.Height()) - 1;
-    }
-    EXPECT_EQ(b, KrBounds(xmin, ymin, xmax, ymax)) << c.x << "," << c.y;
+    EXPECT_EQ(c.expected, header.CalcBounds(At(c.x, c.y, c.xs, c.ys)))
+        << c.x << "," << c.y << " x" << c.xs << "," << c.ys;
   }
-  // Half a pixel is below the +1/32 bias: it rounds down.
-  EXPECT_EQ(frame.CalcBounds(At(0.5, 0)).xmin, frame.OffsetX());
+  header.Free();
+}
+
+// A 2 x 2 frame record laid out byte by byte, independent of the fixture
+// writer: line 0 one opaque 3-byte segment over both pixels, line 1 one
+// translucent 4-byte segment on its right pixel; hot spot one pixel in.
+TEST_F(RunFrameTest, HandLaidRecordReadsAndDraws) {
+  const fixture::Bytes record = {
+      0x00,                                            // flags (8-bit)
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,  // offset x -1, offset y -1
+      0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,  // width 2, height 2
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // delta x, delta y
+      42, 0, 0, 0, 42, 0, 0, 0,                        // size 42, stored 42: raw
+      // line records: segment count, line flags, 4 ignored bytes
+      0x01, 0x00, 0x00, 0x00, 0xaa, 0xaa, 0xaa, 0xaa,
+      0x01, 0x00, 0x01, 0x00, 0xaa, 0xaa, 0xaa, 0xaa,
+      // segment records: 4 ignored bytes, packed word
+      // 3 bytes per pixel, first 0, last 1: 0x60000001
+      0xbb, 0xbb, 0xbb, 0xbb, 0x01, 0x00, 0x00, 0x60,
+      // 4 bytes per pixel, alpha, first 1, last 1: 0x84002001
+      0xbb, 0xbb, 0xbb, 0xbb, 0x01, 0x20, 0x00, 0x84,
+      // pixels: blue, green, red (alpha)
+      0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+      0xc8, 0x64, 0x00, 0x80,
+  };
+  ASSERT_LT(record.size(), 100u);
+  bytes = record;
+  tvkRWops* stream = StreamOver(bytes);
+  KrRunFrame read;
+  ASSERT_TRUE(read.ReadHeader(stream));
+  EXPECT_EQ(int(record.size()), tvkRWtell(stream));
+  tvkRWclose(stream);
+  EXPECT_EQ(KrBounds(4, 4, 5, 5), read.CalcBounds(At(5, 5)));
+  EXPECT_TRUE(read.HitTest(-1, -1));
+  EXPECT_FALSE(read.HitTest(-1, 0));
+  EXPECT_TRUE(read.HitTest(0, 0));
+
+  std::vector<uint32_t> expected(kScreenW * kScreenH, kFill & 0xffffff);
+  expected[4 * kScreenW + 4] = 0x302010;
+  expected[4 * kScreenW + 5] = 0x605040;
+  // Weight 0x80 over the fill 0x33, 0x66, 0x99: (d x 127 + s x 128) >> 8.
+  expected[5 * kScreenW + 5] = (((0x33 * 127 + 0x00 * 128) >> 8) << 16) |
+                               (((0x66 * 127 + 0x64 * 128) >> 8) << 8) |
+                               ((0x99 * 127 + 0xc8 * 128) >> 8);
+  EXPECT_EQ(expected, Paint(read, At(5, 5), KrBounds(0, 0, kScreenW - 1, kScreenH - 1)));
+  read.Free();
 }
 
 TEST_F(RunFrameTest, HitTestAndMaskMatchPixelAlpha) {
@@ -330,9 +376,16 @@ TEST_F(RunFrameTest, CanvasCopyHoldsTheFrameWithOptionalBorder) {
         const uint32_t src = inside ? picture.At(px, py) : 0;
         const KrColor got = canvas->Bitmap().PixelAt(x, y);
         const uint32_t a = src >> 24;
-        EXPECT_EQ(got.alpha, a == 0 ? 0 : a) << x << "," << y;
+        EXPECT_EQ(got.alpha, a) << x << "," << y;
         if (a == 255) {
           EXPECT_EQ(got.ToU32() & 0xffffff, src & 0xffffff);
+        } else {
+          // Blended onto transparent black with weight a:
+          // (0 x (255 - a) + c x a) >> 8 per channel; alpha 0 leaves 0.
+          const uint32_t r = (src >> 16) & 0xff, g = (src >> 8) & 0xff, b = src & 0xff;
+          EXPECT_EQ(got.red, (r * a) >> 8) << x << "," << y;
+          EXPECT_EQ(got.green, (g * a) >> 8) << x << "," << y;
+          EXPECT_EQ(got.blue, (b * a) >> 8) << x << "," << y;
         }
       }
     delete canvas;
@@ -448,12 +501,16 @@ TEST_F(RunFrameTest, MalformedBodiesAreRefusedAndSkipped) {
       c.spoil(&spec);
       KrRunFrame read;
       bool sentinel = false;
+      tvkLogCapture log;
       EXPECT_FALSE(ReadRecord(spec, &read, 5, &sentinel));
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "FRAME"));
+      EXPECT_TRUE(log.Contains("FRAME", "frame body"));
       EXPECT_TRUE(sentinel);  // the reader still ends after the record
       EXPECT_FALSE(read.HasBody());
       EXPECT_FALSE(read.HitTest(0, 0));
-      Paint(read, At(5, 5), KrBounds(0, 0, 39, 29));
-      Paint(read, At(5, 5, 2, 2), KrBounds(0, 0, 39, 29));
+      const std::vector<uint32_t> blank(kScreenW * kScreenH, kFill);
+      EXPECT_EQ(blank, Paint(read, At(5, 5), KrBounds(0, 0, 39, 29)));
+      EXPECT_EQ(blank, Paint(read, At(5, 5, 2, 2), KrBounds(0, 0, 39, 29)));
       read.Free();
     }
   }
@@ -466,9 +523,37 @@ TEST_F(RunFrameTest, CorruptCompressedBodyIsRefused) {
   bytes = w.Data();
   tvkRWops* stream = StreamOver(bytes);
   KrRunFrame read;
+  tvkLogCapture log;
   EXPECT_FALSE(read.ReadHeader(stream));
+  EXPECT_TRUE(log.Contains("FRAME", "its block does not expand"));
+  EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "BLOCK"));
   EXPECT_EQ(StreamReadLE32(stream), kSentinel);
   EXPECT_FALSE(read.HasBody());
+  tvkRWclose(stream);
+}
+
+// A deferred body that does not fit its frame is refused, and reported, on
+// its first use only: the file does not change, so later draws do not read
+// it again.
+TEST_F(RunFrameTest, RefusedDeferredBodyIsReportedOnce) {
+  fixture::FrameLayout spec = fixture::SolidFrame(
+      4, 3, [](int x, int) -> uint32_t { return 0xff000000u | uint32_t(x); });
+  spec.deferred = true;
+  spec.width = 3;  // the segments reach x = 3
+  SetResourceFileVersion(5);
+  fixture::ByteWriter w;
+  fixture::WriteFrameRecord(w, spec, 5);
+  bytes = w.Data();
+  tvkRWops* stream = StreamOver(bytes);
+  KrRunFrame read;
+  ASSERT_TRUE(read.ReadHeader(stream));
+  for (int use = 0; use < 3; ++use) {
+    tvkLogCapture log;
+    EXPECT_FALSE(read.LoadDeferredBodyFrom(stream)) << use;
+    EXPECT_EQ(use == 0 ? 1u : 0u, log.Count(TVK_LOG_WARNING, "FRAME")) << use;
+    EXPECT_FALSE(read.HasBody());
+  }
+  read.Free();
   tvkRWclose(stream);
 }
 
@@ -483,7 +568,9 @@ TEST_F(RunFrameTest, TruncatedRecordsAreRefused) {
       fixture::Bytes data(w.Data().begin(), w.Data().begin() + cut);
       tvkRWops* stream = StreamOver(data);
       KrRunFrame read;
+      tvkLogCapture log;
       EXPECT_FALSE(read.ReadHeader(stream)) << cut;
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "FRAME")) << cut;
       EXPECT_FALSE(read.HasBody());
       read.Free();
       tvkRWclose(stream);

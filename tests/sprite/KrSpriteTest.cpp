@@ -227,8 +227,8 @@ TEST_F(SpriteTest, DrawsAtCompositePlacementWithScale) {
     sprite.SetScale(FixedPoint::FromDouble(c.s), FixedPoint::FromDouble(c.s));
     const std::vector<uint32_t> got = DrawAlone(sprite, c.clip);
     EXPECT_EQ(got,
-              OraclePaint(shape.picture, shape.hotX, shape.hotY,
-                          sprite.CompositePlacement(), c.clip, kW, kH, kFill));
+              OraclePaint(shape.picture, shape.hotX, shape.hotY, At(c.x, c.y, c.s, c.s),
+                          c.clip, kW, kH, kFill));
   }
 }
 
@@ -252,8 +252,8 @@ TEST_F(SpriteTest, InfiniteTilingMatchesRepeatedOracle) {
           sprite.SetPosition(FixedPoint::FromDouble(pos),
                              FixedPoint::FromDouble(pos / 2));
           std::vector<uint32_t> got = DrawAlone(sprite, clip);
-          const int x0 = sprite.CompositePlacement().x.ToInt();
-          const int y0 = sprite.CompositePlacement().y.ToInt();
+          const int x0 = FixedPoint::FromDouble(pos).ToInt();
+          const int y0 = FixedPoint::FromDouble(pos / 2).ToInt();
           std::vector<uint32_t> want(kW * kH, kFill);
           const bool alongX = mode != 2, alongY = mode != 1;
           for (int ky = alongY ? -20 : 0; ky <= (alongY ? 20 : 0); ++ky)
