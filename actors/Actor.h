@@ -36,6 +36,7 @@
 #include "sprite/KrBounds.h"
 
 class Action;
+struct tvkRWops;
 class Path;
 class Tile;
 class Text;
@@ -91,6 +92,9 @@ extern int32_t ActorDepthCounter;
 // Set while a load region creates its actors.
 extern uint8_t RegionLoadingFlag;
 
+// Shows or hides (alternately) every loaded rectangle actor; an editing aid.
+void ToggleShowRegionActors();
+
 class Actor {
  public:
   enum {
@@ -134,6 +138,7 @@ class Actor {
   // The visual; never null (the shared null image when there is none).
   KrImage* GetImage() const;
   KrSprite* GetSprite() const { return sprite; }
+  KrSpriteResource* GetSpriteResource() const { return spriteResource; }
   KrCanvas* GetCanvas() const { return canvas; }
   KrCanvasResource* GetCanvasResource() const { return canvasResource; }
   SlowCanvas* GetSlowCanvas() const { return slowCanvas; }
@@ -246,6 +251,8 @@ class Actor {
   Actor* CreateClone(bool keepCloneIndex);
   void CreateCloneTree();
   static Actor* LoadActorByName(const char* name, bool includeRemoved);
+  // Reads one actor record at the stream's position and makes the actor.
+  static Actor* LoadActor(tvkRWops* stream, bool reuseView, uint32_t gameFileVersion);
   Actor* GetCreator();
   void SetCreator(Actor* creator);
   // Sets the clone index and re-prints the clone name "%s.%ld".
