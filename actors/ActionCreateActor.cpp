@@ -71,6 +71,14 @@ Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* tem
   }
 }
 
+// a + b held at the int range (a script may pass any position).
+int AddHeld(int a, int b) {
+  int64_t sum = int64_t(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return int(sum);
+}
+
 // Where an actor without a parent goes: (x, y) itself when absolute,
 // otherwise (x, y) from the event actor's place on screen, in world (Axis)
 // coordinates.
@@ -85,8 +93,8 @@ void WorldPosition(int* x, int* y, bool absolute) {
   rootImage->CalcCompositeFromRoot(0);
   FixedPoint world[2];
   rootImage->ScreenToLocalFixed(screen.x, screen.y, world, 0);
-  *x += int(world[0].ToDouble());
-  *y += int(world[1].ToDouble());
+  *x = AddHeld(*x, int(world[0].ToDouble()));
+  *y = AddHeld(*y, int(world[1].ToDouble()));
 }
 
 // Least copy until actor text exists: the string alone.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
 // Names of the input: a listed one, or up to 40 bytes of the input itself.
 struct NameSource {
   fuzz::Reader* in;
-  std::vector<std::string> made;
+  std::deque<std::string> made;  // a deque: earlier names stay where they are
   const char* Next() {
     uint32_t pick = in->take(1);
     if (pick % 8 != 7) return kNames[pick % kNameCount];

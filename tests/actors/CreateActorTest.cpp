@@ -129,6 +129,11 @@ TEST_F(CreateActorTest, CopiesAppearanceTextAndRunsTheCreateEventWithItsCreator)
   ASSERT_EQ(TimesOf("born").size(), 1u);
   EXPECT_EQ(Ran().back().eventActor, created);
   EXPECT_EQ(std::string(created->creatorCloneName.GetCharBuf()), CloneNameOf(gun));
+  // Until actor text exists an actor does not delete its Text itself.
+  for (Actor* actor : {created, templateActor}) {
+    delete actor->text;
+    actor->text = nullptr;
+  }
 }
 
 TEST_F(CreateActorTest, RefusalsMakeNoActor) {
