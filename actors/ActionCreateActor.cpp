@@ -8,6 +8,7 @@
 
 #include "actors/Action.h"
 #include "actors/ActionExecutors.h"
+#include "actors/ActionTargets.h"
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/GamePathLookup.h"
@@ -60,8 +61,8 @@ Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* tem
   Actor* found = controller->GetActor(tvkString(parentName), true, false, true);
   switch (reinterpret_cast<uintptr_t>(found)) {
     case kAxisTarget: return nullptr;
-    case kEventActorTarget: return Action::GetEventActor();
-    case kCollideActorTarget: return Action::GetCollideActor();
+    case kEventActorTarget: return LiveEventActor();
+    case kCollideActorTarget: return LiveCollideActor();
     case kParentActorTarget: {
       Actor* parent = templateActor->GetParent();
       return parent == ActorServices::RootActor() ? nullptr : parent;
@@ -83,7 +84,7 @@ int AddHeld(int a, int b) {
 // otherwise (x, y) from the event actor's place on screen, in world (Axis)
 // coordinates.
 void WorldPosition(int* x, int* y, bool absolute) {
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   Actor* root = ActorServices::RootActor();
   if (absolute || !eventActor || !root) return;
   KrImage* image = eventActor->GetImage();
@@ -128,7 +129,7 @@ Actor* ExecCreateActor(const char* actorName, const char* animationName, const c
                        const char* pathName, int x, int y, unsigned char absolutePosition) {
   GameControl* controller = TheGameControl();
   if (!actorName || !animationName || !parentName || !pathName || !controller) return nullptr;
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   // An actor's Create Actor event may not create its own kind.
   if (Action::InCreateEvent() && eventActor && eventActor->GetName() == actorName) return nullptr;
   if (createDepth >= kMaxCreateDepth) {

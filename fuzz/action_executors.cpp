@@ -152,7 +152,11 @@ void Step(fuzz::Reader& in, NameSource& names, GameControl* controller, ScopedVi
     case 10: ExecMoveTo(names.Next(), NumberOf(&in), NumberOf(&in), NumberOf(&in), names.Next(), "", 0); break;
     case 11: ExecSendActivationEvent(names.Next()); break;
     case 12: ExecActorCount(names.Next()); break;
-    case 13: controller->DeliverActorMessages(); break;
+    case 13:
+      // Actors are deleted between events, never while one runs (the frame
+      // delivers its messages first).
+      if (Action::GetEventActor() == nullptr) controller->DeliverActorMessages();
+      break;
     case 14: {
       clock.Advance(in.take(1));
       while (tvkRunDueTimers()) {
