@@ -61,7 +61,10 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
   if (type < kIntegerVariable || type > kStringVariable || !name) return std::string();
   std::string text = std::string(kTypeWords[type]) + " " + name;
   if (count > 0) text += "[" + std::to_string(count) + "]";
-  if (type == kStringVariable) text += "[MAX_SCRIPTTEXT]";
+  // The length itself, not the MAX_SCRIPTTEXT macro: the binding must cover
+  // exactly the storage kept for it, also before the prelude defines the
+  // macro.
+  if (type == kStringVariable) text += "[" + std::to_string(kScriptTextLength) + "]";
   text += " @ " + std::to_string(address) + ";";
   return text;
 }

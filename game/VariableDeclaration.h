@@ -27,7 +27,7 @@ bool IsDeclarableVariableName(const char* name);
 uint32_t VariableValueSize(int type, int32_t count);
 
 // The text that declares the variable bound to the address, e.g.
-// "long score @ 4112;" or "char names[3][MAX_SCRIPTTEXT] @ 4112;". Empty
+// "long score @ 4112;" or "char names[3][256] @ 4112;". Empty
 // for an unknown type.
 std::string VariableDeclarationText(const char* name, int type, int32_t count, script_addr_t address);
 

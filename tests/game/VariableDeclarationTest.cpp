@@ -72,8 +72,8 @@ TEST(VariableDeclaration, TextAndSizeOfEveryTypeSingleAndArray) {
       {"lives", 0, 3, "long lives[3] @ A;", 12},
       {"speed", 1, 0, "double speed @ A;", 8},
       {"speeds", 1, 10, "double speeds[10] @ A;", 80},
-      {"player", 2, 0, "char player[MAX_SCRIPTTEXT] @ A;", 256},
-      {"names", 2, 3, "char names[3][MAX_SCRIPTTEXT] @ A;", 768},
+      {"player", 2, 0, "char player[256] @ A;", 256},
+      {"names", 2, 3, "char names[3][256] @ A;", 768},
       {"neg", 0, -4, "long neg @ A;", 4},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(VariableDeclaration, DeclaresABoundTextAndKeepsZeroedStorage) {
     uint32_t size;
   } cases[] = {
       {"speeds", 1, 10, "double speeds[10] @ A;", 80},
-      {"player", 2, 0, "char player[MAX_SCRIPTTEXT] @ A;", 256},
+      {"player", 2, 0, "char player[256] @ A;", 256},
       {"score", 0, 0, "long score @ A;", 4},
   };
   for (const Case& c : cases) {
