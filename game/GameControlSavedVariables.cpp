@@ -2,6 +2,7 @@
 #include <SDL/SDL.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ namespace {
 
 // Suffix of a damaged file kept for the user before a fresh one is saved.
 const char kDamagedSuffix[] = ".damaged";
+
+// Files whose refusal was reported: a game that loads every frame reports a
+// damaged file once, until a save replaces it.
+std::set<std::string>& ReportedRefusals() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+void ReportRefusedLoad(const std::string& path, const std::string& refusal) {
+  if (!ReportedRefusals().insert(path).second) return;
+  tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" refused: %s", path.c_str(), refusal.c_str());
+}
 
 bool InGroup(const stVarInfo& variable, const char* group) {
   tvkString wanted(group ? group : "", 0);
@@ -69,7 +82,7 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
            table.numItems);
     return;
   }
-  ReplaceFileContents(path.c_str(), image.data(), image.size());
+  if (ReplaceFileContents(path.c_str(), image.data(), image.size())) ReportedRefusals().erase(path);
 }
 
 void GameControl::LoadVars(const char* fileName, const char* group) {
@@ -83,7 +96,7 @@ void GameControl::LoadVars(const char* fileName, const char* group) {
   std::vector<stVarInfo> records;
   std::string refusal = "it cannot be read";
   if (result != FileReadResult::kRead || !ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) {
-    tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" refused: %s", path.c_str(), refusal.c_str());
+    ReportRefusedLoad(path, refusal);
     return;
   }
   for (const stVarInfo& record : records) {

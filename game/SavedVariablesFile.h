@@ -5,6 +5,8 @@
 // (stored strings always scrambled), LE32 value length (equal to the head's
 // size) and the value bytes as script memory holds them (32-bit integers,
 // 8-byte doubles, strings of MAX_SCRIPTTEXT bytes; times the array length).
+// Values are copied byte for byte: script memory holds them little-endian,
+// as every host the player runs on does.
 #ifndef TVK_GAME_SAVEDVARIABLESFILE_H
 #define TVK_GAME_SAVEDVARIABLESFILE_H
 

@@ -207,6 +207,20 @@ TEST_F(SavedVariables, ADamagedFileIsRefusedSetAsideAndReplacedByAGoodOne) {
   }
 }
 
+TEST_F(SavedVariables, ADamagedFileIsReportedOnceUntilASaveReplacesIt) {
+  std::string path = PathOf("once.dat");
+  ASSERT_TRUE(fixture::ByteWriter().Text("not a save").SaveToFile(path));
+  tvkLogCapture capture;
+  for (int frame = 0; frame < 5; ++frame) controller_->LoadVars("once.dat", "A");
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "GAME"), 1u);
+  controller_->SaveVars("once.dat", "A");  // sets it aside (reported) and saves
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "GAME"), 2u);
+  ASSERT_TRUE(fixture::ByteWriter().Text("damaged again").SaveToFile(path));
+  controller_->LoadVars("once.dat", "A");
+  controller_->LoadVars("once.dat", "A");
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "GAME"), 3u);
+}
+
 TEST_F(SavedVariables, EarlierDamagedFilesAreNotOverwritten) {
   std::string path = PathOf("save.dat");
   ASSERT_TRUE(fixture::ByteWriter().Text("first").SaveToFile(path));
