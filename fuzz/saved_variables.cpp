@@ -14,6 +14,12 @@
 #include "game/SavedVariablesFile.h"
 #include "tests/fixture/SavedVariablesWriter.h"
 
+namespace {
+
+bool EndsInZero(const tvkString& text) { return text.length > 0 && text.GetCharAt(text.length - 1) == 0; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   uint8_t flags = data[0];
@@ -33,9 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Names may repeat in a file; the table keeps the last of each, so the
-  // round trip is checked on files of distinct names.
+  // round trip is checked on files of distinct names. A stored text ending
+  // in a zero loses it on every read (older files count a terminator), so
+  // such names and groups cannot come back the same either.
   VariableTable table;
-  for (const stVarInfo& record : records) table.Add(record.name, record);
+  for (const stVarInfo& record : records) {
+    if (EndsInZero(record.name) || EndsInZero(record.group)) return 0;
+    table.Add(record.name, record);
+  }
   if (size_t(table.numItems) != records.size()) return 0;
   std::vector<unsigned char> image;
   fuzz::check(BuildSavedVariables(table, image));
