@@ -76,10 +76,14 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
     table.Add(variable.name, variable);
   }
   if (table.numItems == 0) return;
-  std::vector<unsigned char> image;
-  if (!BuildSavedVariables(table, image)) {
+  if (size_t(table.numItems) > kMaxSavedVariables) {
     tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: %d records do not fit the file", path.c_str(),
            table.numItems);
+    return;
+  }
+  std::vector<unsigned char> image;
+  if (!BuildSavedVariables(table, image)) {
+    tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: a value is not in script memory", path.c_str());
     return;
   }
   if (ReplaceFileContents(path.c_str(), image.data(), image.size())) ReportedRefusals().erase(path);

@@ -300,6 +300,20 @@ TEST_F(SavedVariables, NamesThatLeaveTheGameDirectoryAreRefused) {
   EXPECT_TRUE(FileExists(PathOf("in.dat")));
 }
 
+TEST_F(SavedVariables, MoreRecordsThanTheCountFieldHoldsAreNotSaved) {
+  FillGroups();
+  controller_->SaveVars("many.dat", "A");
+  fixture::Bytes before = fixture::LoadFile(PathOf("many.dat"));
+  for (int i = 0; i < 0x10000; ++i) {
+    std::string name = "v" + std::to_string(i);
+    ASSERT_TRUE(controller_->DeclareVariable(tvkString(name.c_str(), 0), 0, 0, tvkString("A", 0)));
+  }
+  tvkLogCapture capture;
+  controller_->SaveVars("many.dat", "A");  // 65,538 records in all
+  EXPECT_TRUE(capture.Contains("GAME", "do not fit"));
+  EXPECT_EQ(fixture::LoadFile(PathOf("many.dat")), before);
+}
+
 TEST_F(SavedVariables, AMissingFileChangesNothingAndSaysNothing) {
   FillGroups();
   tvkLogCapture capture;
