@@ -177,6 +177,10 @@ class GameControl {
   GlMap<tvkString, char, GlStringHash> unloadableAudio;
   // Set while a quit is being handled, so that it is handled once.
   uint8_t quitGuard = 0;
+  // The script-memory blocks the controller keeps for declared variables
+  // (the variables table's data points into them); given back when a
+  // variable is declared anew or the game is cleared.
+  GlMap<script_addr_t, char, GlNumberHash<script_addr_t> > variableStorage;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -303,6 +307,26 @@ class GameControl {
   void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2);
   void DeliverActorMessages();
 
+  // ==== Game variables (GameControlVariableDeclaration.cpp, GameControlSavedVariables.cpp) ====
+
+  // Keeps a zeroed value of the variable in script memory and declares the
+  // name to the interpreter bound to it; a variable of that name declared
+  // earlier is replaced. False for an empty, reserved or non-identifier
+  // name, an unknown type, a value too large, or a text the interpreter
+  // refused.
+  bool DeclareVariable(const tvkString& name, int type, int count, const tvkString& group);
+  // Writes the current values of the group's variables to the file (a name
+  // of the game's directory), keeping the other groups the file holds. The
+  // old file is replaced only once the new one is completely written; a
+  // damaged old file is set aside (renamed with a ".damaged" suffix) first.
+  // Nothing is written when no variable would be saved.
+  void SaveVars(const char* fileName, const char* group);
+  // Restores the group's variables from the file: each record whose
+  // variable still has the same name, type, count and size and belongs to
+  // the group. A missing file changes nothing; a damaged one is reported
+  // and changes nothing.
+  void LoadVars(const char* fileName, const char* group);
+
   // ==== Loading (the container and game-stream files) ====
 
   // Posts the load-game event (25) and keeps the path for it.
@@ -336,6 +360,9 @@ class GameControl {
   void ForgetVariables();
   // Load regions, activation-event lines, user actor variables, global code.
   void ClearActorSideTables();
+  // Takes a declared variable's name out of the interpreter and gives its
+  // storage back (GameControlVariableDeclaration.cpp).
+  void ReleaseVariable(const stVarInfo& variable);
 };
 
 // The loop argument of Mix_PlayMusic for music played `plays` times, and

@@ -77,9 +77,11 @@ void GameControl::ForgetActorStateSymbols() {
   // actor names yet.
 }
 
-// Least version until the script bridge exists: no variable name is known
-// to the interpreter yet, so only the table is emptied.
-void GameControl::ForgetVariables() { variables.Clear(); }
+void GameControl::ForgetVariables() {
+  GlMapIterator<tvkString, stVarInfo, GlStringHash> it(variables);
+  for (it.Begin(); !it.Done(); it.Next()) ReleaseVariable(it.Value());
+  variables.Clear();
+}
 
 void GameControl::ClearActorSideTables() {
   // Least version until load regions, activation-event lines, user actor

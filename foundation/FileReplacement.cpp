@@ -1,0 +1,81 @@
+// Crash-safe replacement of a file's content (see FileReplacement.h).
+#include "foundation/FileReplacement.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/tvkLog.h"
+
+namespace {
+
+FileReplacementCheckpoint gCheckpoint = nullptr;
+
+// Puts the bytes on the disk, not only into the host's buffers: a rename
+// made durable before its content would point at an empty file after a
+// power loss.
+bool FlushToDisk(FILE* file) { return fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool WriteTemporary(const std::string& temporary, const unsigned char* bytes, size_t size) {
+  FILE* file = fopen(temporary.c_str(), "wb");
+  if (!file) return false;
+  bool written = (size == 0 || fwrite(bytes, 1, size, file) == size) && FlushToDisk(file);
+  if (fclose(file) != 0) written = false;
+  return written;
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  FILE* file = fopen(path, "rb");
+  if (!file) return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kFailed;
+  unsigned char buffer[8192];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  bool failed = ferror(file) != 0;
+  fclose(file);
+  return failed ? FileReadResult::kFailed : FileReadResult::kRead;
+}
+
+std::string ReplacementTemporaryPath(const char* path) { return std::string(path) + ".tvktmp"; }
+
+bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
+  std::string temporary = ReplacementTemporaryPath(path);
+  if (!WriteTemporary(temporary, bytes, size)) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: writing \"%s\" failed (%s)", path, temporary.c_str(),
+           strerror(errno));
+    remove(temporary.c_str());
+    return false;
+  }
+  if (gCheckpoint && !gCheckpoint(temporary.c_str())) return false;
+  if (rename(temporary.c_str(), path) != 0) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: renaming \"%s\" over it failed (%s)", path,
+           temporary.c_str(), strerror(errno));
+    remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string SetFileAside(const char* path, const char* suffix) {
+  for (int attempt = 1; attempt <= 1000; ++attempt) {
+    std::string aside = std::string(path) + suffix;
+    if (attempt > 1) aside += std::to_string(attempt);
+    if (access(aside.c_str(), F_OK) == 0) continue;
+    if (rename(path, aside.c_str()) == 0) return aside;
+    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" could not be renamed to \"%s\" (%s)", path, aside.c_str(),
+           strerror(errno));
+    return std::string();
+  }
+  tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" could not be set aside: every name with \"%s\" is taken", path, suffix);
+  return std::string();
+}
+
+FileReplacementCheckpoint SetFileReplacementCheckpoint(FileReplacementCheckpoint hook) {
+  FileReplacementCheckpoint previous = gCheckpoint;
+  gCheckpoint = hook;
+  return previous;
+}

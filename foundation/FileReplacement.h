@@ -1,0 +1,40 @@
+// Files that must never be lost half-written: a new content is written to a
+// temporary file next to the old one, flushed to the disk and only then
+// renamed over it, so a crash or a full disk at any moment leaves either the
+// old file or the new one, complete. Used for the files a game saves.
+#ifndef TVK_FOUNDATION_FILEREPLACEMENT_H
+#define TVK_FOUNDATION_FILEREPLACEMENT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class FileReadResult {
+  kRead,     // bytes hold the whole file
+  kMissing,  // there is no such file
+  kFailed,   // it exists (or may) but could not be read
+};
+
+FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
+
+// The temporary file ReplaceFileContents writes before the rename.
+std::string ReplacementTemporaryPath(const char* path);
+
+// Writes the bytes as the file's new content (creating it when absent).
+// False, with the old file untouched and reported, when anything fails.
+bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size);
+
+// Renames the file to a free name made of the path and the suffix
+// ("save.dat.damaged", then "save.dat.damaged2", ...), so that nothing
+// already set aside is overwritten. The new name, or empty when it could not
+// be renamed.
+std::string SetFileAside(const char* path, const char* suffix);
+
+// Test hook: called with the temporary path once the temporary file is
+// complete and closed, just before the rename. Returning false stops the
+// replacement there, as a process ending at that moment would (the
+// temporary file stays). Null (the default) lets every replacement finish.
+typedef bool (*FileReplacementCheckpoint)(const char* temporaryPath);
+FileReplacementCheckpoint SetFileReplacementCheckpoint(FileReplacementCheckpoint hook);
+
+#endif
