@@ -32,6 +32,10 @@ class GlMapNode {
   K key;
   V value;
   GlMapNode* next;
+  // The pointer that points at this node in its bucket chain (the bucket
+  // or the previous node's next): removal unlinks without a chain walk,
+  // which matters when a weak key hash makes chains long.
+  GlMapNode** link;
   GlMapNode* indexNext;  // look-up chain (maps with a strong key hash)
   uint32_t indexHash;
 };
@@ -144,10 +148,8 @@ class GlMap {
     if (!buckets) return false;
     Node* found = FindNode(key);
     if (!found) return false;
-    Node** link = &buckets[H(found->key).hashValue % numBuckets];
-    while (*link && *link != found) link = &(*link)->next;
-    if (!*link) return false;
-    *link = found->next;
+    *found->link = found->next;
+    if (found->next) found->next->link = found->link;
     if (index_) {
       Node** indexLink = &index_[found->indexHash & indexMask_];
       while (*indexLink != found) indexLink = &(*indexLink)->indexNext;
@@ -290,9 +292,7 @@ class GlMap {
     if (!node) return nullptr;
     node->key = key;
     node->value = value;
-    uint32_t b = H(node->key).hashValue % numBuckets;
-    node->next = buckets[b];
-    buckets[b] = node;
+    LinkAtHead(node, H(node->key).hashValue % numBuckets);
     ++numItems;
     IndexNewNode(node);
     if (cachesFresh) {
@@ -302,6 +302,14 @@ class GlMap {
       cachesStale = 1;
     }
     return node;
+  }
+
+  // Puts node at the head of bucket b's chain.
+  void LinkAtHead(Node* node, uint32_t b) {
+    node->next = buckets[b];
+    if (node->next) node->next->link = &node->next;
+    node->link = &buckets[b];
+    buckets[b] = node;
   }
 
   template <typename T>
@@ -342,9 +350,7 @@ class GlMap {
     numBuckets = newCount;
     while (gathered) {
       Node* next = gathered->next;
-      uint32_t b = H(gathered->key).hashValue % numBuckets;
-      gathered->next = buckets[b];
-      buckets[b] = gathered;
+      LinkAtHead(gathered, H(gathered->key).hashValue % numBuckets);
       gathered = next;
     }
   }

@@ -109,6 +109,22 @@ class GlSList {
     return false;
   }
 
+  // Deletes the node after previous (the head when previous is null) in
+  // constant time; false when there is none. Lets a caller that remembers
+  // each item's predecessor remove items without a walk.
+  bool RemoveAfter(GlSListNode<T>* previous) {
+    GlSListNode<T>* node = previous ? previous->next : head_;
+    if (!node) return false;
+    if (previous)
+      previous->next = node->next;
+    else
+      head_ = node->next;
+    if (node == tail_) tail_ = previous;
+    delete node;
+    --count_;
+    return true;
+  }
+
   // Node holding the first item equal to item, or null.
   GlSListNode<T>* Find(const T& item) const {
     for (GlSListNode<T>* node = head_; node; node = node->next) {

@@ -59,15 +59,17 @@ void KrNodeTree::DeleteSubtree(KrImNode* node) {
 }
 
 void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
-  // Before the first child of greater depth: after every equal one.
+  // Before the first child of greater depth: after every equal one. The
+  // walk starts at the deepest child, since new nodes mostly go on top: a
+  // parent gaining many children then costs constant time per child.
   Cell* head = &parent->childList;
-  Cell* at = head->next;
-  while (at != head && at->owner->depth <= node->depth) at = at->next;
+  Cell* at = head->prev;
+  while (at != head && at->owner->depth > node->depth) at = at->prev;
   Cell* cell = &node->siblingLink;
-  cell->prev = at->prev;
-  cell->next = at;
-  at->prev->next = cell;
-  at->prev = cell;
+  cell->prev = at;
+  cell->next = at->next;
+  at->next->prev = cell;
+  at->next = cell;
 }
 
 void KrNodeTree::RegisterKeys(KrImNode* node) {

@@ -1,7 +1,9 @@
 // The desktop player's process-ending behaviour: fatal messages in a message
-// box with the error icon, no device menu, no purgeable-memory cap.
+// box with the error icon, no device menu, no purgeable-memory cap; and no
+// handheld button device.
 #include <cstdio>
 
+#include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
 
 namespace {
@@ -22,4 +24,6 @@ void InstallDesktopPlatformHooks() {
   hooks.ShowFatalError = ShowErrorMessageBox;
   hooks.purgeableMemoryCap = 0;
   SetPlatformHooks(hooks);
+  ButtonDeviceHooks noButtons = {};
+  SetButtonDeviceHooks(noButtons);
 }

@@ -1,0 +1,108 @@
+// The actor's side of what event handling asks.
+#include "actors/ActionActorLink.h"
+
+#include "actors/Actor.h"
+#include "actors/ActorServices.h"
+#include "actors/Path.h"
+#include "actors/stAction.h"
+#include "actors/stSequence.h"
+#include "game/GameControl.h"
+
+uint32_t ActorEventMask(Actor* actor) { return actor ? actor->GetEventMask() : 0xFFFFFFFFu; }
+
+bool ActorCreateEventFired(Actor* actor) { return actor && actor->createEventFired; }
+
+void ActorSetCreateEventFired(Actor* actor) {
+  if (actor) actor->createEventFired = 1;
+}
+
+const char* ActorCurrentAnimation(Actor* actor) {
+  if (!actor || actor->currentAnimation.length == 0) return "";
+  return actor->currentAnimation.GetCharBuf();
+}
+
+namespace {
+// The path's name lives as long as this buffer's next use.
+tvkString& PathNameBuffer() {
+  static tvkString name;
+  return name;
+}
+}  // namespace
+
+const char* ActorPathName(Actor* actor) {
+  if (!actor) return nullptr;
+  Path* path = actor->xPath ? actor->xPath : actor->yPath;
+  if (!path) return nullptr;
+  PathNameBuffer() = path->GetName();
+  return PathNameBuffer().GetCharBuf();
+}
+
+const char* ActorCloneName(Actor* actor) { return actor ? actor->GetCloneNameText() : ""; }
+
+// Least version until actor events exist: the counting of "All Actors"
+// senders on the actor's own fields.
+bool ActorCountActivationSender(Actor* actor, const char* senderCloneName) {
+  if (!actor) return false;
+  actor->sendersReceived.Add(tvkString(senderCloneName), 1);
+  if (actor->sendersReceived.numItems != actor->expectedSenders) return false;
+  actor->sendersReceived.Clear();
+  return true;
+}
+
+bool ActorHasAnimation(Actor* actor, const char* animationName) {
+  return actor && actor->sequences && actor->sequences->byName.Find(animationName) != nullptr;
+}
+
+void ActorAddPendingAction(Actor* actor, stAction* record) {
+  if (actor) actor->AddPendingAction(record);
+}
+
+uint32_t ActorInstanceNumber(Actor* actor) { return actor ? actor->GetInstanceNumber() : 0; }
+
+bool ActorsBeingClearedForEdit() {
+  GameControl* control = TheGameControl();
+  return control && control->clearing;
+}
+
+bool ActorIsLive(Actor* actor) {
+  GameControl* control = TheGameControl();
+  return actor && control && control->IsValidActor(actor);
+}
+
+bool ActorIsView(Actor* actor) { return actor && actor->IsView(); }
+
+bool ActorIsRunning(Actor* actor) { return actor && actor->IsRunning(); }
+
+Actor* ActorParentUnlessRoot(Actor* actor) {
+  if (!actor) return nullptr;
+  Actor* parent = actor->GetParent();
+  return parent == ActorServices::RootActor() ? nullptr : parent;
+}
+
+Actor* ActorCreator(Actor* actor) { return actor ? actor->GetCreator() : nullptr; }
+
+bool ForEachActorNamed(const char* name, void (*visit)(Actor* actor, void* context), void* context) {
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  if (!list) return false;
+  // A copy: giving an actor its text must not disturb the walk.
+  GlSList<Actor*> actors(*list);
+  GlSListIterator<Actor*> it(actors);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    if (ActorIsLive(it.Current())) visit(it.Current(), context);
+  }
+  return true;
+}
+
+Actor* ActorByCloneName(const char* cloneName) {
+  GameControl* control = TheGameControl();
+  if (!control) return nullptr;
+  Actor* actor = control->GetActor(tvkString(cloneName), true, false, true);
+  return reinterpret_cast<uintptr_t>(actor) >= kFirstActorAddress ? actor : nullptr;
+}
+
+// Least version until actor text exists: the text string alone (settings
+// and font come with text creation); "no text" empties it.
+void ActorSetTextFromRecord(Actor* actor, const stAction* text) {
+  if (!actor) return;
+  actor->SetTextString(text ? tvkString(text->params.setText.text) : tvkString(""));
+}

@@ -1,0 +1,106 @@
+// Actor: play copies of loaded actors and reading an actor by name.
+//
+// A loaded actor (read from the game data) is a template; play happens on
+// copies of it, except in a standalone game, where the template itself goes
+// into play. A copy is named from the template's name and keeps its clone
+// index, so a copy of a copy is still "name.index", never "name.index.index".
+#include <cstdint>
+
+#include "actors/Actor.h"
+#include "actors/ActorServices.h"
+#include "actors/Text.h"
+#include "foundation/GlGrowArray.h"
+#include "game/GameControl.h"
+#include "sprite/KrImage.h"
+
+namespace {
+
+// The name under which a copy looks up its parent: the plain name while the
+// parent is the only actor of its name, else the parent's clone name.
+tvkString ParentLookupName(const Actor* parent) {
+  GlSList<Actor*>* list = ActorsByName().Find(parent->GetName());
+  if (list && list->Count() >= 2) return parent->GetCloneName();
+  return parent->GetName();
+}
+
+Actor* FindParentForCopy(const Actor* sourceParent) {
+  GameControl* controller = TheGameControl();
+  if (!controller) return nullptr;
+  Actor* found = controller->GetActor(ParentLookupName(sourceParent), true, false, true);
+  if (reinterpret_cast<uintptr_t>(found) < kFirstActorAddress) return nullptr;
+  return found;
+}
+
+}  // namespace
+
+Actor* Actor::CreateClone(bool keepCloneIndex) {
+  if (!parent) return nullptr;
+  if (ActorServices::Standalone()) {
+    Activate();
+    GetImage()->SetVisible(1, -1);
+    loadedActor = 0;
+    return this;
+  }
+
+  int sourceWidth = GetWidth(), sourceHeight = GetHeight();
+  Actor* copy = new Actor(actorName, FindParentForCopy(parent), kind, sourceWidth, sourceHeight,
+                          false, action, false, keepCloneIndex ? cloneIndex : -1);
+  copy->Activate();
+  // The editor's "icon" animation is not added: until actor animations
+  // exist nothing in play shows it.
+  if (text) {
+    copy->text = new Text;
+    copy->text->SetString(text->GetString());
+  }
+  copy->textDigits = textDigits;
+  if (currentAnimation.length > 0) copy->SetAnimation(currentAnimation, false);
+
+  double x = GetImageX(), y = GetImageY();
+  copy->SetPosition(x, y, false);
+  // Until actor motion exists a random path is not drawn: the copy follows
+  // the template's paths like any other copy.
+  copy->randomPath = randomPath;
+  copy->SetPathOrigin(int(x), int(y));
+  copy->xPath = xPath;
+  copy->yPath = yPath;
+
+  if (kind == kActorRegionRect || kind == kActorFilledRect) copy->SetImageSize(sourceWidth, sourceHeight);
+  copy->depth = depth;
+  copy->GetImage()->SetDepth(depth);
+  copy->transparency = transparency;
+  copy->SetTransparency(transparency);
+  copy->color = color;
+  copy->SetColor(int(color >> 16 & 0xFF), int(color >> 8 & 0xFF), int(color & 0xFF));
+  // Tile layers are not copied until tile layers exist.
+  copy->SetSpriteInfinite(GetSpriteInfinite());
+
+  copy->SetCloneIndex(cloneIndex);
+  copy->expectedSenders = expectedSenders;
+  if (ActorServices::InGame() && createAtStart) copy->UpdateCloneCounter();
+  if (copy->createEventOwed && copy->action) copy->RunCreateActorEvent();
+  copy->designFlag = designFlag;
+  return copy;
+}
+
+void Actor::CreateCloneTree() {
+  if (createAtStart)
+    CreateClone(false);
+  else
+    GetImage()->SetVisible(0, -1);
+  // The loaded actors whose visuals hang under this one's (text boxes are
+  // parts of a visual, not actors). Gathered first: copying adds nodes.
+  GameControl* controller = TheGameControl();
+  GlGrowArray<Actor*> children;
+  for (KrImNode* node = GetImage()->FirstChild(); node && controller; node = node->NextSibling()) {
+    if (node->IsTextBoxMarker()) continue;
+    Actor* owner = static_cast<Actor*>(node->UserData());
+    if (owner != this && controller->IsValidActor(owner) && owner->IsLoaded())
+      children.PushBack(owner);
+  }
+  for (int i = 0; i < children.Count(); ++i) {
+    if (controller->IsValidActor(children[i])) children[i]->CreateCloneTree();
+  }
+}
+
+// Least version until actor records are read: no record is read (null).
+Actor* Actor::LoadActorByName(const char*, bool) { return nullptr; }

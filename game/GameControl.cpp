@@ -1,0 +1,123 @@
+// The controller's construction, destruction, clearing and small accessors.
+#include "game/GameControl.h"
+
+#include <cstring>
+
+#include "foundation/FileUtils.h"
+#include "foundation/MemoryPolicy.h"
+#include "interpreter/script_memory.h"
+#include "sprite/KrStage.h"
+
+uint32_t gFrameCounter = 0;
+int real_fps = 30;
+
+namespace {
+
+GameControl* gController = nullptr;
+// 1 while a controller exists.
+uint8_t gControllerAlive = 0;
+
+tvkString& WorkingDirectoryAtConstruction() {
+  static tvkString directory;
+  return directory;
+}
+
+// Every purgeable block goes when a game is cleared.
+constexpr size_t kPurgeEverything = 0x10000000;
+constexpr int kWorkingDirectoryLength = 256;
+
+}  // namespace
+
+ActorNameRegistry& ActorsByName() {
+  static ActorNameRegistry registry;
+  return registry;
+}
+
+GameControl* TheGameControl() { return gController; }
+bool InGameModeNow() { return gController && gController->InGameMode(); }
+bool IsStandaloneNow() { return gController && gController->IsStandalone(); }
+const tvkString& ControllerWorkingDirectory() { return WorkingDirectoryAtConstruction(); }
+
+GameControl::GameControl() : framePacer(&msPerFrame) {
+  gControllerAlive = 1;
+  gFrameCounter = 0;
+  gController = this;
+  // No audio format is open yet: the properties below open the mixer.
+  audioRate = 0;
+  SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 1, tvkString(), tvkString(), 1, backgroundColor, 1, 20, 1);
+  char directory[kWorkingDirectoryLength + 1] = {};
+  GetWorkingDirectory(directory, kWorkingDirectoryLength);
+  WorkingDirectoryAtConstruction() = tvkString(directory);
+  SetDefaultKeyMap();
+  AddReservedActorNames();
+  reservedWord3 = -1;
+}
+
+GameControl::~GameControl() {
+  gControllerAlive = 0;
+  framePacer.Stop();
+  DeleteKeyListener();
+  ClearGame();
+  DeleteAxis();
+  CloseAudio();
+  GlSListIterator<ActorMessage*> message(messageQueue);
+  for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
+  messageQueue.Clear();
+  if (gController == this) gController = nullptr;
+}
+
+void GameControl::AddReservedActorNames() {
+  static const struct {
+    const char* name;
+    uintptr_t value;
+  } kReserved[] = {
+      {"Event Actor", kEventActorTarget}, {"Parent Actor", kParentActorTarget},
+      {"Creator Actor", kCreatorActorTarget}, {"Collide Actor", kCollideActorTarget},
+      {"Axis", kAxisTarget},
+  };
+  for (const auto& entry : kReserved) {
+    Actor* value = reinterpret_cast<Actor*>(entry.value);
+    runningActors.Add(tvkString(entry.name), value);
+    inactiveActors.Add(tvkString(entry.name), value);
+  }
+}
+
+void GameControl::ClearGame() {
+  PurgeMemory(kPurgeEverything);
+  if (!imageFiles) {
+    gameFileName.Clear();
+    loadDirectory.Clear();
+    editorDirectory.Clear();
+    text2.Clear();
+    keepClear = 0;
+  }
+  text1.Clear();
+  screenFlag = 0;
+  thirdScreenFlag = 0;
+  motionCompensation = 0;
+  DeletePaths();
+  clearing = 1;
+  DeleteGameActors();
+  clearing = 0;
+  ForgetActorStateSymbols();
+  DeleteScripts();
+  ReleaseAudio(false);
+  ForgetVariables();
+  timerDefinitions.Clear();
+  ClearActorSideTables();
+  SetDefaultKeyMap();
+}
+
+void GameControl::SetBackgroundColor(const KrColor& colour) {
+  backgroundColor = colour;
+  if (KrStage* engine = KrStage::Engine()) engine->SetBackgroundColor(&backgroundColor);
+}
+
+void GameControl::ClearVariables() {
+  GlMapIterator<tvkString, stVarInfo, GlStringHash> it(variables);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    const stVarInfo& var = it.Value();
+    if (var.data == 0 || var.size == 0) continue;
+    if (void* value = script_translate(var.data, var.size)) memset(value, 0, var.size);
+  }
+}

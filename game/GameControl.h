@@ -1,0 +1,350 @@
+// GameControl: the one game-wide object of the player. It owns the tables of
+// the running game (actor sets and name indexes, the message queue, the
+// modal stack, paths, timer definitions, scripts, sounds, variables, key
+// maps, the game-data offset indexes), the game properties, the input state
+// the event handler works on and the per-frame timing.
+//
+// Exactly one exists while the player runs (TheGameControl()); start-up makes
+// it and shutdown deletes it. Every subsystem reads and writes game-wide
+// state through it, so its state is kept in plain public members, declared
+// in the order the game-wide record lists them; the operations below are
+// grouped by concern and spread over GameControl*.cpp files named after it.
+//
+// Threads: only the main thread touches the controller, except the frame
+// pacing thread, which reads the frame period (msPerFrame).
+#ifndef TVK_GAME_GAMECONTROL_H
+#define TVK_GAME_GAMECONTROL_H
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+
+#include <cstdint>
+
+#include "actors/stActorsInCollision.h"
+#include "foundation/GlGrowArray.h"
+#include "foundation/GlMap.h"
+#include "foundation/GlNumberHash.h"
+#include "foundation/GlPointerHash.h"
+#include "foundation/GlSList.h"
+#include "foundation/GlStringHash.h"
+#include "foundation/tvkString.h"
+#include "game/ActorMessage.h"
+#include "game/FramePacer.h"
+#include "game/stActorState.h"
+#include "game/stTimerDefinition.h"
+#include "game/stVarInfo.h"
+#include "sprite/KrColor.h"
+
+class Actor;
+class Axis;
+class Path;
+class PathPoint;
+class Script;
+class Tile;
+class KrStage;
+class KrFontResource;
+class KrImNode;
+class KrSprite;
+struct stEmbeddedFile;
+struct tvkRWops;
+
+// Every actor by name, in registration order, running or loaded. Shared with
+// the actor code; process-wide (it outlives a controller).
+typedef GlMap<tvkString, GlSList<Actor*>, GlStringHash> ActorNameRegistry;
+ActorNameRegistry& ActorsByName();
+
+// Names of actor-side tables the controller keeps.
+typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorSet;
+typedef GlMap<tvkString, Actor*, GlStringHash> ActorIndex;
+typedef GlMap<tvkString, unsigned int, GlStringHash> OffsetIndex;
+typedef GlMap<SDLKey, SDLKey, GlNumberHash<unsigned short> > KeyMap;
+
+// The values of the reserved names in the actor indexes: action targets
+// that stand for an actor of the event, not actor addresses. Any value below
+// kFirstActorAddress is "no actor" to callers.
+enum ReservedActorTarget : uintptr_t {
+  kAxisTarget = 0,
+  kEventActorTarget = 1,
+  kParentActorTarget = 2,
+  kCreatorActorTarget = 3,
+  kCollideActorTarget = 4,
+  kFirstActorAddress = 5,
+};
+
+// The number of key codes pressed last that the key history keeps.
+constexpr int kKeyHistoryLength = 12;
+
+class GameControl {
+ public:
+  GameControl();
+  virtual ~GameControl();
+  GameControl(const GameControl&) = delete;
+  GameControl& operator=(const GameControl&) = delete;
+
+  // ==== Members, in the game-wide record's order ====
+
+  Actor* viewActor = nullptr;            // followed each frame
+  ActorSet liveActors;                   // every existing actor
+  ActorSet collisionActors;              // actors whose collisions are tested
+  GlMap<Actor*, unsigned int, GlPointerHash<Actor*> > pendingDeletions;  // actor -> request time
+  ActorIndex runningActors;              // running actors by name and clone name
+  ActorIndex inactiveActors;             // loaded actors that are not running
+  GlSList<ActorMessage*> messageQueue;   // first in, first out
+  GlGrowArray<Actor*> modalStack;        // innermost last
+  GlMap<tvkString, Path*, GlStringHash> paths;
+  GlMap<tvkString, stTimerDefinition, GlStringHash> timerDefinitions;
+  uint8_t pathDrawingMode = 0;           // editing aid
+  uint8_t gameMode = 0;                  // a game is being played
+  uint8_t loadedFromFile = 0;            // reloaded by the load event (not standalone)
+  Axis* axis = nullptr;                  // root of all actors; deleted by the destructor
+  tvkString gameFileName;
+  tvkString loadDirectory;
+  tvkString editorDirectory;             // nothing in the player writes it
+  tvkString loadingDirectory;            // while a game file is being loaded
+  tvkString text1;                       // first text of the game properties; stored only
+  tvkString startDirectory;
+  tvkString text2;                       // window caption in play
+  GlMap<tvkString, Script*, GlStringHash> scripts;
+  int mouseX = 0;
+  int mouseY = 0;
+  GlMap<tvkString, Mix_Chunk*, GlStringHash> soundCache;  // by file name
+  Mix_Music* currentMusic = nullptr;
+  uint16_t width = 320;
+  uint16_t height = 240;
+  uint8_t fullScreen = 0;
+  uint16_t frameRate = 30;
+  uint16_t audioRate = 22050;
+  uint8_t stereo = 1;
+  uint16_t mixingChannels = 8;
+  uint8_t showCursorInPlay = 0;
+  uint8_t suspendOnFocusLoss = 1;
+  uint8_t escQuits = 1;
+  KrColor backgroundColor{};
+  int viewMargin = 20;
+  uint8_t screenFlag = 0;
+  uint8_t thirdScreenFlag = 0;           // read from the game stream; not used
+  int msPerFrame = 0;                    // read by the pacing thread
+  int lastFrameLength = 0;
+  uint32_t lastFrameTime = 0;
+  double speedFactor = 1.0;
+  uint8_t motionCompensation = 0;
+  FramePacer framePacer;                 // the frame-pacing thread
+  tvkString gameFileToLoad;              // for the load-game event
+  uint8_t standalone = 0;
+  uint8_t snapToActorEdges = 0;          // editing option
+  Actor* keyListener = nullptr;          // deleted by the destructor
+  Actor* hoveredActor = nullptr;
+  Actor* buttonDownActor = nullptr;
+  Actor* draggedActor = nullptr;
+  Actor* modalActor = nullptr;
+  PathPoint* drawnPathPoint = nullptr;
+  Tile* editTile = nullptr;
+  int dragOffsetX = 0;
+  int dragOffsetY = 0;
+  int hitIndex = 0;
+  GlMap<SDLKey, char, GlNumberHash<SDLKey> > keysDown;
+  GlSList<unsigned short> keyHistory;    // newest first, kKeyHistoryLength at most
+  int reservedWord1 = 0;
+  tvkRWops* gameStream = nullptr;        // while loading
+  uint32_t gameFileVersion = 0;
+  OffsetIndex actionOffsets;
+  OffsetIndex pathOffsets;
+  OffsetIndex scriptOffsets;
+  GlMap<tvkString, stActorState, GlStringHash> actorStates;  // clone name -> record
+  int reservedWord2 = 0;
+  uint8_t keepClear = 0;
+  stEmbeddedFile* embeddedFiles = nullptr;
+  uint8_t clearing = 0;                  // ClearGame or a mode change walks the actor lists
+  KeyMap deviceKeyMap;
+  KeyMap scriptKeyMap;
+  int lastKey = 0;
+  GlMap<stActorsInCollision2, char, stActorsInCollisionHash> collisionPairs;
+  uint8_t notFirstFrame = 0;
+  uint8_t reservedByte1 = 0;
+  uint8_t audioOpen = 0;
+  uint8_t paused = 0;
+  uint8_t suspended = 0;
+  uint8_t deleting = 0;                  // DeleteExpiredActors runs
+  uint8_t imageFiles = 0;
+  uint8_t reservedByte2 = 0;
+  GlMap<tvkString, stVarInfo, GlStringHash> variables;
+  int reservedWord3 = -1;
+
+  // Plays of the current music still to start from the main loop: SDL_mixer
+  // 1.2 cannot be asked for exactly two plays (see MusicLoopsFor).
+  int musicReplaysLeft = 0;
+
+  // ==== Lifecycle and small accessors (GameControl.cpp) ====
+
+  // Drops every piece of game data: paths, running actors and editing
+  // copies, scripts, sounds and music, variables, timer definitions, regions;
+  // resets the device key map. Doing it twice leaves the same state.
+  void ClearGame();
+
+  bool InGameMode() const { return gameMode != 0; }
+  bool IsStandalone() const { return standalone != 0; }
+  void SetViewActor(Actor* actor) { viewActor = actor; }
+  Actor* GetCapturedActor() const { return draggedActor; }
+  void SetBackgroundColor(const KrColor& colour);
+  tvkString GetLoadDirectory() const { return loadDirectory; }
+  tvkString GetEditorDirectory() const { return editorDirectory; }
+  tvkString GetStartDirectory() const { return startDirectory; }
+  void SetStartDirectory(const tvkString& directory) { startDirectory = directory; }
+  // Fills the value of every user variable with zero bytes (entering play).
+  void ClearVariables();
+  // Asked by RemoveActor before it drops an emptied name list: always false.
+  bool KeepEmptyNameList() const { return false; }
+
+  // ==== Frame rate (GameControlFrameRate.cpp) ====
+
+  // Frame period 1000 / fps ms, at least 2 (fps 0 takes the game's frame
+  // rate; a rate that is still 0 or less paces at kDefaultFrameRate), then
+  // restarts the pacing.
+  void SetFrameRate(int fps);
+
+  // ==== Pause and suspension (GameControlPause.cpp) ====
+
+  // On pauses the game clock once; off resumes it unless suspended.
+  void PauseGame(bool on);
+  // On pauses the clock, marks the game suspended and forgets the key
+  // history; off resumes the clock unless paused, pushes a key release for
+  // every held key and forgets the held keys and the history.
+  void SuspendGame(bool on);
+
+  // ==== Keys (GameControlKeys.cpp) ====
+
+  // Clears the device key map and fills in the handheld's defaults.
+  void SetDefaultKeyMap();
+  // The script key map: key -> other; equal keys remove key's mapping.
+  void RemapKey(SDLKey key, SDLKey other);
+  // In play: the map's non-zero entry for the key; otherwise the key.
+  SDLKey MapScriptKey(SDLKey key) const;
+  SDLKey MapDeviceKey(SDLKey key) const;
+  // Empties the keys-down set and the key history and refills the history
+  // with kKeyHistoryLength zero codes.
+  void ResetKeyHistory();
+
+  // ==== Sound and music (GameControlAudio.cpp) ====
+
+  // Plays a file as music (1 when it started) or as a sound effect (its
+  // channel + 2). 0 when audio is not open, the file does not load or no
+  // channel is free. loops: times to play, 0 or less forever; pan -255
+  // (left) .. 255 (right), clamped; priority is not used by the handheld.
+  int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan);
+  // Replays music that must play once more (see musicReplaysLeft). Called by
+  // the main loop on every pass; main thread.
+  void ServiceMusic();
+  // Frees every cached sound and the music (leaving play, clearing a game);
+  // with resetMixer, music and channel volumes return to 128 and panning to
+  // centre.
+  void ReleaseAudio(bool resetMixer);
+
+  // ==== Game properties (GameControlProperties.cpp) ====
+
+  // Stores the game's properties and (re)opens audio when its format
+  // changes. audioRateRequest and unusedByte are accepted and not used.
+  void SetGameProperties(uint16_t width, uint16_t height, uint16_t frameRate, uint8_t fullScreen,
+                         uint16_t audioRateRequest, uint8_t stereo, uint16_t mixingChannels, uint8_t unusedByte,
+                         const tvkString& text1, const tvkString& text2, uint8_t centreView,
+                         const KrColor& background, uint8_t suspendOnFocusLoss, int viewMargin, uint8_t escQuits);
+  // Closes the mixer when it is open.
+  void CloseAudio();
+
+  // ==== Event dispatch (GameControlEventDispatch.cpp) ====
+
+  // Handles one event the main loop took, frame events (type 24) included.
+  // False ends the main loop.
+  bool HandleEvent(const SDL_Event& event);
+  // True when no actor is modal or the actor descends from the modal one.
+  bool AcceptsInput(Actor* actor) const;
+
+  // ==== Actor registry (GameControlActorRegistry.cpp) ====
+
+  void AddActor(Actor* actor);
+  void RemoveActor(Actor* actor, bool detachChildren = true);
+  bool IsValidActor(Actor* actor) const;
+  Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
+  void IndexRunningActor(Actor* actor);
+  void IndexInactiveActor(Actor* actor);
+  Actor* FindInactiveActor(const tvkString& name) const;
+  void RemoveInactiveActorName(const tvkString& name);
+  Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const;
+  void PushModalActor(Actor* actor);
+  void AddCollisionActor(Actor* actor);
+  void AddCollisionPair(const stActorsInCollision2& pair);
+  bool IsCollisionPair(const stActorsInCollision2& pair) const;
+  bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y);
+  void CreateAxis();
+  void SetEditTile(Tile* tile);
+  // The indexes' clone-name entries of an actor follow a clone name change.
+  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName);
+  // The first running view actor named "view", or null.
+  Actor* FindViewActor() const;
+  // Collision-actor set and modal stack.
+  bool RemoveCollisionActor(Actor* actor);
+  void ClearCollisionPairs();
+  Actor* GetModalActor() const { return modalActor; }
+
+  // ==== Game stream look-ups (filled by the game-stream reader) ====
+
+  unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const;
+  void MarkActorRemoved(const tvkString& cloneName);
+  unsigned int GetActionOffset(const tvkString& actorName) const;
+  unsigned int GetScriptOffset(const tvkString& name) const;
+  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const;
+
+  // ==== Frame step and messages (the frame-step file) ====
+
+  void PostMessage(Actor* sender, Actor* target, int value1, int value2);
+  void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2);
+  void DeliverActorMessages();
+
+  // ==== Loading (the container and game-stream files) ====
+
+  // Posts the load-game event (25) and keeps the path for it.
+  void RequestLoadGame(const char* path);
+
+ private:
+  // The five reserved names in both actor indexes.
+  void AddReservedActorNames();
+
+  // Pieces of ClearGame and the destructor that delete objects of other
+  // subsystems (GameControlClearing.cpp).
+  // ClearGame's actor walk: deletes running actors and editing copies, drops
+  // list entries of actors that are gone, resets the actor depth counter.
+  void DeleteGameActors();
+  void DeleteKeyListener();
+  void DeleteAxis();
+  void DeletePaths();
+  void DeleteScripts();
+  // Takes the actor-state names out of the interpreter's symbols.
+  void ForgetActorStateSymbols();
+  // Takes the variable names out of the interpreter's symbols; empties the
+  // variables table.
+  void ForgetVariables();
+  // Load regions, activation-event lines, user actor variables, global code.
+  void ClearActorSideTables();
+};
+
+// The loop argument of Mix_PlayMusic for music played `plays` times, and
+// the plays the controller must add itself (SDL_mixer 1.2 plays music once
+// for 0 and 1 and n + 1 times for n >= 2).
+int MusicLoopsFor(int plays);
+int MusicReplaysFor(int plays);
+
+// The controller, or null before it is made and after it is deleted.
+GameControl* TheGameControl();
+
+// The singleton forms: false when no controller exists.
+bool InGameModeNow();
+bool IsStandaloneNow();
+
+// The number of frames run since the last game-mode change, and the frame
+// rate measured at the last frame (scripts see it).
+extern uint32_t gFrameCounter;
+extern int real_fps;
+
+// The working directory when the controller was made.
+const tvkString& ControllerWorkingDirectory();
+
+#endif

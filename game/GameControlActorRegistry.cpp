@@ -1,0 +1,204 @@
+// GameControl: the actor registry. Every actor is in the by-name registry
+// and the live set from construction to destruction; running actors are in
+// the running index, loaded actors that are not running in the inactive
+// index, each under its clone name and its name.
+//
+// After every operation each entry of the two indexes names a live actor of
+// that name (or clone name) in the index's state, or is one of the reserved
+// names; no table names a deleted actor. Each operation costs O(log n) in
+// the actors of one name (ActorNameStates), so deleting many actors in one
+// frame stays linear.
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "game/ActorNameStates.h"
+#include "game/GameControl.h"
+#include "sprite/KrImage.h"
+
+namespace {
+
+// The names the controller reserves in both indexes ("Event Actor", ...,
+// "Axis"): an actor never replaces or removes them.
+bool IsReservedName(const tvkString& key) {
+  return key == "Event Actor" || key == "Parent Actor" || key == "Creator Actor" ||
+         key == "Collide Actor" || key == "Axis";
+}
+
+void IndexUnder(ActorIndex& index, const tvkString& key, Actor* actor) {
+  if (!IsReservedName(key)) index.Add(key, actor);
+}
+
+void EraseIfNames(ActorIndex& index, const tvkString& key, Actor* actor) {
+  Actor** entry = index.Find(key);
+  if (entry && *entry == actor && !IsReservedName(key)) index.Remove(key);
+}
+
+// The name entry points at the first actor of the name in the wanted state,
+// or goes when there is none.
+void RepointNameEntry(ActorIndex& index, const tvkString& name, bool wantRunning) {
+  if (IsReservedName(name)) return;
+  Actor* first = ActorNameStates::Instance().FirstInState(name, wantRunning);
+  if (first)
+    index.Add(name, first);
+  else
+    index.Remove(name);
+}
+
+}  // namespace
+
+void GameControl::AddActor(Actor* actor) {
+  if (!actor || IsValidActor(actor)) return;
+  GlSList<Actor*>* list = ActorsByName().FindOrAdd(actor->GetName());
+  ActorNameStates::Instance().Append(list, actor);
+  liveActors.Add(actor, 1);
+  IndexInactiveActor(actor);
+}
+
+void GameControl::IndexInactiveActor(Actor* actor) {
+  if (!IsValidActor(actor) || actor->IsRunning()) return;
+  IndexUnder(inactiveActors, actor->GetCloneName(), actor);
+  IndexUnder(inactiveActors, actor->GetName(), actor);
+}
+
+void GameControl::IndexRunningActor(Actor* actor) {
+  if (!IsValidActor(actor) || !actor->IsRunning()) return;
+  ActorNameStates::Instance().Refile(actor);
+  IndexUnder(runningActors, actor->GetCloneName(), actor);
+  IndexUnder(runningActors, actor->GetName(), actor);
+  EraseIfNames(inactiveActors, actor->GetCloneName(), actor);
+  Actor** nameEntry = inactiveActors.Find(actor->GetName());
+  if (nameEntry && *nameEntry == actor) RepointNameEntry(inactiveActors, actor->GetName(), false);
+}
+
+void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
+  if (!IsValidActor(actor)) return;
+  // Children of a deleted actor are moved to the root by the actor itself
+  // (every actor, not only editing copies), so detachChildren asks nothing
+  // more here.
+  if (modalActor || modalStack.Count()) {
+    for (int i = modalStack.Count() - 1; i >= 0; --i)
+      if (modalStack[i] == actor) modalStack.RemoveAt(i);
+    modalActor = modalStack.Count() ? modalStack[modalStack.Count() - 1] : nullptr;
+  }
+  if (draggedActor == actor) draggedActor = nullptr;
+  if (buttonDownActor == actor) buttonDownActor = nullptr;
+  if (hoveredActor == actor) hoveredActor = nullptr;
+  if (viewActor == actor) viewActor = nullptr;
+
+  const tvkString& name = actor->GetName();
+  if (GlSList<Actor*>* list = ActorsByName().Find(name)) {
+    ActorNameStates::Instance().Remove(list, actor);
+    if (list->Empty() && !KeepEmptyNameList()) ActorsByName().Remove(name);
+  }
+  pendingDeletions.Remove(actor);
+  liveActors.Remove(actor);
+  // The collision set must not outlive its members: the removal marker the
+  // actor would post arrives only next frame.
+  collisionActors.Remove(actor);
+
+  EraseIfNames(runningActors, actor->GetCloneName(), actor);
+  RepointNameEntry(runningActors, name, true);
+  EraseIfNames(inactiveActors, actor->GetCloneName(), actor);
+  RepointNameEntry(inactiveActors, name, false);
+}
+
+void GameControl::RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) {
+  if (!IsValidActor(actor) || oldCloneName == actor->GetCloneName()) return;
+  ActorNameStates::Instance().Refile(actor);
+  Actor** running = runningActors.Find(oldCloneName);
+  if (running && *running == actor) {
+    EraseIfNames(runningActors, oldCloneName, actor);
+    IndexUnder(runningActors, actor->GetCloneName(), actor);
+  }
+  Actor** inactive = inactiveActors.Find(oldCloneName);
+  if (inactive && *inactive == actor) {
+    EraseIfNames(inactiveActors, oldCloneName, actor);
+    IndexUnder(inactiveActors, actor->GetCloneName(), actor);
+  }
+}
+
+bool GameControl::IsValidActor(Actor* actor) const {
+  return actor && liveActors.Find(actor) != nullptr;
+}
+
+Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved,
+                             bool allowLoading) {
+  Actor* found = nullptr;
+  bool runningAsked = lookAtRunning || IsStandalone() || RegionLoadingFlag;
+  Actor** entry = runningAsked ? runningActors.Find(name) : nullptr;
+  if (entry) {
+    found = *entry;
+  } else if ((entry = inactiveActors.Find(name)) != nullptr) {
+    Actor* template_ = *entry;
+    if (!runningAsked || reinterpret_cast<uintptr_t>(template_) < kFirstActorAddress) {
+      found = template_;
+    } else if (template_->createAtStart) {
+      if (GetActorStateOffset(name, allowRemoved))
+        found = template_->CreateClone(name.ContainsDot());
+    } else {
+      template_->GetImage()->SetVisible(0, -1);
+      found = template_;
+    }
+  }
+  if (!found && allowLoading && (IsStandalone() || !InGameMode())) {
+    tvkString recordName = name;
+    if (!recordName.ContainsDot()) recordName.Append(".0");
+    found = Actor::LoadActorByName(const_cast<tvkString&>(recordName).GetCharBuf(), allowRemoved);
+  }
+  if (reinterpret_cast<uintptr_t>(found) >= kFirstActorAddress) found->AddToCurrentRegion();
+  return found;
+}
+
+Actor* GameControl::FindInactiveActor(const tvkString& name) const {
+  Actor** entry = inactiveActors.Find(name);
+  return entry ? *entry : nullptr;
+}
+
+void GameControl::RemoveInactiveActorName(const tvkString& name) { inactiveActors.Remove(name); }
+
+Actor* GameControl::FindActorByCloneIndex(const tvkString& name, int cloneIndex) const {
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next())
+    if (it.Current()->GetCloneIndex() == cloneIndex) return it.Current();
+  return nullptr;
+}
+
+Actor* GameControl::FindViewActor() const {
+  GlSList<Actor*>* list = ActorsByName().Find(Actor::ViewName());
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next())
+    if (it.Current()->IsRunning() && it.Current()->IsView()) return it.Current();
+  return nullptr;
+}
+
+void GameControl::PushModalActor(Actor* actor) {
+  if (!IsValidActor(actor)) return;
+  modalStack.PushBack(actor);
+  modalActor = actor;
+}
+
+void GameControl::AddCollisionActor(Actor* actor) {
+  if (IsValidActor(actor)) collisionActors.Add(actor, 1);
+}
+
+bool GameControl::RemoveCollisionActor(Actor* actor) { return collisionActors.Remove(actor); }
+
+void GameControl::AddCollisionPair(const stActorsInCollision2& pair) {
+  if (!collisionPairs.Find(pair)) collisionPairs.Add(pair, 1);
+}
+
+bool GameControl::IsCollisionPair(const stActorsInCollision2& pair) const {
+  return collisionPairs.Find(pair) != nullptr;
+}
+
+void GameControl::ClearCollisionPairs() { collisionPairs.Clear(); }
+
+// Edge snapping of dragged images is an editing option, always off in the
+// player.
+bool GameControl::SnapToActorEdges(KrImNode*, KrImNode*, int*, int*) { return false; }
+
+void GameControl::CreateAxis() {
+  if (!axis) axis = new Axis;
+}
+
+void GameControl::SetEditTile(Tile* tile) { editTile = tile; }

@@ -1,0 +1,102 @@
+// Sound effects and music: every sound a game plays starts here. Sounds are
+// loaded once per file name and cached until play is left; one piece of
+// music plays at a time. The mixing is SDL_mixer's.
+#include "foundation/FileUtils.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+
+namespace {
+
+// A loop count of 0 or less plays this many times: for ever, in practice.
+constexpr int kForeverPlays = 1000000;
+constexpr int kMaxVolume = MIX_MAX_VOLUME;
+constexpr int kFullPan = 255;
+// Channel numbers are offset so that every started sound answers 2 or more.
+constexpr int kChannelResultOffset = 2;
+
+int ClampVolume(int volume) { return volume < 0 ? 0 : (volume > kMaxVolume ? kMaxVolume : volume); }
+
+// Left and right levels of a pan -255 (left) .. 255 (right); values beyond
+// the range count as fully left or right.
+void PanLevels(int pan, uint8_t* left, uint8_t* right) {
+  if (pan > kFullPan) pan = kFullPan;
+  if (pan < -kFullPan) pan = -kFullPan;
+  *left = static_cast<uint8_t>(pan > 0 ? kFullPan - pan : kFullPan);
+  *right = static_cast<uint8_t>(pan < 0 ? kFullPan + pan : kFullPan);
+}
+
+}  // namespace
+
+// SDL_mixer 1.2 plays music once for a loop argument of 0 or 1 and n + 1
+// times for n >= 2: two plays take a replay of our own.
+int MusicLoopsFor(int plays) { return plays <= 2 ? 0 : plays - 1; }
+
+int MusicReplaysFor(int plays) { return plays == 2 ? 1 : 0; }
+
+int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan) {
+  if (!audioOpen) return 0;
+  if (!fileName || !*fileName) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "a sound without a file name was refused");
+    return 0;
+  }
+  int plays = loops < 1 ? kForeverPlays : loops;
+  volume = ClampVolume(volume);
+
+  if (music) {
+    if (currentMusic) Mix_FreeMusic(currentMusic);
+    musicReplaysLeft = 0;
+    currentMusic = LoadMusicFile(fileName);
+    if (!currentMusic) {
+      tvkLog(TVK_LOG_WARNING, "AUDIO", "music %s cannot be loaded", fileName);
+      return 0;
+    }
+    Mix_PlayMusic(currentMusic, MusicLoopsFor(plays));
+    musicReplaysLeft = MusicReplaysFor(plays);
+    Mix_VolumeMusic(volume);
+    return 1;
+  }
+
+  tvkString name(fileName);
+  Mix_Chunk* chunk = nullptr;
+  if (Mix_Chunk** cached = soundCache.Find(name)) {
+    chunk = *cached;
+  } else {
+    chunk = LoadSoundFile(fileName);
+    if (!chunk) {
+      tvkLog(TVK_LOG_WARNING, "AUDIO", "sound %s cannot be loaded", fileName);
+      return 0;
+    }
+    soundCache.Add(name, chunk);
+  }
+  Mix_VolumeChunk(chunk, volume);
+  int channel = Mix_PlayChannelTimed(-1, chunk, plays - 1, -1);
+  if (channel < 0) return 0;
+  uint8_t left = 0;
+  uint8_t right = 0;
+  PanLevels(pan, &left, &right);
+  Mix_SetPanning(channel, left, right);
+  return channel + kChannelResultOffset;
+}
+
+void GameControl::ServiceMusic() {
+  if (musicReplaysLeft <= 0 || !currentMusic || !audioOpen || Mix_PlayingMusic()) return;
+  --musicReplaysLeft;
+  Mix_PlayMusic(currentMusic, 0);
+}
+
+void GameControl::ReleaseAudio(bool resetMixer) {
+  if (audioOpen) {
+    GlMapIterator<tvkString, Mix_Chunk*, GlStringHash> sound(soundCache);
+    for (sound.Begin(); !sound.Done(); sound.Next()) Mix_FreeChunk(sound.Value());
+  }
+  soundCache.Clear();
+  if (currentMusic && audioOpen) Mix_FreeMusic(currentMusic);
+  currentMusic = nullptr;
+  musicReplaysLeft = 0;
+  if (!resetMixer || !audioOpen) return;
+  Mix_VolumeMusic(kMaxVolume);
+  for (int channel = 0; channel < mixingChannels; ++channel) {
+    Mix_Volume(channel, kMaxVolume);
+    Mix_SetPanning(channel, kFullPan, kFullPan);
+  }
+}

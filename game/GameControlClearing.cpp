@@ -1,0 +1,87 @@
+// What ClearGame and the destructor delete of other subsystems' objects.
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "actors/Path.h"
+#include "game/GameControl.h"
+
+namespace {
+
+// Running actors of the registry, the root actor aside. Collected first and
+// deleted afterwards: a deletion changes the lists being walked.
+std::vector<Actor*> CollectRunningActors(const Actor* root) {
+  std::vector<Actor*> running;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next())
+      if (it.Current()->IsRunning() && it.Current() != root) running.push_back(it.Current());
+  }
+  return running;
+}
+
+// Drops list entries of actors that no longer exist, and names left
+// without actors.
+void DropStaleRegistryEntries(const GameControl& controller) {
+  ActorNameRegistry& registry = ActorsByName();
+  std::vector<tvkString> emptied;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(registry);
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSList<Actor*>& list = names.Value();
+    std::vector<Actor*> stale;
+    GlSListIterator<Actor*> it(list);
+    for (it.Begin(); !it.Done(); it.Next())
+      if (!controller.IsValidActor(it.Current())) stale.push_back(it.Current());
+    for (Actor* actor : stale) list.Remove(actor);
+    if (list.Empty()) emptied.push_back(names.Key());
+  }
+  for (const tvkString& name : emptied) registry.Remove(name);
+}
+
+}  // namespace
+
+void GameControl::DeleteGameActors() {
+  ActorDepthCounter = 0;
+  DropStaleRegistryEntries(*this);
+  // A destructor might put another actor into play: repeat until none runs.
+  const Actor* root = axis;
+  for (std::vector<Actor*> running = CollectRunningActors(root); !running.empty();
+       running = CollectRunningActors(root)) {
+    for (Actor* actor : running)
+      if (IsValidActor(actor) && actor->IsRunning()) delete actor;
+  }
+}
+
+void GameControl::DeleteKeyListener() {
+  if (IsValidActor(keyListener)) delete keyListener;
+  keyListener = nullptr;
+}
+
+void GameControl::DeleteAxis() {
+  if (IsValidActor(axis)) delete axis;
+  axis = nullptr;
+}
+
+void GameControl::DeletePaths() {
+  GlMapIterator<tvkString, Path*, GlStringHash> path(paths);
+  for (path.Begin(); !path.Done(); path.Next()) delete path.Value();
+  paths.Clear();
+}
+
+// Least version until scripts exist: nothing can add one to the table.
+void GameControl::DeleteScripts() { scripts.Clear(); }
+
+void GameControl::ForgetActorStateSymbols() {
+  // Least version until the script bridge exists: the interpreter knows no
+  // actor names yet.
+}
+
+// Least version until the script bridge exists: no variable name is known
+// to the interpreter yet, so only the table is emptied.
+void GameControl::ForgetVariables() { variables.Clear(); }
+
+void GameControl::ClearActorSideTables() {
+  // Least version until load regions, activation-event lines, user actor
+  // variables and global script code exist: there is nothing to clear.
+}

@@ -1,0 +1,59 @@
+// The game's properties and the audio device they choose.
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+
+namespace {
+
+// The handheld's audio: 22050 Hz, signed 16-bit little-endian samples, a
+// 512-sample buffer.
+constexpr int kAudioRate = 22050;
+constexpr Uint16 kAudioFormat = AUDIO_S16LSB;
+constexpr int kAudioBufferSamples = 512;
+
+}  // namespace
+
+void GameControl::CloseAudio() {
+  if (!audioOpen) return;
+  Mix_CloseAudio();
+  audioOpen = 0;
+}
+
+void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint16_t newFrameRate,
+                                    uint8_t newFullScreen, uint16_t audioRateRequest, uint8_t newStereo,
+                                    uint16_t newMixingChannels, uint8_t unusedByte, const tvkString& newText1,
+                                    const tvkString& newText2, uint8_t centreView, const KrColor& background,
+                                    uint8_t newSuspendOnFocusLoss, int newViewMargin, uint8_t newEscQuits) {
+  if (audioRate != kAudioRate || stereo != newStereo || mixingChannels != newMixingChannels) {
+    // Sounds converted for the old format would play wrongly: they load
+    // again on their next play.
+    ReleaseAudio(false);
+    CloseAudio();
+    if (Mix_OpenAudio(kAudioRate, kAudioFormat, newStereo ? 2 : 1, kAudioBufferSamples) == 0) {
+      audioOpen = 1;
+      Mix_AllocateChannels(newMixingChannels);
+    } else {
+      tvkLog(TVK_LOG_WARNING, "AUDIO", "audio cannot be opened (%s); the game stays silent", Mix_GetError());
+    }
+    // An audio failure never fails a game load.
+    SDL_ClearError();
+  }
+  frameRate = newFrameRate;
+  audioRate = kAudioRate;
+  mixingChannels = newMixingChannels;
+  width = newWidth;
+  height = newHeight;
+  fullScreen = newFullScreen;
+  stereo = newStereo;
+  suspendOnFocusLoss = newSuspendOnFocusLoss;
+  escQuits = newEscQuits;
+  showCursorInPlay = 0;
+  text1 = newText1;
+  text2 = newText2;
+  viewMargin = newViewMargin;
+  SetBackgroundColor(background);
+  if (axis) axis->SetGameResolution(width, height);
+  Actor* view = GetActor(tvkString("view"), true, false, false);
+  if (reinterpret_cast<uintptr_t>(view) >= kFirstActorAddress) view->SetViewSize(width, height, centreView != 0);
+}

@@ -1,0 +1,90 @@
+// The player's key codes: SDL 1.2's standard codes 0-322 widened to 439
+// codes, so that the handheld's buttons and the authoring tool's pseudo
+// keys have codes and names of their own. TVK_EXTENDED_KEYS is the one table
+// of the extended codes: the enum and the names are made from it.
+//
+// The player keeps its own key state and names for all 439 codes (SDL's own
+// cover 323); every caller in the player uses tvkGetKeyState and
+// tvkGetKeyName. SDL's key repeat, which the player leaves to SDL, runs on
+// real time and repeats only SDL's own keys.
+#ifndef TVK_GAME_KEYCODES_H
+#define TVK_GAME_KEYCODES_H
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+
+// X(code, enumerator, name)
+#define TVK_EXTENDED_KEYS(X)                                        \
+  X(400, kKeyPocketUp, "Pocket Up   ")                              \
+  X(401, kKeyPocketDown, "Pocket Down ")                            \
+  X(402, kKeyPocketLeft, "Pocket Left ")                            \
+  X(403, kKeyPocketRight, "Pocket Right")                           \
+  X(404, kKeyPocketA, "Pocket A    ")                               \
+  X(405, kKeyPocketB, "Pocket B    ")                               \
+  X(406, kKeyPocketC, "Pocket C    ")                               \
+  X(407, kKeyPocketStart, "Pocket Start")                           \
+  X(408, kKeyPocketAux1, "Pocket Auxiliary Key 1")                  \
+  X(409, kKeyPocketAux2, "Pocket Auxiliary Key 2")                  \
+  X(410, kKeyPocketAux3, "Pocket Auxiliary Key 3")                  \
+  X(411, kKeyPocketAux4, "Pocket Auxiliary Key 4")                  \
+  X(412, kKeyPocketAux5, "Pocket Auxiliary Key 5")                  \
+  X(413, kKeyPocketAux6, "Pocket Auxiliary Key 6")                  \
+  X(414, kKeyPocketAux7, "Pocket Auxiliary Key 7")                  \
+  X(415, kKeyPocketAux8, "Pocket Auxiliary Key 8")                  \
+  X(416, kKeyAny, "any key")                                        \
+  X(417, kKeyAllPressed, "All keys are pressed")                    \
+  X(418, kKeyPressedInOrder, "Keys are pressed in order")           \
+  X(419, kKeyAtLeastOnePressed, "At least one key is pressed")      \
+  X(420, kKeyJoystickUp, "GP2X Joystick Up")                        \
+  X(421, kKeyJoystickDown, "GP2X Joystick Down")                    \
+  X(422, kKeyJoystickLeft, "GP2X Joystick Left")                    \
+  X(423, kKeyJoystickRight, "GP2X Joystick Right")                  \
+  X(424, kKeyJoystickUpLeft, "GP2X Joystick Up Left")               \
+  X(425, kKeyJoystickUpRight, "GP2X Joystick Up Right")             \
+  X(426, kKeyJoystickDownLeft, "GP2X Joystick Down Left")           \
+  X(427, kKeyJoystickDownRight, "GP2X Joystick Down Right")         \
+  X(428, kKeyJoystickClick, "GP2X Joystick Click")                  \
+  X(429, kKeyButtonA, "GP2X Button A")                              \
+  X(430, kKeyButtonB, "GP2X Button B")                              \
+  X(431, kKeyButtonX, "GP2X Button X")                              \
+  X(432, kKeyButtonY, "GP2X Button Y")                              \
+  X(433, kKeyButtonL, "GP2X Button L")                              \
+  X(434, kKeyButtonR, "GP2X Button R")                              \
+  X(435, kKeyStart, "GP2X Start")                                   \
+  X(436, kKeySelect, "GP2X Select")                                 \
+  X(437, kKeyVolumeUp, "GP2X Volume Up")                            \
+  X(438, kKeyVolumeDown, "GP2X Volume Down")
+
+enum ExtendedKey : int {
+#define TVK_KEY_ENUM(code, name, text) name = code,
+  TVK_EXTENDED_KEYS(TVK_KEY_ENUM)
+#undef TVK_KEY_ENUM
+};
+
+// Codes 0 .. kKeyCodeCount - 1; the key-state array has one byte per code.
+constexpr int kKeyCodeCount = 439;
+constexpr int kFirstExtendedKey = 400;
+
+// The key's name; "unknown key" for codes without one (323-399, the gaps of
+// the standard table) and for any code outside 0-438.
+const char* tvkGetKeyName(int code);
+
+// The key-state array, one byte per code (1 while held); *count, when given,
+// receives kKeyCodeCount. Main thread.
+uint8_t* tvkGetKeyState(int* count);
+// Records the press or release of a key event in the key state (the main
+// loop does it for every key event it takes). Codes outside the table are
+// ignored.
+void tvkRecordKeyEvent(const SDL_Event& event);
+// Releases every key in the state (no events).
+void tvkClearKeyState();
+// The modifier keys held (SDL's state).
+SDLMod tvkGetModState();
+
+// The handheld's button word: bit i is button i, set while held.
+constexpr int kButtonBitCount = 19;
+// The key code of a button bit (0 .. kButtonBitCount - 1).
+int ButtonKeyCode(int bit);
+
+#endif

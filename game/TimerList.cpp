@@ -1,0 +1,116 @@
+#include "game/TimerList.h"
+
+#include "foundation/MemoryPolicy.h"
+#include "game/GameClock.h"
+#include "platform/tvkLog.h"
+
+struct tvkTimer {
+  uint32_t interval;
+  tvkTimerCallback callback;
+  void* param;
+  uint32_t lastRun;  // game time of the last run (creation time at first)
+  tvkTimer* next;
+};
+
+namespace {
+
+tvkTimer* gHead = nullptr;
+int gCount = 0;
+// Set by every add and remove; a walk that sees it set after a callback
+// stops, since its saved successor may be gone.
+bool gListChanged = false;
+// The timer whose callback runs, and whether that callback removed it. The
+// walk asks this instead of comparing addresses: a timer removed and another
+// added in one callback may reuse the freed record's address.
+tvkTimer* gRunning = nullptr;
+bool gRunningRemoved = false;
+
+// At least the interval has passed; an interval of 0 is never due.
+bool IsDue(const tvkTimer* timer, uint32_t now) {
+  return timer->lastRun < now && now - timer->lastRun > timer->interval - 1;
+}
+
+void Unlink(tvkTimer* timer, tvkTimer* previous) {
+  if (previous)
+    previous->next = timer->next;
+  else
+    gHead = timer->next;
+  MemFree(timer);
+  --gCount;
+}
+
+}  // namespace
+
+tvkTimerID tvkAddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
+  tvkTimer* timer = static_cast<tvkTimer*>(MemAlloc(sizeof(tvkTimer)));
+  if (!timer) {
+    tvkLog(TVK_LOG_WARNING, "GAME", "no memory for a timer of %u ms", interval);
+    return nullptr;
+  }
+  timer->interval = interval;
+  timer->callback = callback;
+  timer->param = param;
+  timer->lastRun = tvkGetTicks();
+  timer->next = gHead;
+  gHead = timer;
+  ++gCount;
+  gListChanged = true;
+  return timer;
+}
+
+bool tvkRemoveTimer(tvkTimerID id) {
+  tvkTimer* previous = nullptr;
+  for (tvkTimer* timer = gHead; timer; previous = timer, timer = timer->next) {
+    if (timer != id) continue;
+    if (timer == gRunning) gRunningRemoved = true;
+    Unlink(timer, previous);
+    gListChanged = true;
+    return true;
+  }
+  return false;
+}
+
+bool tvkRunDueTimers() {
+  uint32_t now = tvkGetTicks();
+  bool ran = false;
+  tvkTimer* previous = nullptr;
+  for (tvkTimer* timer = gHead; timer;) {
+    tvkTimer* next = timer->next;
+    if (!IsDue(timer, now)) {
+      previous = timer;
+      timer = next;
+      continue;
+    }
+    timer->lastRun = now;
+    gListChanged = false;
+    gRunning = timer;
+    gRunningRemoved = false;
+    uint32_t result = timer->callback(timer->interval, timer->param);
+    gRunning = nullptr;
+    ran = true;
+    if (gListChanged) {
+      // The list changed under the callback: keep the new interval when the
+      // timer is still there, and leave the rest for a later pass.
+      if (!gRunningRemoved && result != 0) timer->interval = result;
+      break;
+    }
+    if (result != 0) {
+      timer->interval = result;
+      previous = timer;
+    } else {
+      Unlink(timer, previous);
+    }
+    timer = next;
+  }
+  return ran;
+}
+
+int tvkTimerCount() { return gCount; }
+
+void tvkRemoveAllTimers() {
+  while (gHead) {
+    if (gHead == gRunning) gRunningRemoved = true;
+    Unlink(gHead, nullptr);
+  }
+  gListChanged = true;
+}

@@ -1,0 +1,47 @@
+#include "platform/DeviceMenuHooks.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/tvkLog.h"
+
+namespace {
+
+// Changes into the program's directory (the menu expects to start there) and
+// replaces the process with it.
+void ExecMenuProgram() {
+  const char* program = std::getenv(kDeviceMenuVariable);
+  if (!program || !*program) return;
+  std::string path(program);
+  std::string::size_type slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    if (chdir(directory.c_str()) != 0) tvkLog(TVK_LOG_WARNING, "GAME", "cannot enter the menu directory %s", directory.c_str());
+  }
+  execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s", path.c_str());
+}
+
+DeviceMenuHooks& Installed() {
+  static DeviceMenuHooks hooks = DefaultDeviceMenuHooks();
+  return hooks;
+}
+
+}  // namespace
+
+DeviceMenuHooks DefaultDeviceMenuHooks() {
+  DeviceMenuHooks hooks = {};
+  hooks.ReturnToMenu = ExecMenuProgram;
+  return hooks;
+}
+
+const DeviceMenuHooks& CurrentDeviceMenuHooks() { return Installed(); }
+
+void SetDeviceMenuHooks(const DeviceMenuHooks& hooks) {
+  Installed() = hooks;
+  if (!Installed().ReturnToMenu) Installed().ReturnToMenu = ExecMenuProgram;
+}
+
+void HandDeviceToMenu() { CurrentDeviceMenuHooks().ReturnToMenu(); }

@@ -1,0 +1,30 @@
+// Handing the handheld back to its menu program when the player ends. On the
+// device the menu program replaces the player's process; on this machine the
+// default runs the program named by an environment variable, and nothing
+// when it is not set. Tests install an observing table.
+#ifndef TVK_PLATFORM_DEVICEMENUHOOKS_H
+#define TVK_PLATFORM_DEVICEMENUHOOKS_H
+
+struct DeviceMenuHooks {
+  // Starts the device's menu program in place of the player (changing into
+  // its directory first). Called on the main thread on every exit path,
+  // after audio and the media library were shut down. Returns only when no
+  // program was started (none configured, or it failed to start). Never
+  // null.
+  void (*ReturnToMenu)();
+};
+
+// The handheld's menu program.
+constexpr const char* kHandheldMenuProgram = "/usr/gp2x/gp2xmenu";
+// Names the menu program to run on this machine.
+constexpr const char* kDeviceMenuVariable = "TVK_DEVICE_MENU";
+
+const DeviceMenuHooks& CurrentDeviceMenuHooks();
+DeviceMenuHooks DefaultDeviceMenuHooks();
+void SetDeviceMenuHooks(const DeviceMenuHooks& hooks);
+
+// Runs the installed ReturnToMenu; the handheld player hands this to
+// InstallHandheldPlatformHooks so that every exit path goes through it.
+void HandDeviceToMenu();
+
+#endif

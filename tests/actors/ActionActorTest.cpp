@@ -1,0 +1,438 @@
+// Event tables with real actors around them: sharing and reference counts,
+// loading by name from the game stream with inherited key maps, the parent
+// reference given back on deletion, the actor-side category handlers (path
+// and animation finish, key combinations, activation senders), deferral to
+// the pending list, and the actors the script seam is handed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/Path.h"
+#include "actors/stActorVars.h"
+#include "platform/tvkLog.h"
+#include "tests/actors/ActionTestSupport.h"
+#include "tests/actors/ActorTestFixture.h"
+
+using action_test::Log;
+using action_test::ScriptRecord;
+using fixture::ActionRecordBuilder;
+using fixture::ActionTable;
+using fixture::Bytes;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class ActionActorTest : public ActorTestFixture {
+ protected:
+  void SetUp() override {
+    ActorTestFixture::SetUp();
+    savedVersion_ = GetGameFileVersion();
+    SetStringsScrambled(true);
+    SetStreamStringPrefixed(true);
+    Log() = action_test::ScriptLog();
+    hooks_ = new ScopedActionScriptHooks(action_test::RecordingHooks());
+  }
+  void TearDown() override {
+    DeleteAllActors();
+    Action::ForEachAction(Action::GetActionMap(), [](Action* action) {
+      if (action->GetReferenceCount() == 0) delete action;
+    });
+    if (controller->gameStream) tvkRWclose(controller->gameStream);
+    controller->gameStream = nullptr;
+    delete hooks_;
+    SetGameFileVersion(savedVersion_);
+    SetStringsScrambled(false);
+    SetStreamStringPrefixed(false);
+    ActorTestFixture::TearDown();
+  }
+
+  // Puts the tables into a game stream held by the controller, each at an
+  // offset of the action index.
+  void StoreTables(const std::vector<ActionTable>& tables, uint32_t version = 50) {
+    SetGameFileVersion(version);
+    fixture::ByteWriter out;
+    out.Fill(0xAB, 16);  // offset 0 means "no record"
+    for (const ActionTable& table : tables) {
+      controller->actionOffsets.Add(tvkString(table.name.c_str()), unsigned(out.Size()));
+      fixture::WriteActionTable(out, table, version);
+    }
+    streamBytes_ = out.Data();
+    controller->gameStream = tvkRWFromConstMem(streamBytes_.data(), int(streamBytes_.size()));
+  }
+
+  // An Action of records made in memory, named, unclaimed.
+  Action* MakeAction(const char* name, const char* parent, std::vector<Bytes> records) {
+    ActionTable table;
+    table.name = name;
+    table.parentName = parent;
+    table.records = std::move(records);
+    fixture::ByteWriter out;
+    fixture::WriteActionTable(out, table, 50);
+    SetGameFileVersion(50);
+    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+    Action* action = new Action;
+    action->Load(stream);
+    tvkRWclose(stream);
+    return action;
+  }
+
+  Actor* ActorWithAction(const char* name) {
+    Actor* actor = Running(name);
+    actor->GetAction(true);
+    return actor;
+  }
+
+  uint32_t savedVersion_ = 0;
+  Bytes streamBytes_;
+  ScopedActionScriptHooks* hooks_ = nullptr;
+};
+
+Bytes KeyRecord(int32_t key, const std::string& script, std::vector<uint16_t> list = {}) {
+  return ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key(key, false, list).ScriptName(script).Data();
+}
+
+TEST_F(ActionActorTest, ActorsOfANameShareOneActionUntilTheLastGoes) {
+  MakeAction("hero", "", {KeyRecord(97, "k"), ActionRecordBuilder(kActionScriptEditor, kEventKeyUp).Key(97).Data()});
+  Actor* first = Running("hero");
+  Actor* second = Running("hero");
+  Action* action = first->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(second->GetAction(), action);  // handed to the other actor of the name
+  EXPECT_EQ(action->GetReferenceCount(), 2);
+  delete first;
+  EXPECT_EQ(action->GetReferenceCount(), 1);
+  EXPECT_NE(Action::GetActionMap().Find("hero"), nullptr);
+  delete second;
+  EXPECT_EQ(Action::GetActionMap().Find("hero"), nullptr);
+  EXPECT_EQ(Action::GetKeyDownActions().Find("hero"), nullptr);
+  EXPECT_EQ(Action::GetKeyUpActions().Find("hero"), nullptr);
+}
+
+TEST_F(ActionActorTest, LoadsByNameWithTheParentAndItsInheritedKeys) {
+  ActionTable kid;
+  kid.name = "kid";
+  kid.parentName = "dad";
+  kid.records = {ScriptRecord(kEventDrawActor, "draw")};
+  ActionTable dad;
+  dad.name = "dad";
+  dad.records = {KeyRecord(97, "dad97")};
+  StoreTables({kid, dad});
+  tvkRWseek(controller->gameStream, 5, SEEK_SET);
+  Actor* actor = Running("kid");
+  Action* action = actor->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(tvkRWtell(controller->gameStream), 5);
+  Action* parent = action->GetParent();
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->GetReferenceCount(), 1);
+  EXPECT_EQ(*Action::GetKeyDownActions().Find("kid"), action);
+  EXPECT_TRUE(action->HasKeyDown(true));
+  EXPECT_FALSE(action->HasKeyDown(false));
+  actor->OnKeyDown(97, 0);
+  EXPECT_EQ(Log().names, Names({"dad97"}));
+  EXPECT_EQ(Log().eventActors, std::vector<Actor*>({actor}));
+  // A name without a record has no Action.
+  EXPECT_EQ(Running("nobody")->GetAction(false), nullptr);
+}
+
+TEST_F(ActionActorTest, DeletionGivesBackTheParentItRetainedNotTheOneNowNamed) {
+  ActionTable kid;
+  kid.name = "kid";
+  kid.parentName = "dad";
+  ActionTable dad;
+  dad.name = "dad";
+  StoreTables({kid, dad});
+  Actor* actor = Running("kid");
+  Action* action = actor->GetAction(false);
+  Action* retained = action->GetParent();
+  ASSERT_NE(retained, nullptr);
+  // Another Action takes the parent's name; the retained one is still held.
+  Action* newcomer = new Action(tvkString("dad"));
+  EXPECT_EQ(action->GetParent(), newcomer);
+  tvkLogCapture log;
+  delete actor;  // kid goes, and with it its reference on the retained parent
+  EXPECT_EQ(log.Count(TVK_LOG_ERROR, "ACTION"), 0u);
+  EXPECT_EQ(newcomer->GetReferenceCount(), 0);
+  EXPECT_EQ(*Action::GetActionMap().Find("dad"), newcomer);
+}
+
+TEST_F(ActionActorTest, ParentCyclesLoadedByNameAreRefused) {
+  ActionTable a;
+  a.name = "a";
+  a.parentName = "b";
+  a.records = {KeyRecord(97, "a97")};
+  ActionTable b;
+  b.name = "b";
+  b.parentName = "a";
+  StoreTables({a, b});
+  tvkLogCapture log;
+  Actor* actor = Running("a");
+  Action* action = actor->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(log.Contains("ACTION", "cycle"));
+  EXPECT_FALSE(action->HasMouseEnter(true));
+  actor->OnKeyDown(98, 0);
+  actor->OnMouseEnter(0, 0);
+  EXPECT_TRUE(Log().names.empty());
+}
+
+TEST_F(ActionActorTest, PathFinishRunsTheNamedEntryAndAnyPath) {
+  MakeAction("ship", "", {ActionRecordBuilder(kActionScriptEditor, kEventPathFinish).ScriptName("any").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventPathFinish).EventName("orbit").ScriptName("orbit").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventPathFinish).EventName("other").ScriptName("other").Data()});
+  Actor* ship = ActorWithAction("ship");
+  ship->GetAction()->HandlePathFinish(ship);  // no path: nothing
+  EXPECT_TRUE(Log().names.empty());
+  Path orbit(tvkString("orbit"), 2, 10);
+  ship->yPath = &orbit;
+  ship->GetAction()->HandlePathFinish(ship);
+  EXPECT_EQ(Log().names, Names({"orbit", "any"}));
+  ship->yPath = nullptr;
+}
+
+TEST_F(ActionActorTest, AnimationFinishRunsTheOwnNamedEntryAndTheParentsAnyAnimation) {
+  MakeAction("dad", "", {ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("Any Animation").ScriptName("dadAny").Data(),
+                         ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("walk").ScriptName("dadWalk").Data()});
+  MakeAction("kid", "dad", {ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("walk").ScriptName("kidWalk").Data()});
+  Actor* kid = ActorWithAction("kid");
+  kid->currentAnimation = tvkString("walk");
+  kid->GetAction()->HandleAnimationFinish(kid);
+  EXPECT_EQ(Log().names, Names({"kidWalk", "dadAny"}));
+}
+
+TEST_F(ActionActorTest, OldAnimationFinishEntriesOfUnknownAnimationsAnswerToAnyAnimation) {
+  MakeAction("hero", "", {ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("walk").ScriptName("walk").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("gone").ScriptName("gone").Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("Any Animation").ScriptName("any").Data()});
+  Actor* hero = ActorWithAction("hero");
+  hero->sequences->byName.Add(tvkString("walk"), nullptr);
+  Action* action = hero->GetAction();
+  action->FixAnimationFinishEvents(hero);
+  EXPECT_NE(action->GetAnimationFinishTable().Find("walk"), nullptr);
+  EXPECT_EQ(action->GetAnimationFinishTable().Find("gone"), nullptr);
+  ASSERT_NE(action->GetAnimationFinishTable().Find("Any Animation"), nullptr);
+  EXPECT_EQ(action->GetAnimationFinishTable().Find("Any Animation")->Count(), 2);
+  hero->currentAnimation = tvkString("jump");
+  action->HandleAnimationFinish(hero);
+  EXPECT_EQ(Log().names, Names({"any", "gone"}));
+}
+
+class KeyCombinationTest : public ActionActorTest {
+ protected:
+  void Hold(std::vector<int> keys) {
+    controller->keysDown.Clear();
+    for (int key : keys) controller->keysDown.Add(static_cast<SDLKey>(key), 1);
+  }
+  // Most recent first.
+  void History(std::vector<unsigned short> keys) {
+    controller->keyHistory.Clear();
+    for (unsigned short key : keys) controller->keyHistory.PushBack(key);
+  }
+  Names Press(Actor* actor, int key, int repeat) {
+    Log().names.clear();
+    actor->OnKeyDown(key, repeat);
+    return Log().names;
+  }
+};
+
+TEST_F(KeyCombinationTest, AllKeysRunOnlyWhileEveryKeyIsHeldAndNotOnLaterRepeats) {
+  MakeAction("hero", "", {KeyRecord(kKeyListAll, "ab", {97, 98})});
+  Actor* hero = ActorWithAction("hero");
+  Hold({97});
+  EXPECT_EQ(Press(hero, 97, 0), Names());
+  Hold({97, 98});
+  EXPECT_EQ(Press(hero, 98, 0), Names({"ab"}));
+  EXPECT_EQ(Press(hero, 98, 1), Names({"ab"}));
+  EXPECT_EQ(Press(hero, 98, 2), Names());
+}
+
+TEST_F(KeyCombinationTest, OneOfTheKeysRunsAndStandsInForTheKeyEntry) {
+  // The parent's own entry for the key is quiet once the 419 record ran.
+  MakeAction("dad", "", {KeyRecord(99, "dad99")});
+  MakeAction("hero", "dad", {KeyRecord(kKeyListOneOf, "oneOf", {97, 99})});
+  Actor* hero = ActorWithAction("hero");
+  Hold({});
+  EXPECT_EQ(Press(hero, 99, 0), Names({"dad99"}));
+  Hold({99});
+  EXPECT_EQ(Press(hero, 99, 0), Names({"oneOf"}));
+  EXPECT_EQ(Press(hero, 99, 3), Names({"dad99"}));
+}
+
+TEST_F(KeyCombinationTest, KeysInOrderCompareTheListWithTheHistoryFromItsEnd) {
+  MakeAction("hero", "", {KeyRecord(kKeyListInOrder, "combo", {11, 12, 13})});
+  Actor* hero = ActorWithAction("hero");
+  History({13, 12, 11, 40});
+  EXPECT_EQ(Press(hero, 13, 0), Names({"combo"}));
+  History({13, 12, 14});
+  EXPECT_EQ(Press(hero, 13, 0), Names());
+  // A history shorter than the list ends the comparison: the record runs.
+  History({13});
+  EXPECT_EQ(Press(hero, 13, 0), Names({"combo"}));
+}
+
+TEST_F(ActionActorTest, DeferredRecordsWaitForTheirFrameAndRunInStampOrder) {
+  MakeAction("hero", "", {ActionRecordBuilder(kActionScriptEditor, kEventMouseEnter).ScriptName("late").Deferred("", {4}).Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventMouseLeave).ScriptName("early").Deferred("", {4}).Data(),
+                          ActionRecordBuilder(kActionScriptEditor, kEventMouseLeave).ScriptName("sibling").Deferred("", {4}).Data()});
+  Actor* hero = ActorWithAction("hero");
+  Actor* outer = Running("outer");
+  Action::PushEventActors();
+  // The current event actor after an event is the one from before it.
+  ActionRun run = Action::Execute(hero->GetAction()->GetFirstRecord(), outer, nullptr, false, false);
+  EXPECT_EQ(run, ActionRun::kDeferred);
+  Action::PopEventActors();
+  hero->GetAction()->HandleMouseEnter(hero);  // stamp s: "late"
+  hero->GetAction()->HandleMouseLeave(hero);  // stamp s + 1: "early", "sibling" grouped
+  EXPECT_TRUE(Log().names.empty());
+  EXPECT_EQ(Action::GetEventActor(), nullptr);
+  ASSERT_EQ(hero->PendingActionCount(), 3);
+  hero->Vars()->animpos = 3;
+  hero->RunPendingActions();
+  EXPECT_TRUE(Log().names.empty());
+  hero->Vars()->animpos = 4;
+  hero->RunPendingActions();
+  // One record of the grouped event runs for the group; the earlier
+  // event's record runs before it.
+  EXPECT_EQ(Log().names, Names({"late", "early"}));
+  EXPECT_EQ(Log().eventActors.front(), hero);
+  EXPECT_EQ(hero->PendingActionCount(), 0);
+}
+
+TEST_F(ActionActorTest, TheMaskAndTheCreateFlagDecideWhetherEventsRun) {
+  MakeAction("hero", "", {ScriptRecord(kEventMouseEnter, "enter"), ScriptRecord(kEventCreateActor, "create")});
+  Actor* hero = ActorWithAction("hero");
+  hero->createEventFired = 0;
+  hero->GetAction()->HandleCreateActor(hero);
+  hero->GetAction()->HandleCreateActor(hero);
+  EXPECT_EQ(Log().names, Names({"create"}));
+  EXPECT_FALSE(Action::InCreateEvent());
+  hero->eventMask &= ~uint32_t(EVENTMOUSEENTER);
+  hero->GetAction()->HandleMouseEnter(hero);
+  EXPECT_EQ(Log().names, Names({"create"}));
+}
+
+// A script of a Create Actor record that starts another actor's Create
+// Actor event: the outer records still run inside a create event.
+Actor* innerActor = nullptr;
+std::vector<bool> inCreate;
+
+bool CreateInner(Script*, const char* name, Actor*, Actor*) {
+  inCreate.push_back(Action::InCreateEvent());
+  if (std::string(name) == "outer1" && innerActor) innerActor->GetAction()->HandleCreateActor(innerActor);
+  return true;
+}
+
+TEST_F(ActionActorTest, ANestedCreateEventLeavesTheOuterOneInItsCreateEvent) {
+  MakeAction("outer", "", {ScriptRecord(kEventCreateActor, "outer1"), ScriptRecord(kEventCreateActor, "outer2")});
+  MakeAction("inner", "", {ScriptRecord(kEventCreateActor, "inner")});
+  Actor* outer = ActorWithAction("outer");
+  innerActor = ActorWithAction("inner");
+  outer->createEventFired = 0;
+  innerActor->createEventFired = 0;
+  inCreate.clear();
+  ActionScriptHooks hooks = {};
+  hooks.runScript = CreateInner;
+  ScopedActionScriptHooks scoped(hooks);
+  outer->GetAction()->HandleCreateActor(outer);
+  EXPECT_EQ(inCreate, std::vector<bool>({true, true, true}));
+  EXPECT_FALSE(Action::InCreateEvent());
+  innerActor = nullptr;
+}
+
+TEST_F(ActionActorTest, AllActorsCountsASenderOnceAcrossTheParentChain) {
+  MakeAction("dad", "", {ActionRecordBuilder(kActionScriptEditor, kEventActivationEvent).EventName("All Actors").ScriptName("all").Data()});
+  MakeAction("hero", "dad", {ActionRecordBuilder(kActionScriptEditor, kEventActivationEvent).EventName("Any Actor").ScriptName("any").Data()});
+  Actor* hero = ActorWithAction("hero");
+  Actor* s1 = Running("s1");
+  Actor* s2 = Running("s2");
+  hero->expectedSenders = 2;
+  hero->OnActivationEvent(s1);
+  EXPECT_EQ(Log().names, Names({"any"}));
+  hero->OnActivationEvent(s2);
+  EXPECT_EQ(Log().names, Names({"any", "any", "all"}));
+  EXPECT_EQ(hero->sendersReceived.numItems, 0);
+}
+
+TEST_F(ActionActorTest, ScriptsSeeTheEventAndCollideActorsAndTheyAreRestoredAfterwards) {
+  MakeAction("hero", "", {ScriptRecord(kEventDrawActor, "s")});
+  Actor* hero = ActorWithAction("hero");
+  Actor* other = Running("other");
+  stAction* record = hero->GetAction()->GetFirstRecord();
+  Action::Execute(record, hero, other, false, false);
+  EXPECT_EQ(Log().eventActors, std::vector<Actor*>({hero}));
+  EXPECT_EQ(Log().collideActors, std::vector<Actor*>({other}));
+  EXPECT_EQ(Action::GetEventActor(), nullptr);
+  EXPECT_EQ(Action::GetCollideActor(), nullptr);
+}
+
+std::vector<std::pair<Actor*, bool> > SetTextTargets(const Bytes& bytes, Actor* eventActor) {
+  stAction record;
+  record.FromBytes(bytes.data());
+  GlGrowArray<stSetTextTarget> targets;
+  Action::CollectSetTextTargets(&record, eventActor, nullptr, &targets);
+  std::vector<std::pair<Actor*, bool> > out;
+  for (int i = 0; i < targets.Count(); ++i) out.push_back({targets[i].actor, targets[i].getsText});
+  return out;
+}
+
+Bytes SetTextRecord(const char* target, const char* text) {
+  return ActionRecordBuilder(kActionSetText, kEventDrawActor).Target(target).SetText(text, "font").Data();
+}
+
+TEST_F(ActionActorTest, SetTextReachesItsTargetsAndNeverGivesTheViewAText) {
+  Actor* view = Running("view", kActorView);
+  Actor* hero = Running("hero");
+  Actor* coin0 = Running("coin");
+  Actor* coin1 = Running("coin");
+  Make("coin");  // loaded, not running
+  using Targets = std::vector<std::pair<Actor*, bool> >;
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", "score"), view), Targets({{view, false}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", "score"), hero), Targets({{hero, true}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Event Actor", ""), hero), Targets({{hero, false}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("coin", "1"), hero), Targets({{coin0, true}, {coin1, true}}));
+  EXPECT_EQ(SetTextTargets(SetTextRecord("view", "x"), hero), Targets());
+  std::string clone = CloneNameOf(coin1);
+  EXPECT_EQ(SetTextTargets(SetTextRecord(clone.c_str(), "1"), hero), Targets({{coin1, true}}));
+  // A parent that is the root actor is no target.
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), hero), Targets());
+  Actor* child = Running("child", kActorFilledRect, hero);
+  EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), child), Targets({{hero, true}}));
+}
+
+int convertedX[2], convertedY[2];
+
+bool ConvertAround(Script*, const char*, Actor*, Actor*) {
+  convertedX[0] = 10;
+  convertedY[0] = 5;
+  ActorToScreen(&convertedX[0], &convertedY[0]);
+  convertedX[1] = 110;
+  convertedY[1] = 55;
+  ScreenToActor(&convertedX[1], &convertedY[1]);
+  ScreenToActor(nullptr, &convertedY[1]);
+  return true;
+}
+
+TEST_F(ActionActorTest, ConvertsPointsThroughTheEventActorsImage) {
+  MakeAction("hero", "", {ScriptRecord(kEventDrawActor, "s")});
+  Actor* hero = ActorWithAction("hero");
+  hero->SetPosition(100, 50, false);
+  tree->Recompute();
+  ActionScriptHooks hooks = {};
+  hooks.runScript = ConvertAround;
+  ScopedActionScriptHooks scoped(hooks);
+  hero->OnDrawActor();
+  // The root actor puts the origin at the centre of the screen.
+  int originX = kScreenWidth / 2, originY = kScreenHeight / 2;
+  EXPECT_EQ(convertedX[0], originX + 110);
+  EXPECT_EQ(convertedY[0], originY + 55);
+  EXPECT_EQ(convertedX[1], 10 - originX);
+  EXPECT_EQ(convertedY[1], 5 - originY);
+  // Outside a record there is no event actor: nothing changes.
+  int x = 3, y = 4;
+  ActorToScreen(&x, &y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Actor construction, destruction, clone names and counters, parents.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "actors/ActorServices.h"
+#include "actors/SlowCanvas.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrCanvas.h"
+#include "sprite/KrCanvasResource.h"
+#include "sprite/KrResourceVault.h"
+#include "tests/actors/ActorTestFixture.h"
+
+namespace {
+
+class ActorLifecycle : public ActorTestFixture {};
+
+TEST_F(ActorLifecycle, CloneNamesCountFromZeroOutsidePlay) {
+  Actor* first = Make("ship");
+  Actor* second = Make("ship");
+  Actor* other = Make("rock");
+  EXPECT_EQ(CloneNameOf(first), "ship.0");
+  EXPECT_EQ(CloneNameOf(second), "ship.1");
+  EXPECT_EQ(CloneNameOf(other), "rock.0");
+  EXPECT_STREQ(first->Vars()->clonename, "ship.0");
+  EXPECT_STREQ(second->Vars()->name, "ship");
+  EXPECT_EQ(second->Vars()->cloneindex, 1);
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 1);
+}
+
+TEST_F(ActorLifecycle, InPlayOnlyAnAdvancingConstructorMovesTheCounter) {
+  controller->gameMode = 1;
+  Actor* plain = Make("ship");
+  Actor* advanced = Make("ship", kActorFilledRect, nullptr, -1, true);
+  Actor* chosen = Make("ship", kActorFilledRect, nullptr, 7);
+  EXPECT_EQ(plain->GetCloneIndex(), 0);
+  EXPECT_EQ(advanced->GetCloneIndex(), 0);  // an absent counter starts at 0
+  EXPECT_EQ(chosen->GetCloneIndex(), 7);
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 7);
+  controller->gameMode = 0;
+}
+
+// Deleting the highest clone lowers the counter to the highest clone still
+// counted (running actors in play); deleting the last removes it.
+TEST_F(ActorLifecycle, DeletingClonesLowersTheCounter) {
+  controller->gameMode = 1;
+  Actor* a = Make("ship", kActorFilledRect, nullptr, 0);
+  Actor* b = Make("ship", kActorFilledRect, nullptr, 1);
+  Actor* c = Make("ship", kActorFilledRect, nullptr, 2);
+  a->Activate();
+  b->Activate();
+  c->Activate();
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 2);
+  delete c;
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 1);
+  delete a;
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 1);
+  delete b;
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), -1);
+  controller->gameMode = 0;
+}
+
+TEST_F(ActorLifecycle, OutsidePlayOnlyLoadedActorsKeepTheCounter) {
+  Actor* loaded = Make("ship");
+  loaded->loadedActor = 1;
+  Actor* plain = Make("ship");
+  Actor* plain2 = Make("ship");
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 2);
+  delete plain2;
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), 0);  // only the loaded ship.0 counts
+  delete plain;
+  delete loaded;
+  EXPECT_EQ(Actor::CloneCounterOf("ship"), -1);
+}
+
+TEST_F(ActorLifecycle, FreshBlockHoldsTheNotSetValues) {
+  Actor* actor = Make("ship");
+  const stActorVars* vars = actor->Vars();
+  ASSERT_TRUE(vars);
+  EXPECT_EQ(vars->animindex, -1);
+  EXPECT_EQ(vars->angle, -1.12345);
+  EXPECT_EQ(vars->textNumber, 1e-10);
+  EXPECT_EQ(vars->r, 255.0);
+  EXPECT_TRUE(script_memory().is_block(actor->VarsAddress()));
+  EXPECT_TRUE(script_memory().is_block(actor->PreviousVarsAddress()));
+}
+
+TEST_F(ActorLifecycle, BlocksGoBackToScriptMemory) {
+  uint32_t before = script_memory().live_blocks();
+  Actor* actor = Make("ship");
+  EXPECT_EQ(script_memory().live_blocks(), before + 2);
+  delete actor;
+  EXPECT_EQ(script_memory().live_blocks(), before);
+}
+
+TEST_F(ActorLifecycle, LongNamesAreCutToTheirFieldWithAWarning) {
+  tvkLogCapture capture;
+  std::string name(40, 'n');
+  Actor* actor = Make(name.c_str());
+  EXPECT_EQ(std::string(actor->GetNameText()), std::string(32, 'n'));
+  EXPECT_EQ(strlen(actor->Vars()->name), 32u);
+  EXPECT_EQ(CloneNameOf(actor), std::string(32, 'n') + ".0");
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "ACTOR"), 1u);
+  // A clone name that cannot fit its 41 characters is cut, not overrun.
+  Actor* far = Make(name.c_str(), kActorFilledRect, nullptr, 2000000000);
+  EXPECT_EQ(strlen(far->Vars()->clonename), 41u);
+  EXPECT_EQ(far->Vars()->cloneindex, 2000000000);
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "ACTOR"), 3u);
+}
+
+TEST_F(ActorLifecycle, ActorsWithoutParentHangUnderTheRoot) {
+  Actor* actor = Make("ship");
+  EXPECT_EQ(actor->GetParent(), root);
+  EXPECT_EQ(actor->GetImage()->Parent(), root->GetImage());
+  Actor* child = Make("gun", kActorFilledRect, actor);
+  EXPECT_EQ(child->GetImage()->Parent(), actor->GetImage());
+}
+
+// In play, children of a deleted actor stay where they were on screen, now
+// under the root.
+TEST_F(ActorLifecycle, ChildrenMoveToTheRootWhenTheirParentGoes) {
+  Actor* parent = Running("ship");
+  parent->SetPosition(30, 40, false);
+  Actor* child = Running("gun", kActorFilledRect, parent);
+  child->SetPosition(5, 6, false);
+  controller->gameMode = 1;
+  child->GetImage()->CalcCompositeFromRoot(0);
+  FixedPoint screenX = child->GetImage()->CompositePlacement().x;
+  FixedPoint screenY = child->GetImage()->CompositePlacement().y;
+  delete parent;
+  EXPECT_EQ(child->GetParent(), root);
+  EXPECT_EQ(child->GetImage()->Parent(), root->GetImage());
+  child->GetImage()->CalcCompositeFromRoot(0);
+  EXPECT_EQ(child->GetImage()->CompositePlacement().x, screenX);
+  EXPECT_EQ(child->GetImage()->CompositePlacement().y, screenY);
+  EXPECT_TRUE(tree->Contains(child->GetImage()));
+  controller->gameMode = 0;
+}
+
+// Outside play too: a child must not keep a node that its parent's deletion
+// destroys.
+TEST_F(ActorLifecycle, ChildrenOutsidePlayKeepALiveNode) {
+  Actor* parent = Make("ship");
+  Actor* child = Make("gun", kActorFilledRect, parent);
+  Actor* grandchild = Make("bolt", kActorFilledRect, child);
+  delete parent;
+  EXPECT_EQ(child->GetParent(), root);
+  EXPECT_TRUE(tree->Contains(child->GetImage()));
+  EXPECT_EQ(grandchild->GetParent(), child);
+  EXPECT_EQ(grandchild->GetImage()->Parent(), child->GetImage());
+}
+
+TEST_F(ActorLifecycle, AParentCycleIsRefused) {
+  Actor* a = Make("a");
+  Actor* b = Make("b", kActorFilledRect, a);
+  Actor* c = Make("c", kActorFilledRect, b);
+  tvkLogCapture capture;
+  EXPECT_EQ(a->SetParent(c), 2);
+  EXPECT_EQ(a->SetParent(a), 2);
+  EXPECT_EQ(a->GetParent(), root);
+  EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "ACTOR"), 2u);
+  EXPECT_EQ(c->SetParent(b), 3);   // the same parent
+  EXPECT_EQ(c->SetParent(a), 3);   // a real move
+  EXPECT_EQ(c->GetParent(), a);
+  EXPECT_EQ(c->GetImage()->Parent(), a->GetImage());
+  EXPECT_EQ(b->SetParent(nullptr), 1);
+  EXPECT_EQ(b->GetParent(), root);
+}
+
+TEST_F(ActorLifecycle, AncestorsFollowTheParentChain) {
+  Actor* a = Make("a");
+  Actor* b = Make("b", kActorFilledRect, a);
+  Actor* c = Make("c");
+  EXPECT_TRUE(a->IsAncestorOf(b));
+  EXPECT_FALSE(c->IsAncestorOf(b));
+  EXPECT_TRUE(b->IsAncestorOf(b));
+  EXPECT_TRUE(root->IsAncestorOf(b));
+  EXPECT_FALSE(b->IsAncestorOf(a));
+}
+
+TEST_F(ActorLifecycle, SetParentKeepsTheScreenPosition) {
+  Actor* a = Make("a");
+  a->SetPosition(50, 60, false);
+  Actor* b = Make("b");
+  b->SetPosition(70, 90, false);
+  b->GetImage()->CalcCompositeFromRoot(0);
+  FixedPoint x = b->GetImage()->CompositePlacement().x;
+  ASSERT_EQ(b->SetParent(a), 3);
+  EXPECT_DOUBLE_EQ(b->Vars()->x, 20);
+  EXPECT_DOUBLE_EQ(b->Vars()->y, 30);
+  EXPECT_DOUBLE_EQ(b->PreviousVars()->x, 20);
+  b->GetImage()->CalcCompositeFromRoot(0);
+  EXPECT_EQ(b->GetImage()->CompositePlacement().x, x);
+}
+
+TEST_F(ActorLifecycle, CanvasActorsShareTheirResourceUntilTheLastGoes) {
+  Actor* first = Make("board", kActorCanvas, nullptr, -1, false, 8, 4);
+  KrCanvasResource* resource = first->GetCanvasResource();
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(resource->Width(), 8);
+  EXPECT_EQ(resource->Bitmap().Pixels()[0].ToU32(), 0x01000000u);
+  Actor* second = Make("board", kActorCanvas);
+  EXPECT_EQ(second->GetCanvasResource(), resource);
+  EXPECT_EQ(ActorServices::ResourceUses(resource), 2);
+  EXPECT_EQ(first->Vars()->width, 8);
+  EXPECT_EQ(first->rectColorB, 255);
+  delete first;
+  EXPECT_TRUE(stage->Vault()->Contains(resource));
+  delete second;
+  EXPECT_EQ(stage->Vault()->GetCanvas(tvkString("board")), nullptr);
+}
+
+TEST_F(ActorLifecycle, KindsGetTheirVisualsAndDepths) {
+  struct Case {
+    int kind;
+    int depth;
+    bool filled;
+    int r, g, b;
+  } cases[] = {
+      {kActorView, Actor::kViewDepth, false, 255, 255, 255},
+      {kActorRegionRect, Actor::kRectangleDepth, false, 0, 255, 0},
+      {kActorFilledRect, Actor::kRectangleDepth, true, 0, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Actor* actor = Make("thing", c.kind);
+    ASSERT_TRUE(actor->GetSlowCanvas());
+    EXPECT_EQ(actor->GetImage()->Depth(), c.depth);
+    EXPECT_EQ(actor->GetSlowCanvas()->IsFilled(), c.filled);
+    EXPECT_EQ(actor->rectColorR, c.r);
+    EXPECT_EQ(actor->rectColorG, c.g);
+    EXPECT_EQ(actor->rectColorB, c.b);
+    delete actor;
+  }
+}
+
+TEST_F(ActorLifecycle, TheViewIsRecordedAndCentred) {
+  Actor* view = Make("view", kActorView);
+  EXPECT_EQ(controller->viewActor, view);
+  EXPECT_TRUE(view->IsView());
+  EXPECT_EQ(view->GetSlowCanvas()->Width(), 320);
+  EXPECT_DOUBLE_EQ(view->Vars()->x, -160);
+  EXPECT_DOUBLE_EQ(view->Vars()->y, -120);
+  EXPECT_EQ(view->collisionEnabled, 0);
+  delete view;
+  EXPECT_EQ(controller->viewActor, nullptr);
+}
+
+TEST_F(ActorLifecycle, ActivationIndexesAndPostsTheActiveMarker) {
+  Actor* actor = Make("ship");
+  int queued = controller->messageQueue.Count();
+  actor->Activate();
+  EXPECT_TRUE(actor->IsRunning());
+  EXPECT_TRUE(actor->IsActive());
+  EXPECT_EQ(FindRunning("ship"), actor);
+  EXPECT_EQ(FindRunning("ship.0"), actor);
+  EXPECT_EQ(FindInactive("ship"), nullptr);
+  EXPECT_EQ(controller->messageQueue.Count(), queued + 1);
+  EXPECT_EQ(controller->messageQueue.Back()->value1, kMessageAddActiveActor);
+}
+
+}  // namespace

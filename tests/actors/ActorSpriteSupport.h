@@ -1,0 +1,45 @@
+// Sprite resources for actor tests: written by the fixture writer, read
+// back by the engine and held by the stage's vault under the actor's name.
+#ifndef TVK_TESTS_ACTORS_ACTORSPRITESUPPORT_H
+#define TVK_TESTS_ACTORS_ACTORSPRITESUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrSpriteResource.h"
+#include "sprite/KrStage.h"
+#include "tests/fixture/ByteWriter.h"
+#include "tests/fixture/SpriteRecordWriter.h"
+
+// A sprite resource named name with one action "stand" of solid frames of
+// the given sizes in colour argb, held by the vault.
+inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
+                                     const std::vector<std::pair<int, int> >& frameSizes,
+                                     uint32_t (*colour)(int, int)) {
+  SetResourceFileVersion(5);
+  SetStreamStringPrefixed(false);
+  fixture::SpriteSpec spec;
+  spec.name = name;
+  spec.id = 1;
+  fixture::ActionSpec action;
+  action.name = "stand";
+  action.id = 1;
+  for (const auto& size : frameSizes)
+    action.frames.push_back(fixture::SolidFrame(size.first, size.second, colour));
+  spec.actions.push_back(action);
+  fixture::ByteWriter writer;
+  fixture::WriteSpriteRecord(writer, spec, 5, false);
+  fixture::Bytes bytes = writer.Data();
+  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResource* read = KrSpriteResource::ReadRecord(0, stream);
+  tvkRWclose(stream);
+  SetResourceFileVersion(0);
+  if (!read) return nullptr;
+  stage->Vault()->Register(read);
+  return read->AsSprite();
+}
+
+#endif

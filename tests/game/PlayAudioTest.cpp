@@ -1,0 +1,241 @@
+// Sound and music through SDL_mixer with SDL's disk audio driver: what the
+// mixer plays is written to a file, so the tests read back volumes, panning
+// and the number of plays.
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/GameControl.h"
+#include "tests/fixture/WavWriter.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kSoundFrames = 2205;  // 0.1 s
+constexpr int16_t kLevel = 8000;
+
+struct StereoFrame {
+  int left;
+  int right;
+};
+
+class PlayAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    WriteWav(sound_, kSoundFrames);
+    WriteWav(other_, kSoundFrames);
+    WriteWav(longSound_, kRate * 5);
+  }
+  void TearDown() override {
+    delete controller_;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    for (const std::string& path : {output_, sound_, other_, longSound_}) std::remove(path.c_str());
+    SDL_Quit();
+  }
+
+  static void WriteWav(const std::string& path, int frames) {
+    std::vector<int16_t> samples(frames, kLevel);
+    ASSERT_TRUE(fixture::ByteWriter().Raw(fixture::WavFile(samples, 1, kRate)).SaveToFile(path));
+  }
+
+  GameControl& Open() {
+    controller_ = new GameControl;
+    EXPECT_TRUE(controller_->audioOpen) << SDL_GetError();
+    return *controller_;
+  }
+
+  static void WaitForChannel(int channel) {
+    for (int waited = 0; waited < 10000 && Mix_Playing(channel); ++waited) SDL_Delay(1);
+  }
+  void WaitForMusic() {
+    for (int waited = 0; waited < 10000; ++waited) {
+      controller_->ServiceMusic();
+      if (!Mix_PlayingMusic() && controller_->musicReplaysLeft == 0) return;
+      SDL_Delay(1);
+    }
+  }
+
+  // Closes audio and returns the frames of the output that carry sound.
+  std::vector<StereoFrame> CloseAndReadSoundFrames() {
+    delete controller_;
+    controller_ = nullptr;
+    std::vector<StereoFrame> frames;
+    fixture::Bytes bytes = fixture::LoadFile(output_);
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+      int left = static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
+      int right = static_cast<int16_t>(bytes[at + 2] | bytes[at + 3] << 8);
+      if (std::abs(left) > 50 || std::abs(right) > 50) frames.push_back({left, right});
+    }
+    return frames;
+  }
+
+  GameControl* controller_ = nullptr;
+  std::string output_ = fixture::TemporaryPath("disk-audio.raw");
+  std::string sound_ = fixture::TemporaryPath("sound.wav");
+  std::string other_ = fixture::TemporaryPath("other.wav");
+  std::string longSound_ = fixture::TemporaryPath("long.wav");
+};
+
+// Levels worked by hand: a pan of p leaves one side at 255 and scales the
+// other by (255 - |p|) / 255; pans beyond 255 count as 255.
+TEST_F(PlayAudioTest, PanningScalesTheOtherSide) {
+  const struct {
+    int pan;
+    int left;
+    int right;
+  } cases[] = {
+      {0, 8000, 8000},    {100, 4862, 8000}, {-100, 8000, 4862}, {255, 0, 8000},
+      {-255, 8000, 0},    {300, 0, 8000},    {-300, 8000, 0},    {1000, 0, 8000},
+  };
+  for (const auto& c : cases) {
+    GameControl& controller = Open();
+    int result = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, c.pan);
+    ASSERT_GE(result, 2) << c.pan;
+    EXPECT_TRUE(Mix_Playing(result - 2)) << "the result names the channel";
+    WaitForChannel(result - 2);
+    std::vector<StereoFrame> frames = CloseAndReadSoundFrames();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kSoundFrames)) << c.pan;
+    for (const StereoFrame& frame : frames) {
+      ASSERT_NEAR(frame.left, c.left, 2) << "pan " << c.pan;
+      ASSERT_NEAR(frame.right, c.right, 2) << "pan " << c.pan;
+    }
+  }
+}
+
+TEST_F(PlayAudioTest, SoundIsLoadedOnceAndPlayedAtEachCallsVolume) {
+  GameControl& controller = Open();
+  int first = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0);
+  ASSERT_GE(first, 2);
+  Mix_Chunk* cached = *controller.soundCache.Find(tvkString(sound_.c_str()));
+  WaitForChannel(first - 2);
+  int second = controller.PlayAudio(false, sound_.c_str(), 64, 1, 0, 0);
+  ASSERT_GE(second, 2);
+  EXPECT_EQ(controller.soundCache.numItems, 1u);
+  EXPECT_EQ(*controller.soundCache.Find(tvkString(sound_.c_str())), cached);
+  EXPECT_EQ(cached->volume, 64);
+  WaitForChannel(second - 2);
+  std::vector<StereoFrame> frames = CloseAndReadSoundFrames();
+  ASSERT_EQ(frames.size(), 2u * kSoundFrames);
+  EXPECT_NEAR(frames.front().left, 8000, 2);
+  EXPECT_NEAR(frames.back().left, 4000, 2);
+}
+
+TEST_F(PlayAudioTest, SoundPlaysTheAskedNumberOfTimes) {
+  for (int plays : {1, 2, 3}) {
+    GameControl& controller = Open();
+    int result = controller.PlayAudio(false, sound_.c_str(), 128, plays, 0, 0);
+    ASSERT_GE(result, 2);
+    WaitForChannel(result - 2);
+    EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(plays * kSoundFrames)) << plays;
+  }
+}
+
+TEST_F(PlayAudioTest, MusicPlaysTheAskedNumberOfTimes) {
+  for (int plays : {1, 2, 3, 4}) {
+    GameControl& controller = Open();
+    ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 128, plays, 0, 0), 1);
+    WaitForMusic();
+    EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(plays * kSoundFrames)) << plays;
+  }
+}
+
+TEST_F(PlayAudioTest, LoopCountOfZeroOrLessPlaysOnAndOn) {
+  GameControl& controller = Open();
+  for (int loops : {0, -3}) {
+    int result = controller.PlayAudio(false, sound_.c_str(), 128, loops, 0, 0);
+    ASSERT_GE(result, 2);
+    SDL_Delay(300);  // three lengths of the sound
+    EXPECT_TRUE(Mix_Playing(result - 2)) << loops;
+    Mix_HaltChannel(result - 2);
+  }
+  ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 128, 0, 0, 0), 1);
+  SDL_Delay(300);
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST_F(PlayAudioTest, AllChannelsBusyGivesZeroAndTheSoundStaysCached) {
+  GameControl& controller = Open();
+  std::vector<int> channels;
+  for (int i = 0; i < controller.mixingChannels; ++i) {
+    int result = controller.PlayAudio(false, longSound_.c_str(), 128, 0, 0, 0);
+    ASSERT_GE(result, 2);
+    channels.push_back(result);
+  }
+  std::sort(channels.begin(), channels.end());
+  EXPECT_EQ(std::unique(channels.begin(), channels.end()), channels.end());
+  EXPECT_EQ(controller.PlayAudio(false, other_.c_str(), 128, 1, 0, 0), 0);
+  EXPECT_NE(controller.soundCache.Find(tvkString(other_.c_str())), nullptr);
+  EXPECT_EQ(controller.soundCache.numItems, 2u);
+}
+
+TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
+  GameControl& controller = Open();
+  ASSERT_EQ(controller.PlayAudio(true, longSound_.c_str(), 128, 1, 0, 0), 1);
+  ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 100, 1, 0, 0), 1);
+  EXPECT_NE(controller.currentMusic, nullptr);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 100);
+  EXPECT_EQ(controller.PlayAudio(true, "/nonexistent/music.ogg", 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.currentMusic, nullptr);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_EQ(controller.PlayAudio(false, "/nonexistent/sound.wav", 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
+}
+
+// A paused game clock pauses audio: the sound does not advance.
+TEST_F(PlayAudioTest, PausedClockHoldsTheSoundBack) {
+  GameControl& controller = Open();
+  int result = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0);
+  ASSERT_GE(result, 2);
+  controller.PauseGame(true);
+  SDL_Delay(300);  // three times the sound's length
+  EXPECT_TRUE(Mix_Playing(result - 2));
+  controller.PauseGame(false);
+  WaitForChannel(result - 2);
+  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kSoundFrames));
+}
+
+TEST_F(PlayAudioTest, ClearingTheGameReleasesSoundsAndMusic) {
+  GameControl& controller = Open();
+  ASSERT_GE(controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0), 2);
+  ASSERT_EQ(controller.PlayAudio(true, longSound_.c_str(), 128, 1, 0, 0), 1);
+  controller.ClearGame();
+  EXPECT_EQ(controller.soundCache.numItems, 0);
+  EXPECT_EQ(controller.currentMusic, nullptr);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_TRUE(controller.audioOpen) << "clearing a game keeps audio open";
+}
+
+TEST_F(PlayAudioTest, NothingPlaysWhileAudioIsClosed) {
+  GameControl& controller = Open();
+  controller.CloseAudio();
+  EXPECT_EQ(controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.PlayAudio(true, sound_.c_str(), 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.soundCache.numItems, 0u);
+}
+
+TEST_F(PlayAudioTest, ReleasingFreesEverythingAndResetsTheMixer) {
+  GameControl& controller = Open();
+  int result = controller.PlayAudio(false, longSound_.c_str(), 30, 0, 0, 0);
+  ASSERT_GE(result, 2);
+  Mix_Volume(result - 2, 12);
+  ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 20, 0, 0, 0), 1);
+  controller.ReleaseAudio(true);
+  EXPECT_FALSE(Mix_Playing(result - 2)) << "a freed sound still plays";
+  EXPECT_EQ(controller.soundCache.numItems, 0u);
+  EXPECT_EQ(controller.currentMusic, nullptr);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  for (int channel = 0; channel < controller.mixingChannels; ++channel) EXPECT_EQ(Mix_Volume(channel, -1), 128);
+}
+
+}  // namespace

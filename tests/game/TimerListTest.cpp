@@ -1,0 +1,196 @@
+// The synchronous timer list, run on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "game/GameClock.h"
+#include "game/TimerList.h"
+#include "platform/ClockHooks.h"
+
+namespace {
+
+// A timer whose callback is a test lambda; records each run's game time.
+struct ProbeTimer {
+  std::function<uint32_t(uint32_t)> onRun;
+  std::vector<uint32_t> runs;
+  tvkTimerID id = nullptr;
+};
+
+uint32_t RunProbe(uint32_t interval, void* param) {
+  ProbeTimer* probe = static_cast<ProbeTimer*>(param);
+  probe->runs.push_back(tvkGetTicks());
+  return probe->onRun ? probe->onRun(interval) : interval;
+}
+
+class TimerListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameClock();
+    tvkRemoveAllTimers();
+  }
+  void TearDown() override { tvkRemoveAllTimers(); }
+
+  void Add(ProbeTimer& probe, uint32_t interval) { probe.id = tvkAddTimer(interval, RunProbe, &probe); }
+  // Runs the list at every millisecond up to `until`.
+  void RunUntil(uint32_t until) {
+    while (clock_.Now() < until) {
+      clock_.Advance(1);
+      tvkRunDueTimers();
+    }
+  }
+
+  ScopedVirtualClock clock_{1000};
+};
+
+TEST_F(TimerListTest, DueAfterTheWholeIntervalNotOneMillisecondEarlier) {
+  ProbeTimer probe;
+  Add(probe, 100);
+  clock_.Set(1099);
+  EXPECT_FALSE(tvkRunDueTimers());
+  clock_.Set(1100);
+  EXPECT_TRUE(tvkRunDueTimers());
+  ASSERT_EQ(probe.runs, std::vector<uint32_t>({1100}));
+  // Run late at 1150: the next run counts from there.
+  clock_.Set(1150);
+  EXPECT_FALSE(tvkRunDueTimers());
+  probe.runs.clear();
+  clock_.Set(1199);
+  tvkRunDueTimers();
+  clock_.Set(1200);
+  tvkRunDueTimers();
+  ASSERT_EQ(probe.runs, std::vector<uint32_t>({1200}));
+}
+
+TEST_F(TimerListTest, LateRunSetsTheNextDueTime) {
+  ProbeTimer probe;
+  Add(probe, 100);
+  clock_.Set(1150);
+  ASSERT_TRUE(tvkRunDueTimers());
+  clock_.Set(1249);
+  EXPECT_FALSE(tvkRunDueTimers());
+  clock_.Set(1250);
+  EXPECT_TRUE(tvkRunDueTimers());
+  EXPECT_EQ(probe.runs, std::vector<uint32_t>({1150, 1250}));
+}
+
+TEST_F(TimerListTest, CallbackResultSetsTheNextIntervalAndZeroRemoves) {
+  ProbeTimer changing;
+  changing.onRun = [](uint32_t) { return 50u; };
+  Add(changing, 100);
+  ProbeTimer once;
+  once.onRun = [](uint32_t) { return 0u; };
+  Add(once, 100);
+  RunUntil(1300);
+  EXPECT_EQ(changing.runs, std::vector<uint32_t>({1100, 1150, 1200, 1250, 1300}));
+  EXPECT_EQ(once.runs, std::vector<uint32_t>({1100}));
+  EXPECT_EQ(tvkTimerCount(), 1);
+  EXPECT_FALSE(tvkRemoveTimer(once.id));
+}
+
+TEST_F(TimerListTest, ZeroIntervalIsNeverDue) {
+  ProbeTimer probe;
+  Add(probe, 0);
+  RunUntil(3000);
+  EXPECT_TRUE(probe.runs.empty());
+}
+
+TEST_F(TimerListTest, PausedClockHoldsTimersBack) {
+  ProbeTimer probe;
+  Add(probe, 100);
+  clock_.Set(1050);
+  PauseGameClock();
+  clock_.Set(5000);
+  EXPECT_FALSE(tvkRunDueTimers());
+  ResumeGameClock();
+  clock_.Set(5049);
+  EXPECT_FALSE(tvkRunDueTimers());
+  clock_.Set(5050);
+  EXPECT_TRUE(tvkRunDueTimers());
+  ResetGameClock();
+}
+
+TEST_F(TimerListTest, RemovedTimerNeverRunsAndRemovingTwiceFails) {
+  ProbeTimer probe;
+  Add(probe, 10);
+  EXPECT_TRUE(tvkRemoveTimer(probe.id));
+  EXPECT_FALSE(tvkRemoveTimer(probe.id));
+  RunUntil(1100);
+  EXPECT_TRUE(probe.runs.empty());
+  EXPECT_EQ(tvkTimerCount(), 0);
+}
+
+// The list runs from the head: the last added timer first.
+TEST_F(TimerListTest, CallbackThatAddsATimerEndsTheWalk) {
+  ProbeTimer older, adder, added;
+  Add(older, 100);
+  adder.onRun = [&](uint32_t interval) {
+    if (!added.id) added.id = tvkAddTimer(500, RunProbe, &added);
+    return interval;
+  };
+  Add(adder, 100);
+  clock_.Set(1100);
+  EXPECT_TRUE(tvkRunDueTimers());
+  EXPECT_EQ(adder.runs.size(), 1u);
+  EXPECT_TRUE(older.runs.empty()) << "the walk goes on after a timer was added";
+  EXPECT_TRUE(tvkRunDueTimers());
+  EXPECT_EQ(older.runs, std::vector<uint32_t>({1100}));
+  EXPECT_EQ(adder.runs.size(), 1u) << "a timer ran twice at one time";
+}
+
+TEST_F(TimerListTest, CallbackThatRemovesTheNextTimerEndsTheWalkSafely) {
+  ProbeTimer victim, remover;
+  Add(victim, 100);
+  remover.onRun = [&](uint32_t interval) {
+    tvkRemoveTimer(victim.id);
+    return 70u;
+  };
+  Add(remover, 100);
+  clock_.Set(1100);
+  EXPECT_TRUE(tvkRunDueTimers());
+  EXPECT_TRUE(victim.runs.empty());
+  EXPECT_EQ(tvkTimerCount(), 1);
+  // The callback's result still sets the interval of a timer that stayed.
+  clock_.Set(1169);
+  EXPECT_FALSE(tvkRunDueTimers());
+  clock_.Set(1170);
+  EXPECT_TRUE(tvkRunDueTimers());
+}
+
+TEST_F(TimerListTest, ZeroResultWhileTheListChangedKeepsTheTimer) {
+  ProbeTimer other, adder;
+  adder.onRun = [&](uint32_t) {
+    if (!other.id) other.id = tvkAddTimer(1000, RunProbe, &other);
+    return 0u;
+  };
+  Add(adder, 100);
+  clock_.Set(1100);
+  tvkRunDueTimers();
+  EXPECT_EQ(tvkTimerCount(), 2);
+  clock_.Set(1200);
+  tvkRunDueTimers();
+  EXPECT_EQ(adder.runs.size(), 2u);
+  EXPECT_EQ(tvkTimerCount(), 1);
+}
+
+// A callback that removes its own timer and adds another may get the freed
+// record back: the new timer must keep its own interval.
+TEST_F(TimerListTest, SelfRemovalThenAddLeavesTheNewTimerAlone) {
+  ProbeTimer first, second;
+  first.onRun = [&](uint32_t) {
+    tvkRemoveTimer(first.id);
+    second.id = tvkAddTimer(300, RunProbe, &second);
+    return 5u;
+  };
+  Add(first, 100);
+  clock_.Set(1100);
+  EXPECT_TRUE(tvkRunDueTimers());
+  EXPECT_EQ(tvkTimerCount(), 1);
+  RunUntil(1399);
+  EXPECT_TRUE(second.runs.empty()) << "the removed timer's result changed the new timer";
+  RunUntil(1400);
+  EXPECT_EQ(second.runs, std::vector<uint32_t>({1400}));
+  EXPECT_EQ(first.runs.size(), 1u);
+}
+
+}  // namespace
