@@ -189,10 +189,9 @@ bool Action::Load(tvkRWops* stream) {
       return false;
     }
     stAction* record = new stAction;
+    // A refused record has said why; the records after it cannot be found.
     if (!record->Load(stream, recordSize)) {
       delete record;
-      tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": reading stopped at record %d of %d",
-             name.GetCharBuf(), i + 1, int(recordCount));
       return false;
     }
     AppendRecord(record);

@@ -5,6 +5,8 @@
 // the pending list, and the actors the script seam is handed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -398,6 +400,27 @@ TEST_F(ActionActorTest, SetTextReachesItsTargetsAndNeverGivesTheViewAText) {
   EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), hero), Targets());
   Actor* child = Running("child", kActorFilledRect, hero);
   EXPECT_EQ(SetTextTargets(SetTextRecord("Parent Actor", "p"), child), Targets({{hero, true}}));
+}
+
+TEST_F(ActionActorTest, TimerKeysNameTheActorByItsInstanceNumberAndGoWithTheTimer) {
+  Action* action = MakeAction("hero", "", {});
+  Actor* hero = ActorWithAction("hero");
+  Actor* other = Running("hero");
+  char expected[64];
+  snprintf(expected, sizeof expected, "tick%012X", hero->GetInstanceNumber());
+  EXPECT_STREQ(Action::TimerKey("tick", hero).GetCharBuf(), expected);
+  EXPECT_FALSE(Action::TimerKey("tick", hero) == Action::TimerKey("tick", other));
+  tvkTimerID id = reinterpret_cast<tvkTimerID>(0x99);
+  stTimerEvent* timer = action->GetTimersById().FindOrAdd(id);
+  strcpy(timer->name, "tick");
+  timer->keepRunning = 7;
+  action->GetTimerIdsByKey().Add(Action::TimerKey("tick", hero), id);
+  action->GetTimerIdsByKey().Add(Action::TimerKey("tick", other), id);
+  Action::RemoveTimer(action, hero, id);
+  EXPECT_EQ(action->GetTimersById().Find(id), nullptr);
+  EXPECT_EQ(action->GetTimerIdsByKey().Find(Action::TimerKey("tick", hero)), nullptr);
+  EXPECT_NE(action->GetTimerIdsByKey().Find(Action::TimerKey("tick", other)), nullptr);
+  Action::RemoveTimer(nullptr, hero, id);  // no Action: nothing
 }
 
 int convertedX[2], convertedY[2];

@@ -123,6 +123,24 @@ TEST_F(ActionTest, RefusesACountBeyondTheRecordsPresent) {
   EXPECT_EQ(log.Count(TVK_LOG_WARNING, "ACTION"), 1u);
 }
 
+TEST_F(ActionTest, ACutRecordEndsTheTableWithOneWarning) {
+  ActionTable table;
+  table.name = "hero";
+  table.records = {ScriptRecord(kEventDrawActor, "a"), ScriptRecord(kEventMouseEnter, "b")};
+  fixture::ByteWriter out;
+  fixture::WriteActionTable(out, table, 30);
+  fixture::Bytes cut(out.Data().begin(), out.Data().end() - 6);
+  SetGameFileVersion(30);
+  tvkRWops* stream = tvkRWFromConstMem(cut.data(), int(cut.size()));
+  tvkLogCapture log;
+  Action* action = new Action;
+  EXPECT_FALSE(action->Load(stream));
+  tvkRWclose(stream);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+  EXPECT_TRUE(action->HasDrawActor(false));
+  EXPECT_FALSE(action->HasMouseEnter(false));
+}
+
 TEST_F(ActionTest, ParentCyclesFromDataAreCutWithAWarning) {
   auto table = [](const char* name, const char* parent, bool keys) {
     ActionTable t;
