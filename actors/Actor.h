@@ -36,6 +36,7 @@
 #include "sprite/KrBounds.h"
 
 class Action;
+struct tvkRWops;
 class Path;
 class Tile;
 class Text;
@@ -134,6 +135,7 @@ class Actor {
   // The visual; never null (the shared null image when there is none).
   KrImage* GetImage() const;
   KrSprite* GetSprite() const { return sprite; }
+  KrSpriteResource* GetSpriteResource() const { return spriteResource; }
   KrCanvas* GetCanvas() const { return canvas; }
   KrCanvasResource* GetCanvasResource() const { return canvasResource; }
   SlowCanvas* GetSlowCanvas() const { return slowCanvas; }
@@ -246,6 +248,8 @@ class Actor {
   Actor* CreateClone(bool keepCloneIndex);
   void CreateCloneTree();
   static Actor* LoadActorByName(const char* name, bool includeRemoved);
+  // Reads one actor record at the stream's position and makes the actor.
+  static Actor* LoadActor(tvkRWops* stream, bool reuseView, uint32_t gameFileVersion);
   Actor* GetCreator();
   void SetCreator(Actor* creator);
   // Sets the clone index and re-prints the clone name "%s.%ld".

@@ -10,6 +10,8 @@
 #include "actors/ActorServices.h"
 #include "actors/Text.h"
 #include "foundation/GlGrowArray.h"
+#include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
@@ -102,5 +104,26 @@ void Actor::CreateCloneTree() {
   }
 }
 
-// Least version until actor records are read: no record is read (null).
-Actor* Actor::LoadActorByName(const char*, bool) { return nullptr; }
+Actor* Actor::LoadActorByName(const char* name, bool includeRemoved) {
+  GameControl* controller = TheGameControl();
+  if (!controller || !controller->gameStream || !name) return nullptr;
+  unsigned int offset = controller->GetActorStateOffset(tvkString(name), includeRemoved);
+  if (!offset) return nullptr;
+  tvkRWops* stream = controller->gameStream;
+  int remembered = tvkRWtell(stream);
+  Actor* actor = nullptr;
+  if (offset <= unsigned(INT32_MAX) && tvkRWseek(stream, int(offset), SEEK_SET) == int(offset)) {
+    actor = LoadActor(stream, false, controller->gameFileVersion);
+  } else {
+    tvkLog(TVK_LOG_WARNING, "ACTOR", "the record of \"%s\" at offset %u is outside the game data",
+           name, offset);
+  }
+  tvkRWseek(stream, remembered, SEEK_SET);
+  if (actor && ActorServices::Standalone()) {
+    if (actor->createAtStart)
+      actor->Activate();
+    else
+      actor->GetImage()->SetVisible(0, -1);
+  }
+  return actor;
+}

@@ -15,6 +15,9 @@
 #include "foundation/tvkString.h"
 
 struct tvkRWops;
+struct stSequence;
+class Actor;
+class KrSpriteResource;
 
 class Sequence {
  public:
@@ -54,6 +57,17 @@ class Sequence {
   // `limit` frames: digits and ";" only, at least one entry, every entry
   // below the limit, and no more than maxEntries entries (-1: no maximum).
   static bool IsValidFramesText(const char* text, int limit, int maxEntries);
+  // The same check for a text typed for an actor's animation: the limit is
+  // the frame count of the animation of that name, or of the animation of
+  // the actor's sequence of that name when nameIsSequence is set, or the
+  // largest frame count of all animations for "Any Animation". False
+  // without an actor, without a sprite resource, or for a name not found.
+  static bool IsValidFramesText(Actor* actor, const char* text, const tvkString& animationName,
+                                bool nameIsSequence, int maxEntries);
+  // That limit from a sprite resource and a name's sequence table (which may
+  // be null); false when there is none.
+  static bool FramesTextLimit(const KrSpriteResource* resource, const stSequence* sequences,
+                              const tvkString& animationName, bool nameIsSequence, int* limit);
 
   const tvkString& GetAnimationName() const { return animationName_; }
   const tvkString& GetName() const { return name_; }

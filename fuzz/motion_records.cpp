@@ -5,9 +5,9 @@
 // frames and the steps. The rest is a path record, then a sequence record;
 // whatever follows them is tried as a frame-list text.
 //
-// What must hold: every position and angle is a number, a truncated position
-// is whatever the int range allows, re-timed keys stay strictly increasing,
-// and a stepped index stays inside the frame list.
+// What must hold: every position and angle is a number, before and after the
+// path is edited; re-timed keys stay strictly increasing; a stepped index
+// stays inside the frame list.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +71,24 @@ void CheckSpacing(Path& path) {
   for (int i = 1; i < count; ++i) fuzz::check(path.GetKeyFrame(i - 1) < path.GetKeyFrame(i));
 }
 
+// Editing as the path tools do: keys set, moved, made straight or removed at
+// frames the input picks; the curve must stay a number everywhere.
+void EditPath(Path& path, Frames& picks) {
+  for (int i = 0; i < 16; ++i) {
+    uint32_t pick = uint32_t(picks.Next());
+    int frame = int(pick % 300u) - 10;
+    int key = int(pick >> 9 & 15);
+    switch (pick >> 13 & 3) {
+      case 0: path.SetKeyValue(double(int(pick >> 16) - 32768), frame, int(pick >> 30 & 1),
+                               (pick & 7) * 0.25 - 1.0, 0.0, 0.5); break;
+      case 1: path.RemoveKey(key); break;
+      case 2: path.SetKeyLinear(key, uint8_t(pick)); break;
+      default: path.SetKeyPosition(key, int(pick >> 8) - 100000, int(pick >> 12)); break;
+    }
+  }
+  fuzz::check(path.GetKeyCount() <= Envelope::kMaxKeys);
+}
+
 void CheckSequence(Sequence& sequence, Frames& steps) {
   int count = sequence.GetFrameCount();
   for (int i = 0; i < 64; ++i) {
@@ -119,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   path.Load(stream);
   CheckPath(path, frames);
   CheckSpacing(path);
+  CheckPath(path, frames);
+  EditPath(path, frames);
   CheckPath(path, frames);
 
   Sequence sequence(Sequence::kFrameList);

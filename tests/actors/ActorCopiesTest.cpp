@@ -4,6 +4,9 @@
 
 #include "actors/Actor.h"
 #include "actors/Path.h"
+#include "foundation/tvkRWops.h"
+#include "game/stActorState.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorTestFixture.h"
 
@@ -167,6 +170,35 @@ TEST_F(ActorCopies, SetParentKeepsTheScreenPositionUnderScaledParents) {
     EXPECT_EQ(ScreenX(child), screenX) << c.scale;
     EXPECT_EQ(ScreenY(child), screenY) << c.scale;
   }
+}
+
+TEST_F(ActorCopies, LoadingByNameNeedsAStreamAndARecordAndKeepsTheStreamWhereItWas) {
+  EXPECT_EQ(Actor::LoadActorByName("ball.0", false), nullptr);  // no game stream
+  uint8_t data[64] = {};
+  controller->gameStream = tvkRWFromConstMem(data, int(sizeof data));
+  tvkRWseek(controller->gameStream, 7, SEEK_SET);
+  stActorState state;
+  state.offset = 40;
+  controller->actorStates.Add(tvkString("ball.0"), state);
+  state.removed = 1;
+  controller->actorStates.Add(tvkString("gone.0"), state);
+  state.removed = 0;
+  state.offset = 0x90000000u;
+  controller->actorStates.Add(tvkString("far.0"), state);
+
+  EXPECT_EQ(Actor::LoadActorByName("nobody.0", false), nullptr);
+  EXPECT_EQ(Actor::LoadActorByName("gone.0", false), nullptr);
+  // Records are not read yet: the look-up finds the record and comes back
+  // empty, with the stream where it was.
+  EXPECT_EQ(Actor::LoadActorByName("ball.0", false), nullptr);
+  EXPECT_EQ(Actor::LoadActorByName("gone.0", true), nullptr);
+  EXPECT_EQ(tvkRWtell(controller->gameStream), 7);
+  tvkLogCapture log;
+  EXPECT_EQ(Actor::LoadActorByName("far.0", false), nullptr);
+  EXPECT_TRUE(log.Contains("ACTOR", "outside the game data"));
+  EXPECT_EQ(tvkRWtell(controller->gameStream), 7);
+  tvkRWclose(controller->gameStream);
+  controller->gameStream = nullptr;
 }
 
 }  // namespace

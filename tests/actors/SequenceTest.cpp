@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "actors/stSequence.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
+#include "sprite/KrAction.h"
+#include "sprite/KrSpriteResource.h"
 #include "tests/actors/MotionTestSupport.h"
 #include "tests/fixture/SequenceRecordWriter.h"
 
@@ -266,6 +269,63 @@ TEST(SequenceRecordTest, ACountBeyondTheStreamKeepsTheWholeEntries) {
   int index = 0;
   sequence.NextFrame(false, &index, 30);
   EXPECT_EQ(index, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite resource with animations "walk" (4 frames) and "jump" (9), and a
+// sequence table in which "walk back" lists frames of "walk".
+class SequenceFramesCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resource = new KrSpriteResource(tvkString("hero"));
+    AddAction("walk", 4);
+    AddAction("jump", 9);
+    walkBack = new Sequence(Sequence::kFrameList);
+    walkBack->SetAnimationName(tvkString("walk"));
+    table.byName.Add(tvkString("walk back"), walkBack);
+  }
+  void TearDown() override {
+    delete walkBack;
+    delete resource;
+  }
+  void AddAction(const char* name, int frames) {
+    KrAction* action = new KrAction(tvkString(name), tvkString(""), 1, 1, 0, 0, 0);
+    action->SetFrameCount(frames);
+    resource->InsertAction(action);
+  }
+  bool Valid(const char* text, const char* name, bool isSequence, int maxEntries = -1) {
+    int limit = 0;
+    if (!Sequence::FramesTextLimit(resource, &table, tvkString(name), isSequence, &limit))
+      return false;
+    return Sequence::IsValidFramesText(text, limit, maxEntries);
+  }
+
+  KrSpriteResource* resource = nullptr;
+  stSequence table;
+  Sequence* walkBack = nullptr;
+};
+
+TEST_F(SequenceFramesCheck, LimitsComeFromTheNamedAnimation) {
+  struct { const char* text; const char* name; bool isSequence; bool valid; } cases[] = {
+      {"0;3", "walk", false, true},
+      {"0;4", "walk", false, false},  // walk has 4 frames
+      {"8", "jump", false, true},
+      {"0;a", "walk", false, false},
+      {"3;2;1;0", "walk back", true, true},
+      {"4", "walk back", true, false},  // its animation is walk
+      {"0", "walk back", false, false},  // not an animation name
+      {"0", "run", true, false},         // no such sequence
+      {"8;0", "Any Animation", false, true},
+      {"9", "Any Animation", false, false},
+  };
+  for (auto& c : cases) EXPECT_EQ(Valid(c.text, c.name, c.isSequence), c.valid) << c.text << " " << c.name;
+  EXPECT_FALSE(Valid("0;1;2", "walk", false, 2));
+  int limit = 0;
+  EXPECT_FALSE(Sequence::FramesTextLimit(nullptr, &table, tvkString("walk"), false, &limit));
+  EXPECT_FALSE(Sequence::IsValidFramesText(nullptr, "0", tvkString("walk"), false, -1));
 }
 
 }  // namespace
