@@ -304,6 +304,34 @@ class GameControl {
   // Posts the load-game event (25) and keeps the path for it.
   void RequestLoadGame(const char* path);
 
+  // Finds the game data for a path (see GameControlContainer.cpp for the
+  // candidate names), recognises the container by its trailer, loads the
+  // vault into the engine's vault, reads the game stream, enters play and
+  // registers the embedded files. False, with the reason in SDL's error
+  // text, when no candidate opens or the data is refused. The path is
+  // rewritten to the start directory + "/" + the path without extension.
+  bool OpenGame(tvkString& path);
+  // After a refused game stream: clears the game, forgets the game stream
+  // (the caller closes it), resets the game-file version and makes a fresh
+  // view actor.
+  void ResetAfterLoadError();
+
+  // Reads a game stream from the stream at base (appending keeps the game
+  // already loaded). The game-stream reader defines it.
+  bool LoadGame(tvkRWops* stream, bool appending, uint32_t base);
+  // Enters (true) or leaves play; the second argument is not used. The
+  // game-mode file defines it.
+  bool SetGameMode(bool enter, bool unused = false);
+  // The window icon from the game data's "tvk Game Icon".
+  void SetGameIcon();
+
+ private:
+  // Reads the embedded-file table and registers its files with the stream
+  // layer (the container file becomes their shared stream).
+  bool RegisterContainerFiles(tvkRWops* file, uint32_t filesBase, uint32_t tableStart);
+
+ public:
+
  private:
   // The five reserved names in both actor indexes.
   void AddReservedActorNames();
