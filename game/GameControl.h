@@ -46,6 +46,7 @@ class KrFontResource;
 class KrImNode;
 class KrSprite;
 struct stEmbeddedFile;
+struct ContainerTrailer;
 struct tvkRWops;
 
 // Every actor by name, in registration order, running or loaded. Shared with
@@ -328,7 +329,7 @@ class GameControl {
  private:
   // Reads the embedded-file table and registers its files with the stream
   // layer (the container file becomes their shared stream).
-  bool RegisterContainerFiles(tvkRWops* file, uint32_t filesBase, uint32_t tableStart);
+  bool RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer);
 
  public:
 

@@ -22,9 +22,9 @@
 
 namespace {
 
-// The first candidate that opens, or null with the tried names in SDL's
-// error text (a user who sees it knows where to put the game).
-tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount]) {
+// The first candidate that opens (its index in *opened), or null with the
+// tried names as the reason (a user who sees it knows where to put the game).
+tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount], int* opened) {
   std::string tried;
   for (int i = 0; i < kGameDataCandidateCount; ++i) {
     bool triedAlready = false;
@@ -32,34 +32,30 @@ tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount]) {
     if (triedAlready) continue;
     tvkRWops* stream = OpenFileUnchecked(candidates[i].GetCharBuf(), "rb");
     SDL_ClearError();
+    *opened = i;
     if (stream) return stream;
     tried += (tried.empty() ? "" : ", ") + std::string(candidates[i].GetCharBuf());
   }
-  tvkLog(TVK_LOG_ERROR, "GAME", "no game data found; tried %s", tried.c_str());
-  SDL_SetError("No game to play: none of these files opens: %s", tried.c_str());
+  RefuseGameData(("No game to play: none of these files opens: " + tried).c_str());
   return nullptr;
 }
 
-bool RefuseWithReason(const char* reason) {
-  tvkLog(TVK_LOG_ERROR, "GAME", "game data refused: %s", reason);
-  SDL_SetError("%s", reason);
-  return false;
-}
-
-// The reason a loader left, or a general one when it left none.
+// The general reason, followed by the one a reader left in SDL's error text.
 bool RefuseKeepingReason(const char* general) {
-  const char* reason = SDL_GetError();
-  return RefuseWithReason(reason && *reason ? std::string(reason).c_str() : general);
+  std::string reason = SDL_GetError();
+  return RefuseGameData(reason.empty() ? general : (std::string(general) + ": " + reason).c_str());
 }
 
 }  // namespace
 
 bool GameControl::OpenGame(tvkString& path) {
   SDL_ClearError();
+  ClearGameOpenFailure();
   tvkString candidates[kGameDataCandidateCount];
   MakeGameDataCandidates(path, startDirectory, candidates);
   SetGameStartDirectory(startDirectory.GetCharBuf());
-  tvkRWops* file = OpenFirstCandidate(candidates);
+  int opened = 0;
+  tvkRWops* file = OpenFirstCandidate(candidates, &opened);
   if (!file) return false;
 
   SetGameFileVersion(0);
@@ -67,13 +63,17 @@ bool GameControl::OpenGame(tvkString& path) {
   bool found = false;
   if (!FindContainerTrailer(file, &trailer, &found)) {
     tvkRWclose(file);
-    if (!found) return RefuseWithReason("The file holds no game data: its \"TVKX\" trailer is missing");
+    if (!found) {
+      return RefuseGameData(("The file " + std::string(candidates[opened].GetCharBuf()) +
+                             " holds no game data (no \"TVKX\" trailer)").c_str());
+    }
     return false;
   }
   standalone = 1;
   SetStandaloneGame(true);
 
   KrStage* engine = KrStage::Engine();
+  SDL_ClearError();
   if (!engine || tvkRWseek(file, int(trailer.dataStart), SEEK_SET) < 0 ||
       !engine->Vault()->LoadFile(file, false)) {
     tvkRWclose(file);
@@ -86,13 +86,16 @@ bool GameControl::OpenGame(tvkString& path) {
   if (!SetGameMode(true, false)) return RefuseKeepingReason("The game cannot enter play");
   SetGameIcon();
   SDL_ClearError();
-  return RegisterContainerFiles(file, trailer.filesBase, trailer.tableStart);
+  return RegisterContainerFiles(file, trailer);
 }
 
-bool GameControl::RegisterContainerFiles(tvkRWops* file, uint32_t filesBase, uint32_t tableStart) {
+bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {
   stEmbeddedFile* head = nullptr;
-  if (tvkRWseek(file, int(tableStart), SEEK_SET) < 0 || !ReadEmbeddedFileTable(file, &head)) {
-    return RefuseWithReason("The game's file table is damaged");
+  bool read = tvkRWseek(file, int(trailer.tableStart), SEEK_SET) >= 0 && ReadEmbeddedFileTable(file, &head);
+  // The table ends before the trailer does.
+  if (!read || uint32_t(tvkRWtell(file)) > trailer.dataEnd) {
+    FreeEmbeddedFileList(head);
+    return RefuseGameData("The game data is damaged: its file table is cut short");
   }
   if (!head) {
     // Nothing of an earlier container may still answer for names.
@@ -101,7 +104,7 @@ bool GameControl::RegisterContainerFiles(tvkRWops* file, uint32_t filesBase, uin
     return true;
   }
   embeddedFiles = head;
-  RegisterEmbeddedFiles(file, filesBase, head);
+  RegisterEmbeddedFiles(file, trailer.filesBase, head);
   return true;
 }
 

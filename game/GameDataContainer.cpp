@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/tvkRWops.h"
@@ -37,13 +38,24 @@ uint32_t LE32At(const unsigned char* bytes) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-bool Refuse(const char* reason) {
-  tvkLog(TVK_LOG_ERROR, "GAME", "game data refused: %s", reason);
-  SDL_SetError("The game data is damaged: %s", reason);
-  return false;
+std::string& FailureReason() {
+  static std::string reason;
+  return reason;
 }
 
+bool Refuse(const char* reason) { return RefuseGameData((std::string("The game data is damaged: ") + reason).c_str()); }
+
 }  // namespace
+
+const char* GameOpenFailureReason() { return FailureReason().c_str(); }
+void ClearGameOpenFailure() { FailureReason().clear(); }
+
+bool RefuseGameData(const char* reason) {
+  FailureReason() = reason;
+  tvkLog(TVK_LOG_ERROR, "GAME", "%s", reason);
+  SDL_SetError("%s", reason);
+  return false;
+}
 
 void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,
                             tvkString candidates[kGameDataCandidateCount]) {
@@ -83,6 +95,7 @@ bool FindContainerTrailer(tvkRWops* stream, ContainerTrailer* trailer, bool* fou
     trailer->filesBase = LE32At(fields + 4);
     trailer->tableStart = LE32At(fields + 8);
     uint32_t end = uint32_t(size - distance - kOffsetFieldsSize);
+    trailer->dataEnd = end;
     char reason[160];
     if (trailer->dataStart >= end || trailer->filesBase > end || trailer->tableStart > end ||
         end - trailer->tableStart < 4) {

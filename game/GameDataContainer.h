@@ -23,6 +23,7 @@ struct ContainerTrailer {
   uint32_t filesBase = 0;    // embedded files' offsets count from here
   uint32_t tableStart = 0;   // the embedded-file table
   uint32_t magicOffset = 0;  // where "TVKX" starts
+  uint32_t dataEnd = 0;      // where the three offsets start
 };
 
 // Splits the extension off the path's file name (the last '.' after the last
@@ -39,5 +40,13 @@ void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,
 // the data before it (*found true). The reason is logged and left in SDL's
 // error text. Moves the stream.
 bool FindContainerTrailer(tvkRWops* stream, ContainerTrailer* trailer, bool* found);
+
+// Why the last game could not be opened, in full (SDL's error text holds
+// 128 characters at most): "" after a success. Start-up shows it.
+const char* GameOpenFailureReason();
+// Records the reason (logged once as an error) and puts it, shortened if
+// need be, in SDL's error text. Returns false.
+bool RefuseGameData(const char* reason);
+void ClearGameOpenFailure();
 
 #endif

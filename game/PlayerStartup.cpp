@@ -16,6 +16,7 @@
 #include "game/FramePacer.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/GameDataContainer.h"
 #include "game/MainLoop.h"
 #include "game/StartupHooks.h"
 #include "platform/PlatformHooks.h"
@@ -124,8 +125,8 @@ int RunPlayer(int argc, char** argv) {
   controller->SetStartDirectory(directory);
   SetGameStartDirectory(directory.GetCharBuf());
   if (!controller->OpenGame(name)) {
-    // The reason outlives the shutdown of the library that holds it.
-    std::string reason = SDL_GetError();
+    // The full reason (SDL's error text is short), kept past the shutdown.
+    std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
     CloseMixer();
     DeleteGameControl(controller);
     DeleteEngine();
