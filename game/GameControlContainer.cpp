@@ -86,7 +86,9 @@ bool GameControl::OpenGame(tvkString& path) {
   if (!SetGameMode(true, false)) return RefuseKeepingReason("The game cannot enter play");
   SetGameIcon();
   SDL_ClearError();
-  return RegisterContainerFiles(file, trailer);
+  if (!RegisterContainerFiles(file, trailer)) return false;
+  tvkLog(TVK_LOG_INFO, "GAME", "playing %s", candidates[opened].GetCharBuf());
+  return true;
 }
 
 bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {

@@ -2,6 +2,7 @@
 #include "game/PlayerStartup.h"
 
 #include <SDL/SDL_mixer.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +76,17 @@ void ChooseGameFile(int argc, char** argv, tvkString& name, tvkString& directory
   if (directory.length == 0) directory = tvkString(".");
 }
 
+void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }
+
+// Every SDL thread ends through pthread_exit, for which the C library loads
+// its unwinder on first use; should that load fail for lack of memory, the
+// process aborts before the memory policy can end it in order. One thread
+// ended now, while memory is there, makes the load happen at start.
+void LoadThreadExitUnwinder() {
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, EndThroughThreadExit, nullptr) == 0) pthread_join(thread, nullptr);
+}
+
 }  // namespace
 
 PlayerVariant HandheldPlayerVariant() {
@@ -108,6 +120,7 @@ void ExitPlayer(int code) {
 int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
   gVariant = variant;
   gRequestedExitCode = -1;
+  LoadThreadExitUnwinder();
   SetPlayerRunning(true);
   static bool registered = false;
   if (!registered) registered = std::atexit(OnUnexpectedExit) == 0;
