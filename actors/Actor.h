@@ -92,6 +92,9 @@ extern int32_t ActorDepthCounter;
 // Set while a load region creates its actors.
 extern uint8_t RegionLoadingFlag;
 
+// Shows or hides (alternately) every loaded rectangle actor; an editing aid.
+void ToggleShowRegionActors();
+
 class Actor {
  public:
   enum {

@@ -14,6 +14,8 @@
 
 namespace {
 
+uint8_t regionsShown = 0;
+
 template <typename T>
 T Clamp(T value, T low, T high) {
   return value < low ? low : (value > high ? high : value);
@@ -200,4 +202,17 @@ bool Actor::AddRegion(RegionLoad* region) {
   if (!region) return false;
   regions.Add(region, 1);
   return true;
+}
+
+void ToggleShowRegionActors() {
+  regionsShown = !regionsShown;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      Actor* actor = it.Current();
+      bool rectangle = actor->GetKind() == kActorRegionRect || actor->GetKind() == kActorFilledRect;
+      if (rectangle && actor->IsLoaded()) actor->SetVisibility(regionsShown);
+    }
+  }
 }

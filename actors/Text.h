@@ -1,7 +1,7 @@
 // Text: the text an actor shows.
 //
-// Least version until actor text exists: no Text is ever made; the answers
-// describe an empty text that takes no input.
+// Least version until actor text exists: it holds its string and nothing
+// more; it has no size and takes no input.
 #ifndef TVK_ACTORS_TEXT_H
 #define TVK_ACTORS_TEXT_H
 
@@ -18,6 +18,9 @@ class Text {
   void SetString(const tvkString& text);
   // Whether the text is an input field.
   bool TakesInput() const;
+
+ private:
+  tvkString shown;
 };
 
 #endif

@@ -308,6 +308,12 @@ class GameControl {
   // The five reserved names in both actor indexes.
   void AddReservedActorNames();
 
+  // PlayAudio's two kinds, with a clamped volume and a play count >= 1.
+  int PlayMusicFile(const char* fileName, int volume, int plays);
+  int PlaySoundFile(const char* fileName, int volume, int plays, int pan);
+  // The sound of a file, loaded on first use; null when it does not load.
+  Mix_Chunk* CachedSound(const char* fileName);
+
   // Pieces of ClearGame and the destructor that delete objects of other
   // subsystems (GameControlClearing.cpp).
   // ClearGame's actor walk: deletes running actors and editing copies, drops

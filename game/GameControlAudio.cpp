@@ -1,6 +1,9 @@
 // Sound effects and music: every sound a game plays starts here. Sounds are
 // loaded once per file name and cached until play is left; one piece of
 // music plays at a time. The mixing is SDL_mixer's.
+#include <set>
+#include <string>
+
 #include "foundation/FileUtils.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -25,6 +28,14 @@ void PanLevels(int pan, uint8_t* left, uint8_t* right) {
   *right = static_cast<uint8_t>(pan < 0 ? kFullPan + pan : kFullPan);
 }
 
+// A game may ask for a missing file on every frame: each file is reported
+// once.
+void ReportUnloadableAudio(const char* kind, const char* fileName) {
+  static std::set<std::string> reported;
+  if (!reported.insert(std::string(kind) + ":" + fileName).second) return;
+  tvkLog(TVK_LOG_WARNING, "AUDIO", "%s %s cannot be loaded", kind, fileName);
+}
+
 }  // namespace
 
 // SDL_mixer 1.2 plays music once for a loop argument of 0 or 1 and n + 1
@@ -41,33 +52,26 @@ int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loo
   }
   int plays = loops < 1 ? kForeverPlays : loops;
   volume = ClampVolume(volume);
+  return music ? PlayMusicFile(fileName, volume, plays) : PlaySoundFile(fileName, volume, plays, pan);
+}
 
-  if (music) {
-    if (currentMusic) Mix_FreeMusic(currentMusic);
-    musicReplaysLeft = 0;
-    currentMusic = LoadMusicFile(fileName);
-    if (!currentMusic) {
-      tvkLog(TVK_LOG_WARNING, "AUDIO", "music %s cannot be loaded", fileName);
-      return 0;
-    }
-    Mix_PlayMusic(currentMusic, MusicLoopsFor(plays));
-    musicReplaysLeft = MusicReplaysFor(plays);
-    Mix_VolumeMusic(volume);
-    return 1;
+int GameControl::PlayMusicFile(const char* fileName, int volume, int plays) {
+  if (currentMusic) Mix_FreeMusic(currentMusic);
+  musicReplaysLeft = 0;
+  currentMusic = LoadMusicFile(fileName);
+  if (!currentMusic) {
+    ReportUnloadableAudio("music", fileName);
+    return 0;
   }
+  Mix_PlayMusic(currentMusic, MusicLoopsFor(plays));
+  musicReplaysLeft = MusicReplaysFor(plays);
+  Mix_VolumeMusic(volume);
+  return 1;
+}
 
-  tvkString name(fileName);
-  Mix_Chunk* chunk = nullptr;
-  if (Mix_Chunk** cached = soundCache.Find(name)) {
-    chunk = *cached;
-  } else {
-    chunk = LoadSoundFile(fileName);
-    if (!chunk) {
-      tvkLog(TVK_LOG_WARNING, "AUDIO", "sound %s cannot be loaded", fileName);
-      return 0;
-    }
-    soundCache.Add(name, chunk);
-  }
+int GameControl::PlaySoundFile(const char* fileName, int volume, int plays, int pan) {
+  Mix_Chunk* chunk = CachedSound(fileName);
+  if (!chunk) return 0;
   Mix_VolumeChunk(chunk, volume);
   int channel = Mix_PlayChannelTimed(-1, chunk, plays - 1, -1);
   if (channel < 0) return 0;
@@ -76,6 +80,18 @@ int GameControl::PlayAudio(bool music, const char* fileName, int volume, int loo
   PanLevels(pan, &left, &right);
   Mix_SetPanning(channel, left, right);
   return channel + kChannelResultOffset;
+}
+
+Mix_Chunk* GameControl::CachedSound(const char* fileName) {
+  tvkString name(fileName);
+  if (Mix_Chunk** cached = soundCache.Find(name)) return *cached;
+  Mix_Chunk* chunk = LoadSoundFile(fileName);
+  if (!chunk) {
+    ReportUnloadableAudio("sound", fileName);
+    return nullptr;
+  }
+  soundCache.Add(name, chunk);
+  return chunk;
 }
 
 void GameControl::ServiceMusic() {

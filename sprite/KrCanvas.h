@@ -37,7 +37,12 @@ class KrCanvas : public KrImage {
   KrCanvasResource* CanvasResource() const { return resource; }
 
  private:
+  friend class KrCanvasResource;  // keeps resourceSlot
+
   KrCanvasResource* resource;
+  // Where the resource lists this canvas, so that it leaves the list in
+  // constant time however many canvases share the resource.
+  int resourceSlot = -1;
 };
 
 #endif

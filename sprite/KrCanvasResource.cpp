@@ -29,13 +29,23 @@ KrCanvasResource::~KrCanvasResource() {
 void KrCanvasResource::ResetIdCounter() { canvasCounter = 0; }
 
 void KrCanvasResource::AttachCanvas(KrCanvas* canvas) {
+  if (canvas) canvas->resourceSlot = canvases.Count();
   canvases.PushBack(canvas);
   ++canvasCount;
 }
 
+// The list's order means nothing (every canvas is marked alike), so the last
+// entry fills the gap.
 void KrCanvasResource::DetachCanvas(KrCanvas* canvas) {
   --canvasCount;
-  canvases.Remove(canvas);
+  int slot = canvas ? canvas->resourceSlot : -1;
+  if (slot < 0 || slot >= canvases.Count() || canvases[slot] != canvas) slot = canvases.Find(canvas);
+  if (slot < 0) return;
+  KrCanvas* last = canvases[canvases.Count() - 1];
+  canvases[slot] = last;
+  if (last) last->resourceSlot = slot;
+  canvases.RemoveAt(canvases.Count() - 1);
+  if (canvas) canvas->resourceSlot = -1;
 }
 
 bool KrCanvasResource::IsPixelSolid(int x, int y) const {

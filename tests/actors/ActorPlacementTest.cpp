@@ -3,6 +3,7 @@
 
 #include "actors/SlowCanvas.h"
 #include "actors/stAction.h"
+#include "sprite/KrCanvasResource.h"
 #include "sprite/KrSprite.h"
 #include "tests/actors/ActorSpriteSupport.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -230,6 +231,22 @@ TEST_F(ActorPlacement, SizeFollowsEachKindsRule) {
   EXPECT_EQ(view->GetArea(), 0);
 }
 
+TEST_F(ActorPlacement, ImageSizeChangesOnlyCanvasesAndRectangles) {
+  Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 10, 10);
+  board->SetImageSize(30, 20);
+  EXPECT_EQ(board->GetWidth(), 30);
+  EXPECT_EQ(board->Vars()->width, 30);
+  EXPECT_EQ(board->Vars()->height, 20);
+  EXPECT_EQ(board->GetCanvasResource()->Width(), 30);
+  Actor* rect = Make("rect", kActorFilledRect);
+  rect->SetImageSize(40, 50);
+  EXPECT_EQ(rect->GetWidth(), 40);
+  EXPECT_EQ(rect->GetHeight(), 50);
+  Actor* view = Make("view", kActorView);
+  view->SetImageSize(40, 50);
+  EXPECT_EQ(view->GetWidth(), 320);
+}
+
 TEST_F(ActorPlacement, CursorsByKind) {
   Actor* region = Make("region", kActorRegionRect);
   Actor* button = Make("button", kActorFilledRect);
@@ -243,6 +260,23 @@ TEST_F(ActorPlacement, CursorsByKind) {
   plain->SetCursor(tvkString("hand.bmp"), 2, 1, 3, 4);
   EXPECT_EQ(plain->GetCursor(), &plain->cursor);
   EXPECT_EQ(plain->cursor.animate, 1);
+}
+
+TEST_F(ActorPlacement, RegionActorsAreShownAndHiddenTogether) {
+  Actor* region = Make("region", kActorRegionRect);
+  Actor* button = Make("button", kActorFilledRect);
+  Actor* played = Make("played", kActorFilledRect);
+  Actor* board = Make("board", kActorCanvas);
+  region->loadedActor = button->loadedActor = board->loadedActor = 1;
+  ToggleShowRegionActors();
+  EXPECT_EQ(region->GetImage()->Visible(), 1);
+  ToggleShowRegionActors();
+  EXPECT_EQ(region->GetImage()->Visible(), 0);
+  EXPECT_EQ(button->GetImage()->Visible(), 0);
+  EXPECT_EQ(played->GetImage()->Visible(), 1);  // not loaded
+  EXPECT_EQ(board->GetImage()->Visible(), 1);   // not a rectangle
+  ToggleShowRegionActors();
+  EXPECT_EQ(button->GetImage()->Visible(), 1);
 }
 
 TEST_F(ActorPlacement, RectangleColourOnlyForRectangles) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "actors/Text.h"
 #include "actors/stActorVars.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -237,6 +238,40 @@ TEST_F(ActorVariableBlock, SizeIsFilledWhenAsked) {
   actor->FillVariableBlock(stActorVars::kUsesSize);
   EXPECT_EQ(actor->Vars()->width, 200);
   EXPECT_EQ(actor->Vars()->height, 200);
+}
+
+// A number set through the block is shown with the actor's leading zeros;
+// while the actor is hidden the text waits, already written into the
+// block.
+TEST_F(ActorVariableBlock, ATextNumberIsShownWithLeadingZeros) {
+  Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 4, 4);
+  Text* text = new Text;
+  board->text = text;
+  board->textDigits = 3;
+  board->SetVisibility(0);
+  board->FillVariableBlock(kAll);
+  board->Vars()->textNumber = 7;
+  board->ApplyVariableBlock(kAll);
+  EXPECT_EQ(board->textChangePending, 1);
+  EXPECT_STREQ(board->Vars()->text, "007");
+  EXPECT_EQ(text->GetString().length, 0);
+
+  board->SetVisibility(1);
+  board->FillVariableBlock(kAll);
+  board->Vars()->textNumber = 7;  // unchanged since the fill: not applied
+  strcpy(board->Vars()->text, "hello");
+  board->ApplyVariableBlock(kAll);
+  tvkString shown = text->GetString();
+  EXPECT_STREQ(shown.GetCharBuf(), "hello");
+  EXPECT_EQ(board->textChangePending, 0);
+
+  board->FillVariableBlock(kAll);
+  board->Vars()->textNumber = -4.5;  // a sign takes a place; no zeros fit
+  board->ApplyVariableBlock(kAll);
+  tvkString number = text->GetString();
+  EXPECT_STREQ(number.GetCharBuf(), "-4.5");
+  board->text = nullptr;
+  delete text;
 }
 
 // The game's own actor variables grow every block; the block may move in

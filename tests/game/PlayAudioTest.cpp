@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/GameControl.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/WavWriter.h"
 
 namespace {
@@ -185,24 +186,29 @@ TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
   ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 100, 1, 0, 0), 1);
   EXPECT_NE(controller.currentMusic, nullptr);
   EXPECT_EQ(Mix_VolumeMusic(-1), 100);
+  tvkLogCapture log;
   EXPECT_EQ(controller.PlayAudio(true, "/nonexistent/music.ogg", 128, 1, 0, 0), 0);
   EXPECT_EQ(controller.currentMusic, nullptr);
   EXPECT_FALSE(Mix_PlayingMusic());
   EXPECT_EQ(controller.PlayAudio(false, "/nonexistent/sound.wav", 128, 1, 0, 0), 0);
+  EXPECT_EQ(controller.PlayAudio(false, "/nonexistent/sound.wav", 128, 1, 0, 0), 0);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 2u) << "each missing file is reported once";
+  EXPECT_TRUE(log.Contains("AUDIO", "/nonexistent/sound.wav"));
   EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
 }
 
-// A paused game clock pauses audio: the sound does not advance.
+// A paused game clock pauses audio: the sound does not advance. (The long
+// sound takes about a quarter of a second through the disk driver.)
 TEST_F(PlayAudioTest, PausedClockHoldsTheSoundBack) {
   GameControl& controller = Open();
-  int result = controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0);
+  int result = controller.PlayAudio(false, longSound_.c_str(), 128, 1, 0, 0);
   ASSERT_GE(result, 2);
   controller.PauseGame(true);
-  SDL_Delay(300);  // three times the sound's length
+  SDL_Delay(600);
   EXPECT_TRUE(Mix_Playing(result - 2));
   controller.PauseGame(false);
   WaitForChannel(result - 2);
-  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kSoundFrames));
+  EXPECT_EQ(CloseAndReadSoundFrames().size(), static_cast<size_t>(kRate * 5));
 }
 
 TEST_F(PlayAudioTest, ClearingTheGameReleasesSoundsAndMusic) {

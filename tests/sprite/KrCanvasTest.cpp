@@ -216,3 +216,24 @@ TEST(KrCanvasSceneTest, StageDrawsCanvasesAndBoxes) {
 }
 
 }  // namespace
+
+// Canvases leave their shared resource in any order; marking changed pixels
+// afterwards walks only live canvases (a stale entry is a use after free
+// under the sanitizers).
+TEST(KrCanvasTest, CanvasesLeaveASharedResourceInAnyOrder) {
+  KrCanvasResource resource(tvkString("shared"), 4, 4, true);
+  std::vector<KrCanvas*> canvases;
+  for (int i = 0; i < 5; ++i) canvases.push_back(new KrCanvas(&resource, 0));
+  EXPECT_EQ(resource.CanvasCount(), 5);
+  for (int gone : {1, 4, 0}) {
+    delete canvases[gone];
+    canvases[gone] = nullptr;
+  }
+  EXPECT_EQ(resource.CanvasCount(), 2);
+  resource.MarkPixelsChanged();
+  for (KrCanvas* c : canvases)
+    if (c) EXPECT_TRUE(c->IsInvalid(0, false));
+  delete canvases[2];
+  delete canvases[3];
+  EXPECT_EQ(resource.CanvasCount(), 0);
+}
