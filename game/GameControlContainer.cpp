@@ -109,12 +109,3 @@ bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer&
   RegisterEmbeddedFiles(file, trailer.filesBase, head);
   return true;
 }
-
-void GameControl::ResetAfterLoadError() {
-  ClearGame();
-  gameStream = nullptr;
-  gameFileVersion = 0;
-  SetGameFileVersion(0);
-  // A fresh view, so that the editor-less player still has a screen actor.
-  new Actor(Actor::ViewName(), nullptr, kActorView, 0, 0, false, nullptr, false, -1);
-}

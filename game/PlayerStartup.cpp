@@ -19,6 +19,7 @@
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
 #include "game/MainLoop.h"
+#include "game/ScreenHooks.h"
 #include "game/StartupHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
@@ -85,6 +86,15 @@ void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }
 void LoadThreadExitUnwinder() {
   pthread_t thread;
   if (pthread_create(&thread, nullptr, EndThroughThreadExit, nullptr) == 0) pthread_join(thread, nullptr);
+}
+
+// The desktop's game screen: a window at the display's depth, resizable,
+// full screen only when the game asks for it.
+SDL_Surface* OpenDesktopGameScreen(int width, int height, Uint32 flags) {
+  GameControl* controller = TheGameControl();
+  bool fullScreen = controller && controller->fullScreen;
+  flags = fullScreen ? (flags | SDL_FULLSCREEN) : ((flags & ~SDL_FULLSCREEN) | SDL_RESIZABLE);
+  return OpenScreen(width, height, 0, flags);
 }
 
 }  // namespace
@@ -181,6 +191,10 @@ void InitPlayer() {
   CaptionPrefixText().Append(" ");
   SDL_ClearError();
   gEngine = new KrStage(screen);
+  if (gVariant.screenDepth == 0) {
+    ScreenHooks hooks = {OpenDesktopGameScreen};
+    InstallScreenHooks(hooks);
+  }
   InstallStartupHooks(gVariant.decodesGameDataImages);
   controller->CreateAxis();
   int mouseX = 0;
