@@ -175,7 +175,8 @@ TEST(DrawBenchmark, DrawsBothCanvasesAndLeavesNoEngine) {
   EXPECT_EQ(pixel(6, 1), 0u);
   EXPECT_EQ(pixel(5, 2), 0u);
   EXPECT_EQ(pixel(0, 0), 0u);
-  EXPECT_EQ(pixel(15, 7), 0u);
+  EXPECT_EQ(pixel(15, 7), 0x010101u);
+  EXPECT_EQ(pixel(14, 6), 0u);
   SDL_Quit();
 }
 
