@@ -174,6 +174,10 @@ class GameControl {
   // Plays of the current music still to start from the main loop: SDL_mixer
   // 1.2 cannot be asked for exactly two plays (see MusicLoopsFor).
   int musicReplaysLeft = 0;
+  // Sound and music files that did not load, reported once each.
+  GlMap<tvkString, char, GlStringHash> unloadableAudio;
+  // Set while a quit is being handled, so that it is handled once.
+  uint8_t quitGuard = 0;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -379,6 +383,8 @@ class GameControl {
   int PlaySoundFile(const char* fileName, int volume, int plays, int pan);
   // The sound of a file, loaded on first use; null when it does not load.
   Mix_Chunk* CachedSound(const char* fileName);
+  // A game may ask for a missing file on every frame: each is reported once.
+  void ReportUnloadableAudio(const char* kind, const char* fileName);
 
   // Pieces of ClearGame and the destructor that delete objects of other
   // subsystems (GameControlClearing.cpp).
