@@ -110,10 +110,15 @@ void ReadActions(GameStreamReader& in) {
   // The count is checked before the action reader trusts it.
   uint32_t count = in.Count16("action list", 4);
   if (!in.Ok()) return;
+  if (count == 0) {
+    in.U8("action list");
+    return;
+  }
   tvkRWseek(stream, start, SEEK_SET);
-  (void)count;
-  // A list cut short shows in the fields after it.
   Action::LoadAll(stream);
+  // Timers, actors and properties follow: a list that used up the data
+  // was cut short.
+  if (in.BytesLeft() == 0) in.FailCut("action list");
 }
 
 void ReadTimers(GameStreamReader& in, GameControl& game) {
