@@ -110,17 +110,19 @@ class Actor {
   Actor(const tvkString& name, Actor* parent, int kind, int width, int height,
         bool editorOnly, Action* action, bool advanceCounter, int cloneIndex);
   // Runs the Destroy Actor event in game mode, leaves every controller
-  // table, re-parents running children to the root, drops the visual.
+  // table, moves every child actor to the root (keeping its place on screen
+  // in game mode), drops the visual and gives the blocks back.
   virtual ~Actor();
 
   Actor(const Actor&) = delete;
   Actor& operator=(const Actor&) = delete;
 
-  // {=== Lifecycle (actor object and lifecycle)
+  // {=== Lifecycle
   // Puts the actor into play: running, active, indexed, in the collision
   // set when its Action has collision events.
   void Activate();
-  // Stores the Action and takes one reference (nothing when unchanged).
+  // Stores the Action and takes one reference, giving back the one on an
+  // earlier Action (nothing when unchanged).
   void SetAction(Action* newAction);
   // Raises the name's clone counter to this actor's clone index.
   void UpdateCloneCounter();

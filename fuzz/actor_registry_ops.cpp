@@ -81,19 +81,20 @@ void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
+  // One stage and controller for the whole run (making a controller opens
+  // audio, which is slow); each input ends with no actor but the root.
+  static GameControl* controller = nullptr;
+  if (!controller) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
-    ready = true;
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    new KrStage(screen);
+    controller = new GameControl;
+    controller->CreateAxis();
   }
   tvkLogCapture quiet;  // refused long names are expected here
   fuzz::Reader in{data, size};
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  KrStage* stage = new KrStage(screen);
-  GameControl* controller = new GameControl;
-  controller->CreateAxis();
   controller->gameMode = uint8_t(in.take(1) & 1);
   std::vector<Actor*> live;
   for (int step = 0; step < 200 && in.size; ++step) {
@@ -133,13 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     live.erase(leaf);
     delete actor;
   }
-  Actor* axis = controller->axis;
-  controller->axis = nullptr;
-  delete axis;
   controller->DeliverActorMessages();
-  delete controller;
-  delete stage;
-  SDL_FreeSurface(screen);
+  CHECK(controller->liveActors.numItems == 1);
+  CHECK(controller->modalStack.Count() == 0);
+  CHECK(controller->collisionActors.numItems == 0);
+  controller->gameMode = 0;
   Actor::RemoveAllCloneCounters();
   ActorDepthCounter = 0;
   return 0;

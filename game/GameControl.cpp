@@ -5,6 +5,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
+#include "game/GameClock.h"
 #include "interpreter/script_memory.h"
 #include "sprite/KrStage.h"
 
@@ -63,6 +64,9 @@ GameControl::~GameControl() {
   GlSListIterator<ActorMessage*> message(messageQueue);
   for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
   messageQueue.Clear();
+  // The clock is process-wide: a game paused or suspended when its
+  // controller goes must not leave the next one's clock standing.
+  if (paused || suspended) ResumeGameClock();
   if (gController == this) gController = nullptr;
 }
 

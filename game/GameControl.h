@@ -173,6 +173,10 @@ class GameControl {
   // Plays of the current music still to start from the main loop: SDL_mixer
   // 1.2 cannot be asked for exactly two plays (see MusicLoopsFor).
   int musicReplaysLeft = 0;
+  // Sound and music files that did not load, reported once each.
+  GlMap<tvkString, char, GlStringHash> unloadableAudio;
+  // Set while a quit is being handled, so that it is handled once.
+  uint8_t quitGuard = 0;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -362,6 +366,8 @@ class GameControl {
   int PlaySoundFile(const char* fileName, int volume, int plays, int pan);
   // The sound of a file, loaded on first use; null when it does not load.
   Mix_Chunk* CachedSound(const char* fileName);
+  // A game may ask for a missing file on every frame: each is reported once.
+  void ReportUnloadableAudio(const char* kind, const char* fileName);
 
   // Pieces of ClearGame and the destructor that delete objects of other
   // subsystems (GameControlClearing.cpp).
@@ -386,6 +392,10 @@ class GameControl {
 // for 0 and 1 and n + 1 times for n >= 2).
 int MusicLoopsFor(int plays);
 int MusicReplaysFor(int plays);
+
+// Whether a sprite belongs to a live actor that has a tile layer (such
+// sprites draw only when exactly visible); the sprite engine asks it.
+bool SpriteActorHasTiles(KrSprite* sprite);
 
 // The controller, or null before it is made and after it is deleted.
 GameControl* TheGameControl();

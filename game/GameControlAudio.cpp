@@ -1,9 +1,6 @@
 // Sound effects and music: every sound a game plays starts here. Sounds are
 // loaded once per file name and cached until play is left; one piece of
 // music plays at a time. The mixing is SDL_mixer's.
-#include <set>
-#include <string>
-
 #include "foundation/FileUtils.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -26,14 +23,6 @@ void PanLevels(int pan, uint8_t* left, uint8_t* right) {
   if (pan < -kFullPan) pan = -kFullPan;
   *left = static_cast<uint8_t>(pan > 0 ? kFullPan - pan : kFullPan);
   *right = static_cast<uint8_t>(pan < 0 ? kFullPan + pan : kFullPan);
-}
-
-// A game may ask for a missing file on every frame: each file is reported
-// once.
-void ReportUnloadableAudio(const char* kind, const char* fileName) {
-  static std::set<std::string> reported;
-  if (!reported.insert(std::string(kind) + ":" + fileName).second) return;
-  tvkLog(TVK_LOG_WARNING, "AUDIO", "%s %s cannot be loaded", kind, fileName);
 }
 
 }  // namespace
@@ -92,6 +81,15 @@ Mix_Chunk* GameControl::CachedSound(const char* fileName) {
   }
   soundCache.Add(name, chunk);
   return chunk;
+}
+
+void GameControl::ReportUnloadableAudio(const char* kind, const char* fileName) {
+  tvkString key(kind);
+  key.Append(":");
+  key.Append(fileName);
+  if (unloadableAudio.Find(key)) return;
+  unloadableAudio.Add(key, 1);
+  tvkLog(TVK_LOG_WARNING, "AUDIO", "%s %s cannot be loaded", kind, fileName);
 }
 
 void GameControl::ServiceMusic() {

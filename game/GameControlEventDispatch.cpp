@@ -8,20 +8,13 @@
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
 
-namespace {
-
-// Guards against handling a quit twice.
-uint8_t gQuitGuard = 0;
-
-}  // namespace
-
 bool GameControl::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (!gQuitGuard) {
-        gQuitGuard = 1;
+      if (!quitGuard) {
+        quitGuard = 1;
         if (IsStandalone()) return false;
-        gQuitGuard = 0;
+        quitGuard = 0;
       }
       break;
     case kFrameEvent:

@@ -171,3 +171,27 @@ TEST(GlSListTest, PointerItemsAreNotDeleted) {
   }  // destroying the list must leave the pointed-to ints alone (ASan checks)
   EXPECT_EQ(values[0] + values[1], 3);
 }
+
+// Removing after a remembered node: the head (no node), a middle node and
+// the tail, with the tail and count kept right.
+TEST(GlSListTest, RemoveAfterUnlinksTheFollowingNode) {
+  GlSList<int> list;
+  for (int i = 1; i <= 4; ++i) list.PushBack(i);
+  GlSListNode<int>* second = list.Head()->next;
+  EXPECT_TRUE(list.RemoveAfter(second));  // removes 3
+  EXPECT_TRUE(list.RemoveAfter(nullptr));  // removes 1
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Front(), 2);
+  EXPECT_EQ(list.Back(), 4);
+  EXPECT_TRUE(list.RemoveAfter(list.Head()));  // removes the tail, 4
+  EXPECT_EQ(list.Tail(), list.Head());
+  EXPECT_FALSE(list.RemoveAfter(list.Tail()));  // nothing follows the tail
+  list.PushBack(5);
+  EXPECT_EQ(list.Back(), 5);
+  EXPECT_EQ(list.Head()->next->item, 5);
+  EXPECT_TRUE(list.RemoveAfter(nullptr));
+  EXPECT_TRUE(list.RemoveAfter(nullptr));
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.Tail(), nullptr);
+  EXPECT_FALSE(list.RemoveAfter(nullptr));
+}

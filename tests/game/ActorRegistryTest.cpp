@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/Tile.h"
+#include "sprite/KrSprite.h"
+#include "tests/actors/ActorSpriteSupport.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorTestFixture.h"
 
@@ -246,6 +249,17 @@ class RegistryModel {
         counters[gone.name] = highest;
     }
   }
+  void Renumbered(ModelActor& m, int index) {
+    std::string old = Clone(m);
+    m.cloneIndex = index;
+    for (auto* table : {&running, &inactive}) {
+      auto it = table->find(old);
+      if (it != table->end() && it->second == m.actor) {
+        table->erase(it);
+        (*table)[Clone(m)] = m.actor;
+      }
+    }
+  }
   bool Descends(Actor* candidate, Actor* ancestor) {
     for (Actor* at = candidate; at; at = Find(at) ? Find(at)->parent : nullptr)
       if (at == ancestor) return true;
@@ -268,13 +282,14 @@ std::map<std::string, Actor*> IndexEntries(ActorIndex& index) {
 TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
   controller->gameMode = 1;
   const char* names[] = {"ant", "bee", "cat"};
+  int stepsChecked = 0;
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     RegistryModel model;
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     for (int step = 0; step < 300; ++step) {
-      int op = model.actors.empty() ? 0 : pick(10);
+      int op = model.actors.empty() ? 0 : pick(11);
       if (op <= 2) {
         std::string name = names[pick(3)];
         Actor* parent = !model.actors.empty() && pick(2) ? model.actors[pick(int(model.actors.size()))].actor : nullptr;
@@ -297,6 +312,11 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
         int expected = !target ? 1 : target == m.parent ? 3 : model.Descends(target, m.actor) ? 2 : 3;
         EXPECT_EQ(m.actor->SetParent(target), expected);
         if (expected != 2) m.parent = target;
+      } else if (op == 10) {
+        ModelActor& m = model.actors[pick(int(model.actors.size()))];
+        int index = pick(6);
+        m.actor->SetCloneIndex(index);
+        model.Renumbered(m, index);
       } else {
         ModelActor& m = model.actors[pick(int(model.actors.size()))];
         double x = pick(400) - 200, y = pick(400) - 200;
@@ -324,6 +344,7 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
       EXPECT_EQ(IndexEntries(controller->runningActors), model.running);
       EXPECT_EQ(IndexEntries(controller->inactiveActors), model.inactive);
       if (HasFailure()) return;
+      ++stepsChecked;
     }
     for (const ModelActor& m : std::vector<ModelActor>(model.actors.rbegin(), model.actors.rend())) {
       (void)m;
@@ -333,6 +354,7 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
     root = controller->axis;
     Actor::RemoveAllCloneCounters();
   }
+  EXPECT_EQ(stepsChecked, 12 * 300);
   controller->gameMode = 0;
 }
 
@@ -362,6 +384,26 @@ TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerLeavesTheNameList) {
   SDL_FreeSurface(screen);
   Actor::RemoveAllCloneCounters();
   SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Blue(int, int) { return 0xff0000ffu; }
+
+class SpriteTiles : public ActorTestFixture {};
+
+TEST_F(SpriteTiles, OnlySpritesOfActorsWithATileLayerCount) {
+  ASSERT_TRUE(VaultSprite(stage, "floor", {{2, 2}}, Blue));
+  Actor* floor = Make("floor", kActorSprite);
+  ASSERT_TRUE(floor->SetAnimation(tvkString("stand"), false));
+  EXPECT_FALSE(SpriteActorHasTiles(floor->GetSprite()));
+  floor->tile = new Tile;
+  EXPECT_TRUE(SpriteActorHasTiles(floor->GetSprite()));
+  KrSprite loose(floor->GetSprite()->SpriteResource(), nullptr);
+  EXPECT_FALSE(SpriteActorHasTiles(&loose));
+  EXPECT_FALSE(SpriteActorHasTiles(nullptr));
 }
 
 }  // namespace

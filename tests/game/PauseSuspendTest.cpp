@@ -67,6 +67,17 @@ TEST_F(PauseSuspendTest, ResumingReleasesEveryHeldKeyOnce) {
   EXPECT_TRUE(DrainKeyEvents().empty());
 }
 
+TEST_F(PauseSuspendTest, ControllerGoingAwayLeavesTheClockRunning) {
+  controller_->PauseGame(true);
+  controller_->SuspendGame(true);
+  delete controller_;
+  controller_ = new GameControl;
+  EXPECT_FALSE(IsGameClockPaused());
+  uint32_t before = tvkGetTicks();
+  clock_.Advance(5);
+  EXPECT_EQ(tvkGetTicks(), before + 5);
+}
+
 TEST_F(PauseSuspendTest, KeyHistoryResetHoldsTwelveZeros) {
   controller_->keysDown.Add(SDLK_a, 1);
   controller_->ResetKeyHistory();

@@ -222,6 +222,44 @@ TEST_F(PlayAudioTest, ClearingTheGameReleasesSoundsAndMusic) {
   EXPECT_TRUE(controller.audioOpen) << "clearing a game keeps audio open";
 }
 
+// Audio opens at 22050 Hz, signed 16-bit samples, with the game's channel
+// layout; it opens again only when that layout or the channel count changes.
+TEST_F(PlayAudioTest, PropertiesChooseTheAudioFormat) {
+  GameControl& controller = Open();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  EXPECT_EQ(rate, 22050);
+  EXPECT_EQ(format, AUDIO_S16LSB);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 8);
+  ASSERT_GE(controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0), 2);
+
+  const KrColor black = KrColor::Make(0, 0, 0);
+  controller.SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 0, tvkString(), tvkString(), 1, black, 1, 20, 1);
+  EXPECT_EQ(controller.soundCache.numItems, 1) << "an unchanged format keeps audio as it is";
+
+  controller.SetGameProperties(320, 240, 30, 0, 11025, 0, 4, 0, tvkString(), tvkString(), 1, black, 1, 20, 1);
+  ASSERT_TRUE(controller.audioOpen);
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  EXPECT_EQ(rate, 22050) << "the handheld always opens 22050 Hz";
+  EXPECT_EQ(channels, 1);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 4);
+  EXPECT_EQ(controller.audioRate, 22050);
+  EXPECT_EQ(controller.soundCache.numItems, 0) << "sounds of the old format are dropped";
+}
+
+TEST_F(PlayAudioTest, AudioThatCannotOpenLeavesTheGameSilent) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SDL_ClearError();
+  tvkLogCapture log;
+  GameControl& controller = *(controller_ = new GameControl);
+  EXPECT_FALSE(controller.audioOpen);
+  EXPECT_STREQ(SDL_GetError(), "") << "an audio failure never fails a game load";
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 1u);
+  EXPECT_EQ(controller.PlayAudio(false, sound_.c_str(), 128, 1, 0, 0), 0);
+}
+
 TEST_F(PlayAudioTest, NothingPlaysWhileAudioIsClosed) {
   GameControl& controller = Open();
   controller.CloseAudio();
