@@ -410,6 +410,10 @@ class GameControl {
 int MusicLoopsFor(int plays);
 int MusicReplaysFor(int plays);
 
+// Whether a sprite belongs to a live actor that has a tile layer (such
+// sprites draw only when exactly visible); the sprite engine asks it.
+bool SpriteActorHasTiles(KrSprite* sprite);
+
 // The controller, or null before it is made and after it is deleted.
 GameControl* TheGameControl();
 

@@ -13,6 +13,7 @@
 #include "game/ActorNameStates.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
+#include "sprite/KrSprite.h"
 
 namespace {
 
@@ -198,7 +199,15 @@ void GameControl::ClearCollisionPairs() { collisionPairs.Clear(); }
 bool GameControl::SnapToActorEdges(KrImNode*, KrImNode*, int*, int*) { return false; }
 
 void GameControl::CreateAxis() {
+  KrSprite::SetTileLayerQuery(SpriteActorHasTiles);
   if (!axis) axis = new Axis;
+}
+
+bool SpriteActorHasTiles(KrSprite* sprite) {
+  GameControl* controller = TheGameControl();
+  if (!sprite || !controller) return false;
+  Actor* owner = static_cast<Actor*>(sprite->UserData());
+  return controller->IsValidActor(owner) && owner->tile != nullptr;
 }
 
 void GameControl::SetEditTile(Tile* tile) { editTile = tile; }

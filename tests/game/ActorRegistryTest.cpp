@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/Tile.h"
+#include "sprite/KrSprite.h"
+#include "tests/actors/ActorSpriteSupport.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorTestFixture.h"
 
@@ -381,6 +384,26 @@ TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerLeavesTheNameList) {
   SDL_FreeSurface(screen);
   Actor::RemoveAllCloneCounters();
   SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Blue(int, int) { return 0xff0000ffu; }
+
+class SpriteTiles : public ActorTestFixture {};
+
+TEST_F(SpriteTiles, OnlySpritesOfActorsWithATileLayerCount) {
+  ASSERT_TRUE(VaultSprite(stage, "floor", {{2, 2}}, Blue));
+  Actor* floor = Make("floor", kActorSprite);
+  ASSERT_TRUE(floor->SetAnimation(tvkString("stand"), false));
+  EXPECT_FALSE(SpriteActorHasTiles(floor->GetSprite()));
+  floor->tile = new Tile;
+  EXPECT_TRUE(SpriteActorHasTiles(floor->GetSprite()));
+  KrSprite loose(floor->GetSprite()->SpriteResource(), nullptr);
+  EXPECT_FALSE(SpriteActorHasTiles(&loose));
+  EXPECT_FALSE(SpriteActorHasTiles(nullptr));
 }
 
 }  // namespace
