@@ -3,7 +3,6 @@
 
 #include <SDL/SDL.h>
 
-#include "actors/Actor.h"
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
@@ -29,13 +28,6 @@ bool NoAutoIndent() { return false; }
 SDL_Surface* LookUpImage(const char* name) { return FindGameDataImage(name); }
 
 }  // namespace
-
-bool SpriteActorHasTiles(KrSprite* sprite) {
-  GameControl* controller = TheGameControl();
-  if (!controller || !sprite) return false;
-  Actor* actor = static_cast<Actor*>(sprite->UserData());
-  return actor && controller->IsValidActor(actor) && actor->tile != nullptr;
-}
 
 SDL_Surface* FindGameDataImage(const char* name) {
   KrStage* engine = KrStage::Engine();

@@ -99,33 +99,6 @@ TEST(StartupHooks, TheLibrariesAskTheController) {
   SDL_Quit();
 }
 
-TEST(StartupHooks, OnlyASpriteOfAnActorWithATileLayerHasTiles) {
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x7E0, 0x1F, 0);
-  KrStage* stage = new KrStage(screen);
-  {
-    GameControl controller;
-    controller.CreateAxis();
-    Actor* actor = new Actor(tvkString("thing"), nullptr, kActorCanvas, 10, 10, false, nullptr, false, -1);
-    KrSprite sprite(nullptr, nullptr);
-    EXPECT_FALSE(SpriteActorHasTiles(&sprite));  // no user data
-    sprite.SetUserData(&controller);              // not an actor
-    EXPECT_FALSE(SpriteActorHasTiles(&sprite));
-    sprite.SetUserData(actor);
-    EXPECT_FALSE(SpriteActorHasTiles(&sprite));  // an actor without tiles
-    Tile* tileLayer = reinterpret_cast<Tile*>(&sprite);  // only its presence is asked
-    actor->tile = tileLayer;
-    EXPECT_TRUE(SpriteActorHasTiles(&sprite));
-    actor->tile = nullptr;
-    delete actor;
-    EXPECT_FALSE(SpriteActorHasTiles(&sprite));  // gone
-  }
-  KrStage::SetEngine(nullptr);
-  delete stage;
-  SDL_FreeSurface(screen);
-  SDL_Quit();
-}
-
 TEST(StartupHooks, ImagesAmongTheGameDataAreDecodedOnlyWhereThereIsADecoder) {
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
   SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 16, 0xF800, 0x7E0, 0x1F, 0);
