@@ -18,9 +18,11 @@
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
+#include "game/HandheldButtons.h"
 #include "game/MainLoop.h"
 #include "game/ScreenHooks.h"
 #include "game/StartupHooks.h"
+#include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -95,6 +97,14 @@ SDL_Surface* OpenDesktopGameScreen(int width, int height, Uint32 flags) {
   bool fullScreen = controller && controller->fullScreen;
   flags = fullScreen ? (flags | SDL_FULLSCREEN) : ((flags & ~SDL_FULLSCREEN) | SDL_RESIZABLE);
   return OpenScreen(width, height, 0, flags);
+}
+
+// The handheld's buttons are its joystick 0. Where the button device exists
+// it is opened as the device's joystick driver would open it; a joystick SDL
+// knows of is opened as well.
+void OpenJoystick() {
+  if (access(ButtonDevicePath(), F_OK) == 0) TheHandheldButtons().Open();
+  if (SDL_NumJoysticks() > 0) gJoystick = SDL_JoystickOpen(0);
 }
 
 }  // namespace
@@ -180,7 +190,7 @@ void InitPlayer() {
     ExitPlayer(kExitSdlInitFailed);
     return;
   }
-  if (gVariant.openJoystick && SDL_NumJoysticks() > 0) gJoystick = SDL_JoystickOpen(0);
+  if (gVariant.openJoystick) OpenJoystick();
   GameControl* controller = new GameControl;
   SDL_Surface* screen = OpenScreen(controller->width, controller->height, gVariant.screenDepth, gVariant.screenFlags);
   if (!screen) {
@@ -225,6 +235,7 @@ void ShutdownPlayer() {
     SDL_JoystickClose(gJoystick);
     gJoystick = nullptr;
   }
+  TheHandheldButtons().Close();
   if (GameControl* controller = TheGameControl()) {
     controller->SetGameMode(false, true);
     DeleteGameControl(controller);
