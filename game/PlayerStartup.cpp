@@ -150,7 +150,7 @@ int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
 }
 
 int RunPlayer(int argc, char** argv) {
-  InitPlayer();
+  if (!InitPlayer()) return gRequestedExitCode;
   tvkString name;
   tvkString directory;
   ChooseGameFile(argc, argv, name, directory);
@@ -176,26 +176,26 @@ int RunPlayer(int argc, char** argv) {
   return kExitNormal;
 }
 
-void InitPlayer() {
+bool InitPlayer() {
   const SDL_version* linked = SDL_Linked_Version();
   if (linked->minor <= 1) {
     std::puts("SDL version must be at least 1.2.0");
     std::fflush(stdout);
     ExitPlayer(kExitSdlTooOld);
-    return;
+    return false;
   }
   if (SDL_Init(gVariant.initFlags) < 0) {
     std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
     std::fflush(stdout);
     ExitPlayer(kExitSdlInitFailed);
-    return;
+    return false;
   }
   if (gVariant.openJoystick) OpenJoystick();
   GameControl* controller = new GameControl;
   SDL_Surface* screen = OpenScreen(controller->width, controller->height, gVariant.screenDepth, gVariant.screenFlags);
   if (!screen) {
     ExitPlayer(kExitNoVideoMode);
-    return;
+    return false;
   }
   if (!(screen->flags & SDL_OPENGL)) CaptionPrefixText().Append("-");
   CaptionPrefixText().Append(" ");
@@ -211,6 +211,7 @@ void InitPlayer() {
   int mouseY = 0;
   SDL_GetMouseState(&mouseX, &mouseY);
   srandom(unsigned(mouseX + mouseY) + unsigned(time(nullptr)) + tvkGetTicks());
+  return true;
 }
 
 SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags) {
