@@ -11,6 +11,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/Axis.h"
 #include "actors/RegionLoad.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
