@@ -156,7 +156,6 @@ int RunPlayer(int argc, char** argv) {
   ChooseGameFile(argc, argv, name, directory);
   GameControl* controller = TheGameControl();
   controller->SetStartDirectory(directory);
-  SetGameStartDirectory(directory.GetCharBuf());
   if (!controller->OpenGame(name)) {
     // The full reason (SDL's error text is short), kept past the shutdown.
     std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
