@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the demo game with player-windows. With a display it opens a window
-# (close it or press Esc to quit). Without one it plays headless in a virtual
+# (closing it quits). Without one it plays headless in a virtual
 # X display for a few seconds, then writes a screenshot and names it.
 #
 # usage: scripts/play.sh <build dir> [seconds]
