@@ -6,6 +6,7 @@
 // refused: nothing half-read is kept, the actor made for it is deleted and
 // null returned (the reader logs what was cut).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -162,13 +163,18 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
   actor->SetCloneIndex(index);
   GameControl* game = TheGameControl();
   if (version <= 8 && game) {
-    const char* name = actor->GetNameText();
-    for (;;) {
-      Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
-      if (!other || other == actor) break;
-      // The counter only grows, so this ends.
-      actor->SetCloneIndex(Actor::CloneCounterOf(name) + 1);
-      actor->UpdateCloneCounter();
+    Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
+    if (other && other != actor) {
+      // The name's next index after its counter that no other actor of the
+      // name has; the search ends, as only so many actors carry the name.
+      int64_t index = int64_t(Actor::CloneCounterOf(actor->GetNameText())) + 1;
+      if (index < 0) index = 0;
+      for (;;) {
+        Actor* holder = index > INT32_MAX ? nullptr : game->FindActorByCloneIndex(actor->GetName(), int(index));
+        if (!holder || holder == actor) break;
+        ++index;
+      }
+      actor->SetCloneIndex(index > INT32_MAX ? INT32_MAX : int(index));
     }
   }
   if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();
