@@ -9,6 +9,8 @@
 #include <string>
 
 #include "actors/Path.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrStage.h"
 #include "game/GameStreamFormat.h"
 #include "tests/game/GameStreamTestSupport.h"
 
@@ -251,6 +253,29 @@ TEST_F(GameStreamFixture, TemporaryPlainGameFileIsRememberedUnderItsName) {
   remove("tvkTmp_Xgame.tvkx");
   ASSERT_EQ(chdir(previous), 0);
   rmdir(directory.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A game inside a container: the game stream starts where the vault reader
+// leaves the container stream.
+TEST_F(GameStreamFixture, GameInsideAContainerLoadsAfterItsVault) {
+  bytes = fixture::WriteGameContainer(SmallGame(48));
+  stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResourceVault* vault = KrStage::Engine()->Vault();
+  ASSERT_TRUE(vault->LoadFile(stream, false));
+  SetGameFileVersion(0);
+  int base = tvkRWtell(stream);
+  ASSERT_GT(base, 0);
+  ASSERT_TRUE(controller->LoadGame(stream, false, uint32_t(base))) << SdlError();
+  Actor* wall = Actor::LoadActorByName("wall", false);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->originX, 100);
+  controller->gameStream = nullptr;
+  KrStage::Engine()->ResetVault();  // the vault held the stream
+  stream = nullptr;
 }
 
 }  // namespace
