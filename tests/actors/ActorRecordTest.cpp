@@ -272,12 +272,40 @@ TEST_F(ActorRecord, RecordCutAnywhereMakesNoActor) {
   }
 }
 
+// Decision: the record reader does not swap a font the game data lacks for
+// a built-in one; it keeps the text, and the font is the actor text code's
+// business. The record loads whole.
+TEST_F(ActorRecord, TextWithAFontTheDataLacksKeepsItsText) {
+  ActorRecordSpec spec = Rich();
+  spec.text.font = "nowhere.bmp";
+  long consumed = 0;
+  Actor* actor = Read(spec, 48, &consumed);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(consumed, recordSize);
+  ASSERT_NE(actor->text, nullptr);
+  EXPECT_EQ(actor->text->GetString(), tvkString("Hello"));
+}
+
 TEST_F(ActorRecord, TileLayersAreRefusedUntilTheyCanBeRead) {
   ActorRecordSpec spec = Rich();
   spec.hasTile = true;
   int live = Actor::LiveCount();
   EXPECT_EQ(Read(spec, 48), nullptr);
   EXPECT_EQ(Actor::LiveCount(), live);
+}
+
+}  // namespace
+
+namespace {
+
+// Records whose parents lead back to themselves are placed at the root
+// instead of being read forever.
+TEST_F(ActorRecord, ParentCycleEndsAtTheRoot) {
+  ActorRecordSpec spec = Rich();
+  spec.parent = "hero";
+  Actor* actor = Read(spec, 48);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->GetParent(), root);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // look-ups over the tables loading fills.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "actors/Path.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrStage.h"
 #include "game/GameStreamFormat.h"
 #include "tests/game/GameStreamTestSupport.h"
 
@@ -227,6 +233,49 @@ TEST_F(GameStreamFixture, PlainGameFileLoadsEveryRecord) {
   EXPECT_EQ(controller->gameFileName, tvkString(path.c_str()));
   remove(path.c_str());
   EXPECT_FALSE(controller->LoadGameFile(path.c_str(), false));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor hands test plays over as "tvkTmp_" plus one character plus the
+// game's name: the game is remembered under its own name.
+TEST_F(GameStreamFixture, TemporaryPlainGameFileIsRememberedUnderItsName) {
+  std::string directory = fixture::TemporaryPath("tmpdir");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  char previous[512] = {};
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(directory.c_str()), 0);
+  ASSERT_TRUE(ByteWriter().Raw(fixture::WriteGameStream(SmallGame(48))).SaveToFile("tvkTmp_Xgame.tvkx"));
+  EXPECT_TRUE(controller->LoadGameFile("tvkTmp_Xgame.tvkx", false)) << SdlError();
+  EXPECT_EQ(controller->gameFileName, tvkString("game.tvkx"));
+  remove("tvkTmp_Xgame.tvkx");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(directory.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A game inside a container: the game stream starts where the vault reader
+// leaves the container stream.
+TEST_F(GameStreamFixture, GameInsideAContainerLoadsAfterItsVault) {
+  bytes = fixture::WriteGameContainer(SmallGame(48));
+  stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResourceVault* vault = KrStage::Engine()->Vault();
+  ASSERT_TRUE(vault->LoadFile(stream, false));
+  SetGameFileVersion(0);
+  int base = tvkRWtell(stream);
+  ASSERT_GT(base, 0);
+  ASSERT_TRUE(controller->LoadGame(stream, false, uint32_t(base))) << SdlError();
+  Actor* wall = Actor::LoadActorByName("wall", false);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->originX, 100);
+  controller->gameStream = nullptr;
+  KrStage::Engine()->ResetVault();  // the vault held the stream
+  stream = nullptr;
 }
 
 }  // namespace
