@@ -14,6 +14,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -336,6 +337,8 @@ Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
     if (head.kind == kActorRegionRect || head.kind == kActorFilledRect) PlaceRectangle(actor, head.width, head.height);
     IndexLoadedActor(actor);
   } else if (actor && !reused) {
+    // Made in play, it joined the current region: it leaves it again.
+    if (RegionLoad* region = RegionLoad::Current()) region->RemoveActor(actor);
     delete actor;
     actor = nullptr;
   }
