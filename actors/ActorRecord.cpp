@@ -31,8 +31,9 @@ namespace {
 constexpr const char* kHead = "actor record";
 // Old files give actors this depth to mean "next in line".
 constexpr int kOldAutoDepth = 5000;
-// The largest canvas a record may ask for (pixels).
-constexpr int64_t kMaxCanvasPixels = int64_t(8192) * 8192;
+// The largest canvas a record may ask for (pixels, 64 MB at 32 bits): a
+// damaged size must not make the player allocate without bound.
+constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
 
