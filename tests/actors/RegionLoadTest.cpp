@@ -288,3 +288,17 @@ TEST_F(RegionLoadTest, RefusedRecordLeavesTheCurrentRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegionLoadTest, DeletedRegionIsForgottenByItsActors) {
+  Regions({{0, 0, 400, 400, 0, {"ball.0"}}});
+  RegionLoad::UpdateView();
+  Actor* ball = RunningActor("ball.0");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_EQ(ball->GetRegionCount(), 1);
+  RegionLoad::DeleteAll();
+  EXPECT_EQ(ball->GetRegionCount(), 0);
+}
+
+}  // namespace
