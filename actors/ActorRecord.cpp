@@ -14,6 +14,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -30,8 +31,9 @@ namespace {
 constexpr const char* kHead = "actor record";
 // Old files give actors this depth to mean "next in line".
 constexpr int kOldAutoDepth = 5000;
-// The largest canvas a record may ask for (pixels).
-constexpr int64_t kMaxCanvasPixels = int64_t(8192) * 8192;
+// The largest canvas a record may ask for (pixels, 64 MB at 32 bits): a
+// damaged size must not make the player allocate without bound.
+constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
 
@@ -336,6 +338,8 @@ Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
     if (head.kind == kActorRegionRect || head.kind == kActorFilledRect) PlaceRectangle(actor, head.width, head.height);
     IndexLoadedActor(actor);
   } else if (actor && !reused) {
+    // Made in play, it joined the current region: it leaves it again.
+    if (RegionLoad* region = RegionLoad::Current()) region->RemoveActor(actor);
     delete actor;
     actor = nullptr;
   }

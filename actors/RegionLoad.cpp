@@ -98,6 +98,8 @@ RegionLoad::RegionLoad()
 }
 
 RegionLoad::~RegionLoad() {
+  // Actors it still holds forget it, so none keeps a deleted region.
+  DetachActors();
   if (currentRegion == this) currentRegion = nullptr;
   Regions().Remove(this);
 }
