@@ -1,4 +1,5 @@
-# Top-level commands. `make test` sets up a fresh machine, builds everything
+# Top-level commands. `make play` builds the players and plays the demo game.
+# `make test` sets up a fresh machine, builds everything
 # and runs the whole suite: a release build with benchmarks, then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs every
 # fuzz target for a short, bounded time, then the music-loading thread tests
@@ -10,7 +11,7 @@ SAN_DIR ?= build-san
 TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build test test-release test-sanitize test-threads clean
+.PHONY: all deps build play test test-release test-sanitize test-threads clean
 
 all: build
 
@@ -20,6 +21,13 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Builds both players and the demo game, then plays the demo in a window (or,
+# without a display, headless for a few seconds with a screenshot).
+play: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target player-handheld player-windows demo-game
+	bash scripts/play.sh $(BUILD_DIR)
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

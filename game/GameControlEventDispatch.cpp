@@ -6,6 +6,7 @@
 #include "game/FramePacer.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/FrameStep.h"
 #include "game/MainLoop.h"
 
 bool GameControl::HandleEvent(const SDL_Event& event) {
@@ -24,6 +25,7 @@ bool GameControl::HandleEvent(const SDL_Event& event) {
       lastFrameTime = tvkGetTicks();
       ++gFrameCounter;
       notFirstFrame = 1;
+      RunFrameStep(*this);
       break;
     case SDL_KEYDOWN: {
       SDLKey key = MapDeviceKey(MapScriptKey(event.key.keysym.sym));

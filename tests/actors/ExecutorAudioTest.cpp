@@ -66,7 +66,9 @@ class ExecutorAudioTest : public ::testing::Test {
 
   GameControl* controller_ = nullptr;
   std::string output_ = fixture::TemporaryPath("executor-audio.raw");
-  std::string sound_ = fixture::TemporaryPath("executor-sound.wav");
+  // Sounds are named as a game names them: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  std::string sound_ = fixture::TemporaryName("executor-sound.wav");
 };
 
 // Levels worked by hand: the mixer scales by volume / 128; a pan of p

@@ -52,8 +52,10 @@ class DesktopMusicTest : public ::testing::Test {
     SDL_Quit();
   }
 
-  std::string midi_ = fixture::TemporaryPath("pause.mid");
-  std::string wav_ = fixture::TemporaryPath("pause.wav");
+  // Music is named as a game names it: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  std::string midi_ = fixture::TemporaryName("pause.mid");
+  std::string wav_ = fixture::TemporaryName("pause.wav");
   GameControl* controller_ = nullptr;
 };
 

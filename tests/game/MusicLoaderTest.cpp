@@ -57,8 +57,10 @@ class MusicLoaderTest : public ::testing::Test {
     return controller_->currentMusic ? Mix_VolumeMusic(-1) : -1;
   }
 
-  std::string wav_ = fixture::TemporaryPath("loader.wav");
-  std::string longWav_ = fixture::TemporaryPath("loader-long.wav");
+  // Music is named as a game names it: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  std::string wav_ = fixture::TemporaryName("loader.wav");
+  std::string longWav_ = fixture::TemporaryName("loader-long.wav");
   GameControl* controller_ = nullptr;
 };
 
