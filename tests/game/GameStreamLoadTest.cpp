@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "actors/Action.h"
 #include "actors/Path.h"
 #include "sprite/KrResourceVault.h"
 #include "sprite/KrStage.h"
@@ -352,6 +353,31 @@ TEST_F(GameStreamFixture, Version16UnscramblesWhatVersion15StoresPlain) {
   EXPECT_EQ(controller->GetActorStateOffset(tvkString("ab"), false), 77u);
   ASSERT_TRUE(Load(streamOf(16, false))) << SdlError();
   EXPECT_EQ(controller->GetActorStateOffset(tvkString("ab"), false), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Old games read their event tables at once; a table cut short is refused
+// as the action list.
+TEST_F(GameStreamFixture, OldGameReadsItsEventTablesAtOnce) {
+  GameSpec game = SmallGame(8);
+  fixture::ActionTable table;
+  table.name = "ball";
+  table.records.push_back(fixture::ActionRecordBuilder(14, 8).Data());
+  table.form = fixture::RecordForm::kRaw;
+  game.actions.push_back(table);
+  fixture::GameStreamLayout layout;
+  fixture::Bytes whole = fixture::WriteGameStream(game, &layout);
+  ASSERT_TRUE(Load(whole)) << SdlError();
+  EXPECT_NE(Action::GetActionMap().Find(tvkString("ball")), nullptr);
+  size_t timers = 0;
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i] == "timer list") timers = layout.boundaries[i];
+  ASSERT_NE(timers, 0u);
+  EXPECT_FALSE(Load(fixture::Bytes(whole.begin(), whole.begin() + long(timers) - 2)));
+  EXPECT_NE(SdlError().find("action list"), std::string::npos) << SdlError();
 }
 
 }  // namespace
