@@ -170,6 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bounded &= make_cell(reader, &cell);
         call_builtin(handle, cells);
         fuzz::check(!bounded || guards_intact());
+        // A call given a pointer of its own may rightly write over the guard
+        // bytes; lay them again so the next bounded call is judged alone.
+        memset(bytes, guard_byte, guard);
+        memset(bytes + guard + scratch_size, guard_byte, guard);
         clear_script_recovering();
         clear_script_failed();
     }
