@@ -9,8 +9,9 @@
 #define TVK_FOUNDATION_LIBRARYALLOCATORS_H
 
 // Binds every loaded media library not bound yet; returns the number of
-// slots changed by this call. The memory policy runs it during static
-// initialisation; a library loaded later is bound by calling it again.
+// slots changed by this call. Each program's main calls it first thing
+// (before SDL_Init), so that the libraries' first allocations already
+// follow the policy; a library loaded later is bound by calling it again.
 int BindLibraryAllocators();
 
 // Number of allocation slots bound so far in the loaded library whose file

@@ -11,7 +11,6 @@
 #include <new>
 
 #include "foundation/GlSList.h"
-#include "foundation/LibraryAllocators.h"
 #include "platform/PlatformHooks.h"
 
 const char* const kOutOfMemoryMessage = "Not Enough Memory to execute the game";
@@ -64,10 +63,6 @@ stMem* HeaderRecord(void* block) {
 void SetHeaderRecord(void* block, stMem* record) {
   std::memcpy(static_cast<char*>(block) - kHeaderSize, &record, sizeof record);
 }
-
-// The media libraries allocate through the policy from before main on, so
-// that their first allocations (SDL_Init) already follow it.
-const int gLibrarySlotsBound = BindLibraryAllocators();
 
 void CloseMixerAudio() { Mix_CloseAudio(); }
 

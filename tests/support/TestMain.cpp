@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 
+#include "foundation/LibraryAllocators.h"
+
 int main(int argc, char** argv) {
+  // As in the players: the media libraries allocate through the policy.
+  BindLibraryAllocators();
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,111 @@
+// Opening a game: the candidate files, the container's trailer, the vault at
+// the data start, the game stream at the vault's continue position, play,
+// and the embedded files (registered last, so that nothing the loading opens
+// by name is taken from the container by mistake).
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "actors/Actor.h"
+#include "foundation/EmbeddedFileTable.h"
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/FileUtils.h"
+#include "foundation/GameFilePath.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "game/GameControl.h"
+#include "game/GameDataContainer.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+// The first candidate that opens (its index in *opened), or null with the
+// tried names as the reason (a user who sees it knows where to put the game).
+tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount], int* opened) {
+  std::string tried;
+  for (int i = 0; i < kGameDataCandidateCount; ++i) {
+    bool triedAlready = false;
+    for (int j = 0; j < i; ++j) triedAlready = triedAlready || candidates[j] == candidates[i];
+    if (triedAlready) continue;
+    tvkRWops* stream = OpenFileUnchecked(candidates[i].GetCharBuf(), "rb");
+    SDL_ClearError();
+    *opened = i;
+    if (stream) return stream;
+    tried += (tried.empty() ? "" : ", ") + std::string(candidates[i].GetCharBuf());
+  }
+  RefuseGameData(("No game to play: none of these files opens: " + tried).c_str());
+  return nullptr;
+}
+
+// The general reason, followed by the one a reader left in SDL's error text.
+bool RefuseKeepingReason(const char* general) {
+  std::string reason = SDL_GetError();
+  return RefuseGameData(reason.empty() ? general : (std::string(general) + ": " + reason).c_str());
+}
+
+}  // namespace
+
+bool GameControl::OpenGame(tvkString& path) {
+  SDL_ClearError();
+  ClearGameOpenFailure();
+  tvkString candidates[kGameDataCandidateCount];
+  MakeGameDataCandidates(path, startDirectory, candidates);
+  SetGameStartDirectory(startDirectory.GetCharBuf());
+  int opened = 0;
+  tvkRWops* file = OpenFirstCandidate(candidates, &opened);
+  if (!file) return false;
+
+  SetGameFileVersion(0);
+  ContainerTrailer trailer;
+  bool found = false;
+  if (!FindContainerTrailer(file, &trailer, &found)) {
+    tvkRWclose(file);
+    if (!found) {
+      return RefuseGameData(("The file " + std::string(candidates[opened].GetCharBuf()) +
+                             " holds no game data (no \"TVKX\" trailer)").c_str());
+    }
+    return false;
+  }
+  standalone = 1;
+  SetStandaloneGame(true);
+
+  KrStage* engine = KrStage::Engine();
+  SDL_ClearError();
+  if (!engine || tvkRWseek(file, int(trailer.dataStart), SEEK_SET) < 0 ||
+      !engine->Vault()->LoadFile(file, false)) {
+    tvkRWclose(file);
+    return RefuseKeepingReason("The game's resources are damaged");
+  }
+  // From here on the vault owns the file (it reads resources on demand).
+  SDL_ClearError();
+  uint32_t base = uint32_t(tvkRWtell(file));
+  if (!LoadGame(file, false, base)) return RefuseKeepingReason("The game stream is damaged");
+  if (!SetGameMode(true, false)) return RefuseKeepingReason("The game cannot enter play");
+  SetGameIcon();
+  SDL_ClearError();
+  if (!RegisterContainerFiles(file, trailer)) return false;
+  tvkLog(TVK_LOG_INFO, "GAME", "playing %s", candidates[opened].GetCharBuf());
+  return true;
+}
+
+bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {
+  stEmbeddedFile* head = nullptr;
+  bool read = tvkRWseek(file, int(trailer.tableStart), SEEK_SET) >= 0 && ReadEmbeddedFileTable(file, &head);
+  // The table ends before the trailer does.
+  if (!read || uint32_t(tvkRWtell(file)) > trailer.dataEnd) {
+    FreeEmbeddedFileList(head);
+    return RefuseGameData("The game data is damaged: its file table is cut short");
+  }
+  if (!head) {
+    // Nothing of an earlier container may still answer for names.
+    FreeEmbeddedFiles();
+    embeddedFiles = nullptr;
+    return true;
+  }
+  embeddedFiles = head;
+  RegisterEmbeddedFiles(file, trailer.filesBase, head);
+  return true;
+}

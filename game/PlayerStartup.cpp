@@ -1,0 +1,260 @@
+// Start-up and shutdown of the player process.
+#include "game/PlayerStartup.h"
+
+#include <SDL/SDL_mixer.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "foundation/FileUtils.h"
+#include "foundation/GameFilePath.h"
+#include "foundation/MemoryPolicy.h"
+#include "foundation/tvkString.h"
+#include "game/FramePacer.h"
+#include "game/GameClock.h"
+#include "game/GameControl.h"
+#include "game/GameDataContainer.h"
+#include "game/MainLoop.h"
+#include "game/ScreenHooks.h"
+#include "game/StartupHooks.h"
+#include "platform/PlatformHooks.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+constexpr int kKeyRepeatDelay = 500;
+constexpr int kKeyRepeatInterval = 30;
+constexpr uint32_t kOpenGLRequest = SDL_OPENGL;
+constexpr const char* kUnexpectedExitCaption = "Error 2";
+
+PlayerVariant gVariant = HandheldPlayerVariant();
+SDL_Joystick* gJoystick = nullptr;
+KrStage* gEngine = nullptr;
+uint8_t gScreenOpened = 0;
+int gDeviceMemory = -1;
+// The code the player asked to exit with (-1: the exit did not come from
+// the player).
+int gRequestedExitCode = -1;
+
+tvkString& CaptionPrefixText() {
+  static tvkString prefix("Tavrik -");
+  return prefix;
+}
+
+void CloseMixer() {
+  if (GameControl* controller = TheGameControl()) {
+    controller->CloseAudio();
+  } else {
+    Mix_CloseAudio();
+  }
+}
+
+// Standard output on the handheld; the desktop's message box.
+void ReportLoadFailure(const std::string& reason) {
+  if (reason.empty()) return;
+  CurrentPlatformHooks().ShowFatalError(reason.c_str(), "Error");
+}
+
+void DeleteEngine() {
+  if (!gEngine) return;
+  if (KrStage::Engine() == gEngine) KrStage::SetEngine(nullptr);
+  delete gEngine;
+  gEngine = nullptr;
+}
+
+// The file name and the start directory the command line chooses: a single
+// argument with a directory part names the game; anything else means the
+// player's own file (with its appended game data).
+void ChooseGameFile(int argc, char** argv, tvkString& name, tvkString& directory) {
+  if (argc == 2) SplitPath(tvkString(argv[1]), name, directory);
+  if (directory.length == 0 && argc > 0) SplitPath(tvkString(argv[0]), name, directory);
+  // A player found through the search path has no directory in its name.
+  if (directory.length == 0) directory = tvkString(".");
+}
+
+void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }
+
+// Every SDL thread ends through pthread_exit, for which the C library loads
+// its unwinder on first use; should that load fail for lack of memory, the
+// process aborts before the memory policy can end it in order. One thread
+// ended now, while memory is there, makes the load happen at start.
+void LoadThreadExitUnwinder() {
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, EndThroughThreadExit, nullptr) == 0) pthread_join(thread, nullptr);
+}
+
+// The desktop's game screen: a window at the display's depth, resizable,
+// full screen only when the game asks for it.
+SDL_Surface* OpenDesktopGameScreen(int width, int height, Uint32 flags) {
+  GameControl* controller = TheGameControl();
+  bool fullScreen = controller && controller->fullScreen;
+  flags = fullScreen ? (flags | SDL_FULLSCREEN) : ((flags & ~SDL_FULLSCREEN) | SDL_RESIZABLE);
+  return OpenScreen(width, height, 0, flags);
+}
+
+}  // namespace
+
+PlayerVariant HandheldPlayerVariant() {
+  PlayerVariant variant = {};
+  variant.initFlags = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE;
+  variant.screenFlags = 0xC0100001u;
+  variant.screenDepth = 16;
+  variant.openJoystick = true;
+  variant.decodesGameDataImages = false;
+  return variant;
+}
+
+PlayerVariant DesktopPlayerVariant() {
+  PlayerVariant variant = {};
+  variant.initFlags = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
+  variant.screenFlags = SDL_OPENGL | SDL_RESIZABLE;
+  variant.screenDepth = 0;
+  variant.openJoystick = false;
+  variant.decodesGameDataImages = true;
+  return variant;
+}
+
+const char* CaptionPrefix() { return CaptionPrefixText().GetCharBuf(); }
+KrStage* PlayerEngine() { return gEngine; }
+
+void ExitPlayer(int code) {
+  gRequestedExitCode = code;
+  CurrentPlatformHooks().ExitProcess(code);
+}
+
+int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
+  gVariant = variant;
+  gRequestedExitCode = -1;
+  LoadThreadExitUnwinder();
+  SetPlayerRunning(true);
+  static bool registered = false;
+  if (!registered) registered = std::atexit(OnUnexpectedExit) == 0;
+  int result = RunPlayer(argc, argv);
+  SetPlayerRunning(false);
+  return result;
+}
+
+int RunPlayer(int argc, char** argv) {
+  InitPlayer();
+  tvkString name;
+  tvkString directory;
+  ChooseGameFile(argc, argv, name, directory);
+  GameControl* controller = TheGameControl();
+  controller->SetStartDirectory(directory);
+  SetGameStartDirectory(directory.GetCharBuf());
+  if (!controller->OpenGame(name)) {
+    // The full reason (SDL's error text is short), kept past the shutdown.
+    std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
+    CloseMixer();
+    DeleteGameControl(controller);
+    DeleteEngine();
+    SDL_Quit();
+    ReturnToDeviceMenu();
+    ReportLoadFailure(reason);
+    return kExitNoGame;
+  }
+  FinishStartup(argc == 2 ? argv[1] : nullptr, 0);
+  ResetMainLoop();
+  while (RunMainLoopStep() != 0) {
+  }
+  ShutdownPlayer();
+  return kExitNormal;
+}
+
+void InitPlayer() {
+  const SDL_version* linked = SDL_Linked_Version();
+  if (linked->minor <= 1) {
+    std::puts("SDL version must be at least 1.2.0");
+    std::fflush(stdout);
+    ExitPlayer(kExitSdlTooOld);
+    return;
+  }
+  if (SDL_Init(gVariant.initFlags) < 0) {
+    std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
+    std::fflush(stdout);
+    ExitPlayer(kExitSdlInitFailed);
+    return;
+  }
+  if (gVariant.openJoystick && SDL_NumJoysticks() > 0) gJoystick = SDL_JoystickOpen(0);
+  GameControl* controller = new GameControl;
+  SDL_Surface* screen = OpenScreen(controller->width, controller->height, gVariant.screenDepth, gVariant.screenFlags);
+  if (!screen) {
+    ExitPlayer(kExitNoVideoMode);
+    return;
+  }
+  if (!(screen->flags & SDL_OPENGL)) CaptionPrefixText().Append("-");
+  CaptionPrefixText().Append(" ");
+  SDL_ClearError();
+  gEngine = new KrStage(screen);
+  if (gVariant.screenDepth == 0) {
+    ScreenHooks hooks = {OpenDesktopGameScreen};
+    InstallScreenHooks(hooks);
+  }
+  InstallStartupHooks(gVariant.decodesGameDataImages);
+  controller->CreateAxis();
+  int mouseX = 0;
+  int mouseY = 0;
+  SDL_GetMouseState(&mouseX, &mouseY);
+  srandom(unsigned(mouseX + mouseY) + unsigned(time(nullptr)) + tvkGetTicks());
+}
+
+SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags) {
+  SDL_Surface* screen = SDL_SetVideoMode(width, height, depth, flags & ~kOpenGLRequest);
+  if (screen) gScreenOpened = 1;
+  return screen;
+}
+
+void FinishStartup(const char* argument, int) {
+  GameControl* controller = TheGameControl();
+  if (controller && !controller->IsStandalone()) {
+    tvkString caption = CaptionPrefixText() + "Untitled";
+    SetWindowCaption(caption.GetCharBuf(), nullptr);
+    SDL_EnableKeyRepeat(kKeyRepeatDelay, kKeyRepeatInterval);
+  }
+  MarkFrameDone();
+}
+
+void ShutdownPlayer() {
+  SetShuttingDown(true);
+  if (gJoystick && SDL_JoystickOpened(0)) {
+    SDL_JoystickClose(gJoystick);
+    gJoystick = nullptr;
+  }
+  if (GameControl* controller = TheGameControl()) {
+    controller->SetGameMode(false, true);
+    DeleteGameControl(controller);
+  }
+  DeleteEngine();
+  Mix_CloseAudio();
+  SDL_Quit();
+  ReturnToDeviceMenu();
+}
+
+void CloseDevMem() {
+  if (gDeviceMemory == -1) return;
+  close(gDeviceMemory);
+  gDeviceMemory = -1;
+}
+
+void ReturnToDeviceMenu() {
+  CloseDevMem();
+  if (void (*toMenu)() = CurrentPlatformHooks().ReturnToDeviceMenu) toMenu();
+}
+
+void OnUnexpectedExit() {
+  if (!IsPlayerRunning()) return;
+  Mix_CloseAudio();
+  SDL_Quit();
+  ReturnToDeviceMenu();
+  if (gRequestedExitCode == kExitOutOfMemory) {
+    CurrentPlatformHooks().ShowFatalError(kOutOfMemoryMessage, kUnexpectedExitCaption);
+  }
+  SetPlayerRunning(false);
+}
+
+void DeleteGameControl(GameControl* controller) { delete controller; }

@@ -1,0 +1,22 @@
+// What start-up installs into the libraries that cannot know the controller:
+// the record readers of sprites and fonts in the resource factory, the
+// sprites' tile-layer query, the look-up of images among the game data and
+// the controller's answers to the widgets.
+#ifndef TVK_GAME_STARTUPHOOKS_H
+#define TVK_GAME_STARTUPHOOKS_H
+
+class KrSprite;
+struct SDL_Surface;
+
+// Installs all of them. decodeImages: whether an image found among the game
+// data is decoded (the desktop) or not (the handheld has no image decoder).
+void InstallStartupHooks(bool decodeImages);
+
+// True when the sprite's user data is a live actor with a tile layer.
+bool SpriteActorHasTiles(KrSprite* sprite);
+
+// The binary-data resource of that name in the engine's vault, decoded as a
+// BMP image when decoding is on; null otherwise.
+SDL_Surface* FindGameDataImage(const char* name);
+
+#endif

@@ -1,0 +1,14 @@
+// player-handheld: the game player for the handheld (320 x 240 x 16, its
+// buttons, and the hand-back to the device's menu program on every exit).
+#include "foundation/LibraryAllocators.h"
+#include "game/PlayerStartup.h"
+#include "platform/DeviceMenuHooks.h"
+#include "platform/PlatformHooks.h"
+
+int main(int argc, char** argv) {
+  // The media libraries allocate through the memory policy from their first
+  // call on (SDL_Init included).
+  BindLibraryAllocators();
+  InstallHandheldPlatformHooks(HandDeviceToMenu);
+  return PlayerMain(argc, argv, HandheldPlayerVariant());
+}

@@ -1,0 +1,23 @@
+// player-windows: the desktop game player (a resizable window, message boxes
+// for fatal errors, no device menu).
+#include <SDL/SDL.h>
+
+#include "foundation/FileUtils.h"
+#include "foundation/LibraryAllocators.h"
+#include "game/PlayerStartup.h"
+#include "platform/PlatformHooks.h"
+
+namespace {
+
+void SetCaption(const char* title, const char* icon) { SDL_WM_SetCaption(title, icon); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The media libraries allocate through the memory policy from their first
+  // call on (SDL_Init included).
+  BindLibraryAllocators();
+  InstallDesktopPlatformHooks();
+  InstallCaptionHook(SetCaption);
+  return PlayerMain(argc, argv, DesktopPlayerVariant());
+}

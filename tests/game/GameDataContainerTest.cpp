@@ -1,0 +1,245 @@
+// The game-data container: which files are tried, the trailer search, the
+// regions found through the trailer, and refusals with their reasons.
+#include "game/GameDataContainer.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/FileUtils.h"
+#include "foundation/tvkRWops.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrStage.h"
+#include "tests/fixture/GameFileWriter.h"
+
+namespace {
+
+std::vector<std::string> Candidates(const char* path, const char* startDirectory, std::string* rewritten = nullptr) {
+  tvkString text(path);
+  tvkString names[kGameDataCandidateCount];
+  MakeGameDataCandidates(text, tvkString(startDirectory), names);
+  if (rewritten) *rewritten = text.GetCharBuf();
+  std::vector<std::string> result;
+  for (tvkString& name : names) result.push_back(name.GetCharBuf());
+  return result;
+}
+
+TEST(GameDataCandidates, TriedInTheDocumentedOrder) {
+  std::string rewritten;
+  EXPECT_EQ(Candidates("game.tvkx", "/games", &rewritten),
+            (std::vector<std::string>{"/games/game.dat", "/games/game.exe", "/games/game.tvkx", "/games/game.tvx",
+                                      "/games/game", "/games/game.tvkx"}));
+  EXPECT_EQ(rewritten, "/games/game");
+  // No extension: the bare path is the last candidate too.
+  EXPECT_EQ(Candidates("game", "d").back(), "d/game");
+  EXPECT_EQ(Candidates("game", "d")[4], "d/game");
+  // Only the file name's dot is an extension.
+  EXPECT_EQ(Candidates("v1.2/game", "d")[0], "d/v1.2/game.dat");
+  EXPECT_EQ(Candidates("v1.2\\game.x", "d")[5], "d/v1.2\\game.x");
+  // An absolute path keeps its own directory.
+  EXPECT_EQ(Candidates("/abs/game.dat", "d")[1], "/abs/game.exe");
+}
+
+// The trailer search on a file of given bytes.
+struct SearchResult {
+  bool ok;
+  bool found;
+  ContainerTrailer trailer;
+};
+
+SearchResult Search(const fixture::Bytes& bytes) {
+  SearchResult result = {};
+  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  result.ok = FindContainerTrailer(stream, &result.trailer, &result.found);
+  tvkRWclose(stream);
+  return result;
+}
+
+fixture::Bytes ContainerWithTrailing(size_t trailing) {
+  fixture::ContainerWriter writer;
+  writer.PlayerImage(fixture::Bytes(100, 0x11)).Vault(fixture::Bytes(20, 0x22)).TrailingBytes(trailing);
+  return writer.Build();
+}
+
+TEST(ContainerTrailer, FoundWithTrailingBytesWithinTheSearchDistance) {
+  fixture::ContainerWriter writer;
+  writer.PlayerImage(fixture::Bytes(100, 0x11)).Vault(fixture::Bytes(20, 0x22)).AddFile("a", {1, 2, 3});
+  writer.TrailingBytes(10);
+  fixture::Bytes bytes = writer.Build();
+  SearchResult result = Search(bytes);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.trailer.magicOffset, bytes.size() - 14);
+  EXPECT_EQ(result.trailer.dataStart, 100u);
+  EXPECT_EQ(result.trailer.filesBase, 120u);
+  EXPECT_EQ(result.trailer.tableStart, 123u);
+
+  // The magic may start 65535 bytes before the end, not one byte more.
+  EXPECT_TRUE(Search(ContainerWithTrailing(65531)).ok);
+  SearchResult tooFar = Search(ContainerWithTrailing(65532));
+  EXPECT_FALSE(tooFar.ok);
+  EXPECT_FALSE(tooFar.found);
+}
+
+TEST(ContainerTrailer, DamagedTrailersAreRefusedWithAReason) {
+  fixture::Bytes cutShort = {'x', 0, 0, 0, 'T', 'V', 'K', 'X'};
+  fixture::Bytes good = ContainerWithTrailing(0);
+  auto withField = [&](size_t fieldFromEnd, uint32_t value) {
+    fixture::Bytes bytes = good;
+    size_t at = bytes.size() - 4 - fieldFromEnd;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    fixture::Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"trailer cut short", cutShort, "cut short"},
+      {"vault beyond the data", withField(12, 5000), "points outside"},
+      {"files beyond the data", withField(8, 5000), "points outside"},
+      {"table beyond the data", withField(4, 5000), "points outside"},
+      {"table without room for its count", withField(4, uint32_t(good.size() - 16 - 2)), "points outside"},
+  };
+  for (const auto& c : cases) {
+    tvkLogCapture log;
+    SDL_ClearError();
+    SearchResult result = Search(c.bytes);
+    EXPECT_FALSE(result.ok) << c.what;
+    EXPECT_TRUE(result.found) << c.what;
+    EXPECT_TRUE(log.Contains("GAME", c.reason)) << c.what;
+    EXPECT_NE(std::string(SDL_GetError()).find(c.reason), std::string::npos) << c.what;
+  }
+}
+
+// A controller over an engine on a software screen, in a scratch directory.
+class OpenGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
+    directory_ = fixture::TemporaryPath("open-game");
+    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    screen_ = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x7E0, 0x1F, 0);
+    stage_ = new KrStage(screen_);
+    controller_ = new GameControl;
+    controller_->SetStartDirectory(tvkString(directory_.c_str()));
+  }
+  void TearDown() override {
+    delete controller_;
+    KrStage::SetEngine(nullptr);
+    delete stage_;
+    SDL_FreeSurface(screen_);
+    FreeEmbeddedFiles();
+    SetStandaloneGame(false);
+    for (const std::string& file : written_) std::remove(file.c_str());
+    rmdir(directory_.c_str());
+    SDL_Quit();
+  }
+
+  std::string Write(const std::string& name, fixture::GameFileWriter& game) {
+    std::string path = directory_ + "/" + name;
+    EXPECT_TRUE(game.WriteTo(path));
+    written_.push_back(path);
+    return path;
+  }
+  void WriteRaw(const std::string& name, const fixture::Bytes& bytes) {
+    std::string path = directory_ + "/" + name;
+    ASSERT_TRUE(fixture::ByteWriter().Raw(bytes).SaveToFile(path));
+    written_.push_back(path);
+  }
+  bool Open(const char* name) {
+    tvkString path(name);
+    return controller_->OpenGame(path);
+  }
+  std::string ReadEmbedded(const char* name) {
+    tvkRWops* stream = tvkRWFromFile(name, "rb");
+    if (!stream) return "<none>";
+    char buffer[64] = {};
+    int count = tvkRWread(stream, buffer, 1, sizeof buffer - 1);
+    tvkRWclose(stream);
+    return std::string(buffer, count > 0 ? count : 0);
+  }
+
+  std::string directory_;
+  std::vector<std::string> written_;
+  SDL_Surface* screen_ = nullptr;
+  KrStage* stage_ = nullptr;
+  GameControl* controller_ = nullptr;
+};
+
+TEST_F(OpenGameTest, ADatNextToTheGivenFileWinsAndItsFilesOpenByName) {
+  fixture::GameFileWriter game = fixture::MinimalGame();
+  game.Prefix(fixture::Bytes(333, 0x90)).AddFile("readme.txt", {'h', 'e', 'l', 'l', 'o'}).AddFile("b", {'B'});
+  Write("game.dat", game);
+  WriteRaw("game.tvkx", fixture::Bytes(64, 0));  // no game data: would be refused
+  ASSERT_TRUE(Open("game.tvkx")) << SDL_GetError();
+  EXPECT_TRUE(controller_->IsStandalone());
+  EXPECT_TRUE(controller_->InGameMode());
+  EXPECT_EQ(ReadEmbedded("readme.txt"), "hello");
+  EXPECT_EQ(ReadEmbedded("b"), "B");
+  // The vault was read at the data start: its record is there by name.
+  EXPECT_NE(stage_->Vault()->GetTextData(tvkString("notes")), nullptr);
+}
+
+TEST_F(OpenGameTest, AnEmptyFileTableLeavesNamesToTheDisk) {
+  fixture::GameFileWriter game = fixture::MinimalGame();
+  Write("plain.dat", game);
+  ASSERT_TRUE(Open("plain")) << SDL_GetError();
+  EXPECT_EQ(controller_->embeddedFiles, nullptr);
+  EXPECT_EQ(ReadEmbedded("readme.txt"), "<none>");
+}
+
+TEST_F(OpenGameTest, NoGameFileIsAFailureNamingTheTriedFiles) {
+  tvkLogCapture log;
+  EXPECT_FALSE(Open("missing.tvkx"));
+  // In full for start-up to show; SDL's own text is too short for it.
+  std::string error = GameOpenFailureReason();
+  EXPECT_EQ(std::string(SDL_GetError()).rfind("No game to play", 0), 0u);
+  for (const char* name : {"missing.dat", "missing.exe", "missing.tvkx", "missing.tvx"}) {
+    EXPECT_NE(error.find(directory_ + "/" + name), std::string::npos) << error;
+  }
+  EXPECT_FALSE(controller_->IsStandalone());
+  EXPECT_FALSE(controller_->InGameMode());
+}
+
+TEST_F(OpenGameTest, RefusedDataIsAFailureWithItsReason) {
+  fixture::GameFileWriter badVault = fixture::MinimalGame();
+  badVault.Vault().Magic("NOPE");
+  const struct {
+    const char* name;
+    fixture::Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"nomagic.dat", fixture::Bytes(500, 'z'), "TVKX"},
+      {"badvault.dat", badVault.Build(), "resources"},
+  };
+  for (const auto& c : cases) {
+    tvkLogCapture log;
+    WriteRaw(c.name, c.bytes);
+    EXPECT_FALSE(Open(c.name)) << c.name;
+    EXPECT_NE(std::string(SDL_GetError()).find(c.reason), std::string::npos) << c.name << ": " << SDL_GetError();
+    EXPECT_FALSE(controller_->InGameMode()) << c.name;
+  }
+}
+
+TEST_F(OpenGameTest, ADamagedFileTableIsRefused) {
+  fixture::GameFileWriter game = fixture::MinimalGame();
+  game.AddFile("f", {1, 2});
+  fixture::Bytes bytes = game.Build();
+  // The table's one entry claims a second one that is not there.
+  uint32_t tableStart = game.Container().TableStart();
+  bytes[tableStart] = 2;
+  tvkLogCapture log;
+  WriteRaw("table.dat", bytes);
+  EXPECT_FALSE(Open("table.dat"));
+  EXPECT_NE(std::string(SDL_GetError()).find("file table"), std::string::npos) << SDL_GetError();
+}
+
+}  // namespace
