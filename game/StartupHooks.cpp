@@ -30,12 +30,7 @@ SDL_Surface* LookUpImage(const char* name) { return FindGameDataImage(name); }
 
 }  // namespace
 
-bool SpriteActorHasTiles(KrSprite* sprite) {
-  GameControl* controller = TheGameControl();
-  if (!controller || !sprite) return false;
-  Actor* actor = static_cast<Actor*>(sprite->UserData());
-  return actor && controller->IsValidActor(actor) && actor->tile != nullptr;
-}
+// SpriteActorHasTiles is the registry's (GameControlActorRegistry.cpp).
 
 SDL_Surface* FindGameDataImage(const char* name) {
   KrStage* engine = KrStage::Engine();
