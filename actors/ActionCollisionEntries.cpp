@@ -45,6 +45,39 @@ void RecomputeTree() {
   if (KrNodeTree* tree = Tree()) tree->Recompute();
 }
 
+// The actors moved during the collision event that runs now (nesting
+// counts events started inside another one's records).
+int collisionEventDepth = 0;
+GlGrowArray<Actor*>& MovedInEvent() {
+  static GlGrowArray<Actor*>* moved = new GlGrowArray<Actor*>();
+  return *moved;
+}
+
+// Brings the subtrees of the actors an event moved up to date, so later
+// tests of the frame see them where they are now. The rest of the tree did
+// not change and is left to the frame's redraw.
+void RecomputeMovedActors() {
+  KrNodeTree* tree = Tree();
+  GlGrowArray<Actor*>& moved = MovedInEvent();
+  for (int i = 0; i < moved.Count(); ++i) {
+    Actor* actor = moved[i];
+    if (!tree || !IsLive(actor) || !actor->GetImage()) continue;
+    KrImage* image = actor->GetImage();
+    tree->RecomputeSubtree(image, true, image->IsVisibleWithParents(0, false), 0);
+  }
+  moved.Clear();
+}
+
+// Runs an event's records, noting the actors they move.
+template <typename Run>
+void RunNotingMoves(Run run) {
+  if (collisionEventDepth == 0) MovedInEvent().Clear();
+  ++collisionEventDepth;
+  run();
+  --collisionEventDepth;
+  if (collisionEventDepth == 0 && MovedInEvent().Count() > 0) RecomputeMovedActors();
+}
+
 bool ImageTouchesTiles(KrImage* image, KrImNode* tiles) {
   KrNodeTree* tree = Tree();
   if (!image || !tiles || !tree) return false;
@@ -229,6 +262,14 @@ void RunCollisionTables(Action* action, bool finish, Actor* actor, Actor* other,
 
 }  // namespace
 
+void NoteActorMoved(Actor* actor) {
+  if (collisionEventDepth == 0) return;
+  GlGrowArray<Actor*>& moved = MovedInEvent();
+  for (int i = 0; i < moved.Count(); ++i)
+    if (moved[i] == actor) return;
+  moved.PushBack(actor);
+}
+
 CollisionPairSet& CollisionPairs() {
   static CollisionPairSet* pairs = new CollisionPairSet(64);
   return *pairs;
@@ -266,15 +307,13 @@ void Action::HandleCollision(Actor* actor, Actor* other) {
     game->AddCollisionPair(framePair);
   }
   double angle = -1;
-  RunCollisionTables(this, false, actor, other, stamp, alreadyColliding, &angle);
-  if (Actor::movedFlag) RecomputeTree();
+  RunNotingMoves([&] { RunCollisionTables(this, false, actor, other, stamp, alreadyColliding, &angle); });
 }
 
 void Action::HandleCollisionFinish(Actor* actor, Actor* other) {
   uint32_t stamp = TakeEventStamp();
   Actor::movedFlag = 0;
-  RunCollisionTables(this, true, actor, other, stamp, false, nullptr);
-  if (Actor::movedFlag) RecomputeTree();
+  RunNotingMoves([&] { RunCollisionTables(this, true, actor, other, stamp, false, nullptr); });
 }
 
 void Action::TestCollisionPair(Actor* actor, Actor* other) {

@@ -31,6 +31,11 @@ void ForgetCollisionPairsOf(Actor* actor);
 // Collision Finish event for b.
 void EndCollisionContact(Actor* a, Actor* b);
 
+// Called by every actor move: while a collision event runs, the actors it
+// moved are noted, so that only their part of the image tree is brought up
+// to date afterwards (not the whole tree per event).
+void NoteActorMoved(Actor* actor);
+
 // Whether a contact angle in degrees (from the event actor toward the
 // collide actor, y growing downward) lies on the side: 0 any, 1 top, 2
 // bottom, 3 left, 4 right, 5 top or bottom, 6 left or right.
