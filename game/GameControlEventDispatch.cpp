@@ -16,6 +16,7 @@
 #include "game/GameControl.h"
 #include "game/KeyCodes.h"
 #include "game/MainLoop.h"
+#include "platform/ClockHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrInputRouter.h"
@@ -136,7 +137,7 @@ bool GameControl::HandleEvent(const SDL_Event& event) {
   KrStage* engine = KrStage::Engine();
   KrInputRouter::Instance()->HandleEvent(&copy, engine);
   if (suspended) {
-    SDL_Delay(kSuspendedEventDelayMs);
+    ClockDelay(kSuspendedEventDelayMs);
   } else {
     DispatchInput(copy);
   }
