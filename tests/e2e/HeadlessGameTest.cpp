@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "actors/Actor.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -257,6 +258,71 @@ TEST_F(HeadlessGameTest, TheKeyHistoryHoldsTheTwelveLastKeysPressed) {
   std::vector<int> expected;
   for (int i = 13; i >= 2; --i) expected.push_back('a' + i);
   EXPECT_EQ(history.keys, expected);
+}
+
+struct NameCounts {
+  std::vector<int> marks, finishes;  // by frame - 1
+};
+
+int CountOf(const char* name) {
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  return list ? list->Count() : 0;
+}
+
+void RecordMarks(int, void* context) {
+  NameCounts* counts = static_cast<NameCounts*>(context);
+  counts->marks.push_back(CountOf("mark"));
+  counts->finishes.push_back(CountOf("finish"));
+}
+
+// "mover" slides right one pixel per frame along "right" into "wall"; its
+// once-per-contact Collision record creates a "mark", its Collision Finish
+// record a "finish". Both 10 pixels wide: they touch while mover's x lies
+// in 51..69 (wall stands at 60).
+TEST_F(HeadlessGameTest, ACollisionRunsOncePerContactAndItsFinishOnceWhenTheyPart) {
+  fixture::ActorRecordSpec mover = Box("mover", 0, 50, 10, 10, kGreen);
+  mover.xPath = "right";
+  fixture::GameSpec spec = GameWith({mover, Box("wall", 60, 50, 10, 10, kRed)});
+  spec.actors.push_back(Box("mark", 0, 0, 2, 2, kBlue));
+  spec.actors.push_back(Box("finish", 0, 0, 2, 2, kBlue));
+  fixture::PathSpec right;
+  right.name = "right";
+  right.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{200, 0, 0, 0, 0, 1, 200}};
+  spec.paths.push_back(right);
+  fixture::ActionTable table;
+  table.name = "mover";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCollision)
+                              .Collision("wall", 0, true)
+                              .CreateActorParams("mark", "", "", "", 300, 0, true)
+                              .Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCollisionFinish)
+                              .EventName("wall")
+                              .CreateActorParams("finish", "", "", "", 300, 20, true)
+                              .Data());
+  spec.actions.push_back(table);
+  NameCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "collide");
+  options.frames = 110;
+  options.afterFrame = RecordMarks;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 110);
+  // Find the frames by the mover's path: it is at x = f - 2 after frame f
+  // (loaded in frame 2, one path frame per frame after that), so contact
+  // runs from frame 53 to frame 71.
+  EXPECT_EQ(counts.marks[40 - 1], 0);
+  EXPECT_EQ(counts.marks[65 - 1], 1);
+  EXPECT_EQ(counts.finishes[65 - 1], 0);
+  EXPECT_EQ(counts.marks[110 - 1], 1);
+  EXPECT_EQ(counts.finishes[110 - 1], 1);
+  int firstMark = 0, firstFinish = 0;
+  for (int f = 0; f < 110; ++f) {
+    if (!firstMark && counts.marks[f]) firstMark = f + 1;
+    if (!firstFinish && counts.finishes[f]) firstFinish = f + 1;
+  }
+  EXPECT_EQ(firstMark, 53);
+  EXPECT_EQ(firstFinish, 72);
 }
 
 TEST(InputScriptText, EveryEventKindReadsAndBadLinesAreNamed) {
