@@ -94,7 +94,19 @@ class KrStage {
   void DeleteVault();
   void FillRect(const KrBounds& r, const KrColor& colour);
   void DrawSoftware(GlGrowArray<KrBounds>* shown);
+  // Fills and paints one rectangle of a window.
+  void PaintRect(int window, const KrBounds& rect);
+  // The window's rectangle (within its redraw list's clip).
+  KrBounds WholeWindowRect(int window) const;
+  // Whether painting the window whole costs less than painting its dirty
+  // rectangles one by one (same pixels either way).
+  bool PaintsWholeWindow(int window) const;
   void DrawOpenGL();
+  // A tree recompute queues the areas of every changed node between these
+  // two: when so many change that painting the window whole is cheaper,
+  // the window is queued once instead of merging every area into the list.
+  void BeginDirtyBatch();
+  void EndDirtyBatch();
 
   SDL_Surface* screen;
   int windowCount;
@@ -108,6 +120,10 @@ class KrStage {
   KrColor fillColors[kMaxWindows];
   KrColor backgroundColor;
   uint8_t fullRedraw;
+  uint8_t batching = 0;
+  uint8_t batchWhole = 0;
+  int64_t batchArea = 0;
+  GlGrowArray<KrBounds> batchRects;
 };
 
 #endif
