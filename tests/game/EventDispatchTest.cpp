@@ -2,6 +2,7 @@
 // their history, remapping, Esc and quit, focus and resume, mouse presses
 // through hit tests and modal actors, message markers, frame timing and
 // per-actor motion.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
@@ -37,14 +38,16 @@ class EventDispatchTest : public ExecutorTestFixture {
   }
 
   bool Key(Uint8 type, int code) {
-    SDL_Event event = {};
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);  // every byte: {} zeroes only the type
     event.type = type;
     event.key.type = type;
     event.key.keysym.sym = static_cast<SDLKey>(code);
     return controller->HandleEvent(event);
   }
   bool Mouse(Uint8 type, int x, int y, int button = 1) {
-    SDL_Event event = {};
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);  // every byte: {} zeroes only the type
     event.type = type;
     if (type == SDL_MOUSEMOTION) {
       event.motion.x = x;
@@ -57,12 +60,14 @@ class EventDispatchTest : public ExecutorTestFixture {
     return controller->HandleEvent(event);
   }
   bool Typed(int type) {
-    SDL_Event event = {};
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);  // every byte: {} zeroes only the type
     event.type = type;
     return controller->HandleEvent(event);
   }
   bool Focus(bool gain) {
-    SDL_Event event = {};
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);  // every byte: {} zeroes only the type
     event.type = SDL_ACTIVEEVENT;
     event.active.gain = gain ? 1 : 0;
     event.active.state = SDL_APPINPUTFOCUS;

@@ -1,14 +1,27 @@
 #include "tests/harness/InputScript.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "game/MainLoop.h"
 
 namespace harness {
 
-InputEvent KeyAt(int frame, bool down, int code) {
+namespace {
+
+// An event with every byte zero (a braced initialiser zeroes only the
+// union's first member, the type byte).
+InputEvent Blank(int frame) {
   InputEvent in;
+  std::memset(&in.event, 0, sizeof in.event);
   in.frame = frame;
+  return in;
+}
+
+}  // namespace
+
+InputEvent KeyAt(int frame, bool down, int code) {
+  InputEvent in = Blank(frame);
   in.event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   in.event.key.type = in.event.type;
   in.event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -17,8 +30,7 @@ InputEvent KeyAt(int frame, bool down, int code) {
 }
 
 InputEvent ButtonAt(int frame, bool down, int x, int y, int button) {
-  InputEvent in;
-  in.frame = frame;
+  InputEvent in = Blank(frame);
   in.event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   in.event.button.type = in.event.type;
   in.event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -29,8 +41,7 @@ InputEvent ButtonAt(int frame, bool down, int x, int y, int button) {
 }
 
 InputEvent MotionAt(int frame, int x, int y) {
-  InputEvent in;
-  in.frame = frame;
+  InputEvent in = Blank(frame);
   in.event.type = SDL_MOUSEMOTION;
   in.event.motion.type = SDL_MOUSEMOTION;
   in.event.motion.x = static_cast<Uint16>(x);
@@ -39,8 +50,7 @@ InputEvent MotionAt(int frame, int x, int y) {
 }
 
 InputEvent FocusAt(int frame, bool gained) {
-  InputEvent in;
-  in.frame = frame;
+  InputEvent in = Blank(frame);
   in.event.type = SDL_ACTIVEEVENT;
   in.event.active.type = SDL_ACTIVEEVENT;
   in.event.active.gain = gained ? 1 : 0;
@@ -49,15 +59,13 @@ InputEvent FocusAt(int frame, bool gained) {
 }
 
 InputEvent QuitAt(int frame) {
-  InputEvent in;
-  in.frame = frame;
+  InputEvent in = Blank(frame);
   in.event.type = SDL_QUIT;
   return in;
 }
 
 InputEvent ResumeAt(int frame) {
-  InputEvent in;
-  in.frame = frame;
+  InputEvent in = Blank(frame);
   in.event.type = kResumeEvent;
   return in;
 }
