@@ -74,16 +74,20 @@ void GameControl::RunFrameStep() {
   GlGrowArray<tvkString> nameList;
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> it(names);
   for (it.Begin(); !it.Done(); it.Next()) nameList.PushBack(it.Key());
+  KrStage* engine = KrStage::Engine();
+  // Every actor that moves queues its old and new areas: gathered, they
+  // become one window-sized area when that is cheaper to paint.
+  if (engine) engine->BeginDirtyBatch();
   for (int n = 0; n < nameList.Count(); ++n) {
     GlGrowArray<Actor*> actors;
     CopyList(names.Find(nameList[n]), &actors);
     for (int i = 0; i < actors.Count(); ++i)
       if (IsValidActor(actors[i])) UpdateActor(actors[i]);
   }
+  if (engine) engine->EndDirtyBatch();
   CheckCollisions();
   if (InGameMode() && viewActor && IsValidActor(viewActor)) FollowViewActor();
   SaveActorPositions();
-  KrStage* engine = KrStage::Engine();
   if (!InGameMode() || showCursorInPlay) {
     const stCursor* cursor = nullptr;
     if (hoveredActor && IsValidActor(hoveredActor) && AcceptsInput(hoveredActor)) cursor = hoveredActor->GetCursor();

@@ -305,14 +305,14 @@ void KrStage::InvalidateRect(const KrBounds& rect, int window) {
 }
 
 void KrStage::BeginDirtyBatch() {
-  batching = 1;
+  if (batching++ > 0) return;
   batchWhole = 0;
   batchArea = 0;
   batchRects.Clear();
 }
 
 void KrStage::EndDirtyBatch() {
-  batching = 0;
+  if (batching == 0 || --batching > 0) return;
   if (batchWhole) {
     redrawLists[0].AddRect(WholeWindowRect(0));
   } else {

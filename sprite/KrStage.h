@@ -55,6 +55,12 @@ class KrStage {
   int WindowAt(int x, int y) const;
   void ResetVault();
   void InvalidateRect(const KrBounds& rect, int window = 0);
+  // Areas invalidated between these two (a tree recompute, a frame's actor
+  // updates) are gathered first: when so many change that painting the
+  // window whole is cheaper, the window is queued once instead of merging
+  // every area into the redraw list. Batches nest; the outermost end queues.
+  void BeginDirtyBatch();
+  void EndDirtyBatch();
   // Makes the next recompute walk redraw everything under the default parent.
   void InvalidateTree();
   // A one-line description of the engine and the screen.
@@ -102,11 +108,6 @@ class KrStage {
   // rectangles one by one (same pixels either way).
   bool PaintsWholeWindow(int window) const;
   void DrawOpenGL();
-  // A tree recompute queues the areas of every changed node between these
-  // two: when so many change that painting the window whole is cheaper,
-  // the window is queued once instead of merging every area into the list.
-  void BeginDirtyBatch();
-  void EndDirtyBatch();
 
   SDL_Surface* screen;
   int windowCount;
@@ -120,7 +121,7 @@ class KrStage {
   KrColor fillColors[kMaxWindows];
   KrColor backgroundColor;
   uint8_t fullRedraw;
-  uint8_t batching = 0;
+  int batching = 0;
   uint8_t batchWhole = 0;
   int64_t batchArea = 0;
   GlGrowArray<KrBounds> batchRects;
