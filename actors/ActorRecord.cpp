@@ -5,12 +5,16 @@
 // A record that ends early, or whose counts cannot fit in the data left, is
 // refused: nothing half-read is kept, the actor made for it is deleted and
 // null returned (the reader logs what was cut).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -27,8 +31,9 @@ namespace {
 constexpr const char* kHead = "actor record";
 // Old files give actors this depth to mean "next in line".
 constexpr int kOldAutoDepth = 5000;
-// The largest canvas a record may ask for (pixels).
-constexpr int64_t kMaxCanvasPixels = int64_t(8192) * 8192;
+// The largest canvas a record may ask for (pixels, 64 MB at 32 bits): a
+// damaged size must not make the player allocate without bound.
+constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
 
@@ -160,13 +165,18 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
   actor->SetCloneIndex(index);
   GameControl* game = TheGameControl();
   if (version <= 8 && game) {
-    const char* name = actor->GetNameText();
-    for (;;) {
-      Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
-      if (!other || other == actor) break;
-      // The counter only grows, so this ends.
-      actor->SetCloneIndex(Actor::CloneCounterOf(name) + 1);
-      actor->UpdateCloneCounter();
+    Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
+    if (other && other != actor) {
+      // The name's next index after its counter that no other actor of the
+      // name has; the search ends, as only so many actors carry the name.
+      int64_t index = int64_t(Actor::CloneCounterOf(actor->GetNameText())) + 1;
+      if (index < 0) index = 0;
+      for (;;) {
+        Actor* holder = index > INT32_MAX ? nullptr : game->FindActorByCloneIndex(actor->GetName(), int(index));
+        if (!holder || holder == actor) break;
+        ++index;
+      }
+      actor->SetCloneIndex(index > INT32_MAX ? INT32_MAX : int(index));
     }
   }
   if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();
@@ -255,24 +265,50 @@ void PlaceRectangle(Actor* actor, int width, int height) {
   if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(actor->GetImage()->Bounds(0), 0);
 }
 
-Actor* MakeActor(const RecordHead& head) {
-  Actor* parent = nullptr;
+// Names whose records are being read, outermost first: a parent is read
+// before its child, so a record naming itself or a record further out as
+// its parent would never end.
+std::vector<tvkString>& RecordsInProgress() {
+  static std::vector<tvkString> names;
+  return names;
+}
+
+// Parent chains deeper than this are taken as damaged.
+constexpr size_t kMaxParentDepth = 64;
+
+Actor* FindParent(const RecordHead& head) {
   GameControl* game = TheGameControl();
-  if (head.parentName != tvkString("Axis") && game) {
-    Actor* found = game->GetActor(head.parentName, false, false, true);
-    if (IsActorAddress(found)) parent = found;
+  if (head.parentName == tvkString("Axis") || !game) return nullptr;
+  std::vector<tvkString>& chain = RecordsInProgress();
+  bool loops = std::find(chain.begin(), chain.end(), head.parentName) != chain.end() ||
+               head.parentName == head.name;
+  if (loops || chain.size() >= kMaxParentDepth) {
+    tvkLog(TVK_LOG_WARNING, "ACTOR", "actor \"%s\": its parents lead back to itself; it is placed at the root",
+           tvkString(head.name).GetCharBuf());
+    return nullptr;
   }
+  chain.push_back(head.name);
+  Actor* found = game->GetActor(head.parentName, false, false, true);
+  chain.pop_back();
+  return IsActorAddress(found) ? found : nullptr;
+}
+
+Actor* MakeActor(const RecordHead& head) {
+  Actor* parent = FindParent(head);
   Actor* actor = new Actor(head.name, parent, head.kind, head.width, head.height, false, nullptr, false, -1);
   // Until game-data actors have their own class, the mark is set here.
   actor->loadedActor = 1;
   return actor;
 }
 
+// The view in play, or the controller's view; never a new copy.
 Actor* ReuseView(const RecordHead& head, bool reuseView) {
   GameControl* game = TheGameControl();
   if (!reuseView || !game || head.name != Actor::ViewName()) return nullptr;
-  Actor* view = game->GetActor(Actor::ViewName(), true, false, false);
-  return IsActorAddress(view) ? view : nullptr;
+  if (Actor** running = game->runningActors.Find(Actor::ViewName()))
+    if (IsActorAddress(*running)) return *running;
+  Actor* view = game->viewActor;
+  return game->IsValidActor(view) && view->GetName() == Actor::ViewName() ? view : nullptr;
 }
 
 }  // namespace
@@ -302,6 +338,8 @@ Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
     if (head.kind == kActorRegionRect || head.kind == kActorFilledRect) PlaceRectangle(actor, head.width, head.height);
     IndexLoadedActor(actor);
   } else if (actor && !reused) {
+    // Made in play, it joined the current region: it leaves it again.
+    if (RegionLoad* region = RegionLoad::Current()) region->RemoveActor(actor);
     delete actor;
     actor = nullptr;
   }
