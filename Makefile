@@ -1,4 +1,5 @@
-# Top-level commands. `make test` sets up a fresh machine, builds everything
+# Top-level commands. `make play` builds the players and plays the demo game.
+# `make test` sets up a fresh machine, builds everything
 # and runs the whole suite: a release build with benchmarks, then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs every
 # fuzz target for a short, bounded time.
@@ -8,7 +9,7 @@ BUILD_DIR ?= build
 SAN_DIR ?= build-san
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build test test-release test-sanitize clean
+.PHONY: all deps build play test test-release test-sanitize clean
 
 all: build
 
@@ -18,6 +19,13 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Builds both players and the demo game, then plays the demo in a window (or,
+# without a display, headless for a few seconds with a screenshot).
+play: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target player-handheld player-windows demo-game
+	bash scripts/play.sh $(BUILD_DIR)
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -157,6 +157,15 @@ void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFi
   if (position >= 0) container->seek(container, position, SEEK_SET);
 }
 
+bool IsEmbeddedFileName(const char* name) {
+  stStreamState& state = StreamState();
+  if (!name || !state.lookupEnabled || !state.container) return false;
+  StreamLock lock;
+  const stEmbeddedFile* entry = state.files;
+  while (entry && PathCompare(entry->name, name) != 0) entry = entry->next;
+  return entry != nullptr;
+}
+
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode) {
   stStreamState& state = StreamState();
   if (!name || !state.lookupEnabled || !ModeIsReadBinary(mode)) return nullptr;

@@ -31,6 +31,9 @@ void FreeEmbeddedFiles();
 // or null: null name, nothing registered, a mode not beginning with "rb", no
 // such entry, or the container already closed (the caller then tries the disk).
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode);
+// True when a registered entry answers for the name (as OpenEmbeddedFile
+// would find it).
+bool IsEmbeddedFileName(const char* name);
 // Character by character until both end; '/' and '\' are equal to each other,
 // every other character only to itself. Difference of the first differing
 // pair, 0 when equal.

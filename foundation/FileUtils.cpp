@@ -9,6 +9,8 @@
 
 #include "foundation/Compression.h"
 #include "foundation/Crc32.h"
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/GameFilePath.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/SdlRWopsAdapter.h"
 #include "foundation/StreamRead.h"
@@ -300,8 +302,12 @@ void SetWindowCaption(const char* title, const char* icon) {
 void SetStandaloneGame(bool standalone) { standaloneGame = standalone; }
 bool IsStandaloneGame() { return standaloneGame; }
 
+// A name from the game data: inside the container, or on disk inside the
+// game's directory.
+static bool MayOpenGameDataName(const char* path) { return IsEmbeddedFileName(path) || IsGameDataDiskName(path); }
+
 Mix_Chunk* LoadSoundFile(const char* path) {
-  if (!path || !*path) return nullptr;
+  if (!path || !*path || !MayOpenGameDataName(path)) return nullptr;
   Mix_Chunk* chunk = nullptr;
   NormalizedPath normalized(path);
   if (normalized.get()) {
@@ -314,7 +320,7 @@ Mix_Chunk* LoadSoundFile(const char* path) {
 }
 
 Mix_Music* LoadMusicFile(const char* path) {
-  if (!path || !*path) return nullptr;
+  if (!path || !*path || !MayOpenGameDataName(path)) return nullptr;
   Mix_Music* music = nullptr;
   tvkRWops* stream = OpenFile(path, "rb");
   if (SDL_RWops* context = MakeSdlRWops(stream)) {

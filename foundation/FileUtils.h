@@ -54,10 +54,12 @@ void SetWindowCaption(const char* title, const char* icon);
 void SetStandaloneGame(bool standalone);
 bool IsStandaloneGame();
 // A sound from a file (or, in a standalone game, a packed sound of the
-// container); null when missing or undecodable. Clears SDL's error text.
+// container); null when missing or undecodable. A name the container does
+// not hold is looked up on disk only inside the game's directory (see
+// IsGameDataDiskName). Clears SDL's error text.
 Mix_Chunk* LoadSoundFile(const char* path);
-// Music through the stream layer (embedded files first); null when missing
-// or undecodable. Clears SDL's error text.
+// Music through the stream layer (embedded files first, then the disk as
+// for sounds); null when missing or undecodable. Clears SDL's error text.
 Mix_Music* LoadMusicFile(const char* path);
 
 // No image decoder is part of the handheld build: always null.

@@ -67,3 +67,10 @@ const char* MakeGameFilePath(const char* name) {
   path.Append(file);
   return path.GetCharBuf();
 }
+
+bool IsGameDataDiskName(const char* name) {
+  if (!name || !name[0]) return false;
+  if (!is_absolute(name) && !has_parent_part(name)) return true;
+  tvkLog(TVK_LOG_WARNING, "FILE", "file name \"%s\" refused: it leaves the game's directory", name);
+  return false;
+}

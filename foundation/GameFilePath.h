@@ -19,4 +19,11 @@ const char* GetGameStartDirectory();
 // next call.
 const char* MakeGameFilePath(const char* name);
 
+// Whether a file name that game data gives (a sound, a piece of music) may
+// be looked up on disk, where it is taken relative to the game's directory:
+// false, with a warning naming it, for an absolute path (leading slash or
+// backslash, a drive letter) or one with a ".." part. Names the container's
+// file table holds are not asked about.
+bool IsGameDataDiskName(const char* name);
+
 #endif

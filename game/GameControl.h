@@ -202,7 +202,8 @@ class GameControl {
   tvkString GetLoadDirectory() const { return loadDirectory; }
   tvkString GetEditorDirectory() const { return editorDirectory; }
   tvkString GetStartDirectory() const { return startDirectory; }
-  void SetStartDirectory(const tvkString& directory) { startDirectory = directory; }
+  // Also the directory the game's files are confined to (MakeGameFilePath).
+  void SetStartDirectory(const tvkString& directory);
   // Fills the value of every user variable with zero bytes (entering play).
   void ClearVariables();
   // Asked by RemoveActor before it drops an emptied name list: always false.

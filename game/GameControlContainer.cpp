@@ -48,12 +48,17 @@ bool RefuseKeepingReason(const char* general) {
 
 }  // namespace
 
+void GameControl::SetStartDirectory(const tvkString& directory) {
+  startDirectory = directory;
+  tvkString copy(directory);
+  SetGameStartDirectory(copy.GetCharBuf());
+}
+
 bool GameControl::OpenGame(tvkString& path) {
   SDL_ClearError();
   ClearGameOpenFailure();
   tvkString candidates[kGameDataCandidateCount];
   MakeGameDataCandidates(path, startDirectory, candidates);
-  SetGameStartDirectory(startDirectory.GetCharBuf());
   int opened = 0;
   tvkRWops* file = OpenFirstCandidate(candidates, &opened);
   if (!file) return false;

@@ -15,6 +15,7 @@
 #include "actors/Sequence.h"
 #include "foundation/stCursor.h"
 #include "game/FramePacer.h"
+#include "game/FrameStep.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
@@ -106,6 +107,8 @@ void GameControl::RunFrameStep() {
   mouseX = frameMouseX;
   mouseY = frameMouseY;
 }
+
+void RunFrameStep(GameControl& controller) { controller.RunFrameStep(); }
 
 void GameControl::MeasureFrameTime() {
   uint32_t now = tvkGetTicks();

@@ -8,6 +8,8 @@ void GameControl::ResetAfterLoadError() {
   gameStream = nullptr;
   gameFileVersion = 0;
   SetGameFileVersion(0);
-  // A fresh view: the player still has its screen actor after a refused game.
-  new Actor(Actor::ViewName(), nullptr, kActorView, 0, 0, false, nullptr, false, -1);
+  // A fresh view, so that the controller still has one after a refused game;
+  // one that is left already serves (refusals must not pile up views).
+  GlSList<Actor*>* views = ActorsByName().Find(Actor::ViewName());
+  if (!views || views->Empty()) new Actor(Actor::ViewName(), nullptr, kActorView, 0, 0, false, nullptr, false, -1);
 }

@@ -18,9 +18,11 @@
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
+#include "game/HandheldButtons.h"
 #include "game/MainLoop.h"
 #include "game/ScreenHooks.h"
 #include "game/StartupHooks.h"
+#include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -97,6 +99,14 @@ SDL_Surface* OpenDesktopGameScreen(int width, int height, Uint32 flags) {
   return OpenScreen(width, height, 0, flags);
 }
 
+// The handheld's buttons are its joystick 0. Where the button device exists
+// it is opened as the device's joystick driver would open it; a joystick SDL
+// knows of is opened as well.
+void OpenJoystick() {
+  if (access(ButtonDevicePath(), F_OK) == 0) TheHandheldButtons().Open();
+  if (SDL_NumJoysticks() > 0) gJoystick = SDL_JoystickOpen(0);
+}
+
 }  // namespace
 
 PlayerVariant HandheldPlayerVariant() {
@@ -140,13 +150,12 @@ int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
 }
 
 int RunPlayer(int argc, char** argv) {
-  InitPlayer();
+  if (!InitPlayer()) return gRequestedExitCode;
   tvkString name;
   tvkString directory;
   ChooseGameFile(argc, argv, name, directory);
   GameControl* controller = TheGameControl();
   controller->SetStartDirectory(directory);
-  SetGameStartDirectory(directory.GetCharBuf());
   if (!controller->OpenGame(name)) {
     // The full reason (SDL's error text is short), kept past the shutdown.
     std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
@@ -166,26 +175,26 @@ int RunPlayer(int argc, char** argv) {
   return kExitNormal;
 }
 
-void InitPlayer() {
+bool InitPlayer() {
   const SDL_version* linked = SDL_Linked_Version();
   if (linked->minor <= 1) {
     std::puts("SDL version must be at least 1.2.0");
     std::fflush(stdout);
     ExitPlayer(kExitSdlTooOld);
-    return;
+    return false;
   }
   if (SDL_Init(gVariant.initFlags) < 0) {
     std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
     std::fflush(stdout);
     ExitPlayer(kExitSdlInitFailed);
-    return;
+    return false;
   }
-  if (gVariant.openJoystick && SDL_NumJoysticks() > 0) gJoystick = SDL_JoystickOpen(0);
+  if (gVariant.openJoystick) OpenJoystick();
   GameControl* controller = new GameControl;
   SDL_Surface* screen = OpenScreen(controller->width, controller->height, gVariant.screenDepth, gVariant.screenFlags);
   if (!screen) {
     ExitPlayer(kExitNoVideoMode);
-    return;
+    return false;
   }
   if (!(screen->flags & SDL_OPENGL)) CaptionPrefixText().Append("-");
   CaptionPrefixText().Append(" ");
@@ -201,6 +210,7 @@ void InitPlayer() {
   int mouseY = 0;
   SDL_GetMouseState(&mouseX, &mouseY);
   srandom(unsigned(mouseX + mouseY) + unsigned(time(nullptr)) + tvkGetTicks());
+  return true;
 }
 
 SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags) {
@@ -225,6 +235,7 @@ void ShutdownPlayer() {
     SDL_JoystickClose(gJoystick);
     gJoystick = nullptr;
   }
+  TheHandheldButtons().Close();
   if (GameControl* controller = TheGameControl()) {
     controller->SetGameMode(false, true);
     DeleteGameControl(controller);

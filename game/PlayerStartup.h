@@ -50,8 +50,9 @@ int PlayerMain(int argc, char** argv, const PlayerVariant& variant);
 // ShutdownPlayer. kExitNoGame when the game cannot be opened, else 0.
 int RunPlayer(int argc, char** argv);
 // Media library checks and start, controller, screen, engine, random seed;
-// ends the process (through ExitPlayer) when one of them fails.
-void InitPlayer();
+// ends the process (through ExitPlayer) when one of them fails. False only
+// when such an end returned (a test's exit hook).
+bool InitPlayer();
 // Sets the video mode without OpenGL; null when SDL refuses it.
 SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags);
 // Post-load set-up, then lets the pacing raise the first frame. argument is

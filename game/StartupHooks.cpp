@@ -3,7 +3,6 @@
 
 #include <SDL/SDL.h>
 
-#include "actors/Actor.h"
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
@@ -29,8 +28,6 @@ bool NoAutoIndent() { return false; }
 SDL_Surface* LookUpImage(const char* name) { return FindGameDataImage(name); }
 
 }  // namespace
-
-// SpriteActorHasTiles is the registry's (GameControlActorRegistry.cpp).
 
 SDL_Surface* FindGameDataImage(const char* name) {
   KrStage* engine = KrStage::Engine();

@@ -5,15 +5,12 @@
 #ifndef TVK_GAME_STARTUPHOOKS_H
 #define TVK_GAME_STARTUPHOOKS_H
 
-class KrSprite;
 struct SDL_Surface;
 
-// Installs all of them. decodeImages: whether an image found among the game
+// Installs all of them (the tile-layer query is the registry's
+// SpriteActorHasTiles). decodeImages: whether an image found among the game
 // data is decoded (the desktop) or not (the handheld has no image decoder).
 void InstallStartupHooks(bool decodeImages);
-
-// True when the sprite's user data is a live actor with a tile layer.
-bool SpriteActorHasTiles(KrSprite* sprite);
 
 // The binary-data resource of that name in the engine's vault, decoded as a
 // BMP image when decoding is on; null otherwise.

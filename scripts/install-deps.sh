@@ -9,7 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libvorbisidec-dev
   liblzo2-dev libucl-dev zlib1g-dev
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()

@@ -61,7 +61,9 @@ class SoundLoadingTest : public ::testing::Test {
     SetStandaloneGame(true);
   }
 
-  const std::string path_ = fixture::TemporaryPath("sounds");
+  // Files are named as a game names them: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  const std::string path_ = fixture::TemporaryName("sounds");
   tvkRWops* container_ = nullptr;
   uint32_t savedVersion_ = 0;
   bool savedPrefixed_ = false;

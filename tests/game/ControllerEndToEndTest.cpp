@@ -37,7 +37,9 @@ class ControllerEndToEnd : public EventQueueTest {
 
   std::string audioOut_ = fixture::TemporaryPath("e2e-audio.raw");
   std::string buttons_ = fixture::TemporaryPath("e2e-buttons");
-  std::string sound_ = fixture::TemporaryPath("e2e-sound.wav");
+  // Named as a game names it: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  std::string sound_ = fixture::TemporaryName("e2e-sound.wav");
 };
 
 TEST_F(ControllerEndToEnd, FramesKeysButtonsAndSound) {

@@ -13,6 +13,7 @@
 
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/FileUtils.h"
+#include "foundation/GameFilePath.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -140,6 +141,7 @@ class OpenGameTest : public ::testing::Test {
     SetStandaloneGame(false);
     for (const std::string& file : written_) std::remove(file.c_str());
     rmdir(directory_.c_str());
+    SetGameStartDirectory(nullptr);
     SDL_Quit();
   }
 
@@ -186,6 +188,19 @@ TEST_F(OpenGameTest, ADatNextToTheGivenFileWinsAndItsFilesOpenByName) {
   EXPECT_EQ(ReadEmbedded("b"), "B");
   // The vault was read at the data start: its record is there by name.
   EXPECT_NE(stage_->Vault()->GetTextData(tvkString("notes")), nullptr);
+}
+
+TEST_F(OpenGameTest, GameFilePathsLieInTheGamesDirectory) {
+  fixture::GameFileWriter game = fixture::MinimalGame();
+  Write("paths.dat", game);
+  ASSERT_TRUE(Open("paths")) << SDL_GetError();
+  const char* path = MakeGameFilePath("saves\\level.dat");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), directory_ + "/level.dat");
+  tvkLogCapture log;
+  EXPECT_EQ(MakeGameFilePath("/etc/passwd"), nullptr);
+  EXPECT_EQ(MakeGameFilePath("../outside.dat"), nullptr);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "FILE"), 2u);
 }
 
 TEST_F(OpenGameTest, AnEmptyFileTableLeavesNamesToTheDisk) {

@@ -83,9 +83,11 @@ class PlayAudioTest : public ::testing::Test {
 
   GameControl* controller_ = nullptr;
   std::string output_ = fixture::TemporaryPath("disk-audio.raw");
-  std::string sound_ = fixture::TemporaryPath("sound.wav");
-  std::string other_ = fixture::TemporaryPath("other.wav");
-  std::string longSound_ = fixture::TemporaryPath("long.wav");
+  // Sounds are named as a game names them: inside the game's directory.
+  fixture::ScopedScratchDirectory scratch_;
+  std::string sound_ = fixture::TemporaryName("sound.wav");
+  std::string other_ = fixture::TemporaryName("other.wav");
+  std::string longSound_ = fixture::TemporaryName("long.wav");
 };
 
 // Levels worked by hand: a pan of p leaves one side at 255 and scales the

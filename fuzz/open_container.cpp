@@ -1,0 +1,86 @@
+// Fuzz target: a whole game file opened by the player. The input is written
+// as a game file and opened as start-up opens it: candidate names, trailer,
+// vault at the data start, game stream at the vault's continue position,
+// play, the embedded-file table; then a few frames run (regions load the
+// actors) and play is left again. Nothing may crash, leak or hang, and a
+// refusal leaves no file open and no half-registered table behind.
+#include <SDL/SDL.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/EmbeddedFiles.h"
+#include "foundation/FileUtils.h"
+#include "game/GameControl.h"
+#include "game/MainLoop.h"
+#include "game/StartupHooks.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+constexpr int kFrames = 3;
+
+struct Player {
+  std::string directory;
+  KrStage* stage = nullptr;
+  GameControl* controller = nullptr;
+};
+
+void RemoveScratch() {
+  static std::string* directory = nullptr;
+  if (!directory) return;
+  std::remove((*directory + "/game.dat").c_str());
+  rmdir(directory->c_str());
+}
+
+Player& ThePlayer() {
+  static Player player;
+  if (player.controller) return player;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  tvkLogSetShownLevel(TVK_LOG_ERROR);
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+  char pattern[] = "/tmp/tvk_fuzz_container_XXXXXX";
+  player.directory = mkdtemp(pattern) ? pattern : "/tmp";
+  player.stage = new KrStage(SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+  InstallStartupHooks(false);
+  player.controller = new GameControl;
+  player.controller->CreateAxis();
+  atexit(RemoveScratch);
+  return player;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Player& player = ThePlayer();
+  std::string path = player.directory + "/game.dat";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  GameControl& controller = *player.controller;
+  controller.SetStartDirectory(tvkString(player.directory.c_str()));
+  tvkString name("game");
+  if (controller.OpenGame(name)) {
+    SDL_Event frame = {};
+    frame.type = kFrameEvent;
+    for (int i = 0; i < kFrames; ++i) controller.HandleEvent(frame);
+  }
+  // What a load-game event does before opening the next game.
+  controller.gameStream = nullptr;
+  controller.SetGameMode(false, false);
+  controller.ClearGame();
+  player.stage->ResetVault();
+  FreeEmbeddedFiles();
+  controller.embeddedFiles = nullptr;
+  controller.standalone = 0;
+  SetStandaloneGame(false);
+  return 0;
+}
