@@ -124,6 +124,13 @@ TEST_F(ActorMotionTest, MoveToRelativeToAnActorThatIsGoneDoesNothing) {
   EXPECT_DOUBLE_EQ(mover->Vars()->xvelocity, 0);
 }
 
+TEST_F(ActorMotionTest, APointThatIsNotANumberCountsAsZero) {
+  Actor* mover = At("mover", 10, 10);
+  mover->MoveTo(std::nan(""), 30, 1, "Game Center");
+  EXPECT_DOUBLE_EQ(mover->targetX, 0);
+  EXPECT_DOUBLE_EQ(mover->targetY, 30);
+}
+
 TEST_F(ActorMotionTest, WithoutVelocityAMoveNeverEnds) {
   Actor* mover = At("mover", 0, 0);
   mover->MoveTo(0, 0, 0, "Game Center");
@@ -159,6 +166,19 @@ TEST_F(ActorMotionTest, PathsTheirOriginAndRandomPaths) {
   EXPECT_EQ(hero->xPath, nullptr);
   hero->SetFollowMouse(1);
   EXPECT_EQ(hero->followMouseAxis, 1);
+}
+
+TEST_F(ActorMotionTest, ACopyOfAnActorOnARandomPathDrawsItsOwn) {
+  Path* only = new Path(tvkString("only"), 2, 10);
+  controller->paths.Add(tvkString("only"), only);
+  Actor* source = At("source", 5, 6);
+  source->randomPath = 1;
+  Actor* copy = source->CreateClone(false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->randomPath);
+  EXPECT_EQ(copy->xPath, only);
+  EXPECT_EQ(copy->yPath, only);
+  EXPECT_EQ(source->xPath, nullptr);
 }
 
 TEST_F(ActorMotionTest, AnimationIndexesCountFromTheFirstOwnAnimation) {
