@@ -325,6 +325,44 @@ TEST_F(HeadlessGameTest, ACollisionRunsOncePerContactAndItsFinishOnceWhenTheyPar
   EXPECT_EQ(firstFinish, 72);
 }
 
+struct SparkCounts {
+  std::vector<int> sparks;  // by frame - 1
+};
+
+void RecordSparks(int, void* context) { static_cast<SparkCounts*>(context)->sparks.push_back(CountOf("spark")); }
+
+// "spawner" starts the 200 ms timer "tick" in its Create Actor event (run
+// when the region loads it, in frame 2); every tick creates a "spark". After
+// frame k the game clock stands 33 (k - 2) ms past the start of the timer,
+// so floor(33 (k - 2) / 200) sparks exist.
+TEST_F(HeadlessGameTest, ATimerCreatesActorsAtItsInterval) {
+  fixture::GameSpec spec = GameWith({Box("spawner", 100, 100, 10, 10, kBlue)});
+  spec.actors.push_back(Box("spark", 0, 0, 2, 2, kRed));
+  fixture::TimerSpec tick;
+  tick.name = "tick";
+  tick.interval = 200;
+  spec.timers.push_back(tick);
+  fixture::ActionTable table;
+  table.name = "spawner";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionCreateTimer, kEventCreateActor).Target("Event Actor").TimerParams("tick", 200).Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventTimer)
+                              .EventName("tick")
+                              .CreateActorParams("spark", "", "", "", 300, 10, true)
+                              .Data());
+  spec.actions.push_back(table);
+  SparkCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "timer");
+  options.frames = 40;
+  options.afterFrame = RecordSparks;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 40);
+  for (int frame : {5, 9, 15, 22, 35, 40})
+    EXPECT_EQ(counts.sparks[frame - 1], kFramePeriod * (frame - 2) / 200) << "after frame " << frame;
+}
+
 TEST(InputScriptText, EveryEventKindReadsAndBadLinesAreNamed) {
   std::vector<harness::InputEvent> events;
   std::string error;
