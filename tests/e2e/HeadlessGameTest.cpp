@@ -363,6 +363,59 @@ TEST_F(HeadlessGameTest, ATimerCreatesActorsAtItsInterval) {
     EXPECT_EQ(counts.sparks[frame - 1], kFramePeriod * (frame - 2) / 200) << "after frame " << frame;
 }
 
+struct GoneCounts {
+  std::vector<int> gone, runners;  // by frame - 1
+};
+
+void RecordGone(int, void* context) {
+  static_cast<GoneCounts*>(context)->gone.push_back(CountOf("gone"));
+  static_cast<GoneCounts*>(context)->runners.push_back(CountOf("runner"));
+}
+
+// "runner" moves right 4 pixels per frame along "dash" from x = 280 (it is
+// at 280 + 4 (k - 2) after frame k); its Out of Vision record creates a
+// "gone" in every frame it spends wholly outside the 320-pixel view (margin
+// 0): none while any of it shows (up to frame 11, x = 316), then one per
+// frame from frame 12 (x = 320) on. It belongs to a load region, so leaving
+// the view does not destroy it.
+TEST_F(HeadlessGameTest, AnActorOutsideTheViewGetsOutOfVisionEveryFrameAndStaysWithItsRegion) {
+  fixture::ActorRecordSpec runner = Box("runner", 280, 100, 10, 10, kGreen);
+  runner.xPath = "dash";
+  fixture::GameSpec spec = GameWith({runner});
+  spec.actors.push_back(Box("gone", 0, 0, 2, 2, kRed));
+  fixture::PathSpec dash;
+  dash.name = "dash";
+  dash.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{400, 0, 0, 0, 0, 1, 100}};
+  spec.paths.push_back(dash);
+  fixture::ActionTable table;
+  table.name = "runner";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventOutOfVision)
+                              .CreateActorParams("gone", "", "", "", 10, 10, true)
+                              .Data());
+  spec.actions.push_back(table);
+  GoneCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "leave");
+  options.frames = 40;
+  options.capture = {8, 11, 20};
+  options.afterFrame = RecordGone;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 40);
+  Area at8 = AreaOf(run.screens[8], kGreen);
+  EXPECT_EQ(at8.xmin, 280 + 4 * 6);
+  EXPECT_EQ(at8.xmax, 280 + 4 * 6 + 9);
+  Area at11 = AreaOf(run.screens[11], kGreen);
+  EXPECT_EQ(at11.xmin, 316);
+  EXPECT_EQ(at11.xmax, 319);  // cut by the screen's edge
+  EXPECT_EQ(at11.pixels, 4 * 10);
+  EXPECT_TRUE(AreaOf(run.screens[20], kGreen).Empty());
+  for (int frame = 1; frame <= 40; ++frame)
+    EXPECT_EQ(counts.gone[frame - 1], frame <= 11 ? 0 : frame - 11) << "after frame " << frame;
+  EXPECT_EQ(counts.runners[40 - 1], 1);
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
 TEST(InputScriptText, EveryEventKindReadsAndBadLinesAreNamed) {
   std::vector<harness::InputEvent> events;
   std::string error;
