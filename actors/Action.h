@@ -212,6 +212,11 @@ class Action {
   void HandleCollision(Actor* actor, Actor* other);
   void HandleCollisionFinish(Actor* actor, Actor* other);
   void CheckAllCollisions(Actor* actor);
+  // The test against the names of the collision records (then the parent's).
+  void CheckCollisions(Actor* actor);
+  // One pair: a Collision event for actor when it touches other, else the
+  // end of their contact.
+  void TestCollisionPair(Actor* actor, Actor* other);
 
   // ---- Running one record --------------------------------------------------
 
@@ -235,6 +240,8 @@ class Action {
   static bool InCreateEvent();
   // The stamp the next event will draw.
   static uint32_t PeekNextStamp();
+  // Draws the stamp of a new event.
+  static uint32_t TakeEventStamp();
 
   // ---- Timers of Create Timer records ------------------------------------
 

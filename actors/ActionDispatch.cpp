@@ -94,6 +94,7 @@ bool Always(const stAction*) { return true; }
 
 bool Action::InCreateEvent() { return inCreateEvent; }
 uint32_t Action::PeekNextStamp() { return stampCounter; }
+uint32_t Action::TakeEventStamp() { return TakeStamp(); }
 
 // ---- Plain lists -------------------------------------------------------------
 

@@ -346,5 +346,3 @@ int ExecLoadGame(const char* path) {
   return 1;
 }
 
-// Least version until the physical response of collisions exists.
-int ExecPhysicalResponse(int, int, double, double, double, double) { return 0; }

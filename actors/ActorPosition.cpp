@@ -2,6 +2,7 @@
 // actions.
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/Collisions.h"
 #include "actors/ActorServices.h"
 #include "actors/Axis.h"
 #include "actors/stAction.h"
@@ -33,6 +34,7 @@ void Actor::SetPosition(double x, double y, bool snap) {
   vars->xscreen = image->CompositePlacement(0).x.ToIntRounded();
   vars->yscreen = image->CompositePlacement(0).y.ToIntRounded();
   movedFlag = 1;
+  NoteActorMoved(this);
 }
 
 void Actor::SetScreenPosition(double xscreen, double yscreen) {

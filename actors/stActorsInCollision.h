@@ -1,7 +1,8 @@
-// Two actors found in collision. The pair is unordered: (a, b) and (b, a)
-// are one key (stActorsInCollisionHash hashes them alike). The controller's
-// per-frame pair set keys on stActorsInCollision2, the actor code's global
-// set on stActorsInCollision; both are the same record.
+// Two actors found in collision. The actor code's set of pairs in contact
+// keys on stActorsInCollision, which is ordered: (event actor, collide actor)
+// and the reverse are two keys, one per side's Collision event. The
+// controller's per-frame pair set keys on stActorsInCollision2, which is
+// unordered. stActorsInCollisionHash hashes both kinds alike in either order.
 #ifndef TVK_ACTORS_STACTORSINCOLLISION_H
 #define TVK_ACTORS_STACTORSINCOLLISION_H
 
@@ -14,7 +15,7 @@ struct stActorsInCollision {
   Actor* second = nullptr;
 
   bool operator==(const stActorsInCollision& other) const {
-    return (first == other.first && second == other.second) || (first == other.second && second == other.first);
+    return first == other.first && second == other.second;
   }
 };
 

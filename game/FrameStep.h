@@ -1,5 +1,5 @@
-// The work of one game frame in play (actors, regions, drawing), run by the
-// event handler for every frame event.
+// The work of one game frame (GameControl::RunFrameStep), as a free
+// function for callers that hold the controller by reference.
 #ifndef TVK_GAME_FRAMESTEP_H
 #define TVK_GAME_FRAMESTEP_H
 

@@ -53,6 +53,11 @@ struct tvkRWops;
 // the actor code; process-wide (it outlives a controller).
 typedef GlMap<tvkString, GlSList<Actor*>, GlStringHash> ActorNameRegistry;
 ActorNameRegistry& ActorsByName();
+// The running actors that are active (in view, or kept active out of view),
+// by name; kept by the frame step's markers. Process-wide.
+ActorNameRegistry& ActiveActorsByName();
+// Takes a deleted actor out of the active-actors table.
+void ForgetActiveActor(Actor* actor);
 
 // Names of actor-side tables the controller keeps.
 typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorSet;
@@ -182,6 +187,9 @@ class GameControl {
   // (the variables table's data points into them); given back when a
   // variable is declared anew or the game is cleared.
   GlMap<script_addr_t, char, GlNumberHash<script_addr_t> > variableStorage;
+  // Held keys: the code each raw key was pressed as, so that its release
+  // lifts that code even when the key was remapped meanwhile.
+  KeyMap keysHeldAs;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -268,6 +276,27 @@ class GameControl {
   // True when no actor is modal or the actor descends from the modal one.
   bool AcceptsInput(Actor* actor) const;
 
+ private:
+  // The load-game event: false ends the main loop.
+  bool HandleLoadGameEvent();
+  // What follows the router for an event of a game that is not suspended.
+  void DispatchInput(SDL_Event& event);
+  void HandleKeyDown(SDL_Event& event);
+  void HandleKeyUp(SDL_Event& event);
+  void HandleMouseButtonDown(int x, int y, int button);
+  void HandleMouseButtonUp(int x, int y, int button);
+  void HandleMouseMotion(int x, int y);
+  void HandleResize(int newWidth, int newHeight);
+  // The mapped code of a raw key: a press maps it and remembers the result,
+  // a release gives the code its press got.
+  SDLKey MapHeldKey(SDLKey raw, bool press);
+  // Frame step pieces (GameControlFrameStep.cpp).
+  void MeasureFrameTime();
+  void MoveAlongPaths(Actor* actor);
+  void AnimateActor(Actor* actor);
+
+ public:
+
   // ==== Actor registry (GameControlActorRegistry.cpp) ====
 
   void AddActor(Actor* actor);
@@ -307,7 +336,31 @@ class GameControl {
 
   void PostMessage(Actor* sender, Actor* target, int value1, int value2);
   void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2);
+  // The actor sends itself the marker that takes it out of the collision
+  // set, or adds it to (removes it from) the active actors of its name.
+  void PostRemoveCollisionActor(Actor* actor);
+  void PostAddActiveActor(Actor* actor);
+  void PostRemoveActiveActor(Actor* actor);
+  // Delivers every queued message, also those queued meanwhile; markers
+  // change the controller's tables, other messages reach live targets.
   void DeliverActorMessages();
+  // Deletes actors whose deletion has been pending for over 10 seconds.
+  void DeleteExpiredActors();
+  // Held keys reach every running, enabled actor with key-down records.
+  void RepeatKeyDownEvents();
+  void RepeatHeldKeys(Actor* actor);
+  // One actor's share of a frame: path or velocity, mouse, draw event,
+  // view test, Move To, animation, deferred actions.
+  void UpdateActor(Actor* actor);
+  // The collision tests of every actor of the collision set (in play, at
+  // a zoom of exactly 1).
+  void CheckCollisions();
+  // Moves the Axis so that the view actor stands at the screen origin.
+  void FollowViewActor();
+  // Positions at the end of the frame, for the scripts' previous values.
+  void SaveActorPositions();
+  // One frame of play (the frame event).
+  void RunFrameStep();
 
   // ==== Game variables (GameControlVariableDeclaration.cpp, GameControlSavedVariables.cpp) ====
 
@@ -451,6 +504,11 @@ bool IsStandaloneNow();
 // rate measured at the last frame (scripts see it).
 extern uint32_t gFrameCounter;
 extern int real_fps;
+
+struct stCursor;
+// Shows the cursor of the hovered actor at the mouse position, or the
+// system cursor when there is none; with redraw the cursor is drawn at once.
+void ShowActorCursor(KrStage* engine, const stCursor* cursor, int x, int y, bool redraw);
 
 // The working directory when the controller was made.
 const tvkString& ControllerWorkingDirectory();

@@ -1,43 +1,84 @@
-// GameControl: the actor message queue.
-//
-// Least versions until the frame step exists: messages are queued and
-// DeliverActorMessages hands them out as described for the markers; the
-// active lists are not kept yet, so their markers change nothing.
+// GameControl: the actor message queue and the active-actors table its
+// markers keep.
 #include "actors/Actor.h"
 #include "game/GameControl.h"
 
+ActorNameRegistry& ActiveActorsByName() {
+  static ActorNameRegistry* table = new ActorNameRegistry();
+  return *table;
+}
+
+void ForgetActiveActor(Actor* actor) {
+  ActorNameRegistry& table = ActiveActorsByName();
+  GlSList<Actor*>* list = table.Find(actor->GetName());
+  if (!list) return;
+  while (list->Remove(actor)) {
+  }
+  if (list->Empty()) table.Remove(actor->GetName());
+}
+
 void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int value2) {
+  if (!sender || !target) return;
   tvkString name = IsValidActor(target) ? target->GetName() : tvkString();
   messageQueue.PushBack(new ActorMessage(sender, target, value1, value2, name));
 }
 
 void GameControl::PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) {
+  if (!sender) return;
   GlSList<Actor*>* list = ActorsByName().Find(name);
   GlSListIterator<Actor*> it(list);
-  for (it.Begin(); !it.Done(); it.Next())
-    PostMessage(sender, it.Current(), value1, value2);
+  for (it.Begin(); !it.Done(); it.Next()) PostMessage(sender, it.Current(), value1, value2);
 }
 
+void GameControl::PostRemoveCollisionActor(Actor* actor) {
+  PostMessage(actor, actor, kMessageRemoveCollisionActor, kMessageRemoveCollisionActor);
+}
+
+void GameControl::PostAddActiveActor(Actor* actor) {
+  PostMessage(actor, actor, kMessageAddActiveActor, kMessageAddActiveActor);
+}
+
+void GameControl::PostRemoveActiveActor(Actor* actor) {
+  PostMessage(actor, actor, kMessageRemoveActiveActor, kMessageRemoveActiveActor);
+}
+
+namespace {
+
+void AddActive(Actor* actor) {
+  ActorNameRegistry& table = ActiveActorsByName();
+  GlSList<Actor*>* list = table.FindOrAdd(actor->GetName());
+  if (list && !list->Find(actor)) list->PushBack(actor);
+}
+
+void RemoveActive(Actor* actor, const tvkString& name) {
+  ActorNameRegistry& table = ActiveActorsByName();
+  GlSList<Actor*>* list = table.Find(name);
+  if (!list) return;
+  list->Remove(actor);
+  if (list->Empty()) table.Remove(name);
+}
+
+}  // namespace
+
 void GameControl::DeliverActorMessages() {
-  GlSList<ActorMessage*> due = messageQueue;
-  messageQueue.Clear();
-  GlSListIterator<ActorMessage*> it(due);
-  for (it.Begin(); !it.Done(); it.Next()) {
-    ActorMessage* message = it.Current();
+  // Handlers may queue more: they are delivered in this pass too.
+  while (!messageQueue.Empty()) {
+    ActorMessage* message = messageQueue.Front();
+    messageQueue.PopFront();
     Actor* target = message->target;
     bool marker = message->value1 == message->value2;
-    if (!IsValidActor(target)) {
-      // The target is gone: nothing to deliver.
-    } else if (marker && message->value1 == kMessageDestroyActor) {
-      if (target->IsDestroyRequested()) delete target;
+    bool live = IsValidActor(target);
+    if (marker && message->value1 == kMessageDestroyActor) {
+      if (live && target->IsDestroyRequested()) delete target;
     } else if (marker && message->value1 == kMessageRemoveCollisionActor) {
       collisionActors.Remove(target);
-    } else if (marker && (message->value1 == kMessageAddActiveActor ||
-                          message->value1 == kMessageRemoveActiveActor)) {
-      // The active lists come with the frame step.
-    } else {
-      target->OnActorMessage(IsValidActor(message->sender) ? message->sender : nullptr,
-                             message->value1, message->value2);
+    } else if (marker && message->value1 == kMessageAddActiveActor) {
+      if (live) AddActive(target);
+    } else if (marker && message->value1 == kMessageRemoveActiveActor) {
+      RemoveActive(target, message->targetName);
+    } else if (live) {
+      target->OnActorMessage(IsValidActor(message->sender) ? message->sender : nullptr, message->value1,
+                             message->value2);
     }
     delete message;
   }

@@ -11,6 +11,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "game/ActorNameStates.h"
+#include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrSprite.h"
@@ -72,6 +73,8 @@ void GameControl::IndexRunningActor(Actor* actor) {
 
 void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   if (!IsValidActor(actor)) return;
+  ForgetActiveActor(actor);
+  ForgetCollisionPairsOf(actor);
   // Children of a deleted actor are moved to the root by the actor itself
   // (every actor, not only editing copies), so detachChildren asks nothing
   // more here.

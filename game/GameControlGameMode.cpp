@@ -9,6 +9,7 @@
 #include "actors/RegionLoad.h"
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
+#include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "interpreter/script_services.h"
 #include "platform/tvkLog.h"
@@ -165,5 +166,9 @@ bool GameControl::SetGameMode(bool enter, bool) {
     LeavePlay(*this);
   }
   modeChangeTime = tvkGetTicks();
+  // The first frame after a mode change measures from here, not from the
+  // last frame of the previous mode (which would make a huge speed factor).
+  lastFrameTime = modeChangeTime;
+  ::ClearCollisionPairs();
   return true;
 }

@@ -1,5 +1,6 @@
 // Pause and suspension: both stop the game clock; a suspended game also
 // forgets what is held, and its keys are released on resume.
+#include <cstring>
 #include "game/GameControl.h"
 #include "game/GameClock.h"
 #include "platform/tvkLog.h"
@@ -30,7 +31,8 @@ void GameControl::SuspendGame(bool on) {
   // Actors see every held key released.
   GlMapIterator<SDLKey, char, GlNumberHash<SDLKey> > it(keysDown);
   for (it.Begin(); !it.Done(); it.Next()) {
-    SDL_Event release = {};
+    SDL_Event release;
+    std::memset(&release, 0, sizeof release);  // every byte: {} zeroes only the type
     release.type = SDL_KEYUP;
     release.key.type = SDL_KEYUP;
     release.key.state = SDL_RELEASED;

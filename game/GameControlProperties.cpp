@@ -59,6 +59,9 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
   viewMargin = newViewMargin;
   SetBackgroundColor(background);
   if (axis) axis->SetGameResolution(width, height);
-  Actor* view = GetActor(tvkString("view"), true, false, false);
+  // A standalone game reads actors on demand: finding its view here is what
+  // brings the view's record into play (nothing else would load it, and
+  // without a view no region ever loads its actors).
+  Actor* view = GetActor(tvkString("view"), true, false, true);
   if (reinterpret_cast<uintptr_t>(view) >= kFirstActorAddress) view->SetViewSize(width, height, centreView != 0);
 }

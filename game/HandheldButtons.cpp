@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/KeyCodes.h"
 #include "platform/ButtonDeviceHooks.h"
@@ -14,7 +15,8 @@ namespace {
 // A key event for a button, as the keyboard module would queue it: the
 // button's code, no scan code, modifiers or character.
 void PushButtonEvent(int code, bool pressed) {
-  SDL_Event event = {};
+  SDL_Event event;
+  std::memset(&event, 0, sizeof event);  // every byte: {} zeroes only the type
   event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.type = event.type;
   event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;

@@ -156,10 +156,12 @@ bool KrNodeTree::Contains(const KrImNode* node) const {
 }
 
 void KrNodeTree::Recompute() {
+  if (stage) stage->BeginDirtyBatch();
   for (int w = 0; w < stage->WindowCount(); ++w) {
     walkCounter = 1;
     RecomputeSubtree(root, root->invalid[0] != 0, root->visible[0] != 0, w);
   }
+  if (stage) stage->EndDirtyBatch();
   needsRecompute = 0;
 }
 

@@ -82,6 +82,8 @@ class KrNodeTree {
   KrImNode* DefaultParent() const { return defaultParent; }
   KrStage* Stage() const { return stage; }
   bool NeedsRecompute() const { return needsRecompute != 0; }
+  // The nodes the last full recompute walked (the tree's size then).
+  int NodesWalked() const { return walkCounter > 1 ? walkCounter - 1 : 0; }
   void SetNeedsRecompute() { needsRecompute = 1; }
 
  private:

@@ -123,6 +123,14 @@ void KrRedrawList::AppendClipped(KrBounds rect) {
   Append(rect, CellMask(rect));
 }
 
+namespace {
+int CountBits(uint32_t bits) {
+  int n = 0;
+  for (; bits; bits &= bits - 1) ++n;
+  return n;
+}
+}  // namespace
+
 void KrRedrawList::Collapse(const KrBounds& rect, uint32_t mask) {
   // Without a window the cells need not cover the entries, so only the
   // bounding box is sure to keep every dirty pixel.
@@ -138,7 +146,10 @@ void KrRedrawList::Collapse(const KrBounds& rect, uint32_t mask) {
   for (int i = 0; i < count; ++i) combined |= entries[i].mask;
   count = 0;
 
-  if (combined == 0xffffffffu) {
+  // When the cells to repaint make up half of the window or more, the whole
+  // window is cheaper: one rectangle to paint, and every later rectangle of
+  // the frame is contained at once instead of being merged into the cells.
+  if (combined == 0xffffffffu || CountBits(combined) * 2 >= kGridColumns * kGridRows) {
     Append(clip, CellMask(clip));
     return;
   }

@@ -142,6 +142,44 @@ void KrStage::Draw(bool recompute, GlGrowArray<KrBounds>* drawnRects) {
   if (shown->Count() > 0) FlushRects(shown);
 }
 
+namespace {
+// What visiting one node while painting a rectangle costs, in pixels
+// painted (measured with the scene benchmark).
+constexpr int64_t kPixelsPerNodeVisit = 32;
+}  // namespace
+
+void KrStage::PaintRect(int window, const KrBounds& r) {
+  if (fillFlags[window]) FillRect(r, fillColors[window]);
+  if (!tree) return;
+  KrImNode* root = tree->Root();
+  const KrBounds& rootBounds = root->TreeBounds(window);
+  if (rootBounds.IsValid() && rootBounds.Intersects(r)) tree->PaintSubtree(r, root, &drawTarget, window);
+}
+
+KrBounds KrStage::WholeWindowRect(int window) const {
+  const KrRedrawList& list = redrawLists[window];
+  KrBounds whole = windowRects[window];
+  if (list.IsClipped()) whole.DoIntersection(list.ClipRect());
+  return whole;
+}
+
+// Painting a rectangle costs its pixels plus a walk over the tree; painting
+// the window whole costs all its pixels and one walk. The window is painted
+// whole when that is the cheaper of the two.
+bool KrStage::PaintsWholeWindow(int window) const {
+  const KrRedrawList& list = redrawLists[window];
+  // Without a background fill, repainting untouched pixels would blend
+  // translucent images over themselves once more.
+  if (!fillFlags[window] || list.Count() < 2) return false;
+  KrBounds whole = WholeWindowRect(window);
+  int64_t wholeArea = int64_t(whole.Width()) * whole.Height();
+  if (wholeArea <= 0) return false;
+  int64_t dirtyArea = 0;
+  for (int i = 0; i < list.Count(); ++i) dirtyArea += int64_t(list.Rect(i).Width()) * list.Rect(i).Height();
+  int64_t walk = int64_t(tree ? tree->NodesWalked() : 0) * kPixelsPerNodeVisit;
+  return dirtyArea + list.Count() * walk >= wholeArea + walk;
+}
+
 void KrStage::DrawSoftware(GlGrowArray<KrBounds>* shown) {
   shown->Clear();
   if (fullRedraw) {
@@ -150,6 +188,10 @@ void KrStage::DrawSoftware(GlGrowArray<KrBounds>* shown) {
   } else {
     for (int w = 0; w < windowCount; ++w) {
       const KrRedrawList& list = redrawLists[w];
+      if (PaintsWholeWindow(w)) {
+        shown->PushBack(WholeWindowRect(w));
+        continue;
+      }
       for (int i = 0; i < list.Count(); ++i) shown->PushBack(list.Rect(i));
     }
   }
@@ -157,15 +199,16 @@ void KrStage::DrawSoftware(GlGrowArray<KrBounds>* shown) {
   bool painted = false;
   for (int w = 0; w < windowCount; ++w) {
     KrRedrawList& list = redrawLists[w];
+    if (list.Count() > 0 && PaintsWholeWindow(w)) {
+      // Painting the window once is cheaper than painting (and walking the
+      // tree for) rectangles that cover most of it; the pixels are the same.
+      PaintRect(w, WholeWindowRect(w));
+      painted = true;
+      list.Clear();
+      continue;
+    }
     for (int i = 0; i < list.Count(); ++i) {
-      const KrBounds& r = list.Rect(i);
-      if (fillFlags[w]) FillRect(r, fillColors[w]);
-      if (tree) {
-        KrImNode* root = tree->Root();
-        const KrBounds& rootBounds = root->TreeBounds(w);
-        if (rootBounds.IsValid() && rootBounds.Intersects(r))
-          tree->PaintSubtree(r, root, &drawTarget, w);
-      }
+      PaintRect(w, list.Rect(i));
       painted = true;
     }
     list.Clear();
@@ -242,7 +285,40 @@ int KrStage::WindowAt(int x, int y) const {
 }
 
 void KrStage::InvalidateRect(const KrBounds& rect, int window) {
-  redrawLists[ClampWindow(window)].AddRect(rect);
+  if (!batching) {
+    redrawLists[ClampWindow(window)].AddRect(rect);
+    return;
+  }
+  if (batchWhole) return;
+  KrBounds clipped = rect;
+  clipped.DoIntersection(WholeWindowRect(0));
+  if (!clipped.IsValid()) return;
+  batchRects.PushBack(clipped);
+  batchArea += int64_t(clipped.Width()) * clipped.Height();
+  // Painting rectangle by rectangle costs their pixels and a tree walk for
+  // each (the list keeps at most kMaxRects); the whole window costs its
+  // pixels and one walk.
+  KrBounds whole = WholeWindowRect(0);
+  int64_t walk = int64_t(tree ? tree->NodesWalked() : 0) * kPixelsPerNodeVisit;
+  int64_t rects = batchRects.Count() < KrRedrawList::kMaxRects ? batchRects.Count() : KrRedrawList::kMaxRects;
+  if (fillFlags[0] && batchArea + rects * walk >= int64_t(whole.Width()) * whole.Height() + walk) batchWhole = 1;
+}
+
+void KrStage::BeginDirtyBatch() {
+  if (batching++ > 0) return;
+  batchWhole = 0;
+  batchArea = 0;
+  batchRects.Clear();
+}
+
+void KrStage::EndDirtyBatch() {
+  if (batching == 0 || --batching > 0) return;
+  if (batchWhole) {
+    redrawLists[0].AddRect(WholeWindowRect(0));
+  } else {
+    for (int i = 0; i < batchRects.Count(); ++i) redrawLists[0].AddRect(batchRects[i]);
+  }
+  batchRects.Clear();
 }
 
 void KrStage::InvalidateTree() {

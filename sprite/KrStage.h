@@ -55,6 +55,12 @@ class KrStage {
   int WindowAt(int x, int y) const;
   void ResetVault();
   void InvalidateRect(const KrBounds& rect, int window = 0);
+  // Areas invalidated between these two (a tree recompute, a frame's actor
+  // updates) are gathered first: when so many change that painting the
+  // window whole is cheaper, the window is queued once instead of merging
+  // every area into the redraw list. Batches nest; the outermost end queues.
+  void BeginDirtyBatch();
+  void EndDirtyBatch();
   // Makes the next recompute walk redraw everything under the default parent.
   void InvalidateTree();
   // A one-line description of the engine and the screen.
@@ -94,6 +100,13 @@ class KrStage {
   void DeleteVault();
   void FillRect(const KrBounds& r, const KrColor& colour);
   void DrawSoftware(GlGrowArray<KrBounds>* shown);
+  // Fills and paints one rectangle of a window.
+  void PaintRect(int window, const KrBounds& rect);
+  // The window's rectangle (within its redraw list's clip).
+  KrBounds WholeWindowRect(int window) const;
+  // Whether painting the window whole costs less than painting its dirty
+  // rectangles one by one (same pixels either way).
+  bool PaintsWholeWindow(int window) const;
   void DrawOpenGL();
 
   SDL_Surface* screen;
@@ -108,6 +121,10 @@ class KrStage {
   KrColor fillColors[kMaxWindows];
   KrColor backgroundColor;
   uint8_t fullRedraw;
+  int batching = 0;
+  uint8_t batchWhole = 0;
+  int64_t batchArea = 0;
+  GlGrowArray<KrBounds> batchRects;
 };
 
 #endif

@@ -66,9 +66,11 @@ class ExecutorAudioTest : public ::testing::Test {
 
   GameControl* controller_ = nullptr;
   std::string output_ = fixture::TemporaryPath("executor-audio.raw");
-  // Sounds are named as a game names them: inside the game's directory.
+  std::string sound_ = fixture::TemporaryPath("executor-sound.wav");
+  // Game data names sound files relative to the game's directory (absolute
+  // paths are refused): the tests play from the scratch directory.
   fixture::ScopedScratchDirectory scratch_;
-  std::string sound_ = fixture::TemporaryName("executor-sound.wav");
+  std::string soundName_ = sound_.substr(sound_.rfind('/') + 1);
 };
 
 // Levels worked by hand: the mixer scales by volume / 128; a pan of p
@@ -85,7 +87,7 @@ TEST_F(ExecutorAudioTest, VolumeAndPanAreClampedIntoTheirRanges) {
   };
   for (const auto& c : cases) {
     if (!controller_) controller_ = new GameControl;
-    int result = ExecPlaySound(sound_.c_str(), c.volume, 1, c.pan);
+    int result = ExecPlaySound(soundName_.c_str(), c.volume, 1, c.pan);
     ASSERT_GE(result, 2) << c.volume << " " << c.pan;
     WaitForChannel(result - 2);
     std::vector<StereoFrame> frames = CloseAndReadSoundFrames();
@@ -100,7 +102,7 @@ TEST_F(ExecutorAudioTest, VolumeAndPanAreClampedIntoTheirRanges) {
 TEST_F(ExecutorAudioTest, AVolumeBelowZeroOrNotANumberIsSilent) {
   for (double volume : {-1.0, std::nan("")}) {
     if (!controller_) controller_ = new GameControl;
-    int result = ExecPlaySound(sound_.c_str(), volume, 1, 0);
+    int result = ExecPlaySound(soundName_.c_str(), volume, 1, 0);
     ASSERT_GE(result, 2);
     WaitForChannel(result - 2);
     EXPECT_TRUE(CloseAndReadSoundFrames().empty()) << volume;
@@ -108,13 +110,13 @@ TEST_F(ExecutorAudioTest, AVolumeBelowZeroOrNotANumberIsSilent) {
 }
 
 TEST_F(ExecutorAudioTest, LoopCountsPlayThatOftenAndZeroOrLessForever) {
-  int result = ExecPlaySound(sound_.c_str(), 1.0, 3, 0);
+  int result = ExecPlaySound(soundName_.c_str(), 1.0, 3, 0);
   ASSERT_GE(result, 2);
   WaitForChannel(result - 2);
   EXPECT_EQ(CloseAndReadSoundFrames().size(), size_t(3 * kSoundFrames));
   for (int loops : {0, -5}) {
     controller_ = new GameControl;
-    int channel = ExecPlaySound(sound_.c_str(), 1.0, loops, 0) - 2;
+    int channel = ExecPlaySound(soundName_.c_str(), 1.0, loops, 0) - 2;
     ASSERT_GE(channel, 0);
     SDL_Delay(400);  // four lengths of the sound
     EXPECT_TRUE(Mix_Playing(channel)) << loops;
@@ -125,10 +127,10 @@ TEST_F(ExecutorAudioTest, LoopCountsPlayThatOftenAndZeroOrLessForever) {
 }
 
 TEST_F(ExecutorAudioTest, MusicPlaysAtItsVolume) {
-  EXPECT_EQ(ExecPlayMusic(sound_.c_str(), 0.5, 1, 0), 1);
+  EXPECT_EQ(ExecPlayMusic(soundName_.c_str(), 0.5, 1, 0), 1);
   EXPECT_TRUE(Mix_PlayingMusic());
   EXPECT_EQ(Mix_VolumeMusic(-1), 64);
-  EXPECT_EQ(ExecPlayMusic(sound_.c_str(), 7.0, 1, 2), 1);
+  EXPECT_EQ(ExecPlayMusic(soundName_.c_str(), 7.0, 1, 2), 1);
   EXPECT_EQ(Mix_VolumeMusic(-1), 128);
 }
 

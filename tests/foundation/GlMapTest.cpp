@@ -629,13 +629,11 @@ struct TestPair {
   bool operator==(const TestPair& o) const { return (a == o.a && b == o.b) || (a == o.b && b == o.a); }
 };
 
-TEST(GlMap, ActorPairsHashAsTheSumAndMatchInEitherOrder) {
+TEST(GlMap, ActorPairsHashAlikeInEitherOrderAndMatchInEitherOrder) {
   int x = 0, y = 0, z = 0;
   TestPair xy{&x, &y};
   TestPair yx{&y, &x};
-  uint32_t sum = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&x) + reinterpret_cast<uintptr_t>(&y));
-  EXPECT_EQ(stActorsInCollisionHash(xy).hashValue, sum);
-  EXPECT_EQ(stActorsInCollisionHash(yx).hashValue, sum);
+  EXPECT_EQ(stActorsInCollisionHash(xy).hashValue, stActorsInCollisionHash(yx).hashValue);
   EXPECT_EQ(stActorsInCollisionHash(TestPair{nullptr, nullptr}).hashValue, 0u);
 
   GlMap<TestPair, char, stActorsInCollisionHash> pairs;
@@ -646,6 +644,30 @@ TEST(GlMap, ActorPairsHashAsTheSumAndMatchInEitherOrder) {
   EXPECT_EQ(pairs.Find(TestPair{&x, &z}), nullptr);
   EXPECT_TRUE(pairs.Remove(yx));
   EXPECT_EQ(pairs.numItems, 0);
+}
+
+// Pairs of actors from one allocator: a plain sum of addresses gives many
+// distinct pairs the same sum (a+d == b+c for evenly spaced actors); the
+// hash must spread them over the buckets.
+TEST(GlMap, DistinctActorPairsWithEqualAddressSumsSpreadOverBuckets) {
+  constexpr int kActors = 40;
+  constexpr uint32_t kBuckets = 64;
+  alignas(64) static char block[kActors * 64];
+  int bucketUse[kBuckets] = {};
+  int pairs = 0;
+  for (int a = 0; a < kActors; ++a) {
+    for (int b = a + 1; b < kActors; ++b) {
+      TestPair pair{reinterpret_cast<int*>(block + a * 64), reinterpret_cast<int*>(block + b * 64)};
+      ++bucketUse[stActorsInCollisionHash(pair).hashValue % kBuckets];
+      ++pairs;
+    }
+  }
+  // A plain sum puts all 780 pairs into the 77 sums a + b that 64-byte
+  // spacing allows, which fall into a single bucket modulo 64. Spread, no
+  // bucket holds more than three times its share.
+  int fullest = 0;
+  for (uint32_t b = 0; b < kBuckets; ++b) fullest = bucketUse[b] > fullest ? bucketUse[b] : fullest;
+  EXPECT_LE(fullest, 3 * pairs / static_cast<int>(kBuckets));
 }
 
 }  // namespace

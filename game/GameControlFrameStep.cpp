@@ -1,0 +1,353 @@
+// GameControl: one frame of play, run on the frame event. Messages, expired
+// actors, held keys, the frame time, every actor's update, collisions, the
+// view, the cursor, regions and the redraw, in that order.
+#include <SDL/SDL.h>
+
+#include <climits>
+#include <cmath>
+
+#include "actors/Action.h"
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "actors/Collisions.h"
+#include "actors/Path.h"
+#include "actors/RegionLoad.h"
+#include "actors/Sequence.h"
+#include "foundation/stCursor.h"
+#include "game/FramePacer.h"
+#include "game/FrameStep.h"
+#include "game/GameClock.h"
+#include "game/GameControl.h"
+#include "sprite/KrImage.h"
+#include "sprite/KrNodeTree.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrSprite.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+constexpr uint32_t kPendingDeletionAgeMs = 10000;
+constexpr double kEarlyFrameFactor = 0.9;
+constexpr int kCursorDepth = 65535;
+constexpr int kCursorMargin = 8;
+constexpr int kCursorFrameRate = 30;
+
+// Copies the actors of a list as it stands: updates may add and remove
+// actors of the same name.
+void CopyList(const GlSList<Actor*>* list, GlGrowArray<Actor*>* out) {
+  GlSListIterator<Actor*> it(list);
+  for (it.Begin(); !it.Done(); it.Next()) out->PushBack(it.Current());
+}
+
+// Steps a path position by one frame in a direction; true when it wrapped.
+bool StepPathPosition(double* position, bool forward, int frameCount, int lastFrame) {
+  int next = int(*position) + (forward ? 1 : -1);
+  if (next >= frameCount) {
+    *position = 0;
+    return true;
+  }
+  if (next < 0) {
+    *position = lastFrame;
+    return true;
+  }
+  *position = next;
+  return false;
+}
+
+int LastFrameOf(const Path* path) {
+  int count = path->GetFrameCount();
+  return count > 0 ? count - 1 : 0;
+}
+
+}  // namespace
+
+void GameControl::RunFrameStep() {
+  if (paused) return;
+  SetFrameDone(false);
+  SetFrameDue(false);
+  int frameMouseX = 0, frameMouseY = 0;
+  SDL_GetMouseState(&frameMouseX, &frameMouseY);
+  DeliverActorMessages();
+  DeleteExpiredActors();
+  RepeatKeyDownEvents();
+  MeasureFrameTime();
+  ActorNameRegistry& names = ActorsByName();
+  GlGrowArray<tvkString> nameList;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> it(names);
+  for (it.Begin(); !it.Done(); it.Next()) nameList.PushBack(it.Key());
+  KrStage* engine = KrStage::Engine();
+  // Every actor that moves queues its old and new areas: gathered, they
+  // become one window-sized area when that is cheaper to paint.
+  if (engine) engine->BeginDirtyBatch();
+  for (int n = 0; n < nameList.Count(); ++n) {
+    GlGrowArray<Actor*> actors;
+    CopyList(names.Find(nameList[n]), &actors);
+    for (int i = 0; i < actors.Count(); ++i)
+      if (IsValidActor(actors[i])) UpdateActor(actors[i]);
+  }
+  if (engine) engine->EndDirtyBatch();
+  CheckCollisions();
+  if (InGameMode() && viewActor && IsValidActor(viewActor)) FollowViewActor();
+  SaveActorPositions();
+  if (!InGameMode() || showCursorInPlay) {
+    const stCursor* cursor = nullptr;
+    if (hoveredActor && IsValidActor(hoveredActor) && AcceptsInput(hoveredActor)) cursor = hoveredActor->GetCursor();
+    if (engine) ShowActorCursor(engine, cursor, frameMouseX, frameMouseY, false);
+  }
+  if (InGameMode() && notFirstFrame) {
+    RegionLoad::UpdateView();
+    if (viewActor && IsValidActor(viewActor) && viewActor->createEventOwed && !viewActor->createEventFired &&
+        viewActor->GetAction())
+      viewActor->GetAction()->HandleCreateActor(viewActor);
+  }
+  if (engine) engine->Draw(true, nullptr);
+  RestoreVideoMode();
+  ++gFrameCounter;
+  notFirstFrame = 1;
+  mouseX = frameMouseX;
+  mouseY = frameMouseY;
+}
+
+void RunFrameStep(GameControl& controller) { controller.RunFrameStep(); }
+
+void GameControl::MeasureFrameTime() {
+  uint32_t now = tvkGetTicks();
+  lastFrameLength = static_cast<int>(now - lastFrameTime);
+  uint32_t length = static_cast<uint32_t>(lastFrameLength);
+  real_fps = length == 0 ? INT_MAX : static_cast<int>(1000.0 / length);
+  if (!motionCompensation || msPerFrame <= 0) {
+    speedFactor = 1.0;
+  } else {
+    speedFactor = static_cast<double>(length / static_cast<uint32_t>(msPerFrame));
+    if (speedFactor < kEarlyFrameFactor) speedFactor = kEarlyFrameFactor;
+  }
+  if (InGameMode() && real_fps > frameRate) real_fps = frameRate;
+  lastFrameTime = now;
+}
+
+void GameControl::DeleteExpiredActors() {
+  deleting = 1;
+  for (bool restart = true; restart;) {
+    restart = false;
+    uint32_t now = tvkGetTicks();
+    GlMapIterator<Actor*, unsigned int, GlPointerHash<Actor*> > it(pendingDeletions);
+    for (it.Begin(); !it.Done(); it.Next()) {
+      if (static_cast<uint32_t>(now - it.Value()) <= kPendingDeletionAgeMs) continue;
+      Actor* actor = it.Key();
+      if (IsValidActor(actor)) {
+        delete actor;  // its destructor drops the entry
+      }
+      pendingDeletions.Remove(actor);
+      restart = true;
+      break;
+    }
+  }
+  deleting = 0;
+}
+
+void GameControl::RepeatKeyDownEvents() {
+  if (!InGameMode() || keysDown.numItems == 0) return;
+  Action::ForEachAction(Action::GetKeyDownActions(), [this](Action* action) {
+    GlGrowArray<Actor*> actors;
+    CopyList(ActorsByName().Find(action->GetName()), &actors);
+    for (int i = 0; i < actors.Count(); ++i) {
+      Actor* actor = actors[i];
+      if (IsValidActor(actor) && actor->IsRunning() && actor->IsActive()) RepeatHeldKeys(actor);
+    }
+  });
+}
+
+void GameControl::RepeatHeldKeys(Actor* actor) {
+  if (!InGameMode() || !actor->GetAction() || !actor->GetAction()->HasKeyDown(true)) return;
+  GlGrowArray<SDLKey> held;
+  GlMapIterator<SDLKey, char, GlNumberHash<SDLKey> > it(keysDown);
+  for (it.Begin(); !it.Done(); it.Next()) held.PushBack(it.Key());
+  for (int i = 0; i < held.Count() && IsValidActor(actor); ++i) actor->OnKeyDown(held[i], i + 1);
+}
+
+void GameControl::UpdateActor(Actor* actor) {
+  if (!actor->IsRunning()) {
+    // Editing aids only: in play a stopped actor does nothing.
+    if (InGameMode()) return;
+    // Outside play only actors marked for editing updates run the update.
+    if (!actor->designFlag) return;
+  }
+  stActorVars* vars = actor->Vars();
+  if (!vars) return;
+  MoveAlongPaths(actor);
+  if (!IsValidActor(actor)) return;
+  if (actor->IsRunning() && actor->followMouseAxis != 3 && actor->GetParent()) {
+    FixedPoint local[2];
+    actor->GetParent()->GetImage()->ScreenToLocal(mouseX, mouseY, local, 0);
+    double x = vars->x, y = vars->y;
+    if (actor->followMouseAxis == 0 || actor->followMouseAxis == 1) x = local[0].ToInt();
+    if (actor->followMouseAxis == 0 || actor->followMouseAxis == 2) y = local[1].ToInt();
+    actor->SetPosition(x, y, false);
+  }
+  bool enabled = actor->IsRunning() && actor->IsActive();
+  if (InGameMode()) {
+    if (enabled) actor->OnDrawActor();
+    if (!IsValidActor(actor)) return;
+    if (notFirstFrame) actor->UpdateViewVisibility();
+    actor->UpdateMoveTo();
+    if (!IsValidActor(actor)) return;
+  }
+  if ((enabled || !InGameMode()) && actor->animationSteps != 0) {
+    AnimateActor(actor);
+    if (!IsValidActor(actor)) return;
+  }
+  actor->RunPendingActions();
+}
+
+void GameControl::MoveAlongPaths(Actor* actor) {
+  stActorVars* vars = actor->Vars();
+  Path* xPath = actor->xPath;
+  Path* yPath = actor->yPath;
+  bool wrapped = false;
+  if (xPath && yPath) {
+    bool forward = actor->xPathDirection != Actor::kBackward;
+    int count = xPath->GetFrameCount();
+    wrapped = StepPathPosition(&vars->pathxpos, forward, count, LastFrameOf(xPath));
+    bool wrappedY = StepPathPosition(&vars->pathypos, forward, yPath->GetFrameCount(), LastFrameOf(yPath));
+    if (wrapped) vars->pathypos = forward ? 0 : LastFrameOf(yPath);
+    wrapped = wrapped || wrappedY;
+    if (wrapped && InGameMode()) actor->OnPathFinish();
+    if (!IsValidActor(actor)) return;
+    actor->SetPosition(xPath->GetX(int(vars->pathxpos)) + actor->originX,
+                       xPath->GetY(int(vars->pathypos)) + actor->originY, false);
+    return;
+  }
+  if (xPath) {
+    bool forward = actor->xPathDirection != Actor::kBackward;
+    if (StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath)) && InGameMode())
+      actor->OnPathFinish();
+    if (!IsValidActor(actor)) return;
+    actor->SetPosition(xPath->GetX(int(vars->pathxpos)) + actor->originX, actor->GetImageY(), false);
+  }
+  if (yPath) {
+    bool forward = actor->yPathDirection != Actor::kBackward;
+    if (StepPathPosition(&vars->pathypos, forward, yPath->GetFrameCount(), LastFrameOf(yPath)) && InGameMode() &&
+        yPath != xPath)
+      actor->OnPathFinish();
+    if (!IsValidActor(actor)) return;
+    actor->SetPosition(actor->GetImageX(), yPath->GetY(int(vars->pathypos)) + actor->originY, false);
+  }
+  if (!actor->IsRunning()) return;
+  if (!xPath && vars->xvelocity != 0) actor->SetPosition(vars->x + vars->xvelocity * speedFactor, vars->y, false);
+  if (!yPath && vars->yvelocity != 0) actor->SetPosition(vars->x, vars->y + vars->yvelocity * speedFactor, false);
+}
+
+void GameControl::AnimateActor(Actor* actor) {
+  stActorVars* vars = actor->Vars();
+  KrSprite* sprite = actor->GetSprite();
+  bool forward = actor->animationForward != 0;
+  if (sprite) {
+    Sequence* sequence = actor->GetCurrentSequence();
+    if (!sequence || sequence->GetType() != Sequence::kFrameList) {
+      bool ended = sprite->Animate(forward, real_fps);
+      vars->animpos = sprite->Frame();
+      if (ended && InGameMode()) actor->OnAnimationFinish();
+    } else {
+      int index = static_cast<int>(vars->animpos);
+      bool ended = sequence->NextFrame(forward, &index, static_cast<uint16_t>(frameRate));
+      vars->animpos = sprite->Frame();
+      if (ended && InGameMode()) actor->OnAnimationFinish();
+      if (!IsValidActor(actor)) return;
+      sprite->ShowFrame(sequence->GetFrame(index));
+    }
+    if (!IsValidActor(actor)) return;
+  }
+  if (actor->animationSteps > 0) --actor->animationSteps;
+}
+
+void GameControl::CheckCollisions() {
+  if (!InGameMode() || !axis) return;
+  KrImage* axisImage = axis->GetImage();
+  if (!axisImage || axisImage->LocalPlacement().xScale != FixedPoint(1) ||
+      axisImage->LocalPlacement().yScale != FixedPoint(1))
+    return;
+  ClearCollisionPairs();
+  if (KrStage* engine = KrStage::Engine()) engine->Tree()->Recompute();
+  GlGrowArray<Actor*> actors;
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(collisionActors);
+  for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Key());
+  for (int i = 0; i < actors.Count(); ++i) {
+    Actor* actor = actors[i];
+    if (IsValidActor(actor) && actor->GetAction()) actor->GetAction()->CheckAllCollisions(actor);
+  }
+}
+
+void GameControl::FollowViewActor() {
+  if (!axis || !viewActor->Vars()) return;
+  double x = viewActor->Vars()->x, y = viewActor->Vars()->y;
+  if (viewActor->GetParent() != axis) {
+    const KrPlacement& composite = viewActor->GetImage()->CompositePlacement(0);
+    FixedPoint local[2];
+    axis->GetImage()->ScreenToLocalFixed(composite.x, composite.y, local, 0);
+    x = local[0].ToDouble();
+    y = local[1].ToDouble();
+  }
+  int ix = FixedPoint::FromDouble(x).ToIntRounded();
+  int iy = FixedPoint::FromDouble(y).ToIntRounded();
+  axis->SetPosition(-ix, -iy, false);
+}
+
+void GameControl::SaveActorPositions() {
+  GlGrowArray<Actor*> actors;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActiveActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) CopyList(&names.Value(), &actors);
+  for (int i = 0; i < actors.Count(); ++i)
+    if (IsValidActor(actors[i])) actors[i]->SavePositionVars();
+  if (viewActor && IsValidActor(viewActor)) viewActor->SavePositionVars();
+}
+
+namespace {
+
+uint8_t mouseVisible = 1;
+const stCursor* lastCursor = nullptr;
+tvkString lastCursorName;
+
+KrImNode* FindNode(KrStage* engine, const tvkString& name) { return engine->Tree()->NodeByName(name); }
+
+}  // namespace
+
+void ShowActorCursor(KrStage* engine, const stCursor* cursor, int x, int y, bool redraw) {
+  if (!engine || !engine->Tree()) return;
+  KrSpriteResource* resource = cursor ? engine->Vault()->GetSprite(cursor->imageName) : nullptr;
+  if (!resource) {
+    if (mouseVisible) {
+      KrBounds around(x, y, x, y);
+      around.Inflate(kCursorMargin);
+      engine->InvalidateRect(around, 0);
+      SDL_ShowCursor(SDL_ENABLE);
+    }
+    if (lastCursor && lastCursorName.length > 0)
+      if (KrImNode* node = FindNode(engine, lastCursorName)) node->SetVisible(0, -1);
+    lastCursor = nullptr;
+    return;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  KrImNode* node = FindNode(engine, cursor->imageName);
+  if (!node) {
+    KrSprite* sprite = new KrSprite(resource, nullptr);
+    sprite->SetDepth(kCursorDepth);
+    sprite->SetHitTestable(false);
+    engine->Tree()->Insert(nullptr, sprite);
+    sprite->Rename(cursor->imageName);
+    node = sprite;
+  }
+  node->SetPosition(FixedPoint(x), FixedPoint(y), -1);
+  if (lastCursor && !(lastCursorName == cursor->imageName))
+    if (KrImNode* old = FindNode(engine, lastCursorName)) old->SetVisible(0, -1);
+  node->SetVisible(mouseVisible ? 1 : 0, -1);
+  if (cursor->animate && node->AsSprite()) node->AsSprite()->Animate(true, kCursorFrameRate);
+  if (redraw) {
+    engine->Tree()->Recompute();
+    GlGrowArray<KrBounds> rects;
+    rects.PushBack(node->Bounds(0));
+    engine->FlushRects(&rects);
+    engine->InvalidateTree();
+  }
+  lastCursor = cursor;
+  lastCursorName = cursor->imageName;
+}

@@ -1,0 +1,280 @@
+// Collision events, the contact side, the physical response and the
+// collision test at a place, on solid rectangle actors whose overlaps are
+// worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actors/Collisions.h"
+#include "sprite/KrImage.h"
+#include "tests/actors/ExecutorTestFixture.h"
+
+namespace {
+
+class CollisionTest : public ExecutorTestFixture {
+ protected:
+  void SetUp() override {
+    ExecutorTestFixture::SetUp();
+    ClearCollisionPairs();
+    controller->gameMode = 1;
+  }
+  void TearDown() override {
+    controller->gameMode = 0;
+    ClearCollisionPairs();
+    ExecutorTestFixture::TearDown();
+  }
+
+  // A running solid square at (x, y), its Action made of the records.
+  Actor* Square(const char* name, double x, double y, int size, std::vector<fixture::Bytes> records = {}) {
+    if (!records.empty()) MakeAction(name, std::move(records));
+    Actor* actor = Running(name, kActorFilledRect);
+    actor->GetAction(true);
+    actor->SetImageSize(size, size);
+    actor->SetPosition(x, y, false);
+    actor->SavePositionVars();
+    if (!records.empty() || actor->GetAction()->HasCollision(true)) controller->AddCollisionActor(actor);
+    return actor;
+  }
+
+  static fixture::Bytes CollisionRecord(const char* other, uint8_t side, bool once, const char* script) {
+    return fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollision)
+        .Collision(other, side, once)
+        .ScriptName(script)
+        .Data();
+  }
+  static fixture::Bytes FinishRecord(const char* other, const char* script) {
+    return fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollisionFinish)
+        .EventName(other)
+        .ScriptName(script)
+        .Data();
+  }
+
+  // One collision step as the frame runs it: markers first, then the tests.
+  void CollisionStep() {
+    controller->DeliverActorMessages();
+    tree->Recompute();
+    controller->CheckCollisions();
+  }
+
+  int Count(const char* script) const { return static_cast<int>(TimesOf(script).size()); }
+};
+
+TEST(CollisionSides, AnglesFallOnTheSidesTheirRangesGive) {
+  struct Case {
+    double angle;
+    int side;
+    bool matches;
+  } cases[] = {
+      {45, 1, false},  {45, 3, true},   {90, 1, true},    {135, 1, true},  {136, 4, true},
+      {-135, 4, true}, {-134, 2, true}, {-45, 2, true},   {-44, 3, true},  {180, 6, true},
+      {0, 6, true},    {90, 5, true},   {-90, 5, true},   {0, 5, false},   {10, 7, false},
+      {10, 0, true},   {-1, 0, true},   {100, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CollisionSideMatches(c.angle, c.side), c.matches) << c.angle << " side " << c.side;
+}
+
+TEST_F(CollisionTest, OncePerContactRunsOnceWhilePlainRecordsRunEveryFrameAndFinishRunsOnceAtParting) {
+  Actor* a = Square("a", 0, 0, 20,
+                    {CollisionRecord("b", 0, true, "once"), FinishRecord("b", "finish")});
+  MakeAction("a2", {});
+  Actor* b = Square("b", 15, 0, 20);
+  Actor* c = Square("c", 0, 100, 20, {CollisionRecord("b", 0, false, "plain")});
+  c->SetPosition(15, 5, false);
+  CollisionStep();  // frame 1: a and c touch b
+  CollisionStep();  // frame 2: still touching
+  EXPECT_EQ(Count("once"), 1);
+  EXPECT_EQ(Count("plain"), 2);
+  EXPECT_EQ(Count("finish"), 0);
+  b->SetPosition(100, 100, false);
+  CollisionStep();
+  CollisionStep();
+  EXPECT_EQ(Count("finish"), 1);
+  EXPECT_EQ(Count("once"), 1);
+  b->SetPosition(15, 0, false);  // a new contact runs the once record again
+  CollisionStep();
+  EXPECT_EQ(Count("once"), 2);
+}
+
+TEST_F(CollisionTest, SideRecordsRunOnlyForTheSideTheOtherActorIsOn) {
+  Square("a", 0, 0, 20, {CollisionRecord("b", 1, false, "top"), CollisionRecord("b", 3, false, "left")});
+  Actor* b = Square("b", 0, 18, 20);  // straight below a: angle 90
+  CollisionStep();
+  EXPECT_EQ(Count("top"), 1);
+  EXPECT_EQ(Count("left"), 0);
+  b->SetPosition(18, 0, false);  // straight to its right: angle 0
+  CollisionStep();
+  EXPECT_EQ(Count("top"), 1);
+  EXPECT_EQ(Count("left"), 1);
+}
+
+TEST_F(CollisionTest, ContactDirectionPointsFromTheEventActorToTheOther) {
+  Actor* a = Square("a", 0, 0, 20);
+  Actor* b = Square("b", 18, 0, 20);
+  tree->Recompute();
+  EXPECT_NEAR(FindCollisionNormal(a, b, MOVE_BOTH_ACTORS, true), 0.0, 1e-9);
+  EXPECT_NEAR(FindCollisionNormal(b, a, MOVE_BOTH_ACTORS, true), 3.141592653589793, 1e-9);
+  b->SetPosition(0, 18, false);
+  tree->Recompute();
+  EXPECT_NEAR(FindCollisionNormal(a, b, MOVE_BOTH_ACTORS, true), 3.141592653589793 / 2, 1e-9);
+  // Asking for the angle only leaves both where they were.
+  EXPECT_EQ(a->Vars()->x, 0);
+  EXPECT_EQ(b->Vars()->y, 18);
+}
+
+// An event actor moving right at 4 pixels per frame meets a resting actor of
+// its size straight to its right: equal masses swap their velocities along
+// the contact direction (0 degrees), so E stops and K moves on at 4.
+TEST_F(CollisionTest, ElasticResponseSwapsVelocitiesOfEqualMassesAndSeparatesThem) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* k = Square("k", 18, 0, 20);
+  e->Vars()->xvelocity = 4;
+  tree->Recompute();
+  int result = 0;
+  AsEventOf(e, k, [&] { result = ExecPhysicalResponse(MOVE_BOTH_ACTORS, USE_SPECIFIED_MASS, 1, 1, 1, 1); });
+  EXPECT_EQ(result, 1);
+  EXPECT_NEAR(e->Vars()->xvelocity, 0, 1e-9);
+  EXPECT_NEAR(e->Vars()->yvelocity, 0, 1e-9);
+  EXPECT_NEAR(k->Vars()->xvelocity, 4, 1e-9);
+  EXPECT_NEAR(k->Vars()->yvelocity, 0, 1e-9);
+  // Separated by equal half-pixel steps in opposite directions until apart.
+  tree->Recompute();
+  EXPECT_EQ(e->GetImage()->CollisionCount(k->GetImage(), 0), 0);
+  EXPECT_LT(e->Vars()->x, 0);
+  EXPECT_NEAR(e->Vars()->x + k->Vars()->x, 18, 1e-9);
+}
+
+// Masses 1 and 3, E at 8 px/frame into a resting K: k = 2 (0 - 8) / 4 = -4,
+// vE' = 8 - 4 * 3 = -4, vK' = 0 + 4 * 1 = 4; then multipliers 0.5 and 2.
+TEST_F(CollisionTest, ElasticResponseWeighsMassesAndAppliesMultipliers) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* k = Square("k", 18, 0, 20);
+  e->Vars()->xvelocity = 8;
+  tree->Recompute();
+  AsEventOf(e, k, [&] { ExecPhysicalResponse(MOVE_BOTH_ACTORS, USE_SPECIFIED_MASS, 1, 3, 0.5, 2); });
+  EXPECT_NEAR(e->Vars()->xvelocity, -2, 1e-9);
+  EXPECT_NEAR(k->Vars()->xvelocity, 8, 1e-9);
+}
+
+// A 20-pixel actor may not leave with more than 14 pixels per frame (0.7 of
+// its width): 30 is scaled down to 14, which is not above 0.7 h, so the
+// square's length limit leaves it.
+TEST_F(CollisionTest, NewVelocitiesAreLimitedToAShareOfTheActorSize) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* k = Square("k", 18, 0, 20);
+  ASSERT_EQ(k->GetWidth(), 20);
+  e->Vars()->xvelocity = 30;
+  tree->Recompute();
+  AsEventOf(e, k, [&] { ExecPhysicalResponse(MOVE_BOTH_ACTORS, USE_SPECIFIED_MASS, 1, 1, 1, 1); });
+  EXPECT_NEAR(k->Vars()->xvelocity, 14, 1e-9);
+  EXPECT_NEAR(k->Vars()->yvelocity, 0, 1e-9);
+}
+
+// A diagonal contact of square actors: corners overlapping 2 x 2 give probe
+// counts 6 - 2 on both axes, so the contact lies at 45 degrees. E moving at
+// (14, 14) hands K all of it along n: vK' = (14, 14), within both axis
+// limits (14) but 14 * sqrt(2) long, above 0.7 h: cut to (9.8, 9.8). E does
+// not move, so its velocity stays.
+TEST_F(CollisionTest, NearlySquareActorsHaveTheirSpeedCutOnceMore) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* k = Square("k", 18, 18, 20);
+  e->Vars()->xvelocity = 14;
+  e->Vars()->yvelocity = 14;
+  tree->Recompute();
+  AsEventOf(e, k, [&] { ExecPhysicalResponse(MOVE_COLLIDE_ACTOR_ONLY, USE_SPECIFIED_MASS, 1, 1, 1, 1); });
+  EXPECT_NEAR(k->Vars()->xvelocity, 9.8, 1e-9);
+  EXPECT_NEAR(k->Vars()->yvelocity, 9.8, 1e-9);
+  EXPECT_EQ(e->Vars()->xvelocity, 14);
+  EXPECT_EQ(e->Vars()->x, 0);
+}
+
+TEST_F(CollisionTest, RefusedParametersChangeNothing) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* k = Square("k", 18, 0, 20);
+  e->Vars()->xvelocity = 4;
+  tree->Recompute();
+  struct Case {
+    int move, massType;
+    double m1, m2;
+  } cases[] = {{2, 5, 1, 1}, {2, 4, 0, 1}, {2, 4, 1, -1}, {3, 4, 1, 1}, {-1, 3, 1, 1}, {2, 4, NAN, 1}};
+  for (const Case& c : cases) {
+    int result = -1;
+    AsEventOf(e, k, [&] { result = ExecPhysicalResponse(c.move, c.massType, c.m1, c.m2, 1, 1); });
+    EXPECT_EQ(result, 0) << c.move << " " << c.massType << " " << c.m1 << " " << c.m2;
+  }
+  EXPECT_EQ(e->Vars()->xvelocity, 4);
+  EXPECT_EQ(e->Vars()->x, 0);
+  EXPECT_EQ(k->Vars()->x, 18);
+  int result = -1;
+  AsEventOf(e, nullptr, [&] { result = ExecPhysicalResponse(2, 4, 1, 1, 1, 1); });
+  EXPECT_EQ(result, 0);
+}
+
+// An actor without an image area has no calculated mass: the response is
+// refused instead of dividing by zero and leaving NaN velocities behind.
+TEST_F(CollisionTest, ZeroAreaActorsGetNoCalculatedMassResponse) {
+  Actor* e = Square("e", 0, 0, 20);
+  Actor* ghost = Running("ghost", kActorSprite);
+  ASSERT_EQ(ghost->GetArea(), 0);
+  e->Vars()->xvelocity = 4;
+  int result = -1;
+  AsEventOf(e, ghost, [&] { result = ExecPhysicalResponse(MOVE_BOTH_ACTORS, USE_CALCULATED_MASS, 1, 1, 1, 1); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(e->Vars()->xvelocity, 4);
+  EXPECT_TRUE(std::isfinite(ghost->Vars()->x) && std::isfinite(ghost->Vars()->xvelocity));
+}
+
+TEST_F(CollisionTest, CollisionFreeAnswersForNamesAndPlaces) {
+  Actor* a = Square("a", 0, 0, 20);
+  Square("wall", 100, 0, 20);
+  tree->Recompute();
+  EXPECT_EQ(ExecCollisionFree("nobody", 0, 0), 1);
+  EXPECT_EQ(ExecCollisionFree("", 0, 0), 0);
+  EXPECT_EQ(ExecCollisionFree("a", 50, 50), 1);
+  EXPECT_EQ(ExecCollisionFree("a", 90, 5), 0);
+  EXPECT_EQ(ExecCollisionFree("a.0", 90, 5), 0);
+  EXPECT_EQ(ExecCollisionFree("a.7", 90, 5), 1);  // no such clone
+  // The test put the image back.
+  EXPECT_EQ(a->GetImageX(), 0);
+  int withoutCollide = -1;
+  AsEventOf(a, nullptr, [&] { withoutCollide = ExecCollisionFree("Collide Actor", 50, 50); });
+  EXPECT_EQ(withoutCollide, 0);
+  int eventActorFree = -1;
+  AsEventOf(a, nullptr, [&] { eventActorFree = ExecCollisionFree("Event Actor", 95, 0); });
+  EXPECT_EQ(eventActorFree, 0);
+}
+
+TEST_F(CollisionTest, AFoundPairIsReportedToTheOtherSideWithoutAPixelTest) {
+  Actor* a = Square("a", 0, 0, 20, {CollisionRecord("b", 0, false, "a hits")});
+  Actor* b = Square("b", 15, 0, 20, {CollisionRecord("a", 0, false, "b hits")});
+  controller->DeliverActorMessages();
+  tree->Recompute();
+  controller->ClearCollisionPairs();
+  // a finds b; then b moves away before its own test in the same frame.
+  a->GetAction()->CheckAllCollisions(a);
+  b->GetImage()->SetPosition(FixedPoint(200), FixedPoint(200), 0);
+  b->GetImage()->CalcComposite(0);
+  b->GetAction()->CheckAllCollisions(b);
+  EXPECT_EQ(Count("a hits"), 1);
+  EXPECT_EQ(Count("b hits"), 1);
+}
+
+// The pairs in contact are ordered: a's contact with b and b's with a are
+// two entries, each ended by its own side's test.
+TEST_F(CollisionTest, PairsInContactAreKeptPerSide) {
+  Actor* a = Square("a", 0, 0, 20, {FinishRecord("b", "a done")});
+  Actor* b = Square("b", 15, 0, 20, {FinishRecord("a", "b done")});
+  stActorsInCollision ab{a, b}, ba{b, a};
+  CollisionPairs().Add(ab, 0);
+  CollisionPairs().Add(ba, 0);
+  EXPECT_EQ(CollisionPairs().numItems, 2);
+  EndCollisionContact(a, b);
+  EXPECT_EQ(Count("a done"), 1);
+  EXPECT_EQ(Count("b done"), 0);
+  EXPECT_TRUE(CollisionPairs().Find(ba));
+  // A deleted actor leaves no pair behind.
+  delete b;
+  EXPECT_EQ(CollisionPairs().numItems, 0);
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+// Whole games written by the fixture writer, played headless through the
+// player's start-up. Expected results come from the games' definitions: the
+// canvas colours and sizes, the path keys, the frame rate and the input
+// script; never from an earlier run.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/ActionKinds.h"
+#include "actors/Actor.h"
+#include "game/GameClock.h"
+#include "game/GameControl.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/harness/HeadlessGame.h"
+
+namespace {
+
+using harness::RunOptions;
+using harness::RunResult;
+using harness::Screen;
+
+constexpr int kFramePeriod = 33;  // ms at the games' 30 frames per second
+
+// Colours every 16-bit screen shows exactly (5-6-5 bits, low bits zero).
+constexpr uint32_t kRed = 0xF80000;
+constexpr uint32_t kGreen = 0x00FC00;
+constexpr uint32_t kBlue = 0x0000F8;
+
+// A colour as a 5-6-5 screen shows it when read back (SDL widens each
+// component by repeating its top bits).
+uint32_t Shown(uint32_t rgb) {
+  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
+  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+// Where a colour lies on a screen: its bounding box and pixel count.
+struct Area {
+  int xmin = 1 << 30, ymin = 1 << 30, xmax = -1, ymax = -1, pixels = 0;
+  bool Empty() const { return pixels == 0; }
+};
+
+Area AreaOf(const Screen& screen, uint32_t rgb) {
+  Area area;
+  uint32_t wanted = Shown(rgb);
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x)
+      if (screen.At(x, y) == wanted) {
+        area.xmin = std::min(area.xmin, x);
+        area.ymin = std::min(area.ymin, y);
+        area.xmax = std::max(area.xmax, x);
+        area.ymax = std::max(area.ymax, y);
+        ++area.pixels;
+      }
+  return area;
+}
+
+class HeadlessGameTest : public ::testing::Test {
+ protected:
+  std::string Write(const fixture::GameSpec& spec, const std::string& name) {
+    fixture::GameFileWriter game;
+    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
+    game.Game(spec);
+    std::string path = ::testing::TempDir() + name + ".game";
+    EXPECT_TRUE(game.WriteTo(path));
+    return path;
+  }
+
+  // A game of 320 x 240 at 30 fps with a view at the origin and one load
+  // region around the screen holding the actors named.
+  static fixture::GameSpec GameWith(const std::vector<fixture::ActorRecordSpec>& actors) {
+    fixture::GameSpec spec;
+    fixture::ActorRecordSpec view;
+    view.name = "view";
+    view.kind = 3;
+    view.width = 320;
+    view.height = 240;
+    spec.actors.push_back(view);
+    fixture::RegionSpec region;
+    region.x = -100;
+    region.y = -100;
+    region.width = 520;
+    region.height = 440;
+    for (const fixture::ActorRecordSpec& actor : actors) {
+      spec.actors.push_back(actor);
+      region.names.push_back(actor.name + ".0");
+    }
+    spec.regions.push_back(region);
+    return spec;
+  }
+
+  // A canvas actor at (x, y) of the Axis, w x h, filled with one opaque
+  // colour 0xRRGGBB.
+  static fixture::ActorRecordSpec Box(const std::string& name, int x, int y, int w, int h, uint32_t colour) {
+    fixture::ActorRecordSpec box;
+    box.name = name;
+    box.kind = 1;
+    box.width = w;
+    box.height = h;
+    box.originX = x;
+    box.originY = y;
+    fixture::Bytes pixels;
+    for (int i = 0; i < w * h; ++i) {
+      pixels.push_back(uint8_t(colour));
+      pixels.push_back(uint8_t(colour >> 8));
+      pixels.push_back(uint8_t(colour >> 16));
+      pixels.push_back(255);
+    }
+    box.canvasPixels = fixture::BitmapRecord(0, w, h, pixels, fixture::Codec::kLzo, true);
+    return box;
+  }
+
+  static RunResult Play(const std::string& game, int frames, std::vector<int> capture,
+                        std::vector<harness::InputEvent> input = {}) {
+    RunOptions options;
+    options.gameFile = game;
+    options.frames = frames;
+    options.capture = std::move(capture);
+    options.input = std::move(input);
+    return harness::RunHeadless(options);
+  }
+};
+
+TEST_F(HeadlessGameTest, ActorsOfTheRegionAppearFromTheSecondFrameInTheirColours) {
+  RunResult run = Play(Write(GameWith({Box("red", 10, 20, 30, 40, kRed), Box("blue", 200, 100, 16, 8, kBlue)}), "two"),
+                       3, {1, 2, 3});
+  ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_EQ(run.framesRun, 3);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.ended);
+  // Regions load their actors from the second frame of play on.
+  EXPECT_TRUE(AreaOf(run.screens[1], kRed).Empty());
+  for (int frame : {2, 3}) {
+    Area red = AreaOf(run.screens[frame], kRed);
+    EXPECT_EQ(red.xmin, 10);
+    EXPECT_EQ(red.ymin, 20);
+    EXPECT_EQ(red.xmax, 39);
+    EXPECT_EQ(red.ymax, 59);
+    EXPECT_EQ(red.pixels, 30 * 40);
+    Area blue = AreaOf(run.screens[frame], kBlue);
+    EXPECT_EQ(blue.xmin, 200);
+    EXPECT_EQ(blue.ymin, 100);
+    EXPECT_EQ(blue.pixels, 16 * 8);
+  }
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+// Key 'p' runs a Change Path record: the ship follows "line" (straight from
+// (0, 0) at frame 0 to (60, 30) at frame 30: 2 pixels right and 1 down per
+// frame) from where it stood, one path frame per game frame.
+TEST_F(HeadlessGameTest, AKeyPressStartsAPath) {
+  fixture::GameSpec spec = GameWith({Box("ship", 20, 30, 10, 10, kGreen)});
+  fixture::PathSpec line;
+  line.name = "line";
+  line.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{60, 30, 0, 0, 0, 1, 30}};
+  spec.paths.push_back(line);
+  fixture::ActionTable table;
+  table.name = "ship";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionChangePath, kEventKeyDown)
+                              .Key('p')
+                              .Target("Event Actor")
+                              .TextAt(72, "line", 32)
+                              .LE16At(104, 0)
+                              .Data());
+  spec.actions.push_back(table);
+  const int pressedAfter = 5;
+  RunResult run = Play(Write(spec, "path"), 20, {5, 10, 20}, {harness::KeyAt(pressedAfter, true, 'p')});
+  ASSERT_TRUE(run.opened) << run.output;
+  struct Expect {
+    int frame, x, y;
+  } expected[] = {
+      {5, 20, 30},
+      {10, 20 + 2 * (10 - pressedAfter), 30 + (10 - pressedAfter)},
+      {20, 20 + 2 * (20 - pressedAfter), 30 + (20 - pressedAfter)},
+  };
+  for (const Expect& e : expected) {
+    Area ship = AreaOf(run.screens[e.frame], kGreen);
+    EXPECT_EQ(ship.xmin, e.x) << "frame " << e.frame;
+    EXPECT_EQ(ship.ymin, e.y) << "frame " << e.frame;
+    EXPECT_EQ(ship.pixels, 100) << "frame " << e.frame;
+  }
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+TEST_F(HeadlessGameTest, EscAndTheQuitEventEndTheGameWithExitCodeZero) {
+  std::string game = Write(GameWith({Box("red", 10, 20, 30, 40, kRed)}), "quit");
+  RunResult esc = Play(game, 30, {}, {harness::KeyAt(3, true, 27)});
+  EXPECT_TRUE(esc.ended);
+  EXPECT_EQ(esc.framesRun, 3);
+  EXPECT_EQ(esc.exitCode, 0);
+  RunResult quit = Play(game, 30, {}, {harness::QuitAt(7)});
+  EXPECT_TRUE(quit.ended);
+  EXPECT_EQ(quit.framesRun, 7);
+  EXPECT_EQ(quit.exitCode, 0);
+}
+
+struct ClockRecord {
+  std::vector<uint32_t> gameClock;  // by frame - 1
+};
+
+void RecordGameClock(int, void* context) { static_cast<ClockRecord*>(context)->gameClock.push_back(tvkGetTicks()); }
+
+// Focus lost after the first second suspends the game: no frame runs and
+// the game clock stands until the focus returns. Within the first second
+// (frame counter not above the frame rate, 30) focus loss changes nothing.
+TEST_F(HeadlessGameTest, SuspendOnFocusLossFreezesTheClockAfterTheFirstSecond) {
+  std::string game = Write(GameWith({Box("red", 10, 20, 30, 40, kRed)}), "focus");
+  ClockRecord early;
+  RunOptions options;
+  options.gameFile = game;
+  options.frames = 40;
+  options.input = {harness::FocusAt(10, false)};
+  options.afterFrame = RecordGameClock;
+  options.context = &early;
+  RunResult notSuspended = harness::RunHeadless(options);
+  EXPECT_EQ(notSuspended.framesRun, 40);
+
+  ClockRecord late;
+  options.input = {harness::FocusAt(35, false)};
+  options.context = &late;
+  options.maxStepsPerFrame = 50;
+  RunResult suspended = harness::RunHeadless(options);
+  EXPECT_EQ(suspended.framesRun, 35);
+  ASSERT_EQ(late.gameClock.size(), 35u);
+  EXPECT_EQ(suspended.gameClockAtEnd, late.gameClock.back());
+  // Frames before the loss ran one frame period apart.
+  EXPECT_EQ(late.gameClock[34] - late.gameClock[33], uint32_t(kFramePeriod));
+}
+
+struct HistoryRecord {
+  std::vector<int> keys;
+};
+
+void RecordHistory(int, void* context) {
+  HistoryRecord* record = static_cast<HistoryRecord*>(context);
+  record->keys.clear();
+  GlSListIterator<unsigned short> it(TheGameControl()->keyHistory);
+  for (it.Begin(); !it.Done(); it.Next()) record->keys.push_back(it.Current());
+}
+
+TEST_F(HeadlessGameTest, TheKeyHistoryHoldsTheTwelveLastKeysPressed) {
+  std::vector<harness::InputEvent> input;
+  for (int i = 0; i < 14; ++i) {
+    input.push_back(harness::KeyAt(2 + i, true, 'a' + i));
+    input.push_back(harness::KeyAt(2 + i, false, 'a' + i));
+  }
+  HistoryRecord history;
+  RunOptions options;
+  options.gameFile = Write(GameWith({Box("red", 10, 20, 30, 40, kRed)}), "history");
+  options.frames = 20;
+  options.input = input;
+  options.afterFrame = RecordHistory;
+  options.context = &history;
+  RunResult run = harness::RunHeadless(options);
+  EXPECT_EQ(run.framesRun, 20);
+  std::vector<int> expected;
+  for (int i = 13; i >= 2; --i) expected.push_back('a' + i);
+  EXPECT_EQ(history.keys, expected);
+}
+
+struct NameCounts {
+  std::vector<int> marks, finishes;  // by frame - 1
+};
+
+int CountOf(const char* name) {
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  return list ? list->Count() : 0;
+}
+
+void RecordMarks(int, void* context) {
+  NameCounts* counts = static_cast<NameCounts*>(context);
+  counts->marks.push_back(CountOf("mark"));
+  counts->finishes.push_back(CountOf("finish"));
+}
+
+// "mover" slides right one pixel per frame along "right" into "wall"; its
+// once-per-contact Collision record creates a "mark", its Collision Finish
+// record a "finish". Both 10 pixels wide: they touch while mover's x lies
+// in 51..69 (wall stands at 60).
+TEST_F(HeadlessGameTest, ACollisionRunsOncePerContactAndItsFinishOnceWhenTheyPart) {
+  fixture::ActorRecordSpec mover = Box("mover", 0, 50, 10, 10, kGreen);
+  mover.xPath = "right";
+  fixture::GameSpec spec = GameWith({mover, Box("wall", 60, 50, 10, 10, kRed)});
+  spec.actors.push_back(Box("mark", 0, 0, 2, 2, kBlue));
+  spec.actors.push_back(Box("finish", 0, 0, 2, 2, kBlue));
+  fixture::PathSpec right;
+  right.name = "right";
+  right.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{200, 0, 0, 0, 0, 1, 200}};
+  spec.paths.push_back(right);
+  fixture::ActionTable table;
+  table.name = "mover";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCollision)
+                              .Collision("wall", 0, true)
+                              .CreateActorParams("mark", "", "", "", 300, 0, true)
+                              .Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCollisionFinish)
+                              .EventName("wall")
+                              .CreateActorParams("finish", "", "", "", 300, 20, true)
+                              .Data());
+  spec.actions.push_back(table);
+  NameCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "collide");
+  options.frames = 110;
+  options.afterFrame = RecordMarks;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 110);
+  // Find the frames by the mover's path: it is at x = f - 2 after frame f
+  // (loaded in frame 2, one path frame per frame after that), so contact
+  // runs from frame 53 to frame 71.
+  EXPECT_EQ(counts.marks[40 - 1], 0);
+  EXPECT_EQ(counts.marks[65 - 1], 1);
+  EXPECT_EQ(counts.finishes[65 - 1], 0);
+  EXPECT_EQ(counts.marks[110 - 1], 1);
+  EXPECT_EQ(counts.finishes[110 - 1], 1);
+  int firstMark = 0, firstFinish = 0;
+  for (int f = 0; f < 110; ++f) {
+    if (!firstMark && counts.marks[f]) firstMark = f + 1;
+    if (!firstFinish && counts.finishes[f]) firstFinish = f + 1;
+  }
+  EXPECT_EQ(firstMark, 53);
+  EXPECT_EQ(firstFinish, 72);
+}
+
+struct SparkCounts {
+  std::vector<int> sparks;  // by frame - 1
+};
+
+void RecordSparks(int, void* context) { static_cast<SparkCounts*>(context)->sparks.push_back(CountOf("spark")); }
+
+// "spawner" starts the 200 ms timer "tick" in its Create Actor event (run
+// when the region loads it, in frame 2); every tick creates a "spark". After
+// frame k the game clock stands 33 (k - 2) ms past the start of the timer,
+// so floor(33 (k - 2) / 200) sparks exist.
+TEST_F(HeadlessGameTest, ATimerCreatesActorsAtItsInterval) {
+  fixture::GameSpec spec = GameWith({Box("spawner", 100, 100, 10, 10, kBlue)});
+  spec.actors.push_back(Box("spark", 0, 0, 2, 2, kRed));
+  fixture::TimerSpec tick;
+  tick.name = "tick";
+  tick.interval = 200;
+  spec.timers.push_back(tick);
+  fixture::ActionTable table;
+  table.name = "spawner";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionCreateTimer, kEventCreateActor).Target("Event Actor").TimerParams("tick", 200).Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventTimer)
+                              .EventName("tick")
+                              .CreateActorParams("spark", "", "", "", 300, 10, true)
+                              .Data());
+  spec.actions.push_back(table);
+  SparkCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "timer");
+  options.frames = 40;
+  options.afterFrame = RecordSparks;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 40);
+  for (int frame : {5, 9, 15, 22, 35, 40})
+    EXPECT_EQ(counts.sparks[frame - 1], kFramePeriod * (frame - 2) / 200) << "after frame " << frame;
+}
+
+struct GoneCounts {
+  std::vector<int> gone, runners;  // by frame - 1
+};
+
+void RecordGone(int, void* context) {
+  static_cast<GoneCounts*>(context)->gone.push_back(CountOf("gone"));
+  static_cast<GoneCounts*>(context)->runners.push_back(CountOf("runner"));
+}
+
+// "runner" moves right 4 pixels per frame along "dash" from x = 280 (it is
+// at 280 + 4 (k - 2) after frame k); its Out of Vision record creates a
+// "gone" in every frame it spends wholly outside the 320-pixel view (margin
+// 0): none while any of it shows (up to frame 11, x = 316), then one per
+// frame from frame 12 (x = 320) on. It belongs to a load region, so leaving
+// the view does not destroy it.
+TEST_F(HeadlessGameTest, AnActorOutsideTheViewGetsOutOfVisionEveryFrameAndStaysWithItsRegion) {
+  fixture::ActorRecordSpec runner = Box("runner", 280, 100, 10, 10, kGreen);
+  runner.xPath = "dash";
+  fixture::GameSpec spec = GameWith({runner});
+  spec.actors.push_back(Box("gone", 0, 0, 2, 2, kRed));
+  fixture::PathSpec dash;
+  dash.name = "dash";
+  dash.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{400, 0, 0, 0, 0, 1, 100}};
+  spec.paths.push_back(dash);
+  fixture::ActionTable table;
+  table.name = "runner";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventOutOfVision)
+                              .CreateActorParams("gone", "", "", "", 10, 10, true)
+                              .Data());
+  spec.actions.push_back(table);
+  GoneCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "leave");
+  options.frames = 40;
+  options.capture = {8, 11, 20};
+  options.afterFrame = RecordGone;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 40);
+  Area at8 = AreaOf(run.screens[8], kGreen);
+  EXPECT_EQ(at8.xmin, 280 + 4 * 6);
+  EXPECT_EQ(at8.xmax, 280 + 4 * 6 + 9);
+  Area at11 = AreaOf(run.screens[11], kGreen);
+  EXPECT_EQ(at11.xmin, 316);
+  EXPECT_EQ(at11.xmax, 319);  // cut by the screen's edge
+  EXPECT_EQ(at11.pixels, 4 * 10);
+  EXPECT_TRUE(AreaOf(run.screens[20], kGreen).Empty());
+  for (int frame = 1; frame <= 40; ++frame)
+    EXPECT_EQ(counts.gone[frame - 1], frame <= 11 ? 0 : frame - 11) << "after frame " << frame;
+  EXPECT_EQ(counts.runners[40 - 1], 1);
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+TEST(InputScriptText, EveryEventKindReadsAndBadLinesAreNamed) {
+  std::vector<harness::InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(harness::ParseInputScript("# a comment\n"
+                                        "0 key down 27\n"
+                                        "3 key up 97   # trailing comment\n"
+                                        "\n"
+                                        "4 button down 10 20\n"
+                                        "5 button up 10 20 3\n"
+                                        "6 motion 7 8\n"
+                                        "7 focus lost\n"
+                                        "8 focus gained\n"
+                                        "9 resume\n"
+                                        "10 quit\n",
+                                        &events, &error))
+      << error;
+  ASSERT_EQ(events.size(), 9u);
+  EXPECT_EQ(events[0].event.type, SDL_KEYDOWN);
+  EXPECT_EQ(events[0].event.key.keysym.sym, SDLKey(27));
+  EXPECT_EQ(events[1].frame, 3);
+  EXPECT_EQ(events[1].event.type, SDL_KEYUP);
+  EXPECT_EQ(events[2].event.button.button, 1);
+  EXPECT_EQ(events[3].event.button.button, 3);
+  EXPECT_EQ(events[4].event.motion.x, 7);
+  EXPECT_EQ(events[5].event.active.gain, 0);
+  EXPECT_EQ(events[6].event.active.gain, 1);
+  EXPECT_EQ(events[8].event.type, SDL_QUIT);
+  const char* bad[] = {"x key down 1", "1 key sideways 2", "1 motion 3", "1 quit now", "-1 quit", "1 jump"};
+  for (const char* line : bad) {
+    std::vector<harness::InputEvent> none;
+    EXPECT_FALSE(harness::ParseInputScript(std::string("0 quit\n") + line + "\n", &none, &error)) << line;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
