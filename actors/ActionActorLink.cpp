@@ -39,14 +39,8 @@ const char* ActorPathName(Actor* actor) {
 
 const char* ActorCloneName(Actor* actor) { return actor ? actor->GetCloneNameText() : ""; }
 
-// Least version until actor events exist: the counting of "All Actors"
-// senders on the actor's own fields.
 bool ActorCountActivationSender(Actor* actor, const char* senderCloneName) {
-  if (!actor) return false;
-  actor->sendersReceived.Add(tvkString(senderCloneName), 1);
-  if (actor->sendersReceived.numItems != actor->expectedSenders) return false;
-  actor->sendersReceived.Clear();
-  return true;
+  return actor && actor->CountActivationSender(senderCloneName);
 }
 
 bool ActorHasAnimation(Actor* actor, const char* animationName) {

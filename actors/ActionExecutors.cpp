@@ -1,28 +1,350 @@
-// Least versions until the built-in executors, actor creation and the
-// physical response exist: each action does nothing and answers 0 (none).
+// The built-in actions: each finds its targets (ActionTargets) and applies
+// one actor operation to each. Action records and scripts call the same
+// functions, so any text may arrive as a name and every argument is
+// checked here.
 #include "actors/ActionExecutors.h"
 
-int ExecChangeAnimation(const char*, const char*, int) { return 0; }
-int ExecChangeAnimationDirection(const char*, int) { return 0; }
-int ExecChangePath(const char*, const char*, int) { return 0; }
-int ExecCollisionState(const char*, unsigned char) { return 0; }
-int ExecChangeTransparency(const char*, double) { return 0; }
-int ExecChangeParent(const char*, const char*) { return 0; }
-int ExecChangeCursor(const char*, const char*, int, int, int, int) { return 0; }
-int ExecCreateTimer(const char*, const char*, int) { return 0; }
-int ExecDestroyTimer(const char*) { return 0; }
-int ExecDestroyActor(const char*) { return 0; }
-Actor* ExecCreateActor(const char*, const char*, const char*, const char*, int, int, unsigned char) {
-  return nullptr;
+#include <SDL/SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "actors/Action.h"
+#include "actors/ActionTargets.h"
+#include "actors/ActorServices.h"
+#include "actors/Actor.h"
+#include "actors/stTimer.h"
+#include "game/GameControl.h"
+#include "sprite/KrImage.h"
+
+namespace {
+
+constexpr int kFullVolume = 128;
+constexpr int kFullPan = 255;
+constexpr double kDepthScale = 60000.0;
+
+TargetRules Applied() { return TargetRules(); }
+
+TargetRules Found() {
+  TargetRules rules;
+  rules.result = TargetResult::kFound;
+  return rules;
 }
-int ExecPlaySound(const char*, double, int, int16_t) { return 0; }
-int ExecPlayMusic(const char*, double, int, int) { return 0; }
-int ExecVisibilityState(const char*, unsigned char) { return 0; }
-int ExecFollowMouse(const char*, int) { return 0; }
-int ExecChangeZDepth(const char*, double) { return 0; }
-int ExecEventEnable(const char*, int) { return 0; }
-int ExecEventDisable(const char*, int) { return 0; }
-int ExecToAnteriorPosition(const char*) { return 0; }
-int ExecMoveTo(const char*, double, double, double, const char*, const char*, int) { return 0; }
-int ExecSendActivationEvent(const char*) { return 0; }
+
+// A volume of 0..1 in the mixer's units; out of range (or not a number)
+// clamped to the range.
+int VolumeUnits(double volume) {
+  if (!(volume > 0)) return 0;
+  if (volume > 1) return kFullVolume;
+  return int(volume * kFullVolume);
+}
+
+int ClampPan(int pan) { return pan < -kFullPan ? -kFullPan : (pan > kFullPan ? kFullPan : pan); }
+
+// The image depth of a Change Z Depth value (0..1 maps to 0..60000).
+int ImageDepth(double depth) {
+  double scaled = depth * kDepthScale;
+  if (!(scaled == scaled)) return 0;
+  if (scaled > 2147483647.0) return 2147483647;
+  if (scaled < -2147483648.0) return -2147483647 - 1;
+  return int(scaled);
+}
+
+bool IsAnimationState(int state) { return state == 4 || state == 5 || state == 6; }
+
+// Event Enable and Disable take all events (-1) or exactly one bit that an
+// action may switch (mouse move and actor message may not be).
+bool IsSwitchableMask(int mask) {
+  if (mask == -1) return true;
+  uint32_t bits = uint32_t(mask);
+  if (bits == 0 || (bits & (bits - 1)) != 0) return false;
+  return bits <= kMaskMoveFinish && bits != kMaskMouseMove && bits != kMaskActorMessage;
+}
+
+GameControl* Controller() { return TheGameControl(); }
+
+}  // namespace
+
+int ExecChangeAnimation(const char* target, const char* animationName, int state) {
+  if (!target || !animationName || !(IsAnimationState(state) || state == 8)) return 0;
+  struct Args {
+    const char* name;
+    int state;
+  } args{animationName, state};
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    Args* a = static_cast<Args*>(context);
+    actor->SetAnimationState(a->state);
+    actor->SetAnimation(tvkString(a->name), a->state == 8);
+  }, &args);
+}
+
+int ExecChangeAnimationDirection(const char* target, int state) {
+  if (!IsAnimationState(state)) return 0;
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    actor->SetAnimationState(*static_cast<int*>(context));
+  }, &state);
+}
+
+int ExecChangePath(const char* target, const char* pathName, int axis) {
+  if (!pathName || axis < 0 || axis > 2) return 0;
+  struct Args {
+    const char* name;
+    int axis;
+  } args{pathName, axis};
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    Args* a = static_cast<Args*>(context);
+    actor->SetPath(tvkString(a->name), a->axis);
+  }, &args);
+}
+
+int ExecCollisionState(const char* target, unsigned char enable) {
+  bool on = enable != 0;
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    actor->SetCollisionState(*static_cast<bool*>(context));
+  }, &on);
+}
+
+int ExecChangeTransparency(const char* target, double transparency) {
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    actor->SetTransparency(*static_cast<double*>(context));
+  }, &transparency);
+}
+
+namespace {
+
+struct ParentChange {
+  const char* parentName;
+  Actor* eventActor;
+};
+
+// The parent a Change Parent gives actor; false leaves actor unchanged.
+bool NewParentFor(Actor* actor, const ParentChange& change, Actor** parent) {
+  GameControl* controller = Controller();
+  const char* name = change.parentName;
+  Actor* eventActor = change.eventActor;
+  if (strcmp(name, "Event Actor") == 0) {
+    *parent = eventActor;
+  } else if (strcmp(name, "Collide Actor") == 0) {
+    *parent = Action::GetCollideActor();
+  } else if (strcmp(name, "Parent Actor") == 0 || strcmp(name, "Creator Actor") == 0) {
+    Actor* candidate = nullptr;
+    if (eventActor) {
+      candidate = name[0] == 'P' ? eventActor->GetParent() : eventActor->GetCreator();
+      if (name[0] == 'P' && candidate == ActorServices::RootActor()) candidate = nullptr;
+    }
+    if (!candidate || candidate == actor || !controller->IsValidActor(candidate)) return false;
+    *parent = candidate;
+  } else {
+    *parent = LookUpActor(name, true);
+  }
+  return true;
+}
+
+}  // namespace
+
+int ExecChangeParent(const char* target, const char* parentName) {
+  if (!target || !parentName || !Controller()) return 0;
+  if (strcmp(parentName, "Collide Actor") == 0 && !Action::GetCollideActor()) return 0;
+  ParentChange change{parentName, Action::GetEventActor()};
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    Actor* parent = nullptr;
+    if (NewParentFor(actor, *static_cast<ParentChange*>(context), &parent)) actor->SetParent(parent);
+  }, &change);
+}
+
+int ExecChangeCursor(const char* target, const char* imageName, int framesAcross, int framesDown,
+                     int hotSpotX, int hotSpotY) {
+  if (!imageName) return 0;
+  struct Args {
+    const char* image;
+    int across, down, x, y;
+  } args{imageName, framesAcross, framesDown, hotSpotX, hotSpotY};
+  TargetRules rules;
+  rules.knowsCollideActor = false;
+  return ForEachTarget(target, rules, [](Actor* actor, void* context) {
+    Args* a = static_cast<Args*>(context);
+    actor->SetCursor(tvkString(a->image), a->across, a->down, a->x, a->y);
+  }, &args);
+}
+
+namespace {
+
+struct TimerRequest {
+  const char* name;
+  int interval;
+  int count;
+  int type;
+  int minimum;
+};
+
+// One timer of a name per actor: the Action's key of the name and the
+// actor tells whether it runs already.
+void StartTimer(Actor* actor, void* context) {
+  const TimerRequest* request = static_cast<const TimerRequest*>(context);
+  Action* action = actor->GetAction();
+  if (!action) return;
+  tvkString key = Action::TimerKey(request->name, actor);
+  if (action->GetTimerIdsByKey().Find(key)) return;
+  tvkTimerID id = actor->CreateTimer(request->interval, request->count, request->type,
+                                     request->minimum);
+  if (!id) return;
+  stTimerEvent event = {};
+  // The stored name is cut to its field exactly as the key cuts it, so the
+  // key rebuilt from it when the timer ends is the key added here.
+  strncpy(event.name, request->name, sizeof event.name - 1);
+  // What the callback answers while timer events are disabled: the timer
+  // goes on (a 0 would stop it).
+  event.keepRunning = request->interval > 0 ? uint32_t(request->interval) : 1;
+  action->GetTimersById().Add(id, event);
+  action->GetTimerIdsByKey().Add(key, id);
+}
+
+}  // namespace
+
+int ExecCreateTimer(const char* target, const char* timerName, int interval) {
+  GameControl* controller = Controller();
+  if (!target || !timerName || !controller) return 0;
+  TimerRequest request{timerName, interval, stTimer::kForever, stTimer::kRegular, 0};
+  if (const stTimerDefinition* definition = controller->GetTimerDefinition(tvkString(timerName))) {
+    request.minimum = int(definition->minimum);
+    request.count = definition->repeatCount;
+    request.type = definition->type;
+  }
+  return ForEachTarget(target, Applied(), StartTimer, &request);
+}
+
+int ExecDestroyTimer(const char* timerName) {
+  if (!timerName) return 0;
+  Actor* eventActor = Action::GetEventActor();
+  Action* action = eventActor ? eventActor->GetAction() : nullptr;
+  if (!action) return 1;
+  tvkString key = Action::TimerKey(timerName, eventActor);
+  tvkTimerID* found = action->GetTimerIdsByKey().Find(key);
+  if (!found) return 1;
+  tvkTimerID id = *found;
+  if (stTimer* timer = eventActor->FindTimer(id)) eventActor->RemoveTimer(timer);
+  tvkRemoveTimer(id);
+  action->GetTimerIdsByKey().Remove(key);
+  action->GetTimersById().Remove(id);
+  return 1;
+}
+
+int ExecDestroyActor(const char* target) {
+  TargetRules rules;
+  rules.forDestruction = true;
+  return ForEachTarget(target, rules, [](Actor* actor, void*) {
+    actor->GetImage()->SetVisible(0, -1);
+    if (GameControl* controller = Controller()) controller->MarkActorRemoved(actor->GetCloneName());
+    Actor::RequestDestroy(actor, actor, kMessageDestroyActor, kMessageDestroyActor);
+  }, nullptr);
+}
+
+int ExecPlaySound(const char* fileName, double volume, int loops, int16_t pan) {
+  GameControl* controller = Controller();
+  if (!fileName || !controller) return 0;
+  return controller->PlayAudio(false, fileName, VolumeUnits(volume), loops, 0, ClampPan(pan));
+}
+
+int ExecPlayMusic(const char* fileName, double volume, int loops, int priority) {
+  GameControl* controller = Controller();
+  if (!fileName || !controller) return 0;
+  return controller->PlayAudio(true, fileName, VolumeUnits(volume), loops, priority, 0);
+}
+
+int ExecVisibilityState(const char* target, unsigned char state) {
+  int visible = state;
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    actor->SetVisibility(*static_cast<int*>(context));
+  }, &visible);
+}
+
+int ExecFollowMouse(const char* target, int axis) {
+  if (axis < 0 || axis > 3) return 0;
+  return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
+    actor->SetFollowMouse(*static_cast<int*>(context));
+  }, &axis);
+}
+
+int ExecChangeZDepth(const char* target, double depth) {
+  int imageDepth = ImageDepth(depth);
+  return ForEachTarget(target, Found(), [](Actor* actor, void* context) {
+    actor->GetImage()->SetDepth(*static_cast<int*>(context));
+  }, &imageDepth);
+}
+
+namespace {
+
+struct MaskChange {
+  uint32_t bits;
+  bool on;
+};
+
+int SwitchEvents(const char* target, int mask, bool on) {
+  if (!IsSwitchableMask(mask)) return 0;
+  MaskChange change{uint32_t(mask), on};
+  return ForEachTarget(target, Found(), [](Actor* actor, void* context) {
+    MaskChange* c = static_cast<MaskChange*>(context);
+    actor->SetEventMask(c->bits, c->on);
+  }, &change);
+}
+
+}  // namespace
+
+int ExecEventEnable(const char* target, int mask) { return SwitchEvents(target, mask, true); }
+
+int ExecEventDisable(const char* target, int mask) { return SwitchEvents(target, mask, false); }
+
+int ExecToAnteriorPosition(const char* target) {
+  return ForEachTarget(target, Found(), [](Actor* actor, void*) { actor->RestorePreviousPosition(); },
+                       nullptr);
+}
+
+int ExecMoveTo(const char* target, double x, double y, double velocity, const char* relativeTo,
+               const char*, int) {
+  struct Args {
+    double x, y, velocity;
+    const char* relativeTo;
+  } args{x, y, velocity, relativeTo};
+  return ForEachTarget(target, Found(), [](Actor* actor, void* context) {
+    Args* a = static_cast<Args*>(context);
+    actor->MoveTo(a->x, a->y, a->velocity, a->relativeTo);
+  }, &args);
+}
+
+int ExecSendActivationEvent(const char* receiverCloneName) {
+  Actor* receiver = LookUpActor(receiverCloneName, true);
+  if (!receiver) return 0;
+  receiver->OnActivationEvent(Action::GetEventActor());
+  return 1;
+}
+
+int ExecActorCount(const char* name) {
+  if (!name) return 0;
+  if (GlSList<Actor*>* list = ActorsByName().Find(name)) {
+    int running = 0;
+    GlSListIterator<Actor*> it(list);
+    for (it.Begin(); !it.Done(); it.Next())
+      if (it.Current()->IsRunning()) ++running;
+    return running;
+  }
+  if (!strchr(name, '.')) return 0;
+  return LookUpActor(name, true) ? 1 : 0;
+}
+
+int ExecExitGame() {
+  SDL_Event quit;
+  memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  return 1;
+}
+
+int ExecLoadGame(const char* path) {
+  GameControl* controller = Controller();
+  if (!path || !controller) return 0;
+  controller->RequestLoadGame(path);
+  return 1;
+}
+
+// Least version until the physical response of collisions exists.
 int ExecPhysicalResponse(int, int, double, double, double, double) { return 0; }

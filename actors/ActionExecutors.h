@@ -34,6 +34,13 @@ int ExecToAnteriorPosition(const char* target);
 int ExecMoveTo(const char* target, double x, double y, double velocity, const char* relativeTo,
                const char* reservedName, int reservedValue);
 int ExecSendActivationEvent(const char* receiverCloneName);
+// The running actors of a name (1 or 0 for a clone name, which may be
+// loaded and put into play).
+int ExecActorCount(const char* name);
+// Posts the quit event; 1.
+int ExecExitGame();
+// Asks the main loop to load the game file; 1, or 0 without a path.
+int ExecLoadGame(const char* path);
 // On the current event actor and collide actor; 1 done, 0 refused.
 int ExecPhysicalResponse(int moveType, int massType, double eventMass, double collideMass,
                          double eventVelocityMultiplier, double collideVelocityMultiplier);

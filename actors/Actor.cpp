@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "actors/ActorServices.h"
+#include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
@@ -65,6 +66,14 @@ stSequence* Actor::SequenceTableOf(const tvkString& name) {
 }
 
 int Actor::LiveCount() { return liveActors; }
+
+void ResetAllSequences() {
+  GlMapIterator<tvkString, stSequence, GlStringHash> table(SequenceTables());
+  for (table.Begin(); !table.Done(); table.Next()) {
+    GlSListIterator<Sequence*> entry(table.Value().inOrder);
+    for (entry.Begin(); !entry.Done(); entry.Next()) entry.Current()->SetCurrentIndex(-1);
+  }
+}
 
 Actor::Actor(const tvkString& name, Actor* parentActor, int actorKind,
              int initialWidth, int initialHeight, bool isEditorOnly,

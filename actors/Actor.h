@@ -45,6 +45,7 @@ class RegionLoad;
 class Sequence;
 struct stAction;
 struct stTimer;
+struct tvkTimer;
 struct stCanvasPen;
 class KrImage;
 class KrImNode;
@@ -94,6 +95,8 @@ extern uint8_t RegionLoadingFlag;
 
 // Shows or hides (alternately) every loaded rectangle actor; an editing aid.
 void ToggleShowRegionActors();
+// Every sequence of every animation table starts again (game mode changes).
+void ResetAllSequences();
 
 class Actor {
  public:
@@ -261,15 +264,69 @@ class Actor {
   void SetCloneIndex(int index);
   // }===
 
-  // {=== Motion, animation and text that this part calls into (least
-  // versions until actor motion and actor text exist)
+  // {=== Motion and animation (ActorMotion.cpp, ActorAnimation.cpp)
+  // Shows a frame of the current animation, clamped to its frames.
   void SetAnimationFrame(unsigned int frame);
-  // Shows the named animation, making the sprite on first use.
+  // Shows the named animation of the actor's table (entered from the
+  // sprite resource first when the table lacks it); false when neither has
+  // it or the actor is not a sprite.
   bool SetAnimation(const tvkString& animationName, bool keepFrame);
   void SetTextString(const tvkString& newText);
+  // Heads for (x, y) of a reference actor ("Event Actor", "Collide Actor",
+  // "Parent Actor", "Creator Actor", "Game Center" or "", "Mouse Position",
+  // or a name) at |velocity| per frame; UpdateMoveTo stops it exactly there.
+  void MoveTo(double x, double y, double velocity, const char* relativeTo);
+  void UpdateMoveTo();
+  // axis 0 both, 1 x, 2 y; "random path" picks one of the game's paths.
+  void SetPath(const tvkString& name, int axis);
+  void SetFollowMouse(int axis);
+  bool AddAnimation(const tvkString& name, const tvkString& imageFile, int16_t framesH,
+                    int16_t framesV, int16_t hotSpotX, int16_t hotSpotY, uint16_t rate,
+                    bool replace);
+  void AddSequence(const tvkString& name, const tvkString& animationName, const char* framesText,
+                   uint16_t rate);
+  // FORWARD 4, BACKWARD 5, STOPPED 6; other states change nothing.
+  void SetAnimationState(int state);
+  // The sequence name at a list position (0 first) and the entry; "" and
+  // null past the ends or for other kinds than sprites.
+  tvkString GetAnimationName(int position, Sequence** entry);
+  // The list position minus 2 (the first two entries are built in); -1
+  // when none or without a sprite.
+  int GetAnimationIndex(const tvkString& name);
+  int GetAnimationCount();
+  Sequence* FindSequence(const tvkString& name);
+  bool HasAnimation(const tvkString& name);
+  Sequence* GetCurrentSequence();
+  void RemoveSequence(const tvkString& name);
+  enum AnimationState { kForward = 4, kBackward = 5, kStopped = 6 };
   // }===
 
-  // {=== Event entry points (least versions until actor events exist)
+  // {=== Event switches, activation senders, timers (ActorEvents.cpp,
+  // ActorTimers.cpp)
+  void SetEventMask(uint32_t bits, bool on);
+  void SetCollisionState(bool on);
+  // The Action's out-of-view flag; 0 without Action.
+  int GetActionFlag();
+  void SetActionFlag(int value);
+  // Counts a sender of an "All Actors" activation event: true when the
+  // expected number of distinct senders is complete (counting restarts).
+  bool CountActivationSender(const char* senderCloneName);
+  // Sends the captured actor a mouse-button-up (button 0, at the mouse
+  // position the controller keeps) or a move.
+  static void ReleaseCapturedMouse();
+  static void SendMouseMoveToCaptured(int x, int y);
+  // The actor an editor corner press captured, or null.
+  static Actor* capturedActor;
+  // Starts a timer (type 1: a random delay between minimum and interval)
+  // firing count times (-10 for ever); null when no timer could be made.
+  tvkTimer* CreateTimer(int interval, int count, int type, int minimum);
+  // Takes a timer out of the actor's set and deletes it (when it exists).
+  void RemoveTimer(stTimer* timer);
+  // The running timer of a system timer id, or null.
+  stTimer* FindTimer(tvkTimer* id);
+  // }===
+
+  // {=== Event entry points (ActorEventEntries.cpp)
   virtual bool ContainsPoint(int x, int y);
   virtual void OnCollision(Actor* other);
   virtual void OnCollisionFinish(Actor* other);

@@ -63,11 +63,6 @@ void Actor::CenterOnView() {
   if (vars) SetPathOrigin(int(vars->x), int(vars->y));
 }
 
-void Actor::SetPathOrigin(int x, int y) {
-  originX = x;
-  originY = y;
-}
-
 void Actor::UpdateViewVisibility() {
   Actor* view = ActorServices::ViewActor();
   if (!view) return;

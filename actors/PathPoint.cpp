@@ -23,9 +23,8 @@ PathPoint::PathPoint(int x, int y, PathPoint* previous, bool draggable, Path* pa
       path_(path),
       index_(index),
       startsChain_(previous ? 0 : 1) {
-  // Makes the point's sprite node. The "iconPath" animation of the built-in
-  // image is not added until actor animations exist, so the node shows
-  // nothing yet.
+  // Makes the point's sprite node with the built-in point image.
+  AddAnimation(tvkString("iconPath"), tvkString("kefaiconPath.bmp"), 2, 1, 0, 0, 0, false);
   SetAnimation(tvkString("iconPath"), false);
   if (startsChain_) {
     GetImage()->SetDepth(kFirstPointDepth);

@@ -1,0 +1,177 @@
+// Create Actor: a new instance of a loaded actor (the template) put into
+// play with the template's Action, animation, text and appearance, a
+// parent, a position, a path and its creator; then its own Create Actor
+// event runs. In a standalone game a template never loaded yet is loaded
+// and goes into play itself.
+#include <cstdint>
+#include <cstring>
+
+#include "actors/Action.h"
+#include "actors/ActionExecutors.h"
+#include "actors/Actor.h"
+#include "actors/ActorServices.h"
+#include "actors/GamePathLookup.h"
+#include "actors/Text.h"
+#include "foundation/FixedPoint.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrImage.h"
+#include "sprite/KrSpriteResource.h"
+
+namespace {
+
+// Actors whose Create Actor events create each other would recurse without
+// end: creation stops this many levels deep.
+constexpr int kMaxCreateDepth = 32;
+int createDepth = 0;
+
+class CreateDepthScope {
+ public:
+  CreateDepthScope() { ++createDepth; }
+  ~CreateDepthScope() { --createDepth; }
+  CreateDepthScope(const CreateDepthScope&) = delete;
+  CreateDepthScope& operator=(const CreateDepthScope&) = delete;
+};
+
+Actor* RealActor(Actor* found) {
+  return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress ? nullptr : found;
+}
+
+// The template, or (standalone, never loaded before) the actor loaded just
+// now, which *reuse then says goes into play itself. Removed actors count:
+// an actor destroyed before still serves as a template.
+Actor* FindTemplate(GameControl* controller, const tvkString& name, bool* reuse) {
+  *reuse = false;
+  Actor* found = nullptr;
+  if (controller->IsStandalone()) {
+    found = RealActor(controller->GetActor(name, false, true, false));
+    if (!found) {
+      found = RealActor(controller->GetActor(name, false, true, true));
+      *reuse = found != nullptr;
+    }
+  } else {
+    found = RealActor(controller->GetActor(name, false, true, true));
+  }
+  if (!found) found = RealActor(controller->GetActor(name, true, true, true));
+  return found;
+}
+
+Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* templateActor) {
+  Actor* found = controller->GetActor(tvkString(parentName), true, false, true);
+  switch (reinterpret_cast<uintptr_t>(found)) {
+    case kAxisTarget: return nullptr;
+    case kEventActorTarget: return Action::GetEventActor();
+    case kCollideActorTarget: return Action::GetCollideActor();
+    case kParentActorTarget: {
+      Actor* parent = templateActor->GetParent();
+      return parent == ActorServices::RootActor() ? nullptr : parent;
+    }
+    case kCreatorActorTarget: return templateActor->GetCreator();
+    default: return found;
+  }
+}
+
+// Where an actor without a parent goes: (x, y) itself when absolute,
+// otherwise (x, y) from the event actor's place on screen, in world (Axis)
+// coordinates.
+void WorldPosition(int* x, int* y, bool absolute) {
+  Actor* eventActor = Action::GetEventActor();
+  Actor* root = ActorServices::RootActor();
+  if (absolute || !eventActor || !root) return;
+  KrImage* image = eventActor->GetImage();
+  image->CalcCompositeFromRoot(0);
+  const KrPlacement& screen = image->CompositePlacement(0);
+  KrImage* rootImage = root->GetImage();
+  rootImage->CalcCompositeFromRoot(0);
+  FixedPoint world[2];
+  rootImage->ScreenToLocalFixed(screen.x, screen.y, world, 0);
+  *x += int(world[0].ToDouble());
+  *y += int(world[1].ToDouble());
+}
+
+// Least copy until actor text exists: the string alone.
+void CopyText(Actor* from, Actor* to) {
+  if (!from->text) return;
+  if (!to->text) to->text = new Text;
+  to->text->SetString(from->text->GetString());
+  to->textDigits = from->textDigits;
+}
+
+void CopyAppearance(Actor* from, Actor* to) {
+  to->GetImage()->SetDepth(from->depth);
+  to->SetTransparency(from->transparency);
+  to->SetColor(int(from->color >> 16 & 0xFF), int(from->color >> 8 & 0xFF), int(from->color & 0xFF));
+  to->depth = from->depth;
+  to->transparency = from->transparency;
+  to->color = from->color;
+}
+
+Actor* Instantiate(Actor* templateActor, bool reuse, const tvkString& name, Actor* parent) {
+  if (reuse) {
+    templateActor->GetImage()->SetVisible(1, -1);
+    return templateActor;
+  }
+  return new Actor(name, parent, templateActor->GetKind(), 0, 0, false, nullptr, true, -1);
+}
+
+}  // namespace
+
+Actor* ExecCreateActor(const char* actorName, const char* animationName, const char* parentName,
+                       const char* pathName, int x, int y, unsigned char absolutePosition) {
+  GameControl* controller = TheGameControl();
+  if (!actorName || !animationName || !parentName || !pathName || !controller) return nullptr;
+  Actor* eventActor = Action::GetEventActor();
+  // An actor's Create Actor event may not create its own kind.
+  if (Action::InCreateEvent() && eventActor && eventActor->GetName() == actorName) return nullptr;
+  if (createDepth >= kMaxCreateDepth) {
+    tvkLog(TVK_LOG_WARNING, "ACTOR",
+           "Create Actor of \"%s\" refused: actors creating each other in their Create Actor "
+           "events went %d deep",
+           actorName, kMaxCreateDepth);
+    return nullptr;
+  }
+  CreateDepthScope depth;
+
+  tvkString name(actorName), animation(animationName);
+  bool reuse = false;
+  Actor* templateActor = FindTemplate(controller, name, &reuse);
+  if (!templateActor || templateActor->IsDestroyRequested()) return nullptr;
+  KrSpriteResource* resource = templateActor->GetSpriteResource();
+  if (resource && !resource->FindAction(animation)) return nullptr;
+
+  Actor* parent = ResolveParent(controller, parentName, templateActor);
+  Actor* created = Instantiate(templateActor, reuse, name, parent);
+  if (templateActor->GetAction()) created->SetAction(templateActor->GetAction());
+  created->Activate();
+
+  tvkString shown = templateActor->HasAnimation(animation) ? animation : tvkString("text");
+  created->AddAnimation(shown, tvkString(), 0, 0, 0, 0, 0, false);
+  created->SetAnimation(shown, false);
+  if (created != templateActor) CopyText(templateActor, created);
+
+  if (parent) {
+    created->SetParent(parent);
+  } else {
+    WorldPosition(&x, &y, absolutePosition != 0);
+  }
+  created->SetPosition(x, y, false);
+  created->SetPathOrigin(x, y);
+
+  tvkString path(pathName);
+  Path* found = LookUpGamePath(&path);
+  created->xPath = found;
+  created->yPath = found;
+
+  if (created != templateActor) CopyAppearance(templateActor, created);
+  // Tile layers are not copied until tile layers exist.
+  int kind = templateActor->GetKind();
+  if (kind == kActorRegionRect || kind == kActorFilledRect) {
+    created->SetImageSize(templateActor->GetWidth(), templateActor->GetHeight());
+    created->GetImage()->MarkChanged(0);
+  }
+  if (int infinite = templateActor->GetSpriteInfinite()) created->SetSpriteInfinite(infinite);
+  if (parent) parent->GetImage()->MarkChanged(0);
+  created->SetCreator(eventActor);
+  if (Action* action = created->GetAction()) action->HandleCreateActor(created);
+  return created;
+}

@@ -1,0 +1,54 @@
+// Actor: the actor's timers. Each is an stTimer in the actor's set, carried
+// by a system timer of the controller's timer list whose callback is
+// TimerCallback.
+#include "actors/Action.h"
+#include "actors/Actor.h"
+#include "actors/stTimer.h"
+
+tvkTimer* Actor::CreateTimer(int interval, int count, int type, int minimum) {
+  stTimer* timer = new stTimer;
+  timer->owner = this;
+  timer->interval = interval;
+  timer->count = count;
+  timer->type = static_cast<int8_t>(type);
+  timer->minimum = minimum;
+  // The timer list never runs a timer of delay 0: the first firing comes
+  // after at least 1 ms.
+  uint32_t firstDelay = timer->NextDelay();
+  if (firstDelay == 0) firstDelay = 1;
+  timer->timerId = tvkAddTimer(firstDelay, TimerCallback, timer);
+  if (!timer->timerId) {
+    delete timer;
+    return nullptr;
+  }
+  timers.Add(timer, 1);
+  return timer->timerId;
+}
+
+void Actor::RemoveTimer(stTimer* timer) {
+  timers.Remove(timer);
+  if (stTimer::IsLive(timer)) delete timer;
+}
+
+stTimer* Actor::FindTimer(tvkTimer* id) {
+  if (!id) return nullptr;
+  GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    if (it.Key()->timerId == id) return it.Key();
+  }
+  return nullptr;
+}
+
+// The actor goes: every timer stops, and its Action forgets it.
+void Actor::ReleaseTimers() {
+  GlGrowArray<stTimer*> running;
+  GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
+  for (it.Begin(); !it.Done(); it.Next()) running.PushBack(it.Key());
+  timers.Clear();
+  for (int i = 0; i < running.Count(); ++i) {
+    stTimer* timer = running[i];
+    if (timer->timerId) tvkRemoveTimer(timer->timerId);
+    Action::RemoveTimer(action, this, timer->timerId);
+    if (stTimer::IsLive(timer)) delete timer;
+  }
+}
