@@ -1,6 +1,7 @@
 // Actor: transparency, colour, visibility, size, area, cursor and load
 // region membership.
 #include "actors/Actor.h"
+#include "actors/RegionLoad.h"
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -182,11 +183,16 @@ stCursor* Actor::GetCursor() {
   return cursor.framesAcross ? &cursor : 0;
 }
 
-// Load regions are built with the regions themselves; until then there is
-// never a current region, so an actor joins none.
+// A region never joins a region; the constructor asks before a region's own
+// constructor has marked it, so the name tells regions apart too.
 bool Actor::AddToCurrentRegion() {
   if (isView || isRegion || !ActorServices::InGame()) return false;
-  return false;
+  if (kind == kActorRegionRect && actorName == RegionLoad::RegionName()) return false;
+  RegionLoad* current = RegionLoad::Current();
+  if (!current) return false;
+  AddRegion(current);
+  RegionLoad::AddActorToCurrent(this);
+  return true;
 }
 
 void Actor::CopyRegionsFrom(Actor* other) {

@@ -308,6 +308,55 @@ class GameControl {
   // Posts the load-game event (25) and keeps the path for it.
   void RequestLoadGame(const char* path);
 
+  // ==== Game stream (GameControlGameStream.cpp, GameControlOldGame.cpp) ====
+
+  // Reads the game stream from base (offsets in it are relative to base).
+  // appending keeps the loaded game and adds to it. A stream that is cut
+  // short, damaged, or newer than this player is refused: false, with the
+  // reason in SDL's error text.
+  bool LoadGame(tvkRWops* stream, bool appending, uint32_t base);
+  // The game stream of version 8 and below, after its version word.
+  bool LoadOldGame(tvkRWops* stream, bool appending, uint32_t version);
+  // A game stored as a plain file: loaded and read completely.
+  bool LoadGameFile(const char* path, bool appending);
+  // A game that is not standalone reads every record at once.
+  bool LoadAllRecords(tvkRWops* stream, bool closeStream);
+  // After a failed load: the game is cleared and the stream forgotten (the
+  // caller closes it).
+  void ResetAfterLoadError();
+
+  // ==== Game tables (GameControlGameTables.cpp) ====
+
+  // The path record of the path index, read and added to the path table.
+  Path* LoadPath(const tvkString& name);
+  // The path of the name, loaded on first use; "random path" picks one and
+  // replaces the caller's name with the chosen path's.
+  Path* GetPath(tvkString& name);
+  // The name at that position of the path table's order; "" out of range.
+  tvkString GetPathName(int index);
+  bool AddTimerDefinition(const tvkString& name, uint32_t interval, int32_t repeatCount, uint8_t type,
+                          uint32_t minimum);
+  // Files a game variable (declared to the interpreter once it compiles).
+  void DeclareVariable(const tvkString& name, int type, int count, const tvkString& group);
+
+  uint32_t writerVersion = 0;   // of the loaded game stream
+  uint32_t loadTime = 0;        // game clock at the last successful load
+  uint32_t modeChangeTime = 0;  // game clock at the last game-mode change
+
+  // ==== Game mode and screen (GameControlGameMode.cpp, GameControlScreen.cpp) ====
+
+  // Enters or leaves play; the second argument is accepted and ignored.
+  // False only when the screen cannot be set to the game's size.
+  bool SetGameMode(bool enter, bool unused = false);
+  // Opens the screen at the size (and full-screen state) asked for, unless
+  // it already is so; false with the resolution message in SDL's error.
+  bool SetResolution(SDL_Surface* screen, int width, int height, bool fullScreen);
+  // After the device lost its surfaces: the screen opened again.
+  void RestoreVideoMode();
+  // The window icon from the game data's "tvk Game Icon".
+  void SetGameIcon();
+  KrFontResource* GetFontResource(const tvkString& name);
+
  private:
   // The five reserved names in both actor indexes.
   void AddReservedActorNames();

@@ -4,6 +4,8 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Path.h"
+#include "actors/RegionLoad.h"
+#include "game/PendingScriptTexts.h"
 #include "game/GameControl.h"
 
 namespace {
@@ -82,6 +84,7 @@ void GameControl::ForgetActorStateSymbols() {
 void GameControl::ForgetVariables() { variables.Clear(); }
 
 void GameControl::ClearActorSideTables() {
-  // Least version until load regions, activation-event lines, user actor
-  // variables and global script code exist: there is nothing to clear.
+  RegionLoad::DeleteAll();
+  ThePendingScriptTexts().Clear();
+  // Least version until activation-event lines exist: nothing more to clear.
 }

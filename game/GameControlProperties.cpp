@@ -25,7 +25,9 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
                                     uint16_t newMixingChannels, uint8_t unusedByte, const tvkString& newText1,
                                     const tvkString& newText2, uint8_t centreView, const KrColor& background,
                                     uint8_t newSuspendOnFocusLoss, int newViewMargin, uint8_t newEscQuits) {
-  if (audioRate != kAudioRate || stereo != newStereo || mixingChannels != newMixingChannels) {
+  // Audio that is not open yet opens whatever the settings: a game with the
+  // stored default settings would otherwise stay silent.
+  if (!audioOpen || audioRate != kAudioRate || stereo != newStereo || mixingChannels != newMixingChannels) {
     // Sounds converted for the old format would play wrongly: they load
     // again on their next play.
     ReleaseAudio(false);

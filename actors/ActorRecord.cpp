@@ -1,0 +1,310 @@
+// Actor: reading one actor record of the game stream. The record's head
+// (names, kind, size, canvas pixels) decides what to construct; its body
+// fills the actor in. The layout follows the game-file version.
+//
+// A record that ends early, or whose counts cannot fit in the data left, is
+// refused: nothing half-read is kept, the actor made for it is deleted and
+// null returned (the reader logs what was cut).
+#include <cstring>
+
+#include "actors/Action.h"
+#include "actors/Actor.h"
+#include "actors/ActorServices.h"
+#include "actors/AnimationDefinitions.h"
+#include "actors/Sequence.h"
+#include "actors/SlowCanvas.h"
+#include "actors/Text.h"
+#include "foundation/tvkRWops.h"
+#include "game/GameControl.h"
+#include "game/GameStreamReader.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrCanvas.h"
+#include "sprite/KrImage.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+constexpr const char* kHead = "actor record";
+// Old files give actors this depth to mean "next in line".
+constexpr int kOldAutoDepth = 5000;
+// The largest canvas a record may ask for (pixels).
+constexpr int64_t kMaxCanvasPixels = int64_t(8192) * 8192;
+
+bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
+
+bool IsActorAddress(Actor* actor) { return reinterpret_cast<uintptr_t>(actor) >= kFirstActorAddress; }
+
+struct RecordHead {
+  tvkString name;
+  tvkString parentName;
+  int kind = kActorSprite;
+  int width = 0;
+  int height = 0;
+};
+
+bool ReadHead(GameStreamReader& in, uint32_t version, RecordHead* head) {
+  head->name = in.StoredString(kHead);
+  head->parentName = in.StoredString(kHead);
+  if (version >= 14) head->kind = in.LE16(kHead);
+  if (!in.Ok()) return false;
+  if (head->kind > kActorFilledRect) {
+    in.Fail("The game data is damaged: an actor record has an unknown kind.");
+    return false;
+  }
+  if (version >= 14 && HasSize(head->kind)) {
+    head->width = int(in.LE32(kHead));
+    head->height = int(in.LE32(kHead));
+    if (in.Ok() && (head->width < 0 || head->height < 0 ||
+                    int64_t(head->width) * head->height > kMaxCanvasPixels)) {
+      in.Fail("The game data is damaged: an actor record asks for an impossible size.");
+    }
+  }
+  return in.Ok();
+}
+
+// The definition's values as an animation of the actor.
+void GiveAnimation(Actor* actor, const KrAction& definition, int frameRate) {
+  KrAction copy(definition.Name(), definition.SecondName(), definition.FramesH(), definition.FramesV(),
+                definition.HotSpotX(), definition.HotSpotY(), int16_t(frameRate));
+  AddActorAnimation(actor, copy);
+}
+
+void AddSequence(Actor* actor, Sequence* sequence) {
+  stSequence* table = actor->sequences;
+  if (!table || table->byName.Find(sequence->GetName())) {
+    delete sequence;
+    return;
+  }
+  table->byName.Add(sequence->GetName(), sequence);
+  table->inOrder.PushBack(sequence);
+}
+
+int GameFrameRate() {
+  GameControl* game = TheGameControl();
+  return game ? game->frameRate : 30;
+}
+
+void ReadAnimationEntry(GameStreamReader& in, Actor* actor, uint32_t version) {
+  if (version <= 2) {
+    KrAction definition;
+    if (!definition.ReadDefinition(in.Stream(), int(version))) return in.FailCut("actor animations");
+    return GiveAnimation(actor, definition, 0);
+  }
+  uint8_t isSequence = in.U8("actor animations");
+  if (!in.Ok()) return;
+  if (isSequence) {
+    Sequence* sequence = new Sequence(Sequence::kFrameList);
+    if (!sequence->Load(in.Stream(), version)) {
+      delete sequence;
+      return in.FailCut("actor animations");
+    }
+    return AddSequence(actor, sequence);
+  }
+  if (version >= 39) {
+    tvkString key = in.StoredString("actor animations");
+    const KrAction* definition = in.Ok() ? AnimationDefinitions().Find(key) : nullptr;
+    if (definition) GiveAnimation(actor, *definition, definition->FrameRate());
+    return;
+  }
+  KrAction definition;
+  if (!definition.ReadDefinition(in.Stream(), int(version))) return in.FailCut("actor animations");
+  int rate = definition.FrameRate() == 0 ? GameFrameRate() : definition.FrameRate();
+  GiveAnimation(actor, definition, rate);
+}
+
+void ReadAnimations(GameStreamReader& in, Actor* actor, uint32_t version) {
+  // An entry takes 3 bytes at least (a flag and a stored string's count).
+  uint32_t count = in.Count16("actor animations", 3);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) ReadAnimationEntry(in, actor, version);
+  if (count == 0 || !in.Ok()) return;
+  tvkString current = in.StoredString("actor animations");
+  if (in.Ok() && current.length > 0) actor->SetAnimation(current, false);
+}
+
+Path* PathNamed(tvkString name) {
+  GameControl* game = TheGameControl();
+  if (name.length == 0 || !game) return nullptr;
+  return game->GetPath(name);
+}
+
+// Least version until actor text exists: the text is shown as a plain Text;
+// the font, character range and input options are read and not used yet.
+void ReadTextBlock(GameStreamReader& in, Actor* actor, uint32_t version) {
+  const char* field = "actor text";
+  tvkString shown = in.StoredString(field);
+  in.StoredString(field);  // font
+  in.LE16(field);          // first character
+  in.LE16(field);          // character count
+  uint8_t input = version >= 31 ? in.U8(field) : 0;
+  if (input) {
+    in.Skip(3, field);
+    in.Skip(12, field);
+  }
+  if (!in.Ok()) return;
+  delete actor->text;
+  actor->text = new Text;
+  actor->textDigits = shown.length;
+  actor->text->SetString(shown);
+}
+
+void ApplyDepth(Actor* actor, uint32_t stored, uint32_t version) {
+  int value = int(stored);
+  if (version <= 8 && value == kOldAutoDepth) value = kOldAutoDepth + ActorDepthCounter++;
+  actor->depth = value;
+  actor->GetImage()->SetDepth(value);
+}
+
+// Old files may give two actors of a name the same clone index: the later
+// one takes the name's next free index.
+void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
+  actor->SetCloneIndex(index);
+  GameControl* game = TheGameControl();
+  if (version <= 8 && game) {
+    const char* name = actor->GetNameText();
+    for (;;) {
+      Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
+      if (!other || other == actor) break;
+      // The counter only grows, so this ends.
+      actor->SetCloneIndex(Actor::CloneCounterOf(name) + 1);
+      actor->UpdateCloneCounter();
+    }
+  }
+  if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();
+}
+
+void CopyStateToPreviousBlock(Actor* actor) {
+  stActorVars* now = actor->Vars();
+  stActorVars* before = actor->PreviousVars();
+  if (!now || !before) return;
+  before->x = now->x;
+  before->y = now->y;
+  before->xscreen = now->xscreen;
+  before->yscreen = now->yscreen;
+  before->animpos = now->animpos;
+  before->xvelocity = now->xvelocity;
+  before->yvelocity = now->yvelocity;
+  before->directional_velocity = now->directional_velocity;
+  before->angle = now->angle;
+  before->r = now->r;
+  before->g = now->g;
+  before->b = now->b;
+  before->transp = now->transp;
+  before->textNumber = now->textNumber;
+  memcpy(before->text, now->text, sizeof before->text);
+}
+
+void ReadBody(GameStreamReader& in, Actor* actor, uint32_t version) {
+  ReadAnimations(in, actor, version);
+  actor->xPathDirection = in.U8(kHead);
+  actor->yPathDirection = in.U8(kHead);
+  actor->originX = int32_t(in.LE32(kHead));
+  actor->originY = int32_t(in.LE32(kHead));
+  in.U8(kHead);
+  actor->animationForward = in.U8(kHead);
+  actor->createAtStart = in.U8(kHead);
+  if (in.Ok() && !actor->cursor.Read(in.Stream())) in.FailCut("actor cursor");
+  tvkString xPathName = in.StoredString(kHead);
+  tvkString yPathName = in.StoredString(kHead);
+  if (!in.Ok()) return;
+  actor->xPath = PathNamed(xPathName);
+  actor->yPath = PathNamed(yPathName);
+  if (in.U8(kHead)) ReadTextBlock(in, actor, version);
+  uint32_t depth = in.LE32(kHead);
+  uint8_t opacity = in.U8(kHead);
+  uint32_t colour = version >= 43 ? in.LE32(kHead) : 0xFFFFFFFFu;
+  uint8_t hasTile = in.U8(kHead);
+  if (!in.Ok()) return;
+  ApplyDepth(actor, depth, version);
+  actor->transparency = (255 - opacity) / 255.0;
+  actor->SetTransparency(actor->transparency);
+  if (version >= 43) actor->SetColor(int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
+  actor->color = colour;
+  if (hasTile) {
+    // Least version until tile layers exist: their records cannot be read,
+    // so the actor record cannot be read past them.
+    in.Fail("This game has tile layers, which this player cannot show yet.");
+    return;
+  }
+  if (version >= 6) {
+    uint8_t infinite = in.U8(kHead);
+    if (in.Ok() && infinite) actor->SetSpriteInfinite(infinite);
+  }
+  if (version >= 7) {
+    uint32_t index = in.LE32(kHead);
+    if (in.Ok()) ResolveCloneIndex(actor, int32_t(index) < 0 ? 0 : int(index), version);
+  }
+  if (version >= 10) actor->expectedSenders = int(in.LE32(kHead));
+  if (version >= 23) actor->designFlag = in.U8(kHead) != 0;
+  if (version >= 7) CopyStateToPreviousBlock(actor);
+  in.U8(kHead);
+}
+
+// Files the loaded actor under its clone name; "name.0" stops standing for
+// the first copy once the actor is a later one.
+void IndexLoadedActor(Actor* actor) {
+  GameControl* game = TheGameControl();
+  if (!game || actor->GetCloneIndex() == 0) return;
+  tvkString firstName = actor->GetName();
+  firstName.Append(".0");
+  if (game->FindInactiveActor(firstName) == actor) game->RemoveInactiveActorName(firstName);
+  game->IndexInactiveActor(actor);
+}
+
+void PlaceRectangle(Actor* actor, int width, int height) {
+  if (SlowCanvas* canvas = actor->GetSlowCanvas()) canvas->Reshape(actor->originX, actor->originY, width, height);
+  if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(actor->GetImage()->Bounds(0), 0);
+}
+
+Actor* MakeActor(const RecordHead& head) {
+  Actor* parent = nullptr;
+  GameControl* game = TheGameControl();
+  if (head.parentName != tvkString("Axis") && game) {
+    Actor* found = game->GetActor(head.parentName, false, false, true);
+    if (IsActorAddress(found)) parent = found;
+  }
+  Actor* actor = new Actor(head.name, parent, head.kind, head.width, head.height, false, nullptr, false, -1);
+  // Until game-data actors have their own class, the mark is set here.
+  actor->loadedActor = 1;
+  return actor;
+}
+
+Actor* ReuseView(const RecordHead& head, bool reuseView) {
+  GameControl* game = TheGameControl();
+  if (!reuseView || !game || head.name != Actor::ViewName()) return nullptr;
+  Actor* view = game->GetActor(Actor::ViewName(), true, false, false);
+  return IsActorAddress(view) ? view : nullptr;
+}
+
+}  // namespace
+
+Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
+  if (!stream) return nullptr;
+  GameStreamReader in(stream);
+  RecordHead head;
+  if (loadNesting < 0) loadNesting = 0;
+  if (version >= 7) ++loadNesting;
+  Actor* actor = nullptr;
+  bool reused = false;
+  if (ReadHead(in, version, &head)) {
+    actor = ReuseView(head, reuseView);
+    reused = actor != nullptr;
+    if (!actor) actor = MakeActor(head);
+    if (version >= 22 && head.kind == kActorCanvas && actor->GetCanvas() &&
+        !actor->GetCanvas()->ReadPixels(stream))
+      in.FailCut("canvas pixels");
+    if (in.Ok()) ReadBody(in, actor, version);
+  }
+  if (in.Ok()) {
+    actor->SetPosition(actor->originX, actor->originY, false);
+    if (!actor->createAtStart) actor->ReparentToAxis();
+    Action* action = actor->GetAction(false);
+    if (version <= 3 && action) action->FixAnimationFinishEvents(actor);
+    if (head.kind == kActorRegionRect || head.kind == kActorFilledRect) PlaceRectangle(actor, head.width, head.height);
+    IndexLoadedActor(actor);
+  } else if (actor && !reused) {
+    delete actor;
+    actor = nullptr;
+  }
+  if (version >= 7) --loadNesting;
+  return in.Ok() ? actor : nullptr;
+}

@@ -1,0 +1,351 @@
+#include "actors/RegionLoad.h"
+
+#include <vector>
+
+#include "actors/Action.h"
+#include "actors/ActorServices.h"
+#include "actors/SlowCanvas.h"
+#include "foundation/StreamRead.h"
+#include "foundation/StreamString.h"
+#include "foundation/ReadingSettings.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrImage.h"
+#include "sprite/KrStage.h"
+
+namespace {
+
+constexpr int kDefaultRegionSize = 200;
+constexpr int kWholeWorldOrigin = -256000;
+constexpr int kWholeWorldSize = 512000;
+
+RegionLoad* currentRegion = nullptr;
+RegionLoad* defaultRegion = nullptr;
+KrBounds lastViewPosition = RegionLoad::ResetViewPosition();
+// Whether lastViewPosition holds a position seen by an update: the reset
+// value is a position like any other, and a view standing exactly there
+// must still load its regions.
+bool lastViewSeen = false;
+
+void ForgetLastView() {
+  lastViewPosition = RegionLoad::ResetViewPosition();
+  lastViewSeen = false;
+}
+
+GameControl* Controller() { return TheGameControl(); }
+
+bool IsLive(Actor* actor) {
+  GameControl* game = Controller();
+  return game && game->IsValidActor(actor);
+}
+
+// The node's window-0 bounds moved so their top-left lies at the world
+// (root actor) position of the node's local origin.
+KrBounds WorldRectOf(KrImNode* node) {
+  KrBounds bounds = node->Bounds(0);
+  Actor* root = ActorServices::RootActor();
+  if (!root) return bounds;
+  FixedPoint screen[2];
+  node->LocalToScreen(0, 0, screen, 0);
+  FixedPoint world[2];
+  root->GetImage()->ScreenToLocal(screen[0].ToInt(), screen[1].ToInt(), world, 0);
+  int dx = world[0].ToInt() - bounds.xmin, dy = world[1].ToInt() - bounds.ymin;
+  return KrBounds(bounds.xmin + dx, bounds.ymin + dy, bounds.xmax + dx, bounds.ymax + dy);
+}
+
+void SetRegionRect(RegionLoad* region, int x, int y, int width, int height) {
+  if (SlowCanvas* canvas = region->GetSlowCanvas()) canvas->Reshape(x, y, width, height);
+  if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(region->GetImage()->Bounds(0), 0);
+}
+
+std::vector<RegionLoad*> RegionList() {
+  std::vector<RegionLoad*> list;
+  GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(RegionLoad::Regions());
+  for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
+  return list;
+}
+
+}  // namespace
+
+const tvkString& RegionLoad::RegionName() {
+  static const tvkString name("tvkRegion");
+  return name;
+}
+
+RegionLoad::RegionSet& RegionLoad::Regions() {
+  static RegionSet regions(64, 60);
+  return regions;
+}
+
+int RegionLoad::RegionCount() { return Regions().numItems; }
+RegionLoad* RegionLoad::Current() { return currentRegion; }
+void RegionLoad::SetCurrent(RegionLoad* region) { currentRegion = region; }
+void RegionLoad::ClearCurrent() { currentRegion = nullptr; }
+RegionLoad* RegionLoad::Default() { return defaultRegion; }
+const KrBounds& RegionLoad::LastViewPosition() { return lastViewPosition; }
+
+RegionLoad::RegionLoad()
+    : Actor(RegionName(), nullptr, kActorRegionRect, kDefaultRegionSize, kDefaultRegionSize, false, nullptr,
+            false, -1),
+      names(64, 60),
+      createdActors(64, 60),
+      loaded(0) {
+  ForgetLastView();
+  isRegion = 1;
+  GetImage()->SetSolidBox(false);
+  Regions().Add(this, 1);
+  SetRectangleColor(255, 255, 0);
+}
+
+RegionLoad::~RegionLoad() {
+  if (currentRegion == this) currentRegion = nullptr;
+  Regions().Remove(this);
+}
+
+bool RegionLoad::OnMouseButtonDown(int x, int y, int button) {
+  if (ActorServices::InGame()) return false;
+  return Actor::OnMouseButtonDown(x, y, button);
+}
+
+bool RegionLoad::Load(tvkRWops* stream) {
+  names.Clear();
+  uint32_t x = 0, y = 0, width = 0, height = 0, count = 0;
+  uint8_t current = 0;
+  bool ok = StreamReadLE32(stream, &x) && StreamReadLE32(stream, &y) && StreamReadLE32(stream, &width) &&
+            StreamReadLE32(stream, &height) && StreamReadExact(stream, &current, 1, 1) &&
+            StreamReadLE32(stream, &count);
+  if (!ok) return false;
+  if (current) currentRegion = this;
+  // Every name takes one byte at least (a terminator or a stored count).
+  int64_t left = StreamBytesLeft(stream);
+  if (left >= 0 && int64_t(count) > left) {
+    tvkLog(TVK_LOG_ERROR, "LOAD", "a load region claims %u actor names, more than the data left holds", count);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    tvkString name;
+    if (!ReadStreamString(stream, name)) return false;
+    names.Remove(name);
+    names.Add(name, 1);
+  }
+  SetRegionRect(this, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+  return true;
+}
+
+bool RegionLoad::LoadAll(tvkRWops* stream) {
+  DeleteAll();
+  uint32_t count = 0;
+  if (!StreamReadLE32(stream, &count)) return false;
+  // A region record takes 21 bytes at least.
+  int64_t left = StreamBytesLeft(stream);
+  if (left >= 0 && uint64_t(count) * 21 > uint64_t(left)) {
+    tvkLog(TVK_LOG_ERROR, "LOAD", "the region list claims %u regions, more than the data left holds", count);
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    RegionLoad* region = new RegionLoad;
+    if (!region->Load(stream)) return false;
+  }
+  return true;
+}
+
+KrBounds RegionLoad::WorldBounds() {
+  GetImage()->CalcComposite(0);
+  return WorldRectOf(GetImage());
+}
+
+void RegionLoad::UpdateView() {
+  GameControl* game = Controller();
+  Actor* view = game ? game->viewActor : nullptr;
+  if (!view || !game->IsValidActor(view)) return;
+  KrImNode* node = view->GetImage();
+  if (node->IsInvalid(0, true))
+    node->CalcCompositeFromRoot(0);
+  else
+    node->CalcComposite(0);
+  KrBounds viewRect = WorldRectOf(node);
+  if (lastViewSeen && viewRect.xmin == lastViewPosition.xmin && viewRect.ymin == lastViewPosition.ymin) return;
+
+  std::vector<RegionLoad*> entering, leaving;
+  for (RegionLoad* region : RegionList()) {
+    bool meets = region->WorldBounds().Intersects(viewRect);
+    if (meets && !region->loaded) entering.push_back(region);
+    if (!meets && region->loaded) leaving.push_back(region);
+  }
+  for (RegionLoad* region : leaving) {
+    region->Unload();
+    if (currentRegion == region) currentRegion = nullptr;
+  }
+  for (RegionLoad* region : entering) {
+    RegionLoad* previous = currentRegion;
+    currentRegion = region;
+    region->LoadActors();
+    ReleaseSharedActors(previous);
+  }
+  lastViewPosition = KrBounds(viewRect.xmin, viewRect.ymin, 0, 0);
+  lastViewSeen = true;
+}
+
+void RegionLoad::LoadActors() {
+  if (loaded) return;
+  loaded = 1;
+  RegionLoadingFlag = 1;
+  createdActors.Clear();
+  std::vector<tvkString> list;
+  GlMapIterator<tvkString, char, GlStringHash> it(names);
+  for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
+  if (GameControl* game = Controller())
+    for (const tvkString& name : list) game->GetActor(name, false, false, true);
+  FireCreateEvents();
+  RegionLoadingFlag = 0;
+}
+
+void RegionLoad::FireCreateEvents() {
+  if (!loaded) return;
+  RegionLoadingFlag = 1;
+  for (bool again = true; again;) {
+    again = false;
+    int count = createdActors.numItems;
+    std::vector<Actor*> actors;
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
+    for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+    for (Actor* actor : actors) {
+      actor->destroyRequested = 0;
+      Action* action = actor->GetAction();
+      if (actor->IsRunning() && action && actor->GetRegionCount() == 1) action->HandleCreateActor(actor);
+      if (createdActors.numItems != count) {
+        again = true;
+        break;
+      }
+    }
+  }
+  RegionLoadingFlag = 0;
+}
+
+void RegionLoad::Unload() {
+  if (!loaded) return;
+  loaded = 0;
+  std::vector<Actor*> actors;
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
+  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  for (Actor* actor : actors) {
+    if (!IsLive(actor)) continue;
+    actor->RemoveRegion(this);
+    if (actor->GetRegionCount() <= 0 && actor->IsRunning() && !actor->IsInView())
+      Actor::RequestDestroy(actor, actor, kMessageDestroyActor, kMessageDestroyActor);
+  }
+  createdActors.Clear();
+}
+
+void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
+  if (!previous || !currentRegion || previous == currentRegion) return;
+  std::vector<Actor*> actors;
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(currentRegion->createdActors);
+  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  for (Actor* actor : actors) {
+    if (!IsLive(actor) || actor->GetRegionCount() <= 1) continue;
+    if (actor->RemoveRegion(previous)) previous->createdActors.Remove(actor);
+  }
+}
+
+void RegionLoad::AddActor(Actor* actor) {
+  createdActors.Remove(actor);
+  createdActors.Add(actor, 1);
+}
+
+void RegionLoad::RemoveActor(Actor* actor) { createdActors.Remove(actor); }
+
+void RegionLoad::AddActorToCurrent(Actor* actor) {
+  if (!currentRegion || !actor || actor->IsView()) return;
+  currentRegion->AddActor(actor);
+}
+
+void RegionLoad::DetachActors() {
+  std::vector<Actor*> actors;
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
+  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  for (Actor* actor : actors)
+    if (IsLive(actor)) actor->RemoveRegion(this);
+  createdActors.Clear();
+}
+
+void RegionLoad::DetachAll() {
+  for (RegionLoad* region : RegionList()) region->DetachActors();
+  currentRegion = nullptr;
+  if (defaultRegion) {
+    RegionLoad* region = defaultRegion;
+    defaultRegion = nullptr;
+    delete region;
+  }
+}
+
+void RegionLoad::DeleteAll() {
+  while (Regions().numItems > 0) {
+    GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(Regions());
+    it.Begin();
+    RegionLoad* region = it.Key();
+    if (region == defaultRegion) defaultRegion = nullptr;
+    delete region;
+  }
+}
+
+void RegionLoad::CreateDefault() {
+  if (defaultRegion) {
+    RegionLoad* old = defaultRegion;
+    defaultRegion = nullptr;
+    delete old;
+  }
+  defaultRegion = new RegionLoad;
+  if (RegionCount() == 1) currentRegion = defaultRegion;
+  SetRegionRect(defaultRegion, kWholeWorldOrigin, kWholeWorldOrigin, kWholeWorldSize, kWholeWorldSize);
+}
+
+void RegionLoad::AddToDefaultRegion(const tvkString& name) {
+  if (!defaultRegion) return;
+  defaultRegion->names.Remove(name);
+  defaultRegion->names.Add(name, 1);
+}
+
+void RegionLoad::CollectAll() {
+  for (RegionLoad* region : RegionList()) region->CollectActors();
+  FindCurrentForView();
+}
+
+void RegionLoad::CollectActors() {
+  names.Clear();
+  KrBounds area = GetImage()->Bounds(0);
+  Actor* root = ActorServices::RootActor();
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> lists(ActorsByName());
+  for (lists.Begin(); !lists.Done(); lists.Next()) {
+    GlSListIterator<Actor*> it(lists.Value());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      Actor* actor = it.Current();
+      if (!actor->IsLoaded() || actor->isRegion || actor->IsView() || actor == root) continue;
+      KrBounds bounds = actor->GetBounds(0);
+      if (!bounds.IsValid()) {
+        actor->GetImage()->CalcCompositeFromRoot(0);
+        bounds = actor->GetBounds(0);
+      }
+      if (bounds.IsValid() && bounds.Intersects(area)) {
+        names.Remove(actor->GetCloneName());
+        names.Add(actor->GetCloneName(), 1);
+      }
+    }
+  }
+  loaded = 0;
+  ForgetLastView();
+}
+
+void RegionLoad::FindCurrentForView() {
+  currentRegion = nullptr;
+  GameControl* game = Controller();
+  Actor* view = game ? game->FindViewActor() : nullptr;
+  if (!view) return;
+  KrBounds viewBounds = view->GetImage()->Bounds(0);
+  for (RegionLoad* region : RegionList()) {
+    if (region->GetImage()->Bounds(0).Intersects(viewBounds)) {
+      currentRegion = region;
+      return;
+    }
+  }
+}

@@ -1,0 +1,85 @@
+// RegionLoad: a load region, a rectangle of the game world with the names
+// of the actors that belong to it. While the game runs the regions that the
+// view reaches create their actors and run their Create Actor events; the
+// regions it leaves give their actors up, and an actor left in no region
+// and out of view is destroyed. A game without regions gets one default
+// region covering the whole world when play starts.
+//
+// A region is a rectangle actor (kind 4) named "tvkRegion" whose outline
+// shows only while editing; it takes no part in collisions.
+//
+// Main thread only.
+#ifndef TVK_ACTORS_REGIONLOAD_H
+#define TVK_ACTORS_REGIONLOAD_H
+
+#include "actors/Actor.h"
+#include "foundation/GlMap.h"
+#include "foundation/GlPointerHash.h"
+#include "foundation/GlStringHash.h"
+#include "sprite/KrBounds.h"
+
+struct tvkRWops;
+
+class RegionLoad : public Actor {
+ public:
+  typedef GlMap<RegionLoad*, char, GlPointerHash<RegionLoad*> > RegionSet;
+
+  // The name every region actor has.
+  static const tvkString& RegionName();
+  // The view position that means "not seen yet".
+  static KrBounds ResetViewPosition() { return KrBounds(-123, 456, 0, 0); }
+
+  RegionLoad();
+  ~RegionLoad() override;
+
+  // Reads one region record; false when the stream ended inside it.
+  bool Load(tvkRWops* stream);
+  // Replaces every region by the stream's region list. False when the list
+  // is cut short or claims more regions or names than the data left holds.
+  static bool LoadAll(tvkRWops* stream);
+
+  // Once per frame in play: loads the regions the view came to, unloads the
+  // ones it left. Nothing without a view, or when its top-left is where the
+  // last update saw it.
+  static void UpdateView();
+  void LoadActors();
+  void FireCreateEvents();
+  void Unload();
+  static void ReleaseSharedActors(RegionLoad* previous);
+  void AddActor(Actor* actor);
+  void RemoveActor(Actor* actor);
+  void DetachActors();
+  static void DetachAll();
+  static void DeleteAll();
+  static void CreateDefault();
+  static void AddToDefaultRegion(const tvkString& name);
+  static void CollectAll();
+  void CollectActors();
+  static void FindCurrentForView();
+  static void AddActorToCurrent(Actor* actor);
+
+  bool OnMouseButtonDown(int x, int y, int button) override;
+
+  static int RegionCount();
+  static RegionSet& Regions();
+  static RegionLoad* Current();
+  static void SetCurrent(RegionLoad* region);
+  static void ClearCurrent();
+  static RegionLoad* Default();
+  static const KrBounds& LastViewPosition();
+
+  bool IsRegionLoaded() const { return loaded != 0; }
+  bool HasName(const tvkString& name) const { return names.Find(name) != nullptr; }
+  int NameCount() const { return names.numItems; }
+  bool Holds(Actor* actor) const { return createdActors.Find(actor) != nullptr; }
+  int HeldCount() const { return createdActors.numItems; }
+  // The region's rectangle in world coordinates.
+  KrBounds WorldBounds();
+
+ private:
+  GlMap<tvkString, char, GlStringHash> names;
+  GlMap<Actor*, char, GlPointerHash<Actor*> > createdActors;
+  uint8_t loaded;
+};
+
+#endif

@@ -1,0 +1,253 @@
+// Reading the game stream (versions 9 to 48): indexes of the records read
+// on demand, actor states, regions, animation definitions, variables,
+// timers and the game properties. Older streams go to LoadOldGame.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/AnimationDefinitions.h"
+#include "actors/Axis.h"
+#include "actors/RegionLoad.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "game/GameClock.h"
+#include "game/GameControl.h"
+#include "game/GameStreamFormat.h"
+#include "game/GameStreamReader.h"
+#include "game/PendingScriptTexts.h"
+#include "platform/tvkLog.h"
+
+namespace {
+
+// Smallest bytes of a stream string of the form in force: a terminator, or
+// the stored form's LE16 count.
+uint32_t MinStringBytes(uint32_t version) { return version < 15 ? 1 : 2; }
+
+std::string NarrowText(const tvkString& text) {
+  tvkString copy(text);
+  return copy.GetCharBuf();
+}
+
+// "name -> offset" tables; a later entry of a name replaces the earlier.
+void ReadOffsetIndex(GameStreamReader& in, OffsetIndex& index, uint32_t base, uint32_t version,
+                     const char* field) {
+  uint32_t count = in.Count32(field, MinStringBytes(version) + 4);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    tvkString name = in.StreamString(field);
+    uint32_t offset = in.LE32(field);
+    if (!in.Ok()) return;
+    index.Remove(name);
+    index.Add(name, base + offset);
+  }
+}
+
+void FileActorState(GameControl& game, const tvkString& name, uint32_t offset) {
+  stActorState state;
+  state.offset = offset;
+  game.actorStates.Remove(name);
+  game.actorStates.Add(name, state);
+}
+
+// Each clone name is filed as read; "name.0" (anything after the dot that
+// reads as 0) is also filed as "name", so the first copy answers its plain name.
+void ReadActorStates(GameStreamReader& in, GameControl& game, uint32_t base, uint32_t version) {
+  uint32_t count = in.Count32("actor table", MinStringBytes(version) + 4);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    tvkString name = in.StreamString("actor table");
+    uint32_t offset = in.LE32("actor table");
+    if (!in.Ok()) return;
+    FileActorState(game, name, base + offset);
+    std::string text = NarrowText(name);
+    size_t dot = text.find('.');
+    const char* after = dot == std::string::npos ? "" : text.c_str() + dot + 1;
+    if (atol(after) == 0) FileActorState(game, tvkString(text.substr(0, dot).c_str()), base + offset);
+  }
+}
+
+void ReadActorVariables(GameStreamReader& in) {
+  uint32_t count = in.Count16("actor variable list", 3);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    uint32_t length = in.LE16("actor variable list");
+    if (int64_t(length) > in.BytesLeft()) {
+      in.FailCut("actor variable list");
+      return;
+    }
+    std::string name;
+    for (uint32_t c = 0; c < length && in.Ok(); ++c) {
+      char byte = char(in.U8("actor variable list"));
+      if (byte) name.push_back(byte);
+    }
+    stPendingActorVariable variable;
+    variable.name = tvkString(name.c_str());
+    variable.kind = in.U8("actor variable list");
+    if (in.Ok()) ThePendingScriptTexts().actorVariables.push_back(variable);
+  }
+}
+
+void ReadGlobalCode(GameStreamReader& in, uint32_t version) {
+  uint32_t codes = in.Count16("global code", 2 * MinStringBytes(version));
+  if (version >= 34) {
+    uint32_t declarations = in.Count16("global code declarations", MinStringBytes(version));
+    for (uint32_t i = 0; i < declarations && in.Ok(); ++i) {
+      tvkString text = in.StreamString("global code declarations");
+      if (in.Ok()) ThePendingScriptTexts().declarations.push_back(text);
+    }
+  }
+  for (uint32_t i = 0; i < codes && in.Ok(); ++i) {
+    stPendingScriptText code;
+    code.name = in.StreamString("global code");
+    code.text = in.StreamString("global code");
+    if (in.Ok()) ThePendingScriptTexts().globalCodes.push_back(code);
+  }
+}
+
+void ReadAnimationDefinitions(GameStreamReader& in, uint32_t version) {
+  AnimationDefinitions().Clear();
+  const tvkString endMarker(kAnimationListEnd);
+  while (in.Ok()) {
+    tvkString name = in.StoredString("animation definitions");
+    if (!in.Ok() || name == endMarker) return;
+    KrAction definition;
+    if (!definition.ReadDefinition(in.Stream(), int(version))) {
+      in.FailCut("animation definitions");
+      return;
+    }
+    AnimationDefinitions().Remove(name);
+    AnimationDefinitions().Add(name, definition);
+  }
+}
+
+void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version) {
+  bool fullHead = version >= 24;
+  uint32_t count = in.Count16("variable list", fullHead ? 13 : 3);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    tvkString name = in.StoredString("variable list");
+    int type = in.U8("variable list");
+    int elements = 0;
+    tvkString group;
+    if (fullHead) {
+      elements = int(in.LE32("variable list"));
+      in.LE32("variable list");  // the size follows from type and count
+      group = in.StoredString("variable list");
+    }
+    if (in.Ok()) game.DeclareVariable(name, type, elements, group);
+  }
+}
+
+void ReadTimers(GameStreamReader& in, GameControl& game, uint32_t version) {
+  bool full = version >= 11;
+  uint32_t count = in.Count16("timer list", full ? 18 : 4);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    tvkString name = in.StoredString("timer list");
+    uint32_t interval, minimum = 0;
+    int32_t repeat = stTimerDefinition::kRepeatForever;
+    uint8_t type = 2;
+    if (full) {
+      interval = in.LE32("timer list");
+      minimum = in.LE32("timer list");
+      repeat = int32_t(in.LE32("timer list"));
+      type = uint8_t(in.LE32("timer list"));
+    } else {
+      interval = in.LE16("timer list");
+    }
+    // A definition the rules refuse is skipped; loading goes on.
+    if (in.Ok()) game.AddTimerDefinition(name, interval, repeat, type, minimum);
+  }
+}
+
+}  // namespace
+
+bool RefuseGameStream(GameControl& game, const std::string& message, bool reset) {
+  if (reset) game.ResetAfterLoadError();
+  SDL_SetError("%s", message.c_str());
+  return false;
+}
+
+bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
+  SDL_ClearError();
+  collisionActors.Clear();
+  gameFileVersion = 0;
+  if (!stream || tvkRWseek(stream, int(base), SEEK_SET) != int(base))
+    return RefuseGameStream(*this, "The game data cannot be read: its game stream is missing.", false);
+  GameStreamReader in(stream);
+  uint32_t version = in.LE32("version number");
+  if (!in.Ok()) return RefuseGameStream(*this, in.Failure(), false);
+  SetGameFileVersion(version);
+  if (version < 15) {
+    SetStreamStringPrefixed(false);
+    SetStringsScrambled(false);
+    if (version <= kLastOldGameVersion) return LoadOldGame(stream, appending, version);
+  } else {
+    SetStreamStringPrefixed(true);
+    SetStringsScrambled(version >= 16);
+    if (version > kNewestGameVersion) {
+      char message[160];
+      snprintf(message, sizeof message,
+               "This game needs a newer player: its game file version is %u, this player reads up to %u.",
+               version, kNewestGameVersion);
+      tvkLog(TVK_LOG_ERROR, "LOAD", "%s", message);
+      return RefuseGameStream(*this, message, true);
+    }
+  }
+  uint32_t writer = in.LE32("writer version");
+  if (!in.Ok()) return RefuseGameStream(*this, in.Failure(), false);
+  if (writer > kNewestWriterVersion) {
+    char message[200];
+    snprintf(message, sizeof message,
+             "This game was made with a newer editor (version %u.%u.%u.%u); this player reads games up to "
+             "version 1.3.5.0.",
+             writer >> 24, (writer >> 16) & 0xFF, (writer >> 8) & 0xFF, writer & 0xFF);
+    tvkLog(TVK_LOG_ERROR, "LOAD", "%s", message);
+    return RefuseGameStream(*this, message, false);
+  }
+  writerVersion = writer;
+  uint8_t imageFilesByte = version >= 38 ? in.U8("image-files flag") : 0;
+  if (!in.Ok()) return RefuseGameStream(*this, in.Failure(), false);
+
+  if (!appending) ClearGame();
+  if (gameStream && gameStream != stream) tvkRWclose(gameStream);
+  gameStream = nullptr;
+  imageFiles = imageFilesByte;
+  if (!appending) {
+    actionOffsets.Clear();
+    pathOffsets.Clear();
+    scriptOffsets.Clear();
+    actorStates.Clear();
+    ThePendingScriptTexts().Clear();
+    ForgetGivenAnimations();
+  }
+  ReadOffsetIndex(in, actionOffsets, base, version, "action index");
+  ReadOffsetIndex(in, pathOffsets, base, version, "path index");
+  ReadOffsetIndex(in, scriptOffsets, base, version, "script index");
+  ReadActorStates(in, *this, base, version);
+  gameStream = stream;
+  gameFileVersion = version;
+
+  if (version >= 12) ReadActorVariables(in);
+  if (in.Ok() && !RegionLoad::LoadAll(stream)) in.FailCut("region list");
+  // Until the script bridge exists actor names need no script variables.
+  if (version >= 13 && version <= 21) ReadGlobalCode(in, version);
+  if (version >= 39) ReadAnimationDefinitions(in, version);
+  ReadVariables(in, *this, version);
+  if (version >= 22) ReadGlobalCode(in, version);
+  ReadTimers(in, *this, version);
+  if (version >= 21) {
+    uint32_t depth = in.LE32("next depth");
+    if (in.Ok()) ActorDepthCounter = int32_t(depth);
+  }
+  if (version >= 40) in.StoredString("game properties");
+  stGameProperties properties;
+  ReadGameProperties(in, version, &properties, *this);
+  if (!in.Ok()) return RefuseGameStream(*this, in.Failure(), true);
+  ApplyGameProperties(properties, appending, *this);
+
+  const char* error = SDL_GetError();
+  if (error && error[0]) {
+    std::string message = error;
+    tvkLog(TVK_LOG_ERROR, "LOAD", "the game did not load: %s", message.c_str());
+    return RefuseGameStream(*this, message, true);
+  }
+  loadTime = tvkGetTicks();
+  return true;
+}

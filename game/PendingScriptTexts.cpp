@@ -1,0 +1,6 @@
+#include "game/PendingScriptTexts.h"
+
+PendingScriptTexts& ThePendingScriptTexts() {
+  static PendingScriptTexts texts;
+  return texts;
+}

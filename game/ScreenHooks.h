@@ -1,0 +1,24 @@
+// How the controller opens the screen: the platform's screen opening, which
+// start-up installs (the desktop asks for the display's depth and honours
+// the full-screen request; the handheld always opens 16 bits full screen).
+//
+// Slot (may be left empty; the handheld behaviour is used then):
+// - openScreen(width, height, flags): called on the main thread when the
+//   game's resolution is set, entering play, and when lost surfaces are
+//   restored; returns the new screen surface (owned by SDL) or null. SDL
+//   may have freed the previous screen surface either way.
+#ifndef TVK_GAME_SCREENHOOKS_H
+#define TVK_GAME_SCREENHOOKS_H
+
+#include <SDL/SDL.h>
+
+struct ScreenHooks {
+  SDL_Surface* (*openScreen)(int width, int height, Uint32 flags);
+};
+
+void InstallScreenHooks(const ScreenHooks& hooks);
+void ResetScreenHooks();
+// Opens the screen through the installed hook, else as the handheld does.
+SDL_Surface* OpenScreenThroughHooks(int width, int height, Uint32 flags);
+
+#endif

@@ -1,0 +1,62 @@
+// Loading fixture game streams into a controller with a stage and an Axis:
+// the bytes stay alive as long as the controller keeps the stream.
+#ifndef TVK_TESTS_GAME_GAMESTREAMTESTSUPPORT_H
+#define TVK_TESTS_GAME_GAMESTREAMTESTSUPPORT_H
+
+#include <memory>
+#include <string>
+
+#include "actors/AnimationDefinitions.h"
+#include "actors/RegionLoad.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "game/PendingScriptTexts.h"
+#include "tests/actors/ActorTestFixture.h"
+#include "tests/fixture/GameStreamWriter.h"
+
+class GameStreamFixture : public ActorTestFixture {
+ protected:
+  void SetUp() override {
+    ActorTestFixture::SetUp();
+    SetResourceFileVersion(0);
+    SetGameFileVersion(0);
+  }
+
+  void TearDown() override {
+    if (controller->InGameMode()) controller->SetGameMode(false);
+    RegionLoad::DetachAll();
+    RegionLoad::DeleteAll();
+    CloseStream();
+    controller->gameStream = nullptr;
+    ActorTestFixture::TearDown();
+    AnimationDefinitions().Clear();
+    ForgetGivenAnimations();
+    ThePendingScriptTexts().Clear();
+    SetGameFileVersion(0);
+    SetStreamStringPrefixed(true);
+    SetStringsScrambled(true);
+  }
+
+  void CloseStream() {
+    if (stream) tvkRWclose(stream);
+    stream = nullptr;
+  }
+
+  // Loads bytes as a plain stream placed at base 0; the stream stays open.
+  bool Load(const fixture::Bytes& data, bool appending = false) {
+    CloseStream();
+    bytes = data;
+    stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+    return controller->LoadGame(stream, appending, 0);
+  }
+  bool Load(const fixture::GameSpec& game, bool appending = false) {
+    return Load(fixture::WriteGameStream(game), appending);
+  }
+
+  std::string SdlError() const { return SDL_GetError(); }
+
+  fixture::Bytes bytes;
+  tvkRWops* stream = nullptr;
+};
+
+#endif
