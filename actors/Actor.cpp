@@ -308,6 +308,7 @@ Actor::~Actor() {
   ReleaseSequenceTable();
   MoveChildrenToRoot();
   DestroyVisual();
+  DeleteTexts();
   LowerCloneCounterAfterRemoval();
   LinkParent(0);
   stActorVars::Release(varsAddress);

@@ -350,6 +350,8 @@ class Actor {
   void SetText(Text* newText);
   // Deletes the tile layer and brings the actor's own animation back.
   void RemoveTile();
+  // Deletes every Text the actor made (the destructor, after the visual).
+  void DeleteTexts();
   // }===
 
   // {=== Event entry points (ActorEventEntries.cpp)

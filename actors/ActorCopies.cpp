@@ -51,8 +51,10 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
   // The editor's "icon" animation is not added: until actor animations
   // exist nothing in play shows it.
   if (text) {
-    copy->text = new Text;
-    copy->text->SetString(text->GetString());
+    copy->SetText(copy->CreateText(text->GetString(-1), 0, 0, 3, 255, 255, 255, text->FontName(),
+                                   text->FirstChar(), text->CharCount(), text->TakesInput(),
+                                   text->HasBorder(), text->HasBackground(), text->Option4(),
+                                   text->Colour1(), text->Colour2(), text->BackgroundColour()));
   }
   copy->textDigits = textDigits;
   if (currentAnimation.length > 0) copy->SetAnimation(currentAnimation, false);

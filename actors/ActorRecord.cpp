@@ -127,24 +127,36 @@ Path* PathNamed(tvkString name) {
   return game->GetPath(name);
 }
 
-// Least version until actor text exists: the text is shown as a plain Text;
-// the font, character range and input options are read and not used yet.
 void ReadTextBlock(GameStreamReader& in, Actor* actor, uint32_t version) {
   const char* field = "actor text";
   tvkString shown = in.StoredString(field);
-  in.StoredString(field);  // font
-  in.LE16(field);          // first character
-  in.LE16(field);          // character count
+  tvkString font = in.StoredString(field);
+  int firstCharacter = in.LE16(field);
+  int characterCount = in.LE16(field);
   uint8_t input = version >= 31 ? in.U8(field) : 0;
+  uint8_t options[3] = {0, 0, 0};
+  uint32_t colours[3] = {0, 0, 0};
   if (input) {
-    in.Skip(3, field);
-    in.Skip(12, field);
+    for (uint8_t& option : options) option = in.U8(field);
+    for (uint32_t& colour : colours) colour = in.LE32(field);
   }
   if (!in.Ok()) return;
-  delete actor->text;
-  actor->text = new Text;
+  Text* made = actor->CreateText(shown, 0, 0, 3, 255, 255, 255, font, firstCharacter,
+                                 characterCount, input != 0, options[0] != 0, options[1] != 0,
+                                 options[2] != 0, colours[0], colours[1], colours[2]);
+  if (!made) {
+    // The player's own font stands in for one the game data lacks.
+    made = actor->CreateText(shown, 0, 0, 3, 255, 255, 255, tvkString("kefafont.bmp"), 32, 94,
+                             input != 0, options[0] != 0, options[1] != 0, options[2] != 0,
+                             colours[0], colours[1], colours[2]);
+  }
+  if (!made) {
+    tvkLog(TVK_LOG_WARNING, "actor", "actor %s: the font \"%s\" of its text is not in the game data",
+           actor->GetNameText(), font.GetCharBuf());
+    return;
+  }
   actor->textDigits = shown.length;
-  actor->text->SetString(shown);
+  actor->SetText(made);
 }
 
 void ApplyDepth(Actor* actor, uint32_t stored, uint32_t version) {
