@@ -9,6 +9,7 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorEdit.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
 #include "actors/Sequence.h"
@@ -274,10 +275,8 @@ Actor* MakeActor(const RecordHead& head) {
     Actor* found = game->GetActor(head.parentName, false, false, true);
     if (IsActorAddress(found)) parent = found;
   }
-  Actor* actor = new Actor(head.name, parent, head.kind, head.width, head.height, false, nullptr, false, -1);
-  // Until game-data actors have their own class, the mark is set here.
-  actor->loadedActor = 1;
-  return actor;
+  return new ActorEdit(head.name, parent, head.name == Actor::ViewName(), head.kind, head.width,
+                       head.height);
 }
 
 Actor* ReuseView(const RecordHead& head, bool reuseView) {

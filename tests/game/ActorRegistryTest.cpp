@@ -274,6 +274,7 @@ std::map<std::string, Actor*> IndexEntries(ActorIndex& index) {
     std::string key = it.Key().GetCharBuf();
     if (reinterpret_cast<uintptr_t>(it.Value()) < kFirstActorAddress) continue;  // reserved
     if (key.compare(0, 4, "Axis") == 0) continue;                                // the root
+    if (key.compare(0, 25, "tvkActivationEventsCanvas") == 0) continue;         // the root's
     out[key] = it.Value();
   }
   return out;
@@ -326,8 +327,9 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
       }
       controller->DeliverActorMessages();
 
-      // Every live actor and nothing else.
-      ASSERT_EQ(controller->liveActors.numItems, int(model.actors.size()) + 1);
+      // Every live actor and nothing else (besides the Axis and its
+      // activation-events canvas).
+      ASSERT_EQ(controller->liveActors.numItems, int(model.actors.size()) + 2);
       for (const ModelActor& m : model.actors) {
         ASSERT_TRUE(controller->IsValidActor(m.actor));
         EXPECT_EQ(m.actor->GetParent(), m.parent ? m.parent : root);
