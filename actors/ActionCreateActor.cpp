@@ -12,6 +12,7 @@
 #include "actors/ActorServices.h"
 #include "actors/GamePathLookup.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/FixedPoint.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -168,7 +169,7 @@ Actor* ExecCreateActor(const char* actorName, const char* animationName, const c
   created->yPath = found;
 
   if (created != templateActor) CopyAppearance(templateActor, created);
-  // Tile layers are not copied until tile layers exist.
+  Tile::CopyLayer(templateActor, created);
   int kind = templateActor->GetKind();
   if (kind == kActorRegionRect || kind == kActorFilledRect) {
     created->SetImageSize(templateActor->GetWidth(), templateActor->GetHeight());

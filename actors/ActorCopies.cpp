@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
@@ -75,7 +76,7 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
   copy->SetTransparency(transparency);
   copy->color = color;
   copy->SetColor(int(color >> 16 & 0xFF), int(color >> 8 & 0xFF), int(color & 0xFF));
-  // Tile layers are not copied until tile layers exist.
+  Tile::CopyLayer(this, copy);
   copy->SetSpriteInfinite(GetSpriteInfinite());
 
   copy->SetCloneIndex(cloneIndex);

@@ -15,6 +15,7 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "game/GameStreamReader.h"
@@ -233,10 +234,8 @@ void ReadBody(GameStreamReader& in, Actor* actor, uint32_t version) {
   if (version >= 43) actor->SetColor(int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
   actor->color = colour;
   if (hasTile) {
-    // Least version until tile layers exist: their records cannot be read,
-    // so the actor record cannot be read past them.
-    in.Fail("This game has tile layers, which this player cannot show yet.");
-    return;
+    if (!actor->tile) actor->tile = new Tile(actor);
+    if (!actor->tile->Load(in)) return;
   }
   if (version >= 6) {
     uint8_t infinite = in.U8(kHead);

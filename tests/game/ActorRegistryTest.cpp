@@ -401,7 +401,7 @@ TEST_F(SpriteTiles, OnlySpritesOfActorsWithATileLayerCount) {
   Actor* floor = Make("floor", kActorSprite);
   ASSERT_TRUE(floor->SetAnimation(tvkString("stand"), false));
   EXPECT_FALSE(SpriteActorHasTiles(floor->GetSprite()));
-  floor->tile = new Tile;
+  floor->tile = new Tile(floor);
   EXPECT_TRUE(SpriteActorHasTiles(floor->GetSprite()));
   KrSprite loose(floor->GetSprite()->SpriteResource(), nullptr);
   EXPECT_FALSE(SpriteActorHasTiles(&loose));
