@@ -8,6 +8,7 @@
 
 #include "actors/Action.h"
 #include "actors/ActionExecutors.h"
+#include "actors/ActionTargets.h"
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/GamePathLookup.h"
@@ -61,8 +62,8 @@ Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* tem
   Actor* found = controller->GetActor(tvkString(parentName), true, false, true);
   switch (reinterpret_cast<uintptr_t>(found)) {
     case kAxisTarget: return nullptr;
-    case kEventActorTarget: return Action::GetEventActor();
-    case kCollideActorTarget: return Action::GetCollideActor();
+    case kEventActorTarget: return LiveEventActor();
+    case kCollideActorTarget: return LiveCollideActor();
     case kParentActorTarget: {
       Actor* parent = templateActor->GetParent();
       return parent == ActorServices::RootActor() ? nullptr : parent;
@@ -72,11 +73,19 @@ Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* tem
   }
 }
 
+// a + b held at the int range (a script may pass any position).
+int AddHeld(int a, int b) {
+  int64_t sum = int64_t(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return int(sum);
+}
+
 // Where an actor without a parent goes: (x, y) itself when absolute,
 // otherwise (x, y) from the event actor's place on screen, in world (Axis)
 // coordinates.
 void WorldPosition(int* x, int* y, bool absolute) {
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   Actor* root = ActorServices::RootActor();
   if (absolute || !eventActor || !root) return;
   KrImage* image = eventActor->GetImage();
@@ -86,8 +95,8 @@ void WorldPosition(int* x, int* y, bool absolute) {
   rootImage->CalcCompositeFromRoot(0);
   FixedPoint world[2];
   rootImage->ScreenToLocalFixed(screen.x, screen.y, world, 0);
-  *x += int(world[0].ToDouble());
-  *y += int(world[1].ToDouble());
+  *x = AddHeld(*x, int(world[0].ToDouble()));
+  *y = AddHeld(*y, int(world[1].ToDouble()));
 }
 
 // The new actor's own Text with the template's string, white, in the
@@ -126,7 +135,7 @@ Actor* ExecCreateActor(const char* actorName, const char* animationName, const c
                        const char* pathName, int x, int y, unsigned char absolutePosition) {
   GameControl* controller = TheGameControl();
   if (!actorName || !animationName || !parentName || !pathName || !controller) return nullptr;
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   // An actor's Create Actor event may not create its own kind.
   if (Action::InCreateEvent() && eventActor && eventActor->GetName() == actorName) return nullptr;
   if (createDepth >= kMaxCreateDepth) {

@@ -125,7 +125,7 @@ bool NewParentFor(Actor* actor, const ParentChange& change, Actor** parent) {
   if (strcmp(name, "Event Actor") == 0) {
     *parent = eventActor;
   } else if (strcmp(name, "Collide Actor") == 0) {
-    *parent = Action::GetCollideActor();
+    *parent = LiveCollideActor();
   } else if (strcmp(name, "Parent Actor") == 0 || strcmp(name, "Creator Actor") == 0) {
     Actor* candidate = nullptr;
     if (eventActor) {
@@ -144,8 +144,8 @@ bool NewParentFor(Actor* actor, const ParentChange& change, Actor** parent) {
 
 int ExecChangeParent(const char* target, const char* parentName) {
   if (!target || !parentName || !Controller()) return 0;
-  if (strcmp(parentName, "Collide Actor") == 0 && !Action::GetCollideActor()) return 0;
-  ParentChange change{parentName, Action::GetEventActor()};
+  if (strcmp(parentName, "Collide Actor") == 0 && !LiveCollideActor()) return 0;
+  ParentChange change{parentName, LiveEventActor()};
   return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
     Actor* parent = nullptr;
     if (NewParentFor(actor, *static_cast<ParentChange*>(context), &parent)) actor->SetParent(parent);
@@ -215,7 +215,7 @@ int ExecCreateTimer(const char* target, const char* timerName, int interval) {
 
 int ExecDestroyTimer(const char* timerName) {
   if (!timerName) return 0;
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   Action* action = eventActor ? eventActor->GetAction() : nullptr;
   if (!action) return 1;
   tvkString key = Action::TimerKey(timerName, eventActor);
@@ -314,7 +314,7 @@ int ExecMoveTo(const char* target, double x, double y, double velocity, const ch
 int ExecSendActivationEvent(const char* receiverCloneName) {
   Actor* receiver = LookUpActor(receiverCloneName, true);
   if (!receiver) return 0;
-  receiver->OnActivationEvent(Action::GetEventActor());
+  receiver->OnActivationEvent(LiveEventActor());
   return 1;
 }
 

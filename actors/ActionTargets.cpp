@@ -23,10 +23,10 @@ Special SpecialOf(const char* name, bool knowsCollideActor) {
 }
 
 Actor* SpecialActor(Special special) {
-  Actor* eventActor = Action::GetEventActor();
+  Actor* eventActor = LiveEventActor();
   switch (special) {
     case Special::kEvent: return eventActor;
-    case Special::kCollide: return Action::GetCollideActor();
+    case Special::kCollide: return LiveCollideActor();
     case Special::kParent: return ActorParentUnlessRoot(eventActor);
     case Special::kCreator: return eventActor ? eventActor->GetCreator() : nullptr;
     default: return nullptr;
@@ -40,6 +40,16 @@ bool IsLive(Actor* actor) {
 
 }  // namespace
 
+Actor* LiveEventActor() {
+  Actor* actor = Action::GetEventActor();
+  return IsLive(actor) ? actor : nullptr;
+}
+
+Actor* LiveCollideActor() {
+  Actor* actor = Action::GetCollideActor();
+  return IsLive(actor) ? actor : nullptr;
+}
+
 Actor* LookUpActor(const char* name, bool allowLoading) {
   GameControl* controller = TheGameControl();
   if (!controller || !name) return nullptr;
@@ -51,7 +61,7 @@ int ForEachTarget(const char* target, const TargetRules& rules,
                   void (*apply)(Actor* actor, void* context), void* context) {
   if (!target) return 0;
   Special special = SpecialOf(target, rules.knowsCollideActor);
-  if (special == Special::kCollide && !Action::GetCollideActor()) return 0;
+  if (special == Special::kCollide && !LiveCollideActor()) return 0;
   Actor* actor = SpecialActor(special);
   if (rules.forDestruction && actor && actor->IsDestroyRequested()) {
     if (special == Special::kEvent || special == Special::kCollide) return 0;

@@ -26,6 +26,11 @@ struct TargetRules {
 int ForEachTarget(const char* target, const TargetRules& rules,
                   void (*apply)(Actor* actor, void* context), void* context);
 
+// The current event and collide actors while they live (null otherwise):
+// executors never follow a pointer to an actor deleted meanwhile.
+Actor* LiveEventActor();
+Actor* LiveCollideActor();
+
 // The actor of a name or clone name: running first, removed ones left out,
 // loading allowed when asked; null for none and for the reserved values.
 Actor* LookUpActor(const char* name, bool allowLoading);

@@ -14,6 +14,15 @@
 
 namespace {
 
+// Script arguments may be anything: out-of-range values are held at the
+// int range and a value that is not a number counts as 0.
+int ToWholeUnits(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return int(value);
+}
+
 // The actor a Move To reference name stands for; null when it stands for
 // none ("Mouse Position" is handled by the caller).
 Actor* MoveToReference(Actor* mover, const char* name) {
@@ -32,7 +41,7 @@ void ReferenceToScreen(Actor* reference, double x, double y, int* sx, int* sy) {
   KrImage* image = reference->GetImage();
   image->CalcCompositeFromRoot(0);
   FixedPoint screen[2];
-  image->LocalToScreen(int(x), int(y), screen, 0);
+  image->LocalToScreen(ToWholeUnits(x), ToWholeUnits(y), screen, 0);
   *sx = screen[0].ToInt();
   *sy = screen[1].ToInt();
 }
@@ -46,8 +55,8 @@ void Actor::MoveTo(double x, double y, double velocity, const char* relativeTo) 
     GameControl* controller = TheGameControl();
     int mouseX = controller ? controller->mouseX : 0;
     int mouseY = controller ? controller->mouseY : 0;
-    sx = int(mouseX + x);
-    sy = int(mouseY + y);
+    sx = ToWholeUnits(mouseX + x);
+    sy = ToWholeUnits(mouseY + y);
   } else {
     Actor* reference = MoveToReference(this, relativeTo);
     GameControl* controller = TheGameControl();

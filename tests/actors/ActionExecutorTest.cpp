@@ -185,6 +185,31 @@ TEST_F(ActionExecutorTest, ChangeZDepthMapsZeroToOneOntoTheImageDepths) {
   }
 }
 
+// Records reach the executors with their stored fields: a depth stored as
+// 30000 comes back as image depth 30000 (through 0.5), a disable record
+// clears its one bit, a Move To record's doubles set the target.
+TEST_F(ActionExecutorTest, RecordsRoundTripThroughTheirExecutors) {
+  Actor* hero = ActorWithAction("hero");
+  hero->SetPosition(0, 0, false);
+  auto run = [&](const fixture::Bytes& bytes) {
+    stAction record;
+    record.FromBytes(bytes.data());
+    Action::Execute(&record, hero, nullptr, false, false);
+  };
+  run(fixture::ActionRecordBuilder(kActionChangeZDepth, kEventDrawActor)
+          .Target("Event Actor").LE32At(72, 30000).Data());
+  EXPECT_EQ(hero->GetImage()->Depth(), 30000);
+  run(fixture::ActionRecordBuilder(kActionEventEnable, kEventDrawActor)
+          .Target("hero").U8At(72, 0).LE32At(76, kMaskTimer).Data());
+  EXPECT_EQ(hero->GetEventMask(), 0xFFFFFFFFu & ~uint32_t(kMaskTimer));
+  run(fixture::ActionRecordBuilder(kActionMoveTo, kEventDrawActor)
+          .Target("Event Actor").DoubleAt(72, 40).DoubleAt(80, 0).DoubleAt(88, -2)
+          .TextAt(96, "Game Center", 32).Data());
+  EXPECT_TRUE(hero->moving);
+  EXPECT_DOUBLE_EQ(hero->targetX, 40);
+  EXPECT_DOUBLE_EQ(hero->Vars()->xvelocity, 2);
+}
+
 TEST_F(ActionExecutorTest, ChangeAnimationWithNoChangeKeepsTheState) {
   Actor* hero = ActorWithAction("hero");
   hero->SetAnimationState(Actor::kBackward);

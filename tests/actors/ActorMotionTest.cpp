@@ -124,6 +124,13 @@ TEST_F(ActorMotionTest, MoveToRelativeToAnActorThatIsGoneDoesNothing) {
   EXPECT_DOUBLE_EQ(mover->Vars()->xvelocity, 0);
 }
 
+TEST_F(ActorMotionTest, APointThatIsNotANumberCountsAsZero) {
+  Actor* mover = At("mover", 10, 10);
+  mover->MoveTo(std::nan(""), 30, 1, "Game Center");
+  EXPECT_DOUBLE_EQ(mover->targetX, 0);
+  EXPECT_DOUBLE_EQ(mover->targetY, 30);
+}
+
 TEST_F(ActorMotionTest, WithoutVelocityAMoveNeverEnds) {
   Actor* mover = At("mover", 0, 0);
   mover->MoveTo(0, 0, 0, "Game Center");
