@@ -278,11 +278,14 @@ Actor* MakeActor(const RecordHead& head) {
                        head.height);
 }
 
+// The view in play, or the controller's view; never a new copy.
 Actor* ReuseView(const RecordHead& head, bool reuseView) {
   GameControl* game = TheGameControl();
   if (!reuseView || !game || head.name != Actor::ViewName()) return nullptr;
-  Actor* view = game->GetActor(Actor::ViewName(), true, false, false);
-  return IsActorAddress(view) ? view : nullptr;
+  if (Actor** running = game->runningActors.Find(Actor::ViewName()))
+    if (IsActorAddress(*running)) return *running;
+  Actor* view = game->viewActor;
+  return game->IsValidActor(view) && view->GetName() == Actor::ViewName() ? view : nullptr;
 }
 
 }  // namespace

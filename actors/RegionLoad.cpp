@@ -231,10 +231,24 @@ void RegionLoad::Unload() {
   for (Actor* actor : actors) {
     if (!IsLive(actor)) continue;
     actor->RemoveRegion(this);
+    // An actor handed over to this region by a region that shares it (see
+    // ReleaseSharedActors) goes back to a loaded region that still names it
+    // rather than being destroyed under it.
+    if (actor->GetRegionCount() <= 0) AdoptByLoadedRegion(actor, this);
     if (actor->GetRegionCount() <= 0 && actor->IsRunning() && !actor->IsInView())
       Actor::RequestDestroy(actor, actor, kMessageDestroyActor, kMessageDestroyActor);
   }
   createdActors.Clear();
+}
+
+void RegionLoad::AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving) {
+  for (RegionLoad* region : RegionList()) {
+    if (region == leaving || !region->loaded) continue;
+    if (!region->HasName(actor->GetCloneName()) && !region->HasName(actor->GetName())) continue;
+    actor->AddRegion(region);
+    region->AddActor(actor);
+    return;
+  }
 }
 
 void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {

@@ -77,6 +77,9 @@ class RegionLoad : public Actor {
   KrBounds WorldBounds();
 
  private:
+  // Gives an actor left in no region to another loaded region that names it.
+  static void AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving);
+
   GlMap<tvkString, char, GlStringHash> names;
   GlMap<Actor*, char, GlPointerHash<Actor*> > createdActors;
   uint8_t loaded;

@@ -1,5 +1,7 @@
 // Reading game streams of version 8 and below: everything is read at once,
 // paths, scripts, variables, actions, timers and the actors themselves.
+#include <vector>
+
 #include "actors/Action.h"
 #include "actors/Actor.h"
 #include "actors/Path.h"
@@ -130,11 +132,20 @@ void ReadTimers(GameStreamReader& in, GameControl& game) {
   }
 }
 
-void ReadActors(GameStreamReader& in, bool appending, uint32_t version) {
+void ReadActors(GameStreamReader& in, bool appending, uint32_t version, std::vector<Actor*>* made) {
   uint32_t count = in.Count16("actor list", 8);
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    if (!Actor::LoadActor(in.Stream(), appending, version)) in.FailCut("actor list");
+    Actor* actor = Actor::LoadActor(in.Stream(), appending, version);
+    if (!actor) in.FailCut("actor list");
+    else made->push_back(actor);
   }
+}
+
+// A refused game leaves none of its actors behind; the last made goes
+// first, so children go before their parents.
+void DeleteActors(GameControl& game, const std::vector<Actor*>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it)
+    if (game.IsValidActor(*it) && *it != game.viewActor) delete *it;
 }
 
 }  // namespace
@@ -152,12 +163,16 @@ bool GameControl::LoadOldGame(tvkRWops* stream, bool appending, uint32_t version
   ReadVariables(in, *this, version);
   ReadActions(in);
   ReadTimers(in, *this);
-  ReadActors(in, appending, version);
+  std::vector<Actor*> made;
+  ReadActors(in, appending, version, &made);
   stGameProperties properties;
   properties.suspendOnFocusLoss = 1;
   properties.escQuits = 1;
   ReadGameProperties(in, version, &properties, *this);
-  if (!in.Ok()) return RefuseGameStream(*this, in.Failure(), true);
+  if (!in.Ok()) {
+    DeleteActors(*this, made);
+    return RefuseGameStream(*this, in.Failure(), true);
+  }
   if (!appending) SetBackgroundColor(KrColor::Make(0, 0, 0));
   ApplyGameProperties(properties, appending, *this);
   const char* error = SDL_GetError();

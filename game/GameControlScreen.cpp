@@ -1,6 +1,7 @@
 // The screen: the game's resolution, restoring lost surfaces, the window
 // icon and font look-ups.
 #include <cstdio>
+#include <vector>
 
 #include "actors/Axis.h"
 #include <cstdint>
@@ -35,10 +36,10 @@ SDL_Surface* FallbackScreen(int width, int height) {
   SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE, width > 0 ? width : 1, height > 0 ? height : 1, 16,
                                            0xF800, 0x07E0, 0x001F, 0);
   if (!made) return fallbackScreen;
-  // The stage may still point at the old one until it is rebound below.
-  SDL_Surface* old = fallbackScreen;
+  // The stage may still be bound to the previous one: it is kept.
+  static std::vector<SDL_Surface*> retired;
+  if (fallbackScreen) retired.push_back(fallbackScreen);
   fallbackScreen = made;
-  (void)old;  // kept alive: freeing it under a stage bound to it is what this avoids
   return made;
 }
 
@@ -56,10 +57,11 @@ static void RebindScreen(GameControl& game, KrStage* stage, SDL_Surface* screen)
 // After a failed opening SDL may have replaced or freed the stage's screen:
 // the stage follows whatever screen there is now, or a memory surface.
 static void KeepStageOnLiveScreen(GameControl& game, KrStage* stage, int width, int height) {
+  // SDL reuses its screen record across modes, so the same pointer may
+  // now describe other pixels and another size: rebind in every case.
   SDL_Surface* now = SDL_GetVideoSurface();
-  if (now && now == stage->Screen()) return;
   SDL_Surface* target = now ? now : FallbackScreen(width, height);
-  if (target && target != stage->Screen()) RebindScreen(game, stage, target);
+  if (target) RebindScreen(game, stage, target);
 }
 
 bool GameControl::SetResolution(SDL_Surface* screen, int newWidth, int newHeight, bool newFullScreen) {

@@ -37,6 +37,11 @@ TEST_P(TruncatedGame, EveryCutIsRefusedNamingItsField) {
   fixture::Bytes whole = fixture::WriteGameStream(game, &layout);
   size_t end = RecordsStart(layout, whole.size());
   ASSERT_TRUE(Load(whole)) << SdlError();
+  controller->ClearGame();
+  DeleteAllActors();
+  controller->CreateAxis();
+  root = controller->axis;
+  int live = Actor::LiveCount();
   for (size_t cut = 0; cut < end; ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(end));
     controller->gameStream = nullptr;  // the earlier game's stream is closed by Load
@@ -46,6 +51,7 @@ TEST_P(TruncatedGame, EveryCutIsRefusedNamingItsField) {
     EXPECT_NE(message.find(FieldAt(layout, cut)), std::string::npos)
         << message << " / expected field: " << FieldAt(layout, cut);
     EXPECT_EQ(controller->gameStream, nullptr);
+    EXPECT_EQ(Actor::LiveCount(), live);  // a refused game leaves no actors
   }
 }
 

@@ -1,0 +1,283 @@
+// Reading actor records: every version gate of the head and the body, the
+// old-version fix-ups, view reuse, and records cut short.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "actors/AnimationDefinitions.h"
+#include "actors/Sequence.h"
+#include "actors/SlowCanvas.h"
+#include "actors/Text.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "tests/actors/ActorTestFixture.h"
+#include "tests/fixture/GameStreamWriter.h"
+#include "tests/fixture/ResourceFileWriter.h"
+
+namespace {
+
+using fixture::ActorRecordSpec;
+using fixture::AnimationEntrySpec;
+using fixture::Bytes;
+
+class ActorRecord : public ActorTestFixture {
+ protected:
+  void TearDown() override {
+    ActorTestFixture::TearDown();
+    ForgetGivenAnimations();
+    AnimationDefinitions().Clear();
+    SetGameFileVersion(0);
+    SetStreamStringPrefixed(true);
+    SetStringsScrambled(true);
+  }
+
+  // Reads one record of the version as the game loader leaves the
+  // settings; consumed gets the bytes read.
+  Actor* Read(const ActorRecordSpec& spec, uint32_t version, long* consumed = nullptr,
+              bool reuseView = false, size_t cut = SIZE_MAX) {
+    SetResourceFileVersion(0);
+    SetGameFileVersion(version);
+    SetStreamStringPrefixed(version >= 15);
+    SetStringsScrambled(version >= 16);
+    fixture::ByteWriter out;
+    fixture::WriteActorRecord(out, spec, fixture::GameStrings{version, 0});
+    Bytes data = out.Data();
+    recordSize = long(data.size());
+    if (cut < data.size()) data.resize(cut);
+    tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
+    Actor* actor = Actor::LoadActor(stream, reuseView, version);
+    if (consumed) *consumed = tvkRWtell(stream);
+    tvkRWclose(stream);
+    return actor;
+  }
+
+  long recordSize = 0;
+};
+
+ActorRecordSpec Rich() {
+  ActorRecordSpec spec;
+  spec.name = "hero";
+  spec.originX = 12;
+  spec.originY = -7;
+  spec.depth = 9;
+  spec.opacity = 51;
+  spec.colour = 0x00102030;
+  spec.infinite = 1;
+  spec.cloneIndex = 4;
+  spec.expectedSenders = 6;
+  spec.designFlag = 1;
+  spec.createAtStart = 1;
+  spec.hasText = true;
+  spec.text.text = "Hello";
+  spec.text.font = "font.bmp";
+  spec.text.input = 1;
+  spec.text.options[0] = 1;
+  spec.text.values[0] = 0xFFFFFF;
+  AnimationEntrySpec walk;
+  walk.kind = AnimationEntrySpec::kDefinition;
+  walk.definition.name = "walk";
+  walk.definition.image = "walk.bmp";
+  walk.definition.framesAcross = 4;
+  walk.definition.frameRate = 15;
+  spec.animations.push_back(walk);
+  return spec;
+}
+
+struct Gate {
+  const char* name;
+  uint32_t gate;
+  std::function<void(ActorRecordSpec&)> set;
+  std::function<void(Actor*, bool present)> check;
+};
+
+const KrAction* GivenAnimation(const char* actor, const char* name) {
+  const std::vector<KrAction>* list = AnimationsGivenTo(tvkString(actor));
+  if (!list) return nullptr;
+  for (const KrAction& a : *list)
+    if (a.Name() == tvkString(name)) return &a;
+  return nullptr;
+}
+
+std::vector<Gate> Gates() {
+  return {
+      {"animation entry flag", 3,
+       [](ActorRecordSpec& s) {
+         AnimationEntrySpec seq;
+         seq.kind = AnimationEntrySpec::kSequence;
+         seq.sequence.animation = "walk";
+         seq.sequence.name = "skip";
+         seq.sequence.frames = {0, 2};
+         s.animations.push_back(seq);
+       },
+       [](Actor* a, bool on) {
+         // Before version 3 every entry is a definition, so the sequence
+         // entry is written as one too (its definition is empty).
+         EXPECT_EQ(a->sequences->byName.Find(tvkString("skip")) != nullptr, on);
+         ASSERT_NE(GivenAnimation("hero", "walk"), nullptr);
+         EXPECT_EQ(GivenAnimation("hero", "walk")->FrameRate(), on ? 30 : 0);
+       }},
+      {"infinite mode", 6, nullptr, [](Actor*, bool) {}},
+      {"clone index", 7, nullptr, [](Actor* a, bool on) { EXPECT_EQ(a->GetCloneIndex() == 4, on); }},
+      {"definition frame rate", 8, nullptr,
+       [](Actor*, bool on) {
+         ASSERT_NE(GivenAnimation("hero", "walk"), nullptr);
+         EXPECT_EQ(GivenAnimation("hero", "walk")->FrameRate(), on ? 15 : 30);
+       }},
+      {"expected senders", 10, nullptr, [](Actor* a, bool on) { EXPECT_EQ(a->expectedSenders, on ? 6 : 0); }},
+      {"kind and size", 14, [](ActorRecordSpec& s) { s.kind = 5, s.width = 60, s.height = 30; },
+       [](Actor* a, bool on) {
+         EXPECT_EQ(a->GetKind(), on ? kActorFilledRect : kActorSprite);
+         if (on) EXPECT_EQ(a->GetSlowCanvas()->Width(), 60);
+       }},
+      {"canvas pixels", 22,
+       [](ActorRecordSpec& s) {
+         s.kind = 1, s.width = 2, s.height = 1;
+         s.canvasPixels = fixture::BitmapRecord(0, 2, 1, Bytes(8, 0x7F), fixture::Codec::kUcl, true);
+       },
+       [](Actor* a, bool) { EXPECT_EQ(a->GetKind(), kActorCanvas); }},
+      {"design flag", 23, nullptr, [](Actor* a, bool on) { EXPECT_EQ(a->designFlag, on ? 1 : 0); }},
+      {"text input", 31, nullptr,
+       [](Actor* a, bool) {
+         ASSERT_NE(a->text, nullptr);
+         EXPECT_EQ(a->text->GetString(), tvkString("Hello"));
+         EXPECT_EQ(a->textDigits, 5);
+       }},
+      {"animation definition key", 39,
+       [](ActorRecordSpec& s) {
+         AnimationEntrySpec missing;
+         missing.kind = AnimationEntrySpec::kKey;
+         missing.key = "nowhere";
+         missing.definition.name = "nowhere";
+         s.animations.push_back(missing);
+       },
+       [](Actor*, bool on) {
+         // From 39 on the entry names a definition of the game's table.
+         const KrAction* walk = GivenAnimation("hero", "walk");
+         ASSERT_NE(walk, nullptr);
+         EXPECT_EQ(walk->FrameRate(), on ? 24 : 15);
+         EXPECT_EQ(GivenAnimation("hero", "nowhere") != nullptr, !on);
+       }},
+      {"colour", 43, nullptr,
+       [](Actor* a, bool on) { EXPECT_EQ(a->color, on ? 0x00102030u : 0xFFFFFFFFu); }},
+  };
+}
+
+class ActorRecordGate : public ActorRecord, public ::testing::WithParamInterface<Gate> {};
+
+TEST_P(ActorRecordGate, FieldIsReadFromItsVersionOn) {
+  const Gate& gate = GetParam();
+  // The table a version-39 entry names: same name, another rate.
+  AnimationDefinitions().Add(tvkString("walk"),
+                             KrAction(tvkString("walk"), tvkString("walk.bmp"), 4, 1, 0, 0, 24));
+  for (uint32_t version : {gate.gate - 1, gate.gate}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    ForgetGivenAnimations();
+    ActorRecordSpec spec = Rich();
+    if (gate.set) gate.set(spec);
+    long consumed = 0;
+    Actor* actor = Read(spec, version, &consumed);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(consumed, recordSize);
+    EXPECT_EQ(actor->GetName(), tvkString("hero"));
+    EXPECT_EQ(actor->originX, 12);
+    EXPECT_EQ(actor->originY, -7);
+    EXPECT_NEAR(actor->transparency, (255 - 51) / 255.0, 1e-9);
+    gate.check(actor, version >= gate.gate);
+    delete actor;
+    Actor::RemoveAllCloneCounters();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, ActorRecordGate, ::testing::ValuesIn(Gates()),
+                         [](const ::testing::TestParamInfo<Gate>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name + "_" + std::to_string(info.param.gate);
+                         });
+
+TEST_F(ActorRecord, OldAutomaticDepthTakesTheNextCounterValue) {
+  ActorRecordSpec spec = Rich();
+  spec.depth = 5000;
+  ActorDepthCounter = 3;
+  Actor* first = Read(spec, 8);
+  Actor* second = Read(spec, 8);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->depth, 5003);
+  EXPECT_EQ(second->depth, 5004);
+  Actor* newer = Read(spec, 9);
+  ASSERT_NE(newer, nullptr);
+  EXPECT_EQ(newer->depth, 5000);
+}
+
+TEST_F(ActorRecord, OldCloneIndexClashTakesTheNextFreeIndex) {
+  ActorRecordSpec spec = Rich();
+  spec.cloneIndex = 2;
+  Actor* first = Read(spec, 8);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetCloneIndex(), 2);
+  Actor* second = Read(spec, 8);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetCloneIndex(), 3);
+  EXPECT_EQ(second->GetCloneName(), tvkString("hero.3"));
+  // From version 9 on the stored index stands.
+  Actor* third = Read(spec, 9);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetCloneIndex(), 2);
+}
+
+TEST_F(ActorRecord, ViewRecordFillsTheExistingViewWhenAsked) {
+  Actor* view = Make("view", kActorView);
+  int before = Actor::LiveCount();
+  ActorRecordSpec spec;
+  spec.name = "view";
+  spec.kind = kActorView;
+  spec.originX = 33;
+  Actor* read = Read(spec, 48, nullptr, true);
+  EXPECT_EQ(read, view);
+  EXPECT_EQ(Actor::LiveCount(), before);
+  EXPECT_EQ(view->originX, 33);
+  Actor* other = Read(spec, 48, nullptr, false);
+  EXPECT_NE(other, view);
+  EXPECT_EQ(Actor::LiveCount(), before + 1);
+}
+
+TEST_F(ActorRecord, ParentIsFoundByName) {
+  Actor* ship = Make("ship");
+  ActorRecordSpec spec = Rich();
+  spec.parent = "ship";
+  Actor* child = Read(spec, 48);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->GetParent(), ship);
+  spec.parent = "Axis";
+  Actor* top = Read(spec, 48);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetParent(), root);
+}
+
+// Cut anywhere, a record makes no actor and leaves none behind.
+TEST_F(ActorRecord, RecordCutAnywhereMakesNoActor) {
+  for (uint32_t version : {2u, 8u, 30u, 48u}) {
+    ActorRecordSpec spec = Rich();
+    Read(spec, version);  // learns the size
+    long size = recordSize;
+    int live = Actor::LiveCount();
+    for (long cut = 0; cut < size; ++cut) {
+      SCOPED_TRACE("version " + std::to_string(version) + " cut " + std::to_string(cut));
+      EXPECT_EQ(Read(spec, version, nullptr, false, size_t(cut)), nullptr);
+      EXPECT_EQ(Actor::LiveCount(), live);
+    }
+  }
+}
+
+TEST_F(ActorRecord, TileLayersAreRefusedUntilTheyCanBeRead) {
+  ActorRecordSpec spec = Rich();
+  spec.hasTile = true;
+  int live = Actor::LiveCount();
+  EXPECT_EQ(Read(spec, 48), nullptr);
+  EXPECT_EQ(Actor::LiveCount(), live);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Load regions over a loaded standalone game: regions read from their list,
+// loading and unloading as the view moves, shared actors, events, the
+// default region.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/RegionLoad.h"
+#include "actors/SlowCanvas.h"
+#include "tests/game/GameStreamTestSupport.h"
+
+namespace {
+
+using fixture::RegionSpec;
+
+class RegionLoadTest : public GameStreamFixture {
+ protected:
+  void SetUp() override {
+    GameStreamFixture::SetUp();
+    fixture::GameSpec game = fixture::SmallGame(48);
+    game.regions.clear();
+    ASSERT_TRUE(Load(game)) << SdlError();
+    controller->standalone = 1;
+    controller->gameMode = 1;
+    view = Make("view", kActorView);
+    ASSERT_EQ(controller->viewActor, view);
+    MoveView(0, 0);
+  }
+
+  void TearDown() override {
+    controller->gameMode = 0;
+    controller->standalone = 0;
+    GameStreamFixture::TearDown();
+  }
+
+  void MoveView(int x, int y) { view->SetPosition(x, y, false); }
+
+  // Replaces the regions by a region list read from its stored form.
+  void Regions(const std::vector<RegionSpec>& regions) {
+    fixture::ByteWriter out;
+    fixture::WriteRegionList(out, regions, fixture::GameStrings{48, 0});
+    regionBytes = out.Data();
+    tvkRWops* list = tvkRWFromConstMem(regionBytes.data(), int(regionBytes.size()));
+    ASSERT_TRUE(RegionLoad::LoadAll(list));
+    tvkRWclose(list);
+  }
+
+  RegionLoad* RegionAt(int x, int y) {
+    GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(RegionLoad::Regions());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      KrBounds b = it.Key()->WorldBounds();
+      if (b.xmin == x && b.ymin == y) return it.Key();
+    }
+    return nullptr;
+  }
+
+  Actor* RunningActor(const char* name) {
+    Actor** found = controller->runningActors.Find(tvkString(name));
+    return found && reinterpret_cast<uintptr_t>(*found) >= kFirstActorAddress ? *found : nullptr;
+  }
+
+  Actor* view = nullptr;
+  fixture::Bytes regionBytes;
+};
+
+TEST_F(RegionLoadTest, RegionListIsReadIntoRegionActors) {
+  Regions({{10, 20, 300, 200, 0, {"ball.0", "wall.0"}}, {-500, 40, 100, 100, 1, {"ball.1"}}});
+  EXPECT_EQ(RegionLoad::RegionCount(), 2);
+  RegionLoad* first = RegionAt(10, 20);
+  RegionLoad* second = RegionAt(-500, 40);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetKind(), kActorRegionRect);
+  EXPECT_EQ(first->GetName(), tvkString("tvkRegion"));
+  EXPECT_EQ(first->GetSlowCanvas()->Width(), 300);
+  EXPECT_TRUE(first->HasName(tvkString("wall.0")));
+  EXPECT_FALSE(first->HasName(tvkString("ball.1")));
+  EXPECT_EQ(RegionLoad::Current(), second);
+  EXPECT_FALSE(first->GetImage()->IsSolidBox());
+}
+
+TEST_F(RegionLoadTest, CutRegionListsAreRefused) {
+  fixture::ByteWriter out;
+  fixture::WriteRegionList(out, {{10, 20, 300, 200, 0, {"ball.0", "wall.0"}}}, fixture::GameStrings{48, 0});
+  fixture::Bytes whole = out.Data();
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    tvkRWops* list = tvkRWFromConstMem(whole.data(), int(cut));
+    EXPECT_FALSE(RegionLoad::LoadAll(list)) << cut;
+    tvkRWclose(list);
+  }
+  fixture::Bytes huge = whole;
+  huge[0] = huge[1] = huge[2] = 0xFF;
+  tvkRWops* list = tvkRWFromConstMem(huge.data(), int(huge.size()));
+  EXPECT_FALSE(RegionLoad::LoadAll(list));
+  EXPECT_EQ(RegionLoad::RegionCount(), 0);
+  tvkRWclose(list);
+}
+
+TEST_F(RegionLoadTest, RegionInViewMakesItsActorsAndFiresTheirEvents) {
+  Regions({{0, 0, 400, 400, 0, {"ball.0", "wall.0"}}});
+  RegionLoad::UpdateView();
+  Actor* ball = RunningActor("ball.0");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_NE(RunningActor("wall.0"), nullptr);
+  EXPECT_EQ(RunningActor("ball.1"), nullptr);
+  RegionLoad* region = RegionAt(0, 0);
+  EXPECT_TRUE(region->IsRegionLoaded());
+  EXPECT_TRUE(region->Holds(ball));
+  EXPECT_EQ(ball->GetRegionCount(), 1);
+  EXPECT_TRUE(ball->createEventFired);  // "ball" has an event table
+  EXPECT_EQ(RegionLoadingFlag, 0);
+}
+
+TEST_F(RegionLoadTest, NoViewMoveNoWork) {
+  Regions({{0, 0, 400, 400, 0, {"ball.0"}}});
+  RegionLoad::UpdateView();
+  RegionLoad* region = RegionAt(0, 0);
+  region->Unload();
+  RegionLoad::UpdateView();  // the view stayed: nothing is looked at
+  EXPECT_FALSE(region->IsRegionLoaded());
+  view->SetViewSize(100, 100, false);  // only the size changes
+  RegionLoad::UpdateView();
+  EXPECT_FALSE(region->IsRegionLoaded());
+  MoveView(1, 0);
+  RegionLoad::UpdateView();
+  EXPECT_TRUE(region->IsRegionLoaded());
+}
+
+// The reset position is a position like any other: a view standing exactly
+// there still loads its regions.
+TEST_F(RegionLoadTest, ViewAtTheResetPositionStillLoads) {
+  MoveView(-123, 456);
+  Regions({{-200, 400, 400, 400, 0, {"ball.0"}}});
+  EXPECT_EQ(RegionLoad::LastViewPosition().xmin, -123);
+  EXPECT_EQ(RegionLoad::LastViewPosition().ymin, 456);
+  RegionLoad::UpdateView();
+  EXPECT_TRUE(RegionAt(-200, 400)->IsRegionLoaded());
+  EXPECT_NE(RunningActor("ball.0"), nullptr);
+}
+
+TEST_F(RegionLoadTest, NoViewNoRegionStep) {
+  Regions({{0, 0, 400, 400, 0, {"ball.0"}}});
+  controller->viewActor = nullptr;
+  RegionLoad::UpdateView();
+  EXPECT_FALSE(RegionAt(0, 0)->IsRegionLoaded());
+  controller->viewActor = view;
+}
+
+// Edges count: a region whose left edge is the view's right edge meets it;
+// one pixel further it does not.
+TEST_F(RegionLoadTest, RegionOnTheViewsEdgeMeetsIt) {
+  int right = view->GetSlowCanvas()->Width() - 1;
+  Regions({{right, 0, 50, 50, 0, {"ball.0"}}, {right + 1, 100, 50, 50, 0, {"wall.0"}}});
+  RegionLoad::UpdateView();
+  EXPECT_TRUE(RegionAt(right, 0)->IsRegionLoaded());
+  EXPECT_FALSE(RegionAt(right + 1, 100)->IsRegionLoaded());
+  EXPECT_NE(RunningActor("ball.0"), nullptr);
+  EXPECT_EQ(RunningActor("wall.0"), nullptr);
+}
+
+// Two regions name the ball. Loading the second hands the ball over to it
+// alone; the ball must still stay while either loaded region names it, in
+// whichever order the regions came, and go once neither is loaded.
+TEST_F(RegionLoadTest, SharedActorStaysWhileARegionNeedsItAndGoesAfterwards) {
+  struct Walk {
+    int first, both, last;  // view x: one region, both, that region again
+  } walks[] = {{500, 50, 500}, {-200, 50, -200}};  // the view is 320 wide
+  for (const Walk& walk : walks) {
+    SCOPED_TRACE(walk.first);
+    Regions({{0, 0, 100, 100, 0, {"ball.0"}}, {300, 0, 400, 100, 0, {"ball.0"}}});
+    MoveView(walk.first, 0);
+    RegionLoad::UpdateView();
+    Actor* ball = RunningActor("ball.0");
+    ASSERT_NE(ball, nullptr);
+    MoveView(walk.both, 0);
+    RegionLoad::UpdateView();
+    EXPECT_TRUE(RegionAt(0, 0)->IsRegionLoaded());
+    EXPECT_TRUE(RegionAt(300, 0)->IsRegionLoaded());
+    EXPECT_EQ(ball->GetRegionCount(), 1);
+    MoveView(walk.last, 0);
+    RegionLoad::UpdateView();
+    EXPECT_FALSE(ball->IsDestroyRequested());
+    controller->DeliverActorMessages();
+    ASSERT_TRUE(controller->IsValidActor(ball));
+    EXPECT_EQ(ball->GetRegionCount(), 1);
+    MoveView(5000, 0);
+    RegionLoad::UpdateView();
+    EXPECT_TRUE(ball->IsDestroyRequested());
+    controller->DeliverActorMessages();
+    EXPECT_FALSE(controller->IsValidActor(ball));
+  }
+}
+
+TEST_F(RegionLoadTest, ActorInViewSurvivesItsRegionUnloading) {
+  Regions({{0, 0, 50, 50, 0, {"ball.0"}}});
+  RegionLoad::UpdateView();
+  Actor* ball = RunningActor("ball.0");
+  ASSERT_NE(ball, nullptr);
+  ball->SetInView(true);
+  RegionAt(0, 0)->Unload();
+  EXPECT_FALSE(ball->IsDestroyRequested());
+  EXPECT_EQ(ball->GetRegionCount(), 0);
+}
+
+// Leaving and coming back: the actor the region gave up is destroyed, and
+// its new copy runs its Create Actor event again. One that came back before
+// its destruction was delivered stays.
+TEST_F(RegionLoadTest, EventsFireAgainOnReEntry) {
+  Regions({{0, 0, 100, 100, 0, {"ball.0"}}});
+  RegionLoad::UpdateView();
+  Actor* first = RunningActor("ball.0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->createEventFired);
+  MoveView(1000, 0);
+  RegionLoad::UpdateView();
+  EXPECT_TRUE(first->IsDestroyRequested());
+  MoveView(0, 0);
+  RegionLoad::UpdateView();  // back before the destruction was delivered
+  EXPECT_FALSE(first->IsDestroyRequested());
+  controller->DeliverActorMessages();
+  EXPECT_TRUE(controller->IsValidActor(first));
+  MoveView(1000, 0);
+  RegionLoad::UpdateView();
+  controller->DeliverActorMessages();
+  EXPECT_FALSE(controller->IsValidActor(first));
+  MoveView(0, 0);
+  RegionLoad::UpdateView();
+  Actor* second = RunningActor("ball.0");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->createEventFired);
+  EXPECT_TRUE(RegionAt(0, 0)->Holds(second));
+}
+
+TEST_F(RegionLoadTest, DefaultRegionCoversTheWorldAndIsCurrent) {
+  Regions({});
+  RegionLoad::CreateDefault();
+  RegionLoad* region = RegionLoad::Default();
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(RegionLoad::Current(), region);
+  KrBounds world = region->WorldBounds();
+  EXPECT_EQ(world.xmin, -256000);
+  EXPECT_EQ(world.ymin, -256000);
+  EXPECT_EQ(world.Width(), 512000);
+  RegionLoad::AddToDefaultRegion(tvkString("ball.1"));
+  EXPECT_TRUE(region->HasName(tvkString("ball.1")));
+  // An actor made in play joins the current region.
+  Actor* spark = Make("spark");
+  EXPECT_TRUE(region->Holds(spark));
+  EXPECT_EQ(spark->GetRegionCount(), 1);
+  RegionLoad::DetachAll();
+  EXPECT_EQ(RegionLoad::Default(), nullptr);
+  EXPECT_EQ(RegionLoad::Current(), nullptr);
+  EXPECT_EQ(spark->GetRegionCount(), 0);
+  EXPECT_EQ(RegionLoad::RegionCount(), 0);
+}
+
+TEST_F(RegionLoadTest, RegionsNeverJoinRegions) {
+  Regions({{0, 0, 100, 100, 1, {}}});
+  RegionLoad* current = RegionLoad::Current();
+  ASSERT_NE(current, nullptr);
+  RegionLoad* another = new RegionLoad;
+  EXPECT_EQ(another->GetRegionCount(), 0);
+  EXPECT_FALSE(current->Holds(another));
+  Actor* viewCopy = Make("view", kActorView);
+  EXPECT_EQ(viewCopy->GetRegionCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Entering and leaving play, the game's screen resolution, restoring lost
+// surfaces and the default region of a game without regions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/RegionLoad.h"
+#include "foundation/FileUtils.h"
+#include "game/GameClock.h"
+#include "game/ScreenHooks.h"
+#include "sprite/KrStage.h"
+#include "tests/game/GameStreamTestSupport.h"
+
+namespace {
+
+int screenOpens = 0;
+int offeredWidth = 0;  // 0: the size asked for
+bool refuseScreens = false;
+std::string lastCaption;
+
+SDL_Surface* CountingScreen(int width, int height, Uint32) {
+  ++screenOpens;
+  if (refuseScreens) return nullptr;
+  if (offeredWidth) width = offeredWidth;
+  return SDL_SetVideoMode(width, height, 0, SDL_SWSURFACE);
+}
+
+void RecordCaption(const char* title, const char*) { lastCaption = title ? title : ""; }
+
+class GameMode : public GameStreamFixture {
+ protected:
+  void SetUp() override {
+    GameStreamFixture::SetUp();
+    screenOpens = 0;
+    offeredWidth = 0;
+    refuseScreens = false;
+    lastCaption.clear();
+    InstallScreenHooks(ScreenHooks{CountingScreen});
+    InstallCaptionHook(RecordCaption);
+  }
+  void TearDown() override {
+    refuseScreens = false;
+    offeredWidth = 0;
+    GameStreamFixture::TearDown();
+    InstallCaptionHook(nullptr);
+    ResetScreenHooks();
+  }
+
+  // A standalone game without regions of its own, with a view.
+  void LoadStandalone(uint16_t width = 320, uint16_t height = 240) {
+    fixture::GameSpec game = fixture::SmallGame(48);
+    game.regions.clear();
+    game.properties.width = width;
+    game.properties.height = height;
+    ASSERT_TRUE(Load(game)) << SdlError();
+    controller->standalone = 1;
+    view = Make("view", kActorView);
+  }
+
+  Actor* Running(const char* name) {
+    Actor** found = controller->runningActors.Find(tvkString(name));
+    return found && reinterpret_cast<uintptr_t>(*found) >= kFirstActorAddress ? *found : nullptr;
+  }
+
+  Actor* view = nullptr;
+};
+
+TEST_F(GameMode, EnteringTwiceRunsTheEnteringStepsOnce) {
+  LoadStandalone(400, 300);
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  EXPECT_TRUE(controller->InGameMode());
+  EXPECT_EQ(screenOpens, 1);
+  EXPECT_EQ(KrStage::Engine()->Screen()->w, 400);
+  EXPECT_EQ(RegionLoad::RegionCount(), 1);
+  EXPECT_EQ(controller->msPerFrame, 1000 / 25);
+  EXPECT_EQ(lastCaption, "Small game");
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), 0);
+  gFrameCounter = 9;
+  ASSERT_TRUE(controller->SetGameMode(true));
+  EXPECT_EQ(screenOpens, 1);
+  EXPECT_EQ(gFrameCounter, 9u);
+  EXPECT_EQ(RegionLoad::RegionCount(), 1);
+}
+
+TEST_F(GameMode, LeavingPlayResetsVolumesAndTheIdleRate) {
+  LoadStandalone();
+  ASSERT_TRUE(controller->audioOpen) << "the dummy audio driver opens";
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  Mix_Volume(0, 10);
+  Mix_Volume(controller->mixingChannels - 1, 20);
+  Mix_VolumeMusic(5);
+  ASSERT_TRUE(controller->SetGameMode(false));
+  EXPECT_FALSE(controller->InGameMode());
+  EXPECT_EQ(Mix_Volume(0, -1), 128);
+  EXPECT_EQ(Mix_Volume(controller->mixingChannels - 1, -1), 128);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  EXPECT_EQ(controller->msPerFrame, 1000 / 120);
+  EXPECT_EQ(RegionLoad::Default(), nullptr);
+  // The cursor is not shown again.
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), 0);
+}
+
+TEST_F(GameMode, LeavingPlayDeletesRunningActorsAndRestoresRemovedStates) {
+  LoadStandalone();
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  RegionLoad::UpdateView();
+  Actor* ball = Running("ball.0");
+  ASSERT_NE(ball, nullptr);
+  controller->MarkActorRemoved(tvkString("ball.1"));
+  ASSERT_TRUE(controller->SetGameMode(false));
+  EXPECT_FALSE(controller->IsValidActor(ball));
+  EXPECT_NE(controller->GetActorStateOffset(tvkString("ball.1"), false), 0u);
+}
+
+TEST_F(GameMode, ScreenTheDeviceCannotGiveFailsWithTheResolutionMessage) {
+  LoadStandalone(640, 480);
+  refuseScreens = true;
+  EXPECT_FALSE(controller->SetGameMode(true));
+  EXPECT_EQ(SdlError(),
+            "This game requires a screen resolution (640x480).\n"
+            "Please, change the machine resolution or contact the game vendor.");
+  EXPECT_TRUE(controller->InGameMode());  // stays marked as in play
+}
+
+// SDL replaced the screen surface with one of another size: the stage must
+// follow it, not keep drawing to the surface SDL freed.
+TEST_F(GameMode, FailedResolutionLeavesTheStageOnTheLiveScreen) {
+  SDL_Surface* first = SDL_SetVideoMode(200, 100, 0, SDL_SWSURFACE);
+  ASSERT_NE(first, nullptr);
+  KrStage* engine = KrStage::Engine();
+  KrBounds whole(0, 0, 199, 99);
+  engine->Init(first, 1, &whole, nullptr);
+  offeredWidth = 320;
+  EXPECT_FALSE(controller->SetResolution(first, 640, 480, false));
+  EXPECT_NE(SdlError().find("640x480"), std::string::npos);
+  EXPECT_EQ(engine->Screen(), SDL_GetVideoSurface());
+  EXPECT_EQ(engine->Screen()->w, 320);
+  EXPECT_EQ(engine->ScreenBounds().Width(), 320);  // the stage knows the new pixels
+  engine->Draw();  // draws to a live surface
+  // No screen at all: the stage draws to memory instead.
+  refuseScreens = true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  EXPECT_FALSE(controller->SetResolution(nullptr, 640, 480, false));
+  EXPECT_NE(engine->Screen(), nullptr);
+  engine->Draw();
+}
+
+TEST_F(GameMode, ResolutionAlreadySetIsLeftAlone) {
+  ASSERT_TRUE(controller->SetResolution(nullptr, 320, 240, false));
+  int opens = screenOpens;
+  EXPECT_TRUE(controller->SetResolution(SDL_GetVideoSurface(), 320, 240, false));
+  EXPECT_EQ(screenOpens, opens);
+  controller->screenFlag = 1;  // a changed screen flag opens again
+  EXPECT_TRUE(controller->SetResolution(SDL_GetVideoSurface(), 320, 240, false));
+  EXPECT_EQ(screenOpens, opens + 1);
+  controller->screenFlag = 0;
+}
+
+TEST_F(GameMode, LostSurfacesAreOpenedAgain) {
+  ASSERT_TRUE(controller->SetResolution(nullptr, 300, 200, false));
+  int opens = screenOpens;
+  controller->RestoreVideoMode();  // nothing lost
+  EXPECT_EQ(screenOpens, opens);
+  SetSurfacesLost();
+  controller->RestoreVideoMode();
+  EXPECT_EQ(screenOpens, opens + 1);
+  EXPECT_EQ(KrStage::Engine()->Screen(), SDL_GetVideoSurface());
+  EXPECT_EQ(KrStage::Engine()->Screen()->w, 300);
+}
+
+// A game without regions: entering play makes the default region with
+// every actor of the actor table, and the region step loads them all.
+TEST_F(GameMode, DefaultRegionLoadsEveryActorOfAGameWithoutRegions) {
+  LoadStandalone();
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  RegionLoad* region = RegionLoad::Default();
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(RegionLoad::Current(), region);
+  EXPECT_EQ(region->NameCount(), 3);  // ball.0, ball.1, wall.0; not the plain aliases
+  EXPECT_EQ(Running("ball.0"), nullptr);
+  for (int frame = 1; frame <= 2; ++frame) RegionLoad::UpdateView();
+  for (const char* name : {"ball.0", "ball.1", "wall.0"}) {
+    Actor* actor = Running(name);
+    ASSERT_NE(actor, nullptr) << name;
+    EXPECT_TRUE(region->Holds(actor)) << name;
+  }
+  EXPECT_EQ(Running("ball.1")->originX, 40);
+}
+
+TEST_F(GameMode, AudioOpensWhenNotOpenEvenWithTheStoredSettings) {
+  controller->CloseAudio();
+  ASSERT_FALSE(controller->audioOpen);
+  controller->SetGameProperties(controller->width, controller->height, controller->frameRate, 0, 22050,
+                                controller->stereo, controller->mixingChannels, 0, tvkString(), tvkString(), 0,
+                                controller->backgroundColor, 1, 20, 1);
+  EXPECT_TRUE(controller->audioOpen) << SDL_GetError();
+}
+
+}  // namespace
