@@ -64,10 +64,10 @@ inline KrFontResource* Hold(KrStage* stage, KrFontResource* font) {
 // The block font of the widget tests, under "block font".
 inline KrFontResource* HoldFont(KrStage* stage) { return Hold(stage, wtest::LoadFont()); }
 
-// The text font, under "text font".
-inline KrFontResource* HoldTextFont(KrStage* stage) {
+// The text font, under "text font" or another name.
+inline KrFontResource* HoldTextFont(KrStage* stage, const char* name = kTextFontName) {
   fixture::FontSpec spec = fixture::BlockFontSpec(TextGlyphs(), kLineHeight);
-  spec.sprite.name = kTextFontName;
+  spec.sprite.name = name;
   return Hold(stage, ReadFont(spec));
 }
 
