@@ -153,6 +153,8 @@ void Tile::ComputeBounds() {
     KrRunFrame* frame = sprite->GetAction()->GetFrame(sprite->Frame());
     if (!frame) continue;
     bounds.DoUnion(frame->CalcBounds(sprite->LocalPlacement()));
+    // The frame counts its opaque pixels when it builds its collision mask.
+    frame->BuildMask(sprite->XScale(0), sprite->YScale(0));
     total += int(frame->PixelCount());
   }
   cachedWidth = bounds.xmax - bounds.xmin + 1;

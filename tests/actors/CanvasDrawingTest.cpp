@@ -11,7 +11,11 @@
 #include "actors/SlowCanvas.h"
 #include "actors/stCanvasPen.h"
 #include "sprite/KrCanvasResource.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
 #include "tests/actors/ActorTestFixture.h"
+#include "tests/fixture/ActorVisualWriter.h"
+#include "tests/fixture/GameStreamWriter.h"
 
 namespace {
 
@@ -319,6 +323,41 @@ TEST(CanvasOnStage, TranslucentCanvasPixelsAreBlended) {
   Actor::RemoveAllCloneCounters();
   ActorDepthCounter = 0;
   SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// A canvas actor read from its record gets the record's pixels, and draws
+// on them.
+TEST_F(CanvasDrawing, ACanvasRecordBringsItsPixels) {
+  const std::vector<uint32_t> words = {0xff102030u, 0x80405060u, 0x00000000u,
+                                       0xffffffffu, 0x01020304u, 0x7f7f7f7fu};
+  fixture::ActorRecordSpec spec;
+  spec.name = "slate";
+  spec.kind = kActorCanvas;
+  spec.width = 3;
+  spec.height = 2;
+  spec.canvasPixels = fixture::CanvasPixelsRecord(3, 2, words);
+  SetGameFileVersion(48);
+  SetStreamStringPrefixed(true);
+  SetStringsScrambled(true);
+  fixture::ByteWriter out;
+  fixture::WriteActorRecord(out, spec, fixture::GameStrings{48, 0});
+  tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+  Actor* slate = Actor::LoadActor(stream, false, 48);
+  tvkRWclose(stream);
+  SetGameFileVersion(0);
+  SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
+  ASSERT_NE(slate, nullptr);
+  ASSERT_EQ(slate->GetCanvasResource()->Width(), 3);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(At(slate, i % 3, i / 3), words[i]) << i;
+  slate->CanvasSetPen(0, 0, 0, 0.0, 1);
+  slate->CanvasPutPixel(2, 1);
+  EXPECT_EQ(At(slate, 2, 1), 0xff000000u);
+  EXPECT_EQ(At(slate, 1, 1), 0x01020304u);
 }
 
 }  // namespace
