@@ -18,7 +18,10 @@
 #include "sprite/KrStage.h"
 #include "sprite/KrTextWidget.h"
 #include "sprite/KrWidgetHooks.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
 #include "tests/actors/TextTestSupport.h"
+#include "tests/fixture/GameStreamWriter.h"
 
 namespace {
 
@@ -285,6 +288,59 @@ TEST_F(ActorText, AnInputFieldIsEditedByKeysThroughTheRouter) {
   send(wtest::Typed(u'b'));
   EXPECT_STREQ(field->GetString().GetCharBuf(), "OOOab");
   controller->gameMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A text block of an actor record: the loader makes the Text in the named
+// font with the record's input options, or in the player's own font
+// "kefafont.bmp" when the game data lacks the named one.
+TEST_F(ActorText, TextBlocksOfActorRecordsMakeTheirTexts) {
+  KrFontResource* ownFont = ttest::HoldTextFont(stage, "kefafont.bmp");
+  struct Case {
+    const char* font;
+    uint8_t input;
+    const char* expectFont;
+  } cases[] = {{ttest::kTextFontName, 1, ttest::kTextFontName},
+               {"missing.bmp", 0, "kefafont.bmp"}};
+  SetGameFileVersion(48);
+  SetStreamStringPrefixed(true);
+  SetStringsScrambled(true);
+  for (const Case& c : cases) {
+    fixture::ActorRecordSpec spec;
+    spec.name = "sign";
+    spec.kind = kActorFilledRect;
+    spec.width = 40;
+    spec.height = 20;
+    spec.hasText = true;
+    spec.text.text = "ab\nc";
+    spec.text.font = c.font;
+    spec.text.input = c.input;
+    spec.text.options[0] = 1;       // border
+    spec.text.options[1] = 1;       // background
+    spec.text.values[2] = 0xff203040u;  // background colour
+    fixture::ByteWriter out;
+    fixture::WriteActorRecord(out, spec, fixture::GameStrings{48, 0});
+    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+    Actor* sign = Actor::LoadActor(stream, false, 48);
+    tvkRWclose(stream);
+    ASSERT_NE(sign, nullptr) << c.font;
+    made.push_back(sign);
+    ASSERT_NE(sign->text, nullptr) << c.font;
+    EXPECT_EQ(sign->text->FontName(), tvkString(c.expectFont));
+    EXPECT_EQ(sign->text->TakesInput(), c.input != 0);
+    EXPECT_EQ(sign->text->HasBorder(), c.input != 0);
+    EXPECT_EQ(sign->text->BackgroundColour(), c.input ? 0xff203040u : 0u);
+    EXPECT_STREQ(sign->text->GetString().GetCharBuf(), "ab\nc");
+    EXPECT_EQ(sign->textDigits, 4);
+    EXPECT_EQ(sign->GetHeight(), 14);
+  }
+  SetGameFileVersion(0);
+  SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
+  ttest::ReleaseFont(ownFont);
 }
 
 }  // namespace
