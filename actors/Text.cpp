@@ -71,7 +71,7 @@ Text::Text(const tvkString& initialText, int x, int y, int alignment, Actor* own
            int green, int blue, const tvkString& fontNameIn, int first, int count,
            bool isEditable, bool hasBorder, bool hasBackground, bool optionFour, uint32_t c1,
            uint32_t c2, uint32_t backgroundIn)
-    : font(0), widget(0), widgetId(-1), fontName(fontNameIn), text(initialText),
+    : font(0), widget(0), widgetId(-1), inTree(0), fontName(fontNameIn), text(initialText),
       firstChar(first), charCount(count), editable(isEditable), border(hasBorder),
       background(hasBackground), option4(optionFour), colour1(c1), colour2(c2),
       backgroundColour(backgroundIn) {
@@ -111,6 +111,7 @@ void Text::CreateWidget(Actor* owner, int x, int y, int alignment, int red, int 
     KrImNode* under = owner ? owner->GetImage() : 0;
     if (under && !tree->Contains(under)) under = 0;
     tree->Insert(under, widget);
+    inTree = 1;
   }
   widget->SetPosition(FixedPoint(x), FixedPoint(y));
   bool startsEmpty = editable && IsBlankText(text) &&
@@ -123,12 +124,13 @@ Text::~Text() {
     KrResourceVault* vault = ActorServices::Vault();
     if (vault && vault->Contains(font)) ActorServices::ReleaseResource(font);
   }
+  // A widget never inserted is ours alone; an inserted one goes only while
+  // the tree still holds it (it may have gone with its owner's visual).
   KrNodeTree* tree = ActorServices::Tree();
-  if (widget && tree && tree->NodeById(widgetId) == widget) {
+  if (widget && tree && tree->NodeById(widgetId) == widget)
     tree->Destroy(widget);
-  } else if (widget && !tree) {
+  else if (widget && !inTree)
     delete widget;
-  }
 }
 
 void Text::SetString(const tvkString& s) {

@@ -80,6 +80,7 @@ class Text {
   KrFontResource* font;
   KrTextWidget* widget;
   int widgetId;
+  uint8_t inTree;
   tvkString fontName;
   tvkString text;
   int32_t firstChar;

@@ -25,7 +25,7 @@ const int kPreviewDepth = 60000;
 Tile::Tile(Actor* layerOwner)
     : tiles(64, 60), animationNames(64, 60), animationNameCount(0), previewShade(255),
       loaded(0), previewsCreated(0), singlePreview(0), reserved1(0), reserved2(0), editing(1),
-      owner(layerOwner), layer(0), layerId(-1), cachedTotal(0), cachedWidth(0),
+      owner(layerOwner), layer(0), layerId(-1), layerInTree(0), cachedTotal(0), cachedWidth(0),
       cachedHeight(0) {
   for (int32_t& value : storedValues) value = 0;
   for (TileElement*& preview : previews) preview = new TileElement;
@@ -37,6 +37,7 @@ Tile::Tile(Actor* layerOwner)
     KrImNode* under = owner->GetImage();
     if (under && !tree->Contains(under)) under = 0;
     tree->Insert(under, layer);
+    layerInTree = 1;
   }
   layer->ShowAction(tvkString("text"));
   owner->SetAnimation(tvkString("text"), false);
@@ -53,7 +54,7 @@ Tile::~Tile() {
   KrNodeTree* tree = ActorServices::Tree();
   if (layer && tree && tree->NodeById(layerId) == layer)
     tree->Destroy(layer);
-  else if (layer && !tree)
+  else if (layer && !layerInTree)
     delete layer;
   layer = 0;
 }

@@ -104,6 +104,7 @@ class Tile {
   Actor* owner;
   KrSprite* layer;
   int layerId;
+  uint8_t layerInTree;
   TileElement* previews[kPreviewCount];
   int cachedTotal;
   int cachedWidth;

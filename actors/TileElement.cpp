@@ -8,13 +8,14 @@
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
 
-TileElement::TileElement() : animationIndex(0), sprite(0), spriteId(-1), frame(0) {}
+TileElement::TileElement()
+    : animationIndex(0), sprite(0), spriteId(-1), inTree(0), frame(0) {}
 
 TileElement::~TileElement() {
   KrNodeTree* tree = ActorServices::Tree();
   if (sprite && tree && tree->NodeById(spriteId) == sprite)
     tree->Destroy(sprite);
-  else if (sprite && !tree)
+  else if (sprite && !inTree)
     delete sprite;
   sprite = 0;
 }
@@ -25,7 +26,10 @@ void TileElement::CreateSprite(Actor* actor, KrImNode* parent) {
   // A counter names the node: ids are ints, addresses are wider.
   spriteId = ActorServices::NextNodeId();
   sprite->ChangeId(spriteId);
-  if (KrNodeTree* tree = ActorServices::Tree()) tree->Insert(parent, sprite);
+  if (KrNodeTree* tree = ActorServices::Tree()) {
+    tree->Insert(parent, sprite);
+    inTree = 1;
+  }
 }
 
 void TileElement::SetFrame(int index) {

@@ -36,6 +36,7 @@ class TileElement {
  private:
   KrSprite* sprite;
   int spriteId;
+  uint8_t inTree;
   uint8_t frame;
 };
 
