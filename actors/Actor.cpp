@@ -308,6 +308,7 @@ Actor::~Actor() {
   ReleaseSequenceTable();
   MoveChildrenToRoot();
   DestroyVisual();
+  // The actor owns the Texts it made; their widgets went with the visual.
   DeleteTexts();
   LowerCloneCounterAfterRemoval();
   LinkParent(0);

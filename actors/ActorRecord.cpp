@@ -5,7 +5,9 @@
 // A record that ends early, or whose counts cannot fit in the data left, is
 // refused: nothing half-read is kept, the actor made for it is deleted and
 // null returned (the reader logs what was cut).
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
@@ -267,15 +269,37 @@ void PlaceRectangle(Actor* actor, int width, int height) {
   if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(actor->GetImage()->Bounds(0), 0);
 }
 
-Actor* MakeActor(const RecordHead& head) {
-  Actor* parent = nullptr;
+// Names whose records are being read, outermost first: a parent is read
+// before its child, so a record naming itself or a record further out as
+// its parent would never end.
+std::vector<tvkString>& RecordsInProgress() {
+  static std::vector<tvkString> names;
+  return names;
+}
+
+// Parent chains deeper than this are taken as damaged.
+constexpr size_t kMaxParentDepth = 64;
+
+Actor* FindParent(const RecordHead& head) {
   GameControl* game = TheGameControl();
-  if (head.parentName != tvkString("Axis") && game) {
-    Actor* found = game->GetActor(head.parentName, false, false, true);
-    if (IsActorAddress(found)) parent = found;
+  if (head.parentName == tvkString("Axis") || !game) return nullptr;
+  std::vector<tvkString>& chain = RecordsInProgress();
+  bool loops = std::find(chain.begin(), chain.end(), head.parentName) != chain.end() ||
+               head.parentName == head.name;
+  if (loops || chain.size() >= kMaxParentDepth) {
+    tvkLog(TVK_LOG_WARNING, "ACTOR", "actor \"%s\": its parents lead back to itself; it is placed at the root",
+           tvkString(head.name).GetCharBuf());
+    return nullptr;
   }
-  return new ActorEdit(head.name, parent, head.name == Actor::ViewName(), head.kind, head.width,
-                       head.height);
+  chain.push_back(head.name);
+  Actor* found = game->GetActor(head.parentName, false, false, true);
+  chain.pop_back();
+  return IsActorAddress(found) ? found : nullptr;
+}
+
+Actor* MakeActor(const RecordHead& head) {
+  return new ActorEdit(head.name, FindParent(head), head.name == Actor::ViewName(), head.kind,
+                       head.width, head.height);
 }
 
 // The view in play, or the controller's view; never a new copy.

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "actors/Action.h"
 #include "actors/Actor.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/Axis.h"
 #include "actors/RegionLoad.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
@@ -65,23 +67,41 @@ void DeleteEveryActor(GameControl* controller) {
   }
 }
 
+// Event tables nothing holds any more (the old layout reads them all at
+// once); the game controller does not own them.
+void DeleteUnusedActions() {
+  for (bool again = true; again;) {
+    again = false;
+    GlMapIterator<tvkString, Action*, GlStringHash> it(Action::GetActionMap());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      if (it.Value()->GetReferenceCount() != 0) continue;
+      delete it.Value();  // leaves the map, may release its parent
+      again = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
+  // One stage and controller for the whole run (making a controller opens
+  // audio); every input leaves them as it found them.
+  static SDL_Surface* screen = nullptr;
+  static KrStage* stage = nullptr;
+  static GameControl* controller = nullptr;
+  if (!controller) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 0;
-    ready = true;
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    stage = new KrStage(screen);
+    controller = new GameControl;
   }
   if (size > (1 << 20)) return 0;
   tvkLogCapture quiet;  // refusals are expected here
   SetResourceFileVersion(0);
   SetGameFileVersion(0);
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-  KrStage* stage = new KrStage(screen);
-  GameControl* controller = new GameControl;
   controller->CreateAxis();
   std::vector<uint8_t> bytes(data, data + size);
   tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
@@ -101,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegionLoad::DeleteAll();
   DeleteEveryActor(controller);
   controller->DeliverActorMessages();
-  delete controller;
-  delete stage;
-  SDL_FreeSurface(screen);
+  controller->ClearGame();
+  CHECK(controller->liveActors.numItems == 0);
+  DeleteUnusedActions();
   tvkRWclose(stream);
   Actor::RemoveAllCloneCounters();
   ActorDepthCounter = 0;

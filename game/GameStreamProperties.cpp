@@ -3,6 +3,8 @@
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
 #include "game/GameStreamReader.h"
+#include "game/KeyCodes.h"
+#include "platform/tvkLog.h"
 
 namespace {
 
@@ -10,12 +12,20 @@ constexpr const char* kField = "game properties";
 
 void ReadKeyMap(GameStreamReader& in, GameControl& game) {
   uint32_t count = in.Count16("key map", 4);
+  bool refusedOne = false;
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-    SDLKey key = SDLKey(in.LE16("key map"));
-    SDLKey mapped = SDLKey(in.LE16("key map"));
+    uint16_t key = in.LE16("key map");
+    uint16_t mapped = in.LE16("key map");
     if (!in.Ok()) return;
-    game.deviceKeyMap.Remove(key);
-    game.deviceKeyMap.Add(key, mapped);
+    if (key >= kKeyCodeCount || mapped >= kKeyCodeCount) {
+      if (!refusedOne)
+        tvkLog(TVK_LOG_WARNING, "LOAD", "the key map names key code %u, which no key has; entry left out",
+               unsigned(key >= kKeyCodeCount ? key : mapped));
+      refusedOne = true;
+      continue;
+    }
+    game.deviceKeyMap.Remove(SDLKey(key));
+    game.deviceKeyMap.Add(SDLKey(key), SDLKey(mapped));
   }
 }
 

@@ -284,6 +284,32 @@ TEST_F(ActorRecord, RecordCutAnywhereMakesNoActor) {
   }
 }
 
+// A font the game data lacks: the text is shown in the player's own font
+// "kefafont.bmp" when there is one; without it the record still loads
+// whole, without a text, and the missing font is logged.
+TEST_F(ActorRecord, TextWithAFontTheDataLacksFallsBackToThePlayersFont) {
+  ActorRecordSpec spec = Rich();
+  spec.text.font = "nowhere.bmp";
+  {
+    tvkLogCapture log;
+    long consumed = 0;
+    Actor* actor = Read(spec, 48, &consumed);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(consumed, recordSize);
+    EXPECT_EQ(actor->text, nullptr);
+    EXPECT_TRUE(log.Contains(nullptr, "nowhere.bmp"));
+    delete actor;
+  }
+  KrFontResource* own = ttest::HoldTextFont(stage, "kefafont.bmp");
+  Actor* actor = Read(spec, 48);
+  ASSERT_NE(actor, nullptr);
+  ASSERT_NE(actor->text, nullptr);
+  EXPECT_EQ(actor->text->GetString(), tvkString("Hello"));
+  EXPECT_EQ(actor->text->FontName(), tvkString("kefafont.bmp"));
+  delete actor;
+  ttest::ReleaseFont(own);
+}
+
 TEST_F(ActorRecord, TileLayersAreReadIntoTheActor) {
   ActorRecordSpec spec = Rich();
   spec.hasTile = true;
@@ -311,6 +337,20 @@ TEST_F(ActorRecord, ATileCountBeyondTheRecordMakesNoActor) {
   tvkLogCapture log;
   EXPECT_EQ(Read(spec, 48), nullptr);
   EXPECT_EQ(Actor::LiveCount(), live);
+}
+
+}  // namespace
+
+namespace {
+
+// Records whose parents lead back to themselves are placed at the root
+// instead of being read forever.
+TEST_F(ActorRecord, ParentCycleEndsAtTheRoot) {
+  ActorRecordSpec spec = Rich();
+  spec.parent = "hero";
+  Actor* actor = Read(spec, 48);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->GetParent(), root);
 }
 
 }  // namespace

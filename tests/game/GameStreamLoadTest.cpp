@@ -2,6 +2,10 @@
 // look-ups over the tables loading fills.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "actors/Path.h"
@@ -227,6 +231,26 @@ TEST_F(GameStreamFixture, PlainGameFileLoadsEveryRecord) {
   EXPECT_EQ(controller->gameFileName, tvkString(path.c_str()));
   remove(path.c_str());
   EXPECT_FALSE(controller->LoadGameFile(path.c_str(), false));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor hands test plays over as "tvkTmp_" plus one character plus the
+// game's name: the game is remembered under its own name.
+TEST_F(GameStreamFixture, TemporaryPlainGameFileIsRememberedUnderItsName) {
+  std::string directory = fixture::TemporaryPath("tmpdir");
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  char previous[512] = {};
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(directory.c_str()), 0);
+  ASSERT_TRUE(ByteWriter().Raw(fixture::WriteGameStream(SmallGame(48))).SaveToFile("tvkTmp_Xgame.tvkx"));
+  EXPECT_TRUE(controller->LoadGameFile("tvkTmp_Xgame.tvkx", false)) << SdlError();
+  EXPECT_EQ(controller->gameFileName, tvkString("game.tvkx"));
+  remove("tvkTmp_Xgame.tvkx");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(directory.c_str());
 }
 
 }  // namespace

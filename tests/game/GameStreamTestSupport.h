@@ -44,6 +44,9 @@ class GameStreamFixture : public ActorTestFixture {
 
   // Loads bytes as a plain stream placed at base 0; the stream stays open.
   bool Load(const fixture::Bytes& data, bool appending = false) {
+    // The controller forgets the stream closed here, as the load-game
+    // event does before another load.
+    if (controller->gameStream == stream) controller->gameStream = nullptr;
     CloseStream();
     bytes = data;
     stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
