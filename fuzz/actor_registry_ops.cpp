@@ -60,7 +60,7 @@ void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
       ++listed;
     }
   }
-  CHECK(listed == live.size() + 1);
+  CHECK(listed == live.size() + 2);  // with the Axis and its canvas
   for (Actor* actor : live) {
     int steps = 0;
     for (Actor* at = actor; at; at = at->GetParent()) {
