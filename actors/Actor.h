@@ -271,6 +271,7 @@ class Actor {
   // sprite resource first when the table lacks it); false when neither has
   // it or the actor is not a sprite.
   bool SetAnimation(const tvkString& animationName, bool keepFrame);
+  // Least version until actor text exists (ActorTextLeast.cpp).
   void SetTextString(const tvkString& newText);
   // Heads for (x, y) of a reference actor ("Event Actor", "Collide Actor",
   // "Parent Actor", "Creator Actor", "Game Center" or "", "Mouse Position",

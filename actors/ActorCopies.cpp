@@ -62,12 +62,14 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
 
   double x = GetImageX(), y = GetImageY();
   copy->SetPosition(x, y, false);
-  // Until actor motion exists a random path is not drawn: the copy follows
-  // the template's paths like any other copy.
-  copy->randomPath = randomPath;
-  copy->SetPathOrigin(int(x), int(y));
-  copy->xPath = xPath;
-  copy->yPath = yPath;
+  // A copy of an actor on a random path draws a path of its own.
+  if (randomPath) {
+    copy->SetPath(tvkString("random path"), 0);
+  } else {
+    copy->SetPathOrigin(int(x), int(y));
+    copy->xPath = xPath;
+    copy->yPath = yPath;
+  }
 
   if (kind == kActorRegionRect || kind == kActorFilledRect) copy->SetImageSize(sourceWidth, sourceHeight);
   copy->depth = depth;

@@ -2,7 +2,9 @@
 // (the due timers with their timer events, then every actor's path step and
 // its Move To and pending-action checks; no drawing) per actor must stay
 // flat from 100 to 5,000 actors. The counters give the time per actor at
-// each count and the ratio of 5,000 over 100 (about 1 when flat).
+// each count and the ratio of 5,000 over 100 (about 1 when flat), and the
+// same ratio of a reference walk that only reads each actor's memory: the
+// part of the growth the caches explain.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -124,18 +126,35 @@ struct World {
     auto end = std::chrono::steady_clock::now();
     return Seconds(end - start) / kFramesPerMeasure / double(actors.size());
   }
+  // The reference: a walk that only reads what every actor's update
+  // touches (its record, its variable block, its image), per actor. Its
+  // growth with the count is what the memory caches alone cost.
+  double MeasureReference() {
+    volatile double sink = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerMeasure; ++i) {
+      double sum = 0;
+      for (Actor* actor : actors)
+        sum += actor->Vars()->x + actor->GetImageX() + actor->IsActive() + actor->timers.numItems;
+      sink = sink + sum;
+    }
+    auto end = std::chrono::steady_clock::now();
+    return Seconds(end - start) / kFramesPerMeasure / double(actors.size());
+  }
   // Of that, the share of the timers.
   double TimerShare() const { return timerSeconds / kFramesPerMeasure / double(actors.size()); }
 };
 
 void BM_TimersAndPaths(benchmark::State& state) {
   double small = 0, middle = 0, large = 0, smallTimers = 0, largeTimers = 0;
+  double smallReference = 0, largeReference = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     {
       World world(100);
       small += world.Measure();
       smallTimers += world.TimerShare();
+      smallReference += world.MeasureReference();
     }
     {
       World world(1000);
@@ -145,6 +164,7 @@ void BM_TimersAndPaths(benchmark::State& state) {
       World world(5000);
       large += world.Measure();
       largeTimers += world.TimerShare();
+      largeReference += world.MeasureReference();
     }
     ++runs;
   }
@@ -156,6 +176,8 @@ void BM_TimersAndPaths(benchmark::State& state) {
   state.counters["ratio_1000_over_100"] = middle / small;
   state.counters["timer_ns_per_actor_100"] = smallTimers / runs * 1e9;
   state.counters["timer_ns_per_actor_5000"] = largeTimers / runs * 1e9;
+  state.counters["reference_ratio_5000_over_100"] = largeReference / smallReference;
+  state.counters["ratio_over_reference"] = (large / small) / (largeReference / smallReference);
 }
 
 BENCHMARK(BM_TimersAndPaths)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,9 @@
 // for a resize, one in its middle asks for a drag.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "actors/Text.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
 
@@ -115,6 +118,30 @@ TEST_F(ActorEventEntryTest, ACapturedActorThatIsGoneIsForgotten) {
   Actor::ReleaseCapturedMouse();
   Actor::SendMouseMoveToCaptured(1, 1);
   EXPECT_EQ(Actor::capturedActor, nullptr);
+}
+
+TEST_F(ActorEventEntryTest, ATextSetWhileHiddenIsShownAtTheFirstDrawInView) {
+  Actor* board = Running("board", kActorCanvas);
+  Text* text = new Text;
+  board->text = text;
+  board->textDigits = 3;
+  board->SetVisibility(0);
+  board->FillVariableBlock(stActorVars::kUsesEverything);
+  board->Vars()->textNumber = 7;
+  board->ApplyVariableBlock(stActorVars::kUsesEverything);
+  ASSERT_EQ(board->textChangePending, 1);
+  board->OnDrawActor();  // still hidden: nothing yet
+  EXPECT_EQ(text->GetString().length, 0);
+  board->SetVisibility(1);
+  board->OnDrawActor();
+  EXPECT_STREQ(text->GetString().GetCharBuf(), "007");
+  EXPECT_EQ(board->textChangePending, 0);
+  // Once: a later draw does not show the block's text again.
+  strcpy(board->Vars()->text, "later");
+  board->OnDrawActor();
+  EXPECT_STREQ(text->GetString().GetCharBuf(), "007");
+  board->text = nullptr;
+  delete text;
 }
 
 }  // namespace

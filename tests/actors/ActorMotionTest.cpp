@@ -168,6 +168,19 @@ TEST_F(ActorMotionTest, PathsTheirOriginAndRandomPaths) {
   EXPECT_EQ(hero->followMouseAxis, 1);
 }
 
+TEST_F(ActorMotionTest, ACopyOfAnActorOnARandomPathDrawsItsOwn) {
+  Path* only = new Path(tvkString("only"), 2, 10);
+  controller->paths.Add(tvkString("only"), only);
+  Actor* source = At("source", 5, 6);
+  source->randomPath = 1;
+  Actor* copy = source->CreateClone(false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->randomPath);
+  EXPECT_EQ(copy->xPath, only);
+  EXPECT_EQ(copy->yPath, only);
+  EXPECT_EQ(source->xPath, nullptr);
+}
+
 TEST_F(ActorMotionTest, AnimationIndexesCountFromTheFirstOwnAnimation) {
   Actor* hero = LoadedSpriteActor();
   EXPECT_EQ(hero->GetAnimationIndex(tvkString("icon")), -1);

@@ -130,6 +130,26 @@ TEST_F(ActorTimerTest, AfterItsFirstFiringATimerWaitsAtLeastOneFrame) {
   for (uint32_t gap : Gaps(times)) EXPECT_EQ(gap, 1000u / 30);
 }
 
+// An interval of 0 or less is no delay: the timer fires at once and then
+// once per frame, and goes on (never a wrapped 49-day wait, never a silent
+// stop that would leave its name taken).
+TEST_F(ActorTimerTest, IntervalsOfZeroOrLessFireEveryFrame) {
+  controller->frameRate = 25;
+  for (int interval : {0, -300}) {
+    Ran().clear();
+    Actor* hero = Hero();
+    uint32_t start = clock->Now();
+    ExecCreateTimer("hero", "tick", interval);
+    RunTimersFor(200);
+    std::vector<uint32_t> times = TimesOf("tick");
+    ASSERT_EQ(times.size(), 5u) << interval;
+    EXPECT_EQ(times[0], start + 1);
+    for (uint32_t gap : Gaps(times)) EXPECT_EQ(gap, 40u);
+    EXPECT_EQ(tvkTimerCount(), 1);
+    delete hero;
+  }
+}
+
 TEST_F(ActorTimerTest, OneTimerOfANamePerActorButOnePerClone) {
   MakeAction("hero", {TimerEventRecord("tick", "tick")});
   Actor* first = ActorWithAction("hero");
