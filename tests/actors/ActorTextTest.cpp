@@ -9,9 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "actors/ActionActorLink.h"
+#include "actors/ActionKinds.h"
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Text.h"
+#include "actors/stAction.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrInputRouter.h"
@@ -341,6 +344,40 @@ TEST_F(ActorText, TextBlocksOfActorRecordsMakeTheirTexts) {
   SetStreamStringPrefixed(false);
   SetStringsScrambled(false);
   ttest::ReleaseFont(ownFont);
+}
+
+}  // namespace
+
+namespace {
+
+// What a Set Text record does to an actor it reaches: a new white text in
+// the record's font at (0, 0); an empty text, no record or an unknown font
+// leave the actor without a text.
+TEST_F(ActorText, SetTextRecordsReplaceOrRemoveTheText) {
+  Actor* owner = Owner(10, 10);
+  ASSERT_TRUE(Show(owner, "a", false, 4, 4, 2));
+  stAction record;
+  record.actionKind = kActionSetText;
+  strcpy(record.params.setText.text, "OO");
+  strcpy(record.params.setText.fontName, ttest::kTextFontName);
+  record.params.setText.fontParam1 = 32;
+  record.params.setText.fontParam2 = 94;
+  ActorSetTextFromRecord(owner, &record);
+  ASSERT_NE(owner->text, nullptr);
+  EXPECT_STREQ(owner->GetText().GetCharBuf(), "OO");
+  EXPECT_EQ(owner->text->GetX(), 0);
+  EXPECT_EQ(owner->text->GetY(), 0);
+  EXPECT_EQ(owner->texts.Count(), 1);
+  stage->Draw();
+  ExpectGlyphs(10, 10, "OO");
+  record.params.setText.text[0] = 0;
+  ActorSetTextFromRecord(owner, &record);
+  EXPECT_EQ(owner->text, nullptr);
+  strcpy(record.params.setText.text, "OO");
+  strcpy(record.params.setText.fontName, "missing font");
+  ActorSetTextFromRecord(owner, &record);
+  EXPECT_EQ(owner->text, nullptr);
+  EXPECT_EQ(owner->texts.Count(), 0);
 }
 
 }  // namespace
