@@ -6,6 +6,7 @@
 // refused: nothing half-read is kept, the actor made for it is deleted and
 // null returned (the reader logs what was cut).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "actors/ActorEdit.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -31,8 +33,9 @@ namespace {
 constexpr const char* kHead = "actor record";
 // Old files give actors this depth to mean "next in line".
 constexpr int kOldAutoDepth = 5000;
-// The largest canvas a record may ask for (pixels).
-constexpr int64_t kMaxCanvasPixels = int64_t(8192) * 8192;
+// The largest canvas a record may ask for (pixels, 64 MB at 32 bits): a
+// damaged size must not make the player allocate without bound.
+constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
 
@@ -176,13 +179,18 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
   actor->SetCloneIndex(index);
   GameControl* game = TheGameControl();
   if (version <= 8 && game) {
-    const char* name = actor->GetNameText();
-    for (;;) {
-      Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
-      if (!other || other == actor) break;
-      // The counter only grows, so this ends.
-      actor->SetCloneIndex(Actor::CloneCounterOf(name) + 1);
-      actor->UpdateCloneCounter();
+    Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
+    if (other && other != actor) {
+      // The name's next index after its counter that no other actor of the
+      // name has; the search ends, as only so many actors carry the name.
+      int64_t index = int64_t(Actor::CloneCounterOf(actor->GetNameText())) + 1;
+      if (index < 0) index = 0;
+      for (;;) {
+        Actor* holder = index > INT32_MAX ? nullptr : game->FindActorByCloneIndex(actor->GetName(), int(index));
+        if (!holder || holder == actor) break;
+        ++index;
+      }
+      actor->SetCloneIndex(index > INT32_MAX ? INT32_MAX : int(index));
     }
   }
   if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();
@@ -339,6 +347,8 @@ Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
     if (head.kind == kActorRegionRect || head.kind == kActorFilledRect) PlaceRectangle(actor, head.width, head.height);
     IndexLoadedActor(actor);
   } else if (actor && !reused) {
+    // Made in play, it joined the current region: it leaves it again.
+    if (RegionLoad* region = RegionLoad::Current()) region->RemoveActor(actor);
     delete actor;
     actor = nullptr;
   }

@@ -98,6 +98,8 @@ RegionLoad::RegionLoad()
 }
 
 RegionLoad::~RegionLoad() {
+  // Actors it still holds forget it, so none keeps a deleted region.
+  DetachActors();
   if (currentRegion == this) currentRegion = nullptr;
   Regions().Remove(this);
 }
@@ -210,6 +212,12 @@ void RegionLoad::FireCreateEvents() {
     GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
     for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
     for (Actor* actor : actors) {
+      // A refused record's actor, or one an earlier create event deleted.
+      if (!IsLive(actor)) {
+        createdActors.Remove(actor);
+        again = true;
+        break;
+      }
       actor->destroyRequested = 0;
       Action* action = actor->GetAction();
       if (actor->IsRunning() && action && actor->GetRegionCount() == 1) action->HandleCreateActor(actor);

@@ -266,3 +266,39 @@ TEST_F(RegionLoadTest, RegionsNeverJoinRegions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record refused in play leaves no trace in the region it joined.
+TEST_F(RegionLoadTest, RefusedRecordLeavesTheCurrentRegion) {
+  Regions({{0, 0, 100, 100, 1, {}}});
+  RegionLoad* current = RegionLoad::Current();
+  ASSERT_NE(current, nullptr);
+  fixture::ActorRecordSpec spec;
+  spec.name = "ghost";
+  fixture::ByteWriter out;
+  fixture::WriteActorRecord(out, spec, fixture::GameStrings{48, 0});
+  fixture::Bytes cut(out.Data().begin(), out.Data().end() - 3);
+  tvkRWops* record = tvkRWFromConstMem(cut.data(), int(cut.size()));
+  EXPECT_EQ(Actor::LoadActor(record, false, 48), nullptr);
+  tvkRWclose(record);
+  EXPECT_EQ(current->HeldCount(), 0);
+  current->LoadActors();  // fires create events over the held actors
+  EXPECT_EQ(current->HeldCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegionLoadTest, DeletedRegionIsForgottenByItsActors) {
+  Regions({{0, 0, 400, 400, 0, {"ball.0"}}});
+  RegionLoad::UpdateView();
+  Actor* ball = RunningActor("ball.0");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_EQ(ball->GetRegionCount(), 1);
+  RegionLoad::DeleteAll();
+  EXPECT_EQ(ball->GetRegionCount(), 0);
+}
+
+}  // namespace

@@ -198,3 +198,46 @@ TEST_F(GameMode, AudioOpensWhenNotOpenEvenWithTheStoredSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game that is not standalone plays on copies of its loaded actors: the
+// loaded ones hide in play and show again afterwards, and the regions
+// collect the loaded actors inside them.
+TEST_F(GameMode, GameThatIsNotStandalonePlaysOnCopies) {
+  fixture::GameSpec game = fixture::SmallGame(48);
+  game.regions.clear();
+  fixture::ActorRecordSpec viewRecord;
+  viewRecord.name = "view";
+  viewRecord.kind = kActorView;
+  game.actors.push_back(viewRecord);
+  std::string path = fixture::TemporaryPath("editing.tvkx");
+  ASSERT_TRUE(fixture::ByteWriter().Raw(fixture::WriteGameStream(game)).SaveToFile(path));
+  ASSERT_TRUE(controller->LoadGameFile(path.c_str(), false)) << SdlError();
+  remove(path.c_str());
+  std::vector<Actor*> walls = ListOf("wall");
+  ASSERT_EQ(walls.size(), 1u);
+  Actor* loaded = walls[0];
+  ASSERT_TRUE(loaded->IsLoaded());
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  EXPECT_FALSE(loaded->IsImageVisible());
+  ASSERT_NE(controller->actorStates.Find(tvkString("wall.0")), nullptr);
+  EXPECT_EQ(controller->actorStates.Find(tvkString("wall.0"))->offset, 1u);
+  RegionLoad* region = RegionLoad::Default();
+  ASSERT_NE(region, nullptr);
+  // Collected: loaded actors with an image inside the region (the balls
+  // show no animation yet, so they have none), never the view.
+  EXPECT_TRUE(region->HasName(tvkString("wall.0")));
+  EXPECT_FALSE(region->HasName(tvkString("view.0")));
+  for (int frame = 0; frame < 2; ++frame) RegionLoad::UpdateView();
+  Actor* copy = Running("wall.0");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->IsLoaded());
+  EXPECT_NE(copy, loaded);
+  EXPECT_EQ(copy->GetImageX(), 100);
+  ASSERT_TRUE(controller->SetGameMode(false));
+  EXPECT_FALSE(controller->IsValidActor(copy));
+  EXPECT_TRUE(loaded->IsImageVisible());
+}
+
+}  // namespace

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "actors/Action.h"
 #include "actors/Path.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrStage.h"
 #include "game/GameStreamFormat.h"
 #include "tests/game/GameStreamTestSupport.h"
 
@@ -251,6 +254,130 @@ TEST_F(GameStreamFixture, TemporaryPlainGameFileIsRememberedUnderItsName) {
   remove("tvkTmp_Xgame.tvkx");
   ASSERT_EQ(chdir(previous), 0);
   rmdir(directory.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A game inside a container: the game stream starts where the vault reader
+// leaves the container stream.
+TEST_F(GameStreamFixture, GameInsideAContainerLoadsAfterItsVault) {
+  bytes = fixture::WriteGameContainer(SmallGame(48));
+  stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResourceVault* vault = KrStage::Engine()->Vault();
+  ASSERT_TRUE(vault->LoadFile(stream, false));
+  SetGameFileVersion(0);
+  int base = tvkRWtell(stream);
+  ASSERT_GT(base, 0);
+  ASSERT_TRUE(controller->LoadGame(stream, false, uint32_t(base))) << SdlError();
+  Actor* wall = Actor::LoadActorByName("wall", false);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->originX, 100);
+  controller->gameStream = nullptr;
+  KrStage::Engine()->ResetVault();  // the vault held the stream
+  stream = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The old layout (version 5), laid by hand: everything in place, strings
+// in the old stored layout without scrambling.
+TEST_F(GameStreamFixture, HandLaidOldStreamLoads) {
+  ByteWriter stream;
+  stream.LE32(5);
+  stream.LE16(0);                                              // paths
+  stream.LE16(1).LE16(4).Text("move").LE16(6).Text("x = 1;").U8(0);  // one script
+  stream.LE16(1).LE16(5).Text("score").U8(2);                  // one variable, type 2
+  stream.LE16(0).U8(0);                                        // actions
+  stream.LE16(1).LE16(4).Text("blip").LE16(75);                // one timer
+  stream.LE16(0);                                              // actors
+  stream.LE16(160).LE16(120).U8(1).LE16(20).LE16(11025).U8(0).LE16(2).U8(0);
+  stream.U8(1).U8(1).LE16(10).LE16(12);                        // grid
+  stream.LE16(0).LE16(3).Text("Old").U8(0);                    // texts, final byte
+  ASSERT_TRUE(Load(stream.Data())) << SdlError();
+  ASSERT_EQ(ThePendingScriptTexts().oldScripts.size(), 1u);
+  EXPECT_EQ(ThePendingScriptTexts().oldScripts[0].name, tvkString("move"));
+  EXPECT_EQ(ThePendingScriptTexts().oldScripts[0].text, tvkString("x = 1;"));
+  const stVarInfo* score = controller->variables.Find(tvkString("score"));
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->type, 2);
+  const stTimerDefinition* blip = controller->timerDefinitions.Find(tvkString("blip"));
+  ASSERT_NE(blip, nullptr);
+  EXPECT_EQ(blip->interval, 75u);
+  EXPECT_EQ(blip->type, 2);
+  EXPECT_EQ(controller->width, 160);
+  EXPECT_EQ(controller->frameRate, 20);
+  EXPECT_EQ(controller->fullScreen, 1);
+  EXPECT_EQ(controller->stereo, 0);
+  EXPECT_EQ(controller->axis->gridHeight, 12);
+  EXPECT_EQ(controller->text2, tvkString("Old"));
+  EXPECT_EQ(controller->viewMargin, 0);
+  EXPECT_EQ(controller->escQuits, 1);
+}
+
+// Version 15 stores strings with their length and does not scramble them;
+// version 16 scrambles them (each byte XORed with the stored byte before
+// it, the first with 0xA7).
+TEST_F(GameStreamFixture, Version16UnscramblesWhatVersion15StoresPlain) {
+  auto streamOf = [](uint32_t version, bool scrambled) {
+    ByteWriter out;
+    out.LE32(version).LE32(0x01000000);
+    out.LE32(0).LE32(0).LE32(0);
+    // actor table: one entry "ab.0" in the old stored layout (count, text)
+    std::string name = "ab.0";
+    out.LE32(1).LE16(uint16_t(name.size()));
+    uint8_t previous = 0xA7;
+    for (char c : name) {
+      uint8_t stored = scrambled ? uint8_t(uint8_t(c) ^ previous) : uint8_t(c);
+      out.U8(stored);
+      previous = stored;
+    }
+    out.LE32(77);
+    out.LE16(0);                  // actor variables
+    out.LE32(0);                  // regions
+    out.LE16(0);                  // global code (early place)
+    out.LE16(0);                  // variables
+    out.LE16(0);                  // timers
+    out.LE16(320).LE16(240).U8(0).LE16(30).LE16(22050).U8(1).LE16(8).U8(0);
+    out.LE16(0);                  // key map
+    out.U8(0).U8(0).LE16(0).LE16(0);
+    out.LE16(0).LE16(0);          // texts
+    return out.Data();
+  };
+  ASSERT_TRUE(Load(streamOf(15, false))) << SdlError();
+  EXPECT_EQ(controller->GetActorStateOffset(tvkString("ab"), false), 77u);
+  ASSERT_TRUE(Load(streamOf(16, true))) << SdlError();
+  EXPECT_EQ(controller->GetActorStateOffset(tvkString("ab"), false), 77u);
+  ASSERT_TRUE(Load(streamOf(16, false))) << SdlError();
+  EXPECT_EQ(controller->GetActorStateOffset(tvkString("ab"), false), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Old games read their event tables at once; a table cut short is refused
+// as the action list.
+TEST_F(GameStreamFixture, OldGameReadsItsEventTablesAtOnce) {
+  GameSpec game = SmallGame(8);
+  fixture::ActionTable table;
+  table.name = "ball";
+  table.records.push_back(fixture::ActionRecordBuilder(14, 8).Data());
+  table.form = fixture::RecordForm::kRaw;
+  game.actions.push_back(table);
+  fixture::GameStreamLayout layout;
+  fixture::Bytes whole = fixture::WriteGameStream(game, &layout);
+  ASSERT_TRUE(Load(whole)) << SdlError();
+  EXPECT_NE(Action::GetActionMap().Find(tvkString("ball")), nullptr);
+  size_t timers = 0;
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i] == "timer list") timers = layout.boundaries[i];
+  ASSERT_NE(timers, 0u);
+  EXPECT_FALSE(Load(fixture::Bytes(whole.begin(), whole.begin() + long(timers) - 2)));
+  EXPECT_NE(SdlError().find("action list"), std::string::npos) << SdlError();
 }
 
 }  // namespace

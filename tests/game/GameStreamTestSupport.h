@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/Action.h"
 #include "actors/AnimationDefinitions.h"
 #include "actors/RegionLoad.h"
 #include "foundation/ReadingSettings.h"
@@ -29,12 +30,28 @@ class GameStreamFixture : public ActorTestFixture {
     CloseStream();
     controller->gameStream = nullptr;
     ActorTestFixture::TearDown();
+    DeleteUnusedActions();
     AnimationDefinitions().Clear();
     ForgetGivenAnimations();
     ThePendingScriptTexts().Clear();
     SetGameFileVersion(0);
     SetStreamStringPrefixed(true);
     SetStringsScrambled(true);
+  }
+
+  // Event tables that old games read at once stay filed by name for the
+  // whole process; no test may leave them to the next.
+  static void DeleteUnusedActions() {
+    for (bool again = true; again;) {
+      again = false;
+      GlMapIterator<tvkString, Action*, GlStringHash> it(Action::GetActionMap());
+      for (it.Begin(); !it.Done(); it.Next()) {
+        if (it.Value()->GetReferenceCount() != 0) continue;
+        delete it.Value();  // leaves the map, may release its parent
+        again = true;
+        break;
+      }
+    }
   }
 
   void CloseStream() {
