@@ -24,7 +24,7 @@ const int kPreviewDepth = 60000;
 
 Tile::Tile(Actor* layerOwner)
     : tiles(64, 60), animationNames(64, 60), animationNameCount(0), previewShade(255),
-      loaded(0), previewsCreated(0), singlePreview(0), reserved1(0), reserved2(0), editing(1),
+      loaded(0), previewsCreated(0), singlePreview(0), editing(1),
       owner(layerOwner), layer(0), layerId(-1), layerInTree(0), cachedTotal(0), cachedWidth(0),
       cachedHeight(0) {
   for (int32_t& value : storedValues) value = 0;

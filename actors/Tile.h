@@ -98,8 +98,6 @@ class Tile {
   uint8_t loaded;
   uint8_t previewsCreated;
   uint8_t singlePreview;
-  uint8_t reserved1;
-  uint8_t reserved2;
   uint8_t editing;
   Actor* owner;
   KrSprite* layer;
