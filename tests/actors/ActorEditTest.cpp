@@ -11,6 +11,7 @@
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "foundation/ReadingSettings.h"
+#include "sprite/KrCanvasResource.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActionTestSupport.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -248,6 +249,30 @@ TEST_F(ActorEditTest, AHoveredLinkGivesItsToolTip) {
   // Outside play the hovered link is forgotten when the mouse moves.
   canvas->ContainsPoint(0, 0);
   EXPECT_EQ(canvas->GetToolTip(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The release of a press redraws a canvas actor that took it (its masks
+// are rebuilt from the pixels), in any mode; the pressed actor is
+// forgotten either way.
+TEST_F(ActorEditTest, AReleasedCanvasIsRedrawn) {
+  ActorEdit* slate = Loaded("slate", kActorCanvas);
+  ActorEdit* other = Loaded("other", kActorCanvas);
+  KrCanvasResource* resource = slate->GetCanvasResource();
+  ASSERT_TRUE(resource);
+  ASSERT_TRUE(resource->GetPixelMask(slate->GetImage(), 0));
+  ASSERT_EQ(resource->MaskCount(), 1);
+  Actor::capturedActor = other;
+  slate->OnMouseButtonUp(1, 1, 1);
+  EXPECT_EQ(resource->MaskCount(), 1);  // another actor took the press
+  EXPECT_EQ(Actor::capturedActor, nullptr);
+  Actor::capturedActor = slate;
+  slate->OnMouseButtonUp(1, 1, 1);
+  EXPECT_EQ(resource->MaskCount(), 0);
+  EXPECT_EQ(Actor::capturedActor, nullptr);
 }
 
 }  // namespace
