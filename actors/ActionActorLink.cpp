@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/Path.h"
+#include "actors/Text.h"
 #include "actors/stAction.h"
 #include "actors/stSequence.h"
 #include "game/GameControl.h"
@@ -94,9 +95,16 @@ Actor* ActorByCloneName(const char* cloneName) {
   return reinterpret_cast<uintptr_t>(actor) >= kFirstActorAddress ? actor : nullptr;
 }
 
-// Least version until actor text exists: the text string alone (settings
-// and font come with text creation); "no text" empties it.
+// A new text in the record's font, white, left-aligned at (0, 0) with no
+// options; "no text" (or an empty one) removes the actor's text. A font the
+// game data lacks gives no text either.
 void ActorSetTextFromRecord(Actor* actor, const stAction* text) {
   if (!actor) return;
-  actor->SetTextString(text ? tvkString(text->params.setText.text) : tvkString(""));
+  Text* made = 0;
+  if (text && text->params.setText.text[0]) {
+    const stSetTextParams& p = text->params.setText;
+    made = actor->CreateText(tvkString(p.text), 0, 0, 3, 255, 255, 255, tvkString(p.fontName),
+                             p.fontParam1, p.fontParam2, false, false, false, false, 0, 0, 0);
+  }
+  actor->SetText(made);
 }

@@ -13,6 +13,7 @@
 #include "actors/ActorServices.h"
 #include "actors/GamePathLookup.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/FixedPoint.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -98,12 +99,17 @@ void WorldPosition(int* x, int* y, bool absolute) {
   *y = AddHeld(*y, int(world[1].ToDouble()));
 }
 
-// Least copy until actor text exists: the string alone.
+// The new actor's own Text with the template's string, white, in the
+// template Text's font and input settings.
 void CopyText(Actor* from, Actor* to) {
-  if (!from->text) return;
-  if (!to->text) to->text = new Text;
-  to->text->SetString(from->text->GetString());
+  Text* source = from->text;
+  if (!source) return;
+  Text* made = to->CreateText(source->GetString(-1), 0, 0, 3, 255, 255, 255, source->FontName(),
+                              source->FirstChar(), source->CharCount(), source->TakesInput(),
+                              source->HasBorder(), source->HasBackground(), source->Option4(),
+                              source->Colour1(), source->Colour2(), source->BackgroundColour());
   to->textDigits = from->textDigits;
+  if (made) to->SetText(made);
 }
 
 void CopyAppearance(Actor* from, Actor* to) {
@@ -172,7 +178,7 @@ Actor* ExecCreateActor(const char* actorName, const char* animationName, const c
   created->yPath = found;
 
   if (created != templateActor) CopyAppearance(templateActor, created);
-  // Tile layers are not copied until tile layers exist.
+  Tile::CopyLayer(templateActor, created);
   int kind = templateActor->GetKind();
   if (kind == kActorRegionRect || kind == kActorFilledRect) {
     created->SetImageSize(templateActor->GetWidth(), templateActor->GetHeight());

@@ -292,9 +292,6 @@ Actor::~Actor() {
   ActorNameStates::Instance().Withdraw(this);
   delete canvasPen;
   canvasPen = 0;
-  // The text a record gave the actor is its own.
-  delete text;
-  text = 0;
   // The controller's tables no longer hold this actor (RemoveActor took it
   // out of the collision and active sets at once), so no marker is posted:
   // a marker naming a deleted actor could hit a new actor at its address.
@@ -311,6 +308,8 @@ Actor::~Actor() {
   ReleaseSequenceTable();
   MoveChildrenToRoot();
   DestroyVisual();
+  // The actor owns the Texts it made; their widgets went with the visual.
+  DeleteTexts();
   LowerCloneCounterAfterRemoval();
   LinkParent(0);
   stActorVars::Release(varsAddress);

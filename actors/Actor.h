@@ -327,6 +327,34 @@ class Actor {
   stTimer* FindTimer(tvkTimer* id);
   // }===
 
+  // {=== Canvas drawing (canvas actors only; anything else ignores them).
+  // The first call on a canvas actor makes its pen.
+  void CanvasSetPen(int red, int green, int blue, double transparency, int size);
+  void CanvasMoveTo(int x, int y);
+  void CanvasLineTo(int x, int y);
+  void CanvasPutPixel(int x, int y);
+  void CanvasErase(int red, int green, int blue, double transparency);
+  void CanvasSave();
+  void CanvasRestore();
+  // }===
+
+  // {=== Text and tile layer
+  // A Text owned by this actor (appended to texts), or null when the font
+  // is unknown.
+  Text* CreateText(const tvkString& string, int x, int y, int alignment, int red,
+                   int green, int blue, const tvkString& fontName, int firstChar,
+                   int charCount, bool editable, bool border, bool background,
+                   bool option4, uint32_t colour1, uint32_t colour2,
+                   uint32_t backgroundColour);
+  // Installs newText (null removes the current text and brings the
+  // animation back).
+  void SetText(Text* newText);
+  // Deletes the tile layer and brings the actor's own animation back.
+  void RemoveTile();
+  // Deletes every Text the actor made (the destructor, after the visual).
+  void DeleteTexts();
+  // }===
+
   // {=== Event entry points (ActorEventEntries.cpp)
   virtual bool ContainsPoint(int x, int y);
   virtual void OnCollision(Actor* other);

@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
@@ -51,8 +52,10 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
   // The editor's "icon" animation is not added: until actor animations
   // exist nothing in play shows it.
   if (text) {
-    copy->text = new Text;
-    copy->text->SetString(text->GetString());
+    copy->SetText(copy->CreateText(text->GetString(-1), 0, 0, 3, 255, 255, 255, text->FontName(),
+                                   text->FirstChar(), text->CharCount(), text->TakesInput(),
+                                   text->HasBorder(), text->HasBackground(), text->Option4(),
+                                   text->Colour1(), text->Colour2(), text->BackgroundColour()));
   }
   copy->textDigits = textDigits;
   if (currentAnimation.length > 0) copy->SetAnimation(currentAnimation, false);
@@ -75,7 +78,7 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
   copy->SetTransparency(transparency);
   copy->color = color;
   copy->SetColor(int(color >> 16 & 0xFF), int(color >> 8 & 0xFF), int(color & 0xFF));
-  // Tile layers are not copied until tile layers exist.
+  Tile::CopyLayer(this, copy);
   copy->SetSpriteInfinite(GetSpriteInfinite());
 
   copy->SetCloneIndex(cloneIndex);

@@ -12,12 +12,14 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorEdit.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "game/GameStreamReader.h"
@@ -132,24 +134,36 @@ Path* PathNamed(tvkString name) {
   return game->GetPath(name);
 }
 
-// Least version until actor text exists: the text is shown as a plain Text;
-// the font, character range and input options are read and not used yet.
 void ReadTextBlock(GameStreamReader& in, Actor* actor, uint32_t version) {
   const char* field = "actor text";
   tvkString shown = in.StoredString(field);
-  in.StoredString(field);  // font
-  in.LE16(field);          // first character
-  in.LE16(field);          // character count
+  tvkString font = in.StoredString(field);
+  int firstCharacter = in.LE16(field);
+  int characterCount = in.LE16(field);
   uint8_t input = version >= 31 ? in.U8(field) : 0;
+  uint8_t options[3] = {0, 0, 0};
+  uint32_t colours[3] = {0, 0, 0};
   if (input) {
-    in.Skip(3, field);
-    in.Skip(12, field);
+    for (uint8_t& option : options) option = in.U8(field);
+    for (uint32_t& colour : colours) colour = in.LE32(field);
   }
   if (!in.Ok()) return;
-  delete actor->text;
-  actor->text = new Text;
+  Text* made = actor->CreateText(shown, 0, 0, 3, 255, 255, 255, font, firstCharacter,
+                                 characterCount, input != 0, options[0] != 0, options[1] != 0,
+                                 options[2] != 0, colours[0], colours[1], colours[2]);
+  if (!made) {
+    // The player's own font stands in for one the game data lacks.
+    made = actor->CreateText(shown, 0, 0, 3, 255, 255, 255, tvkString("kefafont.bmp"), 32, 94,
+                             input != 0, options[0] != 0, options[1] != 0, options[2] != 0,
+                             colours[0], colours[1], colours[2]);
+  }
+  if (!made) {
+    tvkLog(TVK_LOG_WARNING, "actor", "actor %s: the font \"%s\" of its text is not in the game data",
+           actor->GetNameText(), font.GetCharBuf());
+    return;
+  }
   actor->textDigits = shown.length;
-  actor->text->SetString(shown);
+  actor->SetText(made);
 }
 
 void ApplyDepth(Actor* actor, uint32_t stored, uint32_t version) {
@@ -230,10 +244,8 @@ void ReadBody(GameStreamReader& in, Actor* actor, uint32_t version) {
   if (version >= 43) actor->SetColor(int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF));
   actor->color = colour;
   if (hasTile) {
-    // Least version until tile layers exist: their records cannot be read,
-    // so the actor record cannot be read past them.
-    in.Fail("This game has tile layers, which this player cannot show yet.");
-    return;
+    if (!actor->tile) actor->tile = new Tile(actor);
+    if (!actor->tile->Load(in)) return;
   }
   if (version >= 6) {
     uint8_t infinite = in.U8(kHead);
@@ -294,11 +306,8 @@ Actor* FindParent(const RecordHead& head) {
 }
 
 Actor* MakeActor(const RecordHead& head) {
-  Actor* parent = FindParent(head);
-  Actor* actor = new Actor(head.name, parent, head.kind, head.width, head.height, false, nullptr, false, -1);
-  // Until game-data actors have their own class, the mark is set here.
-  actor->loadedActor = 1;
-  return actor;
+  return new ActorEdit(head.name, FindParent(head), head.name == Actor::ViewName(), head.kind,
+                       head.width, head.height);
 }
 
 // The view in play, or the controller's view; never a new copy.

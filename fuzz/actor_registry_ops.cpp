@@ -46,7 +46,8 @@ void CheckIndex(GameControl* controller, ActorIndex& index, bool wantRunning) {
 }
 
 void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
-  CHECK(controller->liveActors.numItems == int(live.size()) + 1);
+  // The Axis and its activation-events canvas are live too.
+  CHECK(controller->liveActors.numItems == int(live.size()) + 2);
   CheckIndex(controller, controller->runningActors, true);
   CheckIndex(controller, controller->inactiveActors, false);
   size_t listed = 0;
@@ -59,7 +60,7 @@ void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
       ++listed;
     }
   }
-  CHECK(listed == live.size() + 1);
+  CHECK(listed == live.size() + 2);  // with the Axis and its canvas
   for (Actor* actor : live) {
     int steps = 0;
     for (Actor* at = actor; at; at = at->GetParent()) {
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete actor;
   }
   controller->DeliverActorMessages();
-  CHECK(controller->liveActors.numItems == 1);
+  CHECK(controller->liveActors.numItems == 2);
   CHECK(controller->modalStack.Count() == 0);
   CHECK(controller->collisionActors.numItems == 0);
   controller->gameMode = 0;

@@ -1,6 +1,7 @@
 // What ClearGame and the destructor delete of other subsystems' objects.
 #include <vector>
 
+#include "actors/ActivationEventsCanvas.h"
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Path.h"
@@ -88,5 +89,5 @@ void GameControl::ForgetVariables() {
 void GameControl::ClearActorSideTables() {
   RegionLoad::DeleteAll();
   ThePendingScriptTexts().Clear();
-  // Least version until activation-event lines exist: nothing more to clear.
+  ActivationEventsCanvas::ClearLines();
 }

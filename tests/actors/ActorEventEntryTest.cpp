@@ -9,6 +9,7 @@
 #include "actors/Text.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
+#include "tests/actors/TextTestSupport.h"
 
 namespace {
 
@@ -121,9 +122,13 @@ TEST_F(ActorEventEntryTest, ACapturedActorThatIsGoneIsForgotten) {
 }
 
 TEST_F(ActorEventEntryTest, ATextSetWhileHiddenIsShownAtTheFirstDrawInView) {
+  KrFontResource* font = ttest::HoldFont(stage);
+  ASSERT_TRUE(font);
   Actor* board = Running("board", kActorCanvas);
-  Text* text = new Text;
-  board->text = text;
+  board->SetText(board->CreateText(tvkString("..."), 0, 0, 3, 255, 255, 255,
+                                   tvkString(ttest::kFontName), 32, 94, false, false, false,
+                                   false, 0, 0, 0));
+  ASSERT_NE(board->text, nullptr);
   board->textDigits = 3;
   board->SetVisibility(0);
   board->FillVariableBlock(stActorVars::kUsesEverything);
@@ -131,17 +136,16 @@ TEST_F(ActorEventEntryTest, ATextSetWhileHiddenIsShownAtTheFirstDrawInView) {
   board->ApplyVariableBlock(stActorVars::kUsesEverything);
   ASSERT_EQ(board->textChangePending, 1);
   board->OnDrawActor();  // still hidden: nothing yet
-  EXPECT_EQ(text->GetString().length, 0);
+  EXPECT_STREQ(board->text->GetString().GetCharBuf(), "...");
   board->SetVisibility(1);
   board->OnDrawActor();
-  EXPECT_STREQ(text->GetString().GetCharBuf(), "007");
+  EXPECT_STREQ(board->text->GetString().GetCharBuf(), "007");
   EXPECT_EQ(board->textChangePending, 0);
   // Once: a later draw does not show the block's text again.
   strcpy(board->Vars()->text, "later");
   board->OnDrawActor();
-  EXPECT_STREQ(text->GetString().GetCharBuf(), "007");
-  board->text = nullptr;
-  delete text;
+  EXPECT_STREQ(board->text->GetString().GetCharBuf(), "007");
+  ttest::ReleaseFont(font);  // the Text holds it until its actor goes
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
+#include "actors/Tile.h"
+#include "platform/tvkLog.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "tests/actors/ActorTestFixture.h"
+#include "tests/actors/TextTestSupport.h"
 #include "tests/fixture/GameStreamWriter.h"
 #include "tests/fixture/ResourceFileWriter.h"
 
@@ -23,7 +26,13 @@ using fixture::Bytes;
 
 class ActorRecord : public ActorTestFixture {
  protected:
+  void SetUp() override {
+    ActorTestFixture::SetUp();
+    font = ttest::HoldTextFont(stage, "font.bmp");  // the font of Rich()'s text
+  }
   void TearDown() override {
+    DeleteAllActors();
+    ttest::ReleaseFont(font);
     ActorTestFixture::TearDown();
     ForgetGivenAnimations();
     AnimationDefinitions().Clear();
@@ -53,6 +62,7 @@ class ActorRecord : public ActorTestFixture {
   }
 
   long recordSize = 0;
+  KrFontResource* font = nullptr;
 };
 
 ActorRecordSpec Rich() {
@@ -205,8 +215,10 @@ TEST_F(ActorRecord, OldAutomaticDepthTakesTheNextCounterValue) {
   Actor* second = Read(spec, 8);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(first->depth, 5003);
-  EXPECT_EQ(second->depth, 5004);
+  // Each sprite actor made outside play takes one counter value for its
+  // sprite (made with its built-in animations) before its depth is read.
+  EXPECT_EQ(first->depth, 5004);
+  EXPECT_EQ(second->depth, 5006);
   Actor* newer = Read(spec, 9);
   ASSERT_NE(newer, nullptr);
   EXPECT_EQ(newer->depth, 5000);
@@ -272,24 +284,57 @@ TEST_F(ActorRecord, RecordCutAnywhereMakesNoActor) {
   }
 }
 
-// Decision: the record reader does not swap a font the game data lacks for
-// a built-in one; it keeps the text, and the font is the actor text code's
-// business. The record loads whole.
-TEST_F(ActorRecord, TextWithAFontTheDataLacksKeepsItsText) {
+// A font the game data lacks: the text is shown in the player's own font
+// "kefafont.bmp" when there is one; without it the record still loads
+// whole, without a text, and the missing font is logged.
+TEST_F(ActorRecord, TextWithAFontTheDataLacksFallsBackToThePlayersFont) {
   ActorRecordSpec spec = Rich();
   spec.text.font = "nowhere.bmp";
+  {
+    tvkLogCapture log;
+    long consumed = 0;
+    Actor* actor = Read(spec, 48, &consumed);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(consumed, recordSize);
+    EXPECT_EQ(actor->text, nullptr);
+    EXPECT_TRUE(log.Contains(nullptr, "nowhere.bmp"));
+    delete actor;
+  }
+  KrFontResource* own = ttest::HoldTextFont(stage, "kefafont.bmp");
+  Actor* actor = Read(spec, 48);
+  ASSERT_NE(actor, nullptr);
+  ASSERT_NE(actor->text, nullptr);
+  EXPECT_EQ(actor->text->GetString(), tvkString("Hello"));
+  EXPECT_EQ(actor->text->FontName(), tvkString("kefafont.bmp"));
+  delete actor;
+  ttest::ReleaseFont(own);
+}
+
+TEST_F(ActorRecord, TileLayersAreReadIntoTheActor) {
+  ActorRecordSpec spec = Rich();
+  spec.hasTile = true;
+  spec.tile.animationName = "grass";
+  spec.tile.values[6] = 77;
+  spec.tile.animationNames = {"grass", "rock"};
+  spec.tile.tiles = {{5, 1, 0, 10, 10}, {9, 0, 2, 40, 10}};
   long consumed = 0;
   Actor* actor = Read(spec, 48, &consumed);
   ASSERT_NE(actor, nullptr);
-  EXPECT_EQ(consumed, recordSize);
-  ASSERT_NE(actor->text, nullptr);
-  EXPECT_EQ(actor->text->GetString(), tvkString("Hello"));
+  EXPECT_EQ(consumed, recordSize);  // the infinite mode and what follows were read after it
+  ASSERT_NE(actor->tile, nullptr);
+  EXPECT_EQ(actor->tile->GetTileCount(), 2);
+  EXPECT_EQ(actor->tile->StoredValues()[6], 77);
+  EXPECT_EQ(actor->tile->GetAnimationName(1), tvkString("rock"));
+  EXPECT_EQ(actor->GetCloneIndex(), 4);
 }
 
-TEST_F(ActorRecord, TileLayersAreRefusedUntilTheyCanBeRead) {
+TEST_F(ActorRecord, ATileCountBeyondTheRecordMakesNoActor) {
   ActorRecordSpec spec = Rich();
   spec.hasTile = true;
+  spec.tile.animationNames = {"grass"};
+  spec.tile.tileCountOverride = 0x10000000;
   int live = Actor::LiveCount();
+  tvkLogCapture log;
   EXPECT_EQ(Read(spec, 48), nullptr);
   EXPECT_EQ(Actor::LiveCount(), live);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "actors/Text.h"
+#include "tests/actors/TextTestSupport.h"
 #include "actors/stActorVars.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -244,9 +245,13 @@ TEST_F(ActorVariableBlock, SizeIsFilledWhenAsked) {
 // while the actor is hidden the text waits, already written into the
 // block.
 TEST_F(ActorVariableBlock, ATextNumberIsShownWithLeadingZeros) {
+  KrFontResource* font = ttest::HoldFont(stage);
+  ASSERT_TRUE(font);
   Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 4, 4);
-  Text* text = new Text;
-  board->text = text;
+  board->SetText(board->CreateText(tvkString("..."), 0, 0, 3, 255, 255, 255,
+                                   tvkString(ttest::kFontName), 32, 94, false, false, false,
+                                   false, 0, 0, 0));
+  ASSERT_TRUE(board->text);
   board->textDigits = 3;
   board->SetVisibility(0);
   board->FillVariableBlock(kAll);
@@ -254,24 +259,24 @@ TEST_F(ActorVariableBlock, ATextNumberIsShownWithLeadingZeros) {
   board->ApplyVariableBlock(kAll);
   EXPECT_EQ(board->textChangePending, 1);
   EXPECT_STREQ(board->Vars()->text, "007");
-  EXPECT_EQ(text->GetString().length, 0);
+  EXPECT_STREQ(board->text->GetString().GetCharBuf(), "...");
 
   board->SetVisibility(1);
   board->FillVariableBlock(kAll);
   board->Vars()->textNumber = 7;  // unchanged since the fill: not applied
   strcpy(board->Vars()->text, "hello");
   board->ApplyVariableBlock(kAll);
-  tvkString shown = text->GetString();
+  tvkString shown = board->text->GetString();
   EXPECT_STREQ(shown.GetCharBuf(), "hello");
   EXPECT_EQ(board->textChangePending, 0);
 
   board->FillVariableBlock(kAll);
   board->Vars()->textNumber = -4.5;  // a sign takes a place; no zeros fit
   board->ApplyVariableBlock(kAll);
-  tvkString number = text->GetString();
+  tvkString number = board->text->GetString();
   EXPECT_STREQ(number.GetCharBuf(), "-4.5");
-  board->text = nullptr;
-  delete text;
+  delete board;
+  ttest::ReleaseFont(font);
 }
 
 // The game's own actor variables grow every block; the block may move in

@@ -11,6 +11,7 @@
 #include "sprite/KrImage.h"
 #include "tests/actors/ActorSpriteSupport.h"
 #include "tests/actors/ExecutorTestFixture.h"
+#include "tests/actors/TextTestSupport.h"
 
 namespace {
 
@@ -110,8 +111,12 @@ TEST_F(CreateActorTest, CopiesAppearanceTextAndRunsTheCreateEventWithItsCreator)
   templateActor->depth = 12345;
   templateActor->transparency = 0.25;
   templateActor->color = 0x102030;
-  templateActor->text = new Text;
-  templateActor->text->SetString(tvkString("hi"));
+  KrFontResource* font = ttest::HoldFont(stage);
+  ASSERT_TRUE(font);
+  templateActor->SetText(templateActor->CreateText(tvkString("hi"), 0, 0, 3, 255, 255, 255,
+                                                   tvkString(ttest::kFontName), 32, 94, false,
+                                                   false, false, false, 0, 0, 0));
+  ASSERT_NE(templateActor->text, nullptr);
   templateActor->textDigits = 3;
   Actor* gun = Gun(0, 0);
   Actor* created = CreateAsEventOf(gun, "bullet", "", "", 0, 0, true);
@@ -129,11 +134,8 @@ TEST_F(CreateActorTest, CopiesAppearanceTextAndRunsTheCreateEventWithItsCreator)
   ASSERT_EQ(TimesOf("born").size(), 1u);
   EXPECT_EQ(Ran().back().eventActor, created);
   EXPECT_EQ(std::string(created->creatorCloneName.GetCharBuf()), CloneNameOf(gun));
-  // Until actor text exists an actor does not delete its Text itself.
-  for (Actor* actor : {created, templateActor}) {
-    delete actor->text;
-    actor->text = nullptr;
-  }
+  EXPECT_EQ(created->text->FontName(), templateActor->text->FontName());
+  ttest::ReleaseFont(font);  // the Texts hold it until their actors go
 }
 
 TEST_F(CreateActorTest, RefusalsMakeNoActor) {

@@ -274,6 +274,7 @@ std::map<std::string, Actor*> IndexEntries(ActorIndex& index) {
     std::string key = it.Key().GetCharBuf();
     if (reinterpret_cast<uintptr_t>(it.Value()) < kFirstActorAddress) continue;  // reserved
     if (key.compare(0, 4, "Axis") == 0) continue;                                // the root
+    if (key.compare(0, 25, "tvkActivationEventsCanvas") == 0) continue;         // the root's
     out[key] = it.Value();
   }
   return out;
@@ -326,8 +327,9 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
       }
       controller->DeliverActorMessages();
 
-      // Every live actor and nothing else.
-      ASSERT_EQ(controller->liveActors.numItems, int(model.actors.size()) + 1);
+      // Every live actor and nothing else (besides the Axis and its
+      // activation-events canvas).
+      ASSERT_EQ(controller->liveActors.numItems, int(model.actors.size()) + 2);
       for (const ModelActor& m : model.actors) {
         ASSERT_TRUE(controller->IsValidActor(m.actor));
         EXPECT_EQ(m.actor->GetParent(), m.parent ? m.parent : root);
@@ -399,7 +401,7 @@ TEST_F(SpriteTiles, OnlySpritesOfActorsWithATileLayerCount) {
   Actor* floor = Make("floor", kActorSprite);
   ASSERT_TRUE(floor->SetAnimation(tvkString("stand"), false));
   EXPECT_FALSE(SpriteActorHasTiles(floor->GetSprite()));
-  floor->tile = new Tile;
+  floor->tile = new Tile(floor);
   EXPECT_TRUE(SpriteActorHasTiles(floor->GetSprite()));
   KrSprite loose(floor->GetSprite()->SpriteResource(), nullptr);
   EXPECT_FALSE(SpriteActorHasTiles(&loose));

@@ -26,7 +26,8 @@ TEST_F(GameControlActors, ClearGameDeletesRunningActorsAndKeepsLoadedOnes) {
   EXPECT_EQ(ActorDepthCounter, 0);
   controller->ClearGame();  // harmless a second time
   EXPECT_TRUE(controller->IsValidActor(loaded));
-  EXPECT_EQ(controller->liveActors.numItems, 2);
+  // The loaded actor, the Axis and the Axis's activation-events canvas.
+  EXPECT_EQ(controller->liveActors.numItems, 3);
 }
 
 TEST_F(GameControlActors, ModalActorTakesInputForItselfAndItsDescendantsOnly) {

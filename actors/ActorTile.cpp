@@ -1,0 +1,15 @@
+// Actor: removing the tile layer.
+#include "actors/Actor.h"
+#include "actors/Tile.h"
+#include "game/GameControl.h"
+
+void Actor::RemoveTile() {
+  if (tile) {
+    GameControl* controller = TheGameControl();
+    if (controller && controller->editTile == tile) controller->SetEditTile(0);
+    delete tile;
+    tile = 0;
+  }
+  tvkString own = GetAnimationName(GetAnimationCount() != 0 ? 2 : 0, 0);
+  if (own.length > 0) SetAnimation(own, false);
+}
