@@ -125,9 +125,11 @@ TEST_F(CompressionTest, EveryTwoByteValueRoundTrips) {
 // the interval onto that lower edge: for 0x80 and n zero bytes the decoder's
 // code minus low is at least 2^s after s shifts, while the room below each
 // split, worked out of the interval arithmetic alone, drops under 2^s at the
-// 551st zero once n reaches 69, so no code at all expands to such data. The
+// 552nd zero bit once n reaches 69, so no code at all expands to such data. The
 // encoder must refuse it (the caller stores it raw) rather than hand out a
-// block that expands to something else; shorter runs must round-trip.
+// block that expands to something else; shorter runs must round-trip. (At
+// n = 68 the codes that expand to the data lie within 2^-9 above 2^61, out
+// of reach of the encoder's ending; either answer is sound there.)
 TEST_F(CompressionTest, DataTheArithmeticFormCannotCarryIsRefusedNeverMiscoded) {
   for (size_t zeros = 1; zeros <= 160; ++zeros) {
     for (uint8_t lead : {uint8_t(0x80), uint8_t(0x7F)}) {
