@@ -26,16 +26,10 @@ void CheckRoundTrips(const uint8_t* data, uint32_t size) {
     uint32_t version;
   } codecs[] = {{fixture::Codec::kArithmetic, 18}, {fixture::Codec::kLzo, 19}, {fixture::Codec::kUcl, 48}};
   for (const auto& c : codecs) {
-    // An edge of the arithmetic format: for data whose first bit is 1
-    // followed by a long run of zero bits (0x80 and 68 or more zero bytes)
-    // the encoder's code starts with a 0 and then only ones, just below
-    // 2^61, inside the starting interval (whose low end is 2^61 - 1); the
-    // decoder reads that as a first bit of 0. The arithmetic round trip is
-    // checked on inputs too short for that (the unit tests cover long
-    // ordinary data).
-    if (c.codec == fixture::Codec::kArithmetic && size > 64) continue;
     const fixture::Bytes block = fixture::CompressBlock(original, c.codec);
-    if (block.empty()) continue;  // the library's compressor refused
+    // The library's compressor failed, or the arithmetic format cannot carry
+    // the data (the encoder refuses rather than miscode it).
+    if (block.empty()) continue;
     SetGameFileVersion(c.version);
     std::vector<uint8_t> out(size + 16, 0xEE);
     Compression compression;

@@ -119,6 +119,50 @@ TEST_F(CompressionTest, EveryTwoByteValueRoundTrips) {
   }
 }
 
+// The decoder reads the first data bit as 1 only when the leading 62 code
+// bits reach 2^61, but the starting interval reaches down to 2^61 - 1. Data
+// whose first bit is followed by a long run of its opposite keeps narrowing
+// the interval onto that lower edge: for 0x80 and n zero bytes the decoder's
+// code minus low is at least 2^s after s shifts, while the room below each
+// split, worked out of the interval arithmetic alone, drops under 2^s at the
+// 552nd zero bit once n reaches 69, so no code at all expands to such data. The
+// encoder must refuse it (the caller stores it raw) rather than hand out a
+// block that expands to something else; shorter runs must round-trip. (At
+// n = 68 the codes that expand to the data lie within 2^-9 above 2^61, out
+// of reach of the encoder's ending; either answer is sound there.)
+TEST_F(CompressionTest, DataTheArithmeticFormCannotCarryIsRefusedNeverMiscoded) {
+  for (size_t zeros = 1; zeros <= 160; ++zeros) {
+    for (uint8_t lead : {uint8_t(0x80), uint8_t(0x7F)}) {
+      Bytes data(zeros + 1, lead == 0x80 ? 0x00 : 0xFF);
+      data[0] = lead;
+      Bytes block = fixture::CompressBlock(data, Codec::kArithmetic);
+      if (lead == 0x80 && zeros <= 67) {
+        EXPECT_FALSE(block.empty()) << zeros;
+      }
+      if (lead == 0x80 && zeros >= 69) {
+        EXPECT_TRUE(block.empty()) << zeros;
+      }
+      if (block.empty()) continue;
+      Bytes out;
+      ASSERT_TRUE(Expand(kArithmeticVersion, block, out, data.size()));
+      EXPECT_EQ(out, data) << int(lead) << " and " << zeros;
+    }
+  }
+}
+
+// Hand-worked, without the encoder: code bits 0 then 61 ones, the last of
+// them the terminating bit (coded bytes 0xFE, 0xFF x 6, 0x3F; stored one
+// less each, no borrow: 0xFD, 0xFE x 6, 0x3E). The code is 2^61 - 1, inside
+// the starting interval, and still reads as a first data bit 0 (invert). The
+// code then sits at the top of the interval, so each further symbol is 1,
+// "equal to the first bit": the byte is 0x00.
+TEST_F(CompressionTest, CodeJustBelowTheFirstBitThresholdReadsAsFirstBitZero) {
+  Bytes block = {0xFD, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0x3E};
+  Bytes out;
+  EXPECT_TRUE(Expand(kArithmeticVersion, block, out, 1));
+  EXPECT_EQ(out, Bytes({0x00}));
+}
+
 TEST_F(CompressionTest, SkewedDataCompresses) {
   Bytes data(4096, 0);
   Bytes block = fixture::CompressBlock(data, Codec::kArithmetic);
