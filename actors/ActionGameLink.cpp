@@ -4,6 +4,7 @@
 
 #include "foundation/tvkString.h"
 #include "game/GameControl.h"
+#include "game/KeyCodes.h"
 
 bool ActionKeepsScriptsOnDelete() { return InGameModeNow(); }
 
@@ -18,6 +19,8 @@ uint32_t ActionRecordOffset(const char* actorName) {
 }
 
 bool ActionKeyHeld(int key) {
+  // Codes from data may lie outside the key table: no such key is ever held.
+  if (key < 0 || key >= kKeyCodeCount) return false;
   GameControl* control = TheGameControl();
   return control && control->keysDown.Find(static_cast<SDLKey>(key)) != nullptr;
 }
