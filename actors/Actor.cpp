@@ -103,6 +103,7 @@ Actor::Actor(const tvkString& name, Actor* parentActor, int actorKind,
   if (!editorOnly && !parentActor) parentActor = ActorServices::RootActor();
   LinkParent(parentActor);
   actorName = ActorServices::BoundedName(name);
+  CountActorWithoutAction(actorName, +1);  // action starts null
   MakeVariableBlocks();
   MakeVisual(actorKind, initialWidth, initialHeight);
   SetAction(actorAction);
@@ -305,6 +306,7 @@ Actor::~Actor() {
   }
   ReleaseTimers();
   ReleaseAction();
+  CountActorWithoutAction(actorName, -1);
   ReleaseSequenceTable();
   MoveChildrenToRoot();
   DestroyVisual();

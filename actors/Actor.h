@@ -457,6 +457,11 @@ class Actor {
   void LinkParent(Actor* newParent);
   // What the actor asks of its Action.
   void ReleaseAction();
+  // Counts the live actors of a name that have no Action (delta +1 or -1),
+  // so that handing a found Action to the actors of the name lacking one
+  // skips the walk over the name's actors when there are none.
+  static void CountActorWithoutAction(const tvkString& name, int delta);
+  static bool NameMayHaveActorsWithoutAction(const tvkString& name);
   void RunDestroyActorEvent();
   void RunCreateActorEvent();
   void RunOutOfVisionEvent();

@@ -10,12 +10,15 @@ void Actor::SetAction(Action* newAction) {
   Action* old = action;
   action = newAction;
   if (action) action->Retain();
+  if (!old) CountActorWithoutAction(actorName, -1);
+  if (!action) CountActorWithoutAction(actorName, +1);
   if (old) old->Release();
 }
 
 void Actor::ReleaseAction() {
   Action* old = action;
   action = nullptr;
+  if (old) CountActorWithoutAction(actorName, +1);
   if (old) old->Release();
 }
 

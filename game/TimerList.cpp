@@ -1,5 +1,7 @@
 #include "game/TimerList.h"
 
+#include <unordered_set>
+
 #include "foundation/MemoryPolicy.h"
 #include "game/GameClock.h"
 #include "platform/tvkLog.h"
@@ -10,12 +12,19 @@ struct tvkTimer {
   void* param;
   uint32_t lastRun;  // game time of the last run (creation time at first)
   tvkTimer* next;
+  tvkTimer* previous;  // lets a removal unlink without walking the list
 };
 
 namespace {
 
 tvkTimer* gHead = nullptr;
 int gCount = 0;
+// The records in the list, so that a removal tells a timer in the list from
+// one that is not without walking the list.
+std::unordered_set<tvkTimer*>& LiveTimers() {
+  static std::unordered_set<tvkTimer*>* live = new std::unordered_set<tvkTimer*>;
+  return *live;
+}
 // Set by every add and remove; a walk that sees it set after a callback
 // stops, since its saved successor may be gone.
 bool gListChanged = false;
@@ -30,11 +39,13 @@ bool IsDue(const tvkTimer* timer, uint32_t now) {
   return timer->lastRun < now && now - timer->lastRun > timer->interval - 1;
 }
 
-void Unlink(tvkTimer* timer, tvkTimer* previous) {
-  if (previous)
-    previous->next = timer->next;
+void Unlink(tvkTimer* timer) {
+  if (timer->previous)
+    timer->previous->next = timer->next;
   else
     gHead = timer->next;
+  if (timer->next) timer->next->previous = timer->previous;
+  LiveTimers().erase(timer);
   MemFree(timer);
   --gCount;
 }
@@ -51,7 +62,10 @@ tvkTimerID tvkAddTimer(uint32_t interval, tvkTimerCallback callback, void* param
   timer->callback = callback;
   timer->param = param;
   timer->lastRun = tvkGetTicks();
+  LiveTimers().insert(timer);
   timer->next = gHead;
+  timer->previous = nullptr;
+  if (gHead) gHead->previous = timer;
   gHead = timer;
   ++gCount;
   gListChanged = true;
@@ -59,25 +73,19 @@ tvkTimerID tvkAddTimer(uint32_t interval, tvkTimerCallback callback, void* param
 }
 
 bool tvkRemoveTimer(tvkTimerID id) {
-  tvkTimer* previous = nullptr;
-  for (tvkTimer* timer = gHead; timer; previous = timer, timer = timer->next) {
-    if (timer != id) continue;
-    if (timer == gRunning) gRunningRemoved = true;
-    Unlink(timer, previous);
-    gListChanged = true;
-    return true;
-  }
-  return false;
+  if (!id || !LiveTimers().count(id)) return false;
+  if (id == gRunning) gRunningRemoved = true;
+  Unlink(id);
+  gListChanged = true;
+  return true;
 }
 
 bool tvkRunDueTimers() {
   uint32_t now = tvkGetTicks();
   bool ran = false;
-  tvkTimer* previous = nullptr;
   for (tvkTimer* timer = gHead; timer;) {
     tvkTimer* next = timer->next;
     if (!IsDue(timer, now)) {
-      previous = timer;
       timer = next;
       continue;
     }
@@ -94,12 +102,10 @@ bool tvkRunDueTimers() {
       if (!gRunningRemoved && result != 0) timer->interval = result;
       break;
     }
-    if (result != 0) {
+    if (result != 0)
       timer->interval = result;
-      previous = timer;
-    } else {
-      Unlink(timer, previous);
-    }
+    else
+      Unlink(timer);
     timer = next;
   }
   return ran;
@@ -110,7 +116,7 @@ int tvkTimerCount() { return gCount; }
 void tvkRemoveAllTimers() {
   while (gHead) {
     if (gHead == gRunning) gRunningRemoved = true;
-    Unlink(gHead, nullptr);
+    Unlink(gHead);
   }
   gListChanged = true;
 }

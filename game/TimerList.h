@@ -21,7 +21,8 @@ typedef tvkTimer* tvkTimerID;
 // Adds a timer at the head of the list, first due `interval` ms of game time
 // from now (an interval of 0 is never due). Null when no memory is left.
 tvkTimerID tvkAddTimer(uint32_t interval, tvkTimerCallback callback, void* param);
-// Removes and frees the timer; false when it is not in the list.
+// Removes and frees the timer in constant time; false when it is not in the
+// list.
 bool tvkRemoveTimer(tvkTimerID id);
 // Runs every due timer once (see the invariants); true when any callback
 // ran.

@@ -111,6 +111,48 @@ TEST_F(ActionActorTest, ActorsOfANameShareOneActionUntilTheLastGoes) {
   EXPECT_EQ(Action::GetKeyUpActions().Find("hero"), nullptr);
 }
 
+// The Action found for one actor goes to every live actor of the name that
+// has none: ones made before it, ones that gave theirs back, and not to
+// actors of other names; once all have it, later look-ups change nothing.
+TEST_F(ActionActorTest, FoundActionGoesToEveryActorOfTheNameWithoutOne) {
+  Actor* early = Running("hero");
+  Actor* other = Running("villain");
+  Actor* first = ActorWithAction("hero");
+  Action* action = first->GetAction();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(early->GetAction(), action);
+  EXPECT_EQ(other->GetAction(), nullptr);
+  EXPECT_EQ(action->GetReferenceCount(), 2);
+
+  // An actor that gave its Action back gets it again from a later look-up.
+  early->SetAction(nullptr);
+  EXPECT_EQ(action->GetReferenceCount(), 1);
+  Actor* later = ActorWithAction("hero");
+  EXPECT_EQ(later->GetAction(), action);
+  EXPECT_EQ(early->GetAction(), action);
+  EXPECT_EQ(action->GetReferenceCount(), 3);
+
+  // An actor deleted without an Action leaves nothing owed behind.
+  Actor* bare = Running("hero");
+  bare->SetAction(nullptr);
+  delete bare;
+  Actor* last = ActorWithAction("hero");
+  EXPECT_EQ(last->GetAction(), action);
+  EXPECT_EQ(action->GetReferenceCount(), 4);
+  EXPECT_EQ(other->GetAction(), nullptr);
+
+  // Many actors of the name: each holds exactly one reference.
+  std::vector<Actor*> many;
+  for (int i = 0; i < 50; ++i) many.push_back(ActorWithAction("hero"));
+  EXPECT_EQ(action->GetReferenceCount(), 54);
+  many[10]->SetAction(nullptr);
+  many[40]->SetAction(nullptr);
+  ActorWithAction("hero");
+  EXPECT_EQ(many[10]->GetAction(), action);
+  EXPECT_EQ(many[40]->GetAction(), action);
+  EXPECT_EQ(action->GetReferenceCount(), 55);
+}
+
 TEST_F(ActionActorTest, LoadsByNameWithTheParentAndItsInheritedKeys) {
   ActionTable kid;
   kid.name = "kid";

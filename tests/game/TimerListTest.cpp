@@ -193,4 +193,61 @@ TEST_F(TimerListTest, SelfRemovalThenAddLeavesTheNewTimerAlone) {
   EXPECT_EQ(first.runs.size(), 1u);
 }
 
+// Removals at the head, in the middle and at the tail, before a walk and
+// from a callback during one: the rest keep their list order (last added
+// first), the removed never run, and the count follows. Five timers are
+// added as t0..t4, so the list runs t4, t3, t2, t1, t0.
+TEST_F(TimerListTest, RemovalsAnywhereKeepTheOthersInListOrder) {
+  struct Case {
+    const char* what;
+    std::vector<int> removedBefore;  // removed before the walk
+    int remover;                     // whose callback removes (-1: none)
+    int removedByCallback;
+    std::vector<int> firstWalk;      // runs of the walk at 1100
+    std::vector<int> secondWalk;     // runs of a second walk at 1100
+  };
+  const Case cases[] = {
+      {"head, middle, tail before the walk", {4, 2, 0}, -1, -1, {3, 1}, {}},
+      {"middle from the head's callback", {}, 4, 2, {4}, {3, 1, 0}},
+      {"tail from a middle callback", {}, 3, 0, {4, 3}, {2, 1}},
+      {"head from the tail's callback", {}, 0, 4, {4, 3, 2, 1, 0}, {}},
+      {"the next from a middle callback", {}, 2, 1, {4, 3, 2}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGameClock();
+    clock_.Set(1000);
+    std::vector<int> order;
+    ProbeTimer probes[5];
+    for (int i = 0; i < 5; ++i) {
+      probes[i].onRun = [&, i](uint32_t interval) {
+        order.push_back(i);
+        if (i == c.remover) EXPECT_TRUE(tvkRemoveTimer(probes[c.removedByCallback].id));
+        return interval;
+      };
+      Add(probes[i], 100);
+    }
+    for (int i : c.removedBefore) EXPECT_TRUE(tvkRemoveTimer(probes[i].id));
+    int removed = int(c.removedBefore.size()) + (c.remover >= 0 ? 1 : 0);
+    clock_.Set(1100);
+    tvkRunDueTimers();
+    EXPECT_EQ(order, c.firstWalk);
+    order.clear();
+    tvkRunDueTimers();
+    EXPECT_EQ(order, c.secondWalk);
+    EXPECT_EQ(tvkTimerCount(), 5 - removed);
+    for (int i : c.removedBefore) EXPECT_FALSE(tvkRemoveTimer(probes[i].id));
+    if (c.remover >= 0) EXPECT_FALSE(tvkRemoveTimer(probes[c.removedByCallback].id));
+    tvkRemoveAllTimers();
+    EXPECT_EQ(tvkTimerCount(), 0);
+  }
+}
+
+TEST_F(TimerListTest, RemovingANullIdFails) {
+  ProbeTimer probe;
+  Add(probe, 10);
+  EXPECT_FALSE(tvkRemoveTimer(nullptr));
+  EXPECT_EQ(tvkTimerCount(), 1);
+}
+
 }  // namespace
