@@ -138,7 +138,9 @@ std::vector<Gate> Gates() {
       {"kind and size", 14, [](ActorRecordSpec& s) { s.kind = 5, s.width = 60, s.height = 30; },
        [](Actor* a, bool on) {
          EXPECT_EQ(a->GetKind(), on ? kActorFilledRect : kActorSprite);
-         if (on) EXPECT_EQ(a->GetSlowCanvas()->Width(), 60);
+         if (on) {
+           EXPECT_EQ(a->GetSlowCanvas()->Width(), 60);
+         }
        }},
       {"canvas pixels", 22,
        [](ActorRecordSpec& s) {

@@ -75,8 +75,7 @@ TEST(CollisionSides, AnglesFallOnTheSidesTheirRangesGive) {
 }
 
 TEST_F(CollisionTest, OncePerContactRunsOnceWhilePlainRecordsRunEveryFrameAndFinishRunsOnceAtParting) {
-  Actor* a = Square("a", 0, 0, 20,
-                    {CollisionRecord("b", 0, true, "once"), FinishRecord("b", "finish")});
+  Square("a", 0, 0, 20, {CollisionRecord("b", 0, true, "once"), FinishRecord("b", "finish")});
   MakeAction("a2", {});
   Actor* b = Square("b", 15, 0, 20);
   Actor* c = Square("c", 0, 100, 20, {CollisionRecord("b", 0, false, "plain")});
