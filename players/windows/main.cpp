@@ -5,7 +5,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/LibraryAllocators.h"
 #include "game/PlayerStartup.h"
-#include "platform/PlatformHooks.h"
+#include "platform/windows/DesktopLayer.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
   // The media libraries allocate through the memory policy from their first
   // call on (SDL_Init included).
   BindLibraryAllocators();
-  InstallDesktopPlatformHooks();
+  // Message boxes, the OpenGL path and vertical-blank wait, background
+  // music loading, the right-Shift fix and the window class.
+  InstallDesktopLayer();
   InstallCaptionHook(SetCaption);
   return PlayerMain(argc, argv, DesktopPlayerVariant());
 }
