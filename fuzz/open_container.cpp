@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   controller.gameStream = nullptr;
   controller.SetGameMode(false, false);
   controller.ClearGame();
+  controller.DeleteAllActorsButTheAxis();
   player.stage->ResetVault();
   FreeEmbeddedFiles();
   controller.embeddedFiles = nullptr;

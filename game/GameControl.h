@@ -361,6 +361,9 @@ class GameControl {
   void SaveActorPositions();
   // One frame of play (the frame event).
   void RunFrameStep();
+  // Deletes every actor but the Axis, loaded templates included: before the
+  // resource vault goes (a reload), no actor may keep pictures from it.
+  void DeleteAllActorsButTheAxis();
 
   // ==== Game variables (GameControlVariableDeclaration.cpp, GameControlSavedVariables.cpp) ====
 

@@ -42,7 +42,29 @@ void DropStaleRegistryEntries(const GameControl& controller) {
   for (const tvkString& name : emptied) registry.Remove(name);
 }
 
+// Every registered actor but the root.
+std::vector<Actor*> CollectActorsBut(const Actor* root) {
+  std::vector<Actor*> actors;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next())
+      if (it.Current() != root) actors.push_back(it.Current());
+  }
+  return actors;
+}
+
 }  // namespace
+
+void GameControl::DeleteAllActorsButTheAxis() {
+  DropStaleRegistryEntries(*this);
+  const Actor* root = axis;
+  for (std::vector<Actor*> actors = CollectActorsBut(root); !actors.empty(); actors = CollectActorsBut(root)) {
+    for (Actor* actor : actors)
+      if (IsValidActor(actor)) delete actor;
+    DropStaleRegistryEntries(*this);
+  }
+}
 
 void GameControl::DeleteGameActors() {
   ActorDepthCounter = 0;

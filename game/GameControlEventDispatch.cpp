@@ -159,6 +159,8 @@ bool GameControl::HandleLoadGameEvent() {
   if (IsStandalone()) {
     gameStream = nullptr;
     SetGameMode(false, false);
+    // Loaded templates show pictures of the vault that goes now.
+    DeleteAllActorsButTheAxis();
     if (KrStage* engine = KrStage::Engine()) engine->ResetVault();
     ok = OpenGame(fileName);
   } else {
