@@ -6,6 +6,7 @@
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
@@ -377,6 +378,7 @@ func_info_t* parse_parameters() {
         return info;
     }
     std::vector<type_node_t*> params;
+    std::vector<symbol_t*> names;  // a parameter's own list may nest
     for (bool first = true;; first = false) {
         if (token == '.') {
             if (next_code() != '.' || next_code() != '.')
@@ -417,7 +419,7 @@ func_info_t* parse_parameters() {
             break;
         }
         params.push_back(type);
-        last_parameter_names.push_back(name);
+        names.push_back(name);
         if (token != ',')
             break;
         token = next_code();
@@ -426,6 +428,7 @@ func_info_t* parse_parameters() {
         script_error("Syntax error");
         give_back();
     }
+    last_parameter_names = names;
     info->param_count = int(params.size());
     if (!params.empty()) {
         info->params = static_cast<type_node_t**>(tracked_malloc(__FILE__, __LINE__, sizeof(type_node_t*) * params.size()));
@@ -949,6 +952,10 @@ int compile_declaration(code_t* out) {
             free_type_chain(owned);
         } else if (is_typedef) {
             s->storage_class = storage_typedef;
+        } else if (is_function_code(code) && find_script_builtin(s->name)) {
+            // A prototype of a host builtin gives the builtin its type.
+            set_type_code(type_code_builtin, s->type);
+            s->value.uival = find_script_builtin(s->name);
         } else if (is_function_code(code)) {
             if (s->value.ival < 0)
                 assign_symbol_cell(s, 1);
@@ -989,6 +996,25 @@ int compile_declaration(code_t* out) {
 
 namespace {
 
+// A structure argument arrives as the caller's address; the function works
+// on its own copy in its aggregate area.
+void copy_structure_parameter(code_t* out, symbol_t* p) {
+    uint32_t size = type_size(p->type);
+    int cell = compiler.local_cells++;
+    if (compiler.local_cells > compiler.max_local_cells)
+        compiler.max_local_cells = compiler.local_cells;
+    uint32_t offset = round_up(uint32_t(compiler.aggregate_size), type_align(p->type));
+    compiler.aggregate_size = int(offset + size);
+    if (compiler.aggregate_size > compiler.max_aggregate_size)
+        compiler.max_aggregate_size = compiler.aggregate_size;
+    emit(out, op_aggregate_pointer, -1, int(offset));
+    emit(out, op_store_var_pointer, cell, 1);
+    emit(out, op_bump, 1);
+    emit(out, op_load_var_pointer, p->value.ival, 1);
+    emit(out, op_copy_struct, int32_t(size));
+    emit(out, op_store_var_pointer, p->value.ival, 1);
+}
+
 void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*>& names) {
     func_info_t* info = function_info(type);
     if (s->value.ival < 0 && !assign_symbol_cell(s, 1))
@@ -1007,6 +1033,10 @@ void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*
     compiler.loop_depth = 0;
     compiler.switch_depth = 0;
     int count = info ? info->param_count : 0;
+    // A function returning a structure gets the caller's result area as a
+    // hidden first argument.
+    int shift = is_aggregate_code(code_of(type_next(type))) ? 2 : 1;
+    code_t prologue = {};
     for (int i = 0; i < count; ++i) {
         symbol_t* name = i < int(names.size()) ? names[size_t(i)] : nullptr;
         if (!name) {
@@ -1021,10 +1051,12 @@ void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*
         set_symbol_type(p, copy_type_chain(info->params[i]));
         p->storage_class = 0;
         p->level = 2;
-        p->value.ival = -(i + 1);  // arguments lie just below the frame
+        p->value.ival = -(i + shift);  // arguments lie just below the frame
         order_symbol_by_level(p);
+        if (is_aggregate_code(code_of(p->type)))
+            copy_structure_parameter(&prologue, p);
     }
-    code_t body = {};
+    code_t body = prologue;
     compile_function_body(s, &body);
     remove_symbols_of_level(2);
     compiler = saved;

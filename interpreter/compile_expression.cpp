@@ -619,7 +619,7 @@ void cast_operand(operand_t* o, const type_node_t* target, int explicit_cast) {
         return;
     }
     if (o->kind == operand_function || o->kind == operand_builtin)
-        emit_operand(o);
+        emit_operand(o), from = code_of(o->type);
     if (from == type_code_array && to == type_code_pointer)
         emit_operand(o), from = type_code_pointer;
     if (is_arith_code(to)) {

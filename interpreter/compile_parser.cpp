@@ -282,8 +282,6 @@ void parse_call(operand_t* callee) {
             script_error("Illegal void parameter no [%d]", i + 1);
         if (info && i < info->param_count) {
             const type_node_t* parameter = info->params[i];
-            if (is_aggregate_code(code_of(parameter)))
-                script_error("passing a struct/union by value is not supported");
             cast_operand(argument, parameter, 0);
             ext = code_of(parameter);
         } else if (is_aggregate_code(code_of(argument->type))) {
@@ -310,6 +308,21 @@ void parse_call(operand_t* callee) {
     }
     type_node_t* result = function && function->next ? copy_type_chain(function->next)
                                                      : wrap_type(type_code_int, nullptr);
+    if (is_aggregate_code(code_of(result))) {
+        // The result goes to an area of the caller's frame, passed first.
+        uint32_t size = type_size(result);
+        int cell = compiler.local_cells++;
+        if (compiler.local_cells > compiler.max_local_cells)
+            compiler.max_local_cells = compiler.local_cells;
+        uint32_t offset = (uint32_t(compiler.aggregate_size) + 7u) & ~7u;
+        compiler.aggregate_size = int(offset + size);
+        if (compiler.aggregate_size > compiler.max_aggregate_size)
+            compiler.max_aggregate_size = compiler.aggregate_size;
+        emit(&call, op_aggregate_pointer, -1, int(offset));
+        emit(&call, op_store_var_pointer, cell, 1);
+        emit(&call, op_push_arg, -1, type_code_pointer);
+        count++;
+    }
     emit_operand(callee);
     join_code(&call, &callee->code);
     emit(&call, op_bump, 1);
@@ -406,6 +419,12 @@ void parse_identifier(operand_t* o, symbol_t* s) {
     o->symbol = s;
     if (s->storage_class & storage_enum_constant) {
         constant_operand(o, type_code_int, s->value);
+        return;
+    }
+    if (code == type_code_builtin) {
+        o->kind = operand_builtin;
+        o->value.uival = s->value.uival;
+        o->type = copy_type_chain(s->type);
         return;
     }
     if (code == type_code_function || code == type_code_declared_function) {

@@ -316,7 +316,17 @@ void parse_return(code_t* out) {
                 if (code_of(o.type) != type_code_void)
                     script_error("Illegal return type, expected void");
             } else if (is_aggregate_code(result_code)) {
-                script_error("returning a struct/union by value is not supported");
+                // Copied into the caller's result area (the hidden first
+                // argument), whose address is the value returned.
+                if (!types_compatible(o.type, result))
+                    script_error("Illegal return type");
+                emit_operand(&o);
+                code_t copy = {};
+                emit(&copy, op_load_var_pointer, -1, 1);
+                emit(&copy, op_bump, 1);
+                join_code(&copy, &o.code);
+                o.code = copy;
+                emit(&o.code, op_copy_struct, int32_t(type_size(result)));
             } else {
                 cast_operand(&o, result, 0);
             }
