@@ -1,6 +1,8 @@
 // The declaration compiler: specifiers, declarators, structures, enums,
 // storage, initialisers, `@` bindings and function definitions.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interpreter/compiler_internal.h"
@@ -361,6 +363,21 @@ int same_function_type(const type_node_t* a, const type_node_t* b) {
         if (!types_compatible(x->params[i], y->params[i]))
             return 0;
     return 1;
+}
+
+// "int , * char , ..." : each parameter's chain, then the varargs marker.
+void function_parameters_text(const type_node_t* node, char* out, size_t size) {
+    const func_info_t* info = function_info(node);
+    std::string text;
+    for (int i = 0; info && i < info->param_count; ++i) {
+        char one[160];
+        if (i)
+            text += ", ";
+        text += type_chain_text(info->params[i], one, sizeof one);
+    }
+    if (info && info->varargs)
+        text += info->param_count ? ", ..." : "...";
+    snprintf(out, size, "%s", text.c_str());
 }
 
 // Parameter names of the function being declared, in order, for a
@@ -881,6 +898,7 @@ int compile_declaration(code_t* out) {
     if (!hooks_installed) {
         set_function_info_release(free_function_info);
         set_function_type_comparer(same_function_type);
+        set_function_parameters_text(function_parameters_text);
         hooks_installed = true;
     }
     int token = next_code();

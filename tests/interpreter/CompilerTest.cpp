@@ -149,3 +149,48 @@ INSTANTIATE_TEST_SUITE_P(Programs, CompilerProgramTest, ::testing::ValuesIn(prog
                          [](const ::testing::TestParamInfo<program_case_t>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#include "interpreter/script_memory.h"
+
+namespace {
+
+class CompilerBindingTest : public CompilerFixture {};
+
+// `@` places a name on a script address: reads and writes reach the bound
+// storage, and the name's area is its declared size there.
+TEST_F(CompilerBindingTest, AddressBindingReachesTheBoundObjectAndOnlyIt) {
+    script_addr_t address = 0;
+    int32_t* host = static_cast<int32_t*>(script_bind_host_variable(8, &address));
+    ASSERT_NE(host, nullptr);
+    host[0] = 5;
+    std::string text = "int hv @ " + std::to_string(address) + "; out(\"%d \", hv); hv = hv * 7 + 1; out(\"%d\", hv);";
+    outcome_t outcome = run(text);
+    EXPECT_EQ(outcome.status, 0) << outcome.messages;
+    EXPECT_EQ(outcome.output, "5 36");
+    EXPECT_EQ(host[0], 36);
+    outcome = run("int *p = &hv; p[1] = 9; out(\"never\");");
+    EXPECT_NE(outcome.messages.find("WRITE attempted beyond allowed access area"), std::string::npos) << outcome.messages;
+    EXPECT_EQ(host[1], 0);
+    remove_symbols_from_mark(symbols_);
+    script_release_host_variable(address);
+}
+
+TEST_F(CompilerBindingTest, BindingAFunctionIsRefused) {
+    outcome_t outcome = run("int f(int x) @ 8192;");
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_NE(outcome.messages.find("Cannot bind a function to an address"), std::string::npos) << outcome.messages;
+}
+
+// Function types print with their parameter lists.
+TEST_F(CompilerBindingTest, FunctionTypesPrintTheirParameters) {
+    ASSERT_EQ(run("int f(int a, char *b, ...); double g(void); int h();").status, 0);
+    char text[256];
+    EXPECT_STREQ(type_chain_text(lookup_symbol(namespace_ordinary, "f")->type, text, sizeof text),
+                 "dec_Func (int , * char , ...) returning int ");
+    EXPECT_STREQ(type_chain_text(lookup_symbol(namespace_ordinary, "g")->type, text, sizeof text),
+                 "dec_Func () returning double ");
+    EXPECT_STREQ(type_chain_text(lookup_symbol(namespace_ordinary, "h")->type, text, sizeof text),
+                 "dec_Func (...) returning int ");
+}
+
+}  // namespace
