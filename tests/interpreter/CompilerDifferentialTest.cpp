@@ -5,6 +5,7 @@
 // `program`, which the script calls at top level and the host from main.
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -173,6 +174,75 @@ TEST_F(CompilerDifferentialTest, ScriptAndHostCompilerPrintTheSame) {
         script_output().clear();
         messages().clear();
         ASSERT_EQ(run_named_script_text(program, "differential.c"), 0) << program << messages();
+        EXPECT_EQ(run_script_text("program();"), 0) << messages();
+        EXPECT_EQ(script_output(), expected) << program << "\n" << messages();
+        remove_symbols_of_source("differential.c");
+    }
+}
+
+// Random programs over unsigned variables (whose arithmetic C defines for
+// every value): operators, constant shifts, guarded division, conditionals,
+// logical operators and loops.
+class program_generator_t {
+public:
+    explicit program_generator_t(unsigned seed) : random_(seed) {}
+
+    std::string program(int functions) {
+        std::string text;
+        for (int f = 0; f < functions; ++f) {
+            text += "unsigned f" + std::to_string(f) + "(unsigned a, unsigned b) {\n"
+                    "    unsigned c = " + number() + "; unsigned d = a ^ b; int i;\n";
+            for (int s = 0; s < 4; ++s)
+                text += "    " + variable() + " = " + expression(3) + ";\n";
+            text += "    for (i = 0; i < " + std::to_string(pick(5)) + "; i++) " + variable() + " += " +
+                    expression(2) + ";\n";
+            text += "    return " + expression(3) + ";\n}\n";
+        }
+        text += "void program(void) {\n";
+        for (int f = 0; f < functions; ++f)
+            text += "    out(\"%u\\n\", f" + std::to_string(f) + "(" + number() + ", " + number() + "));\n";
+        text += "}\n";
+        return text;
+    }
+
+private:
+    int pick(int n) { return int(random_() % unsigned(n)); }
+    std::string number() { return std::to_string(random_() % 100000u) + "u"; }
+    std::string variable() { return std::string(1, "abcd"[pick(4)]); }
+    std::string expression(int depth) {
+        if (depth == 0 || pick(4) == 0)
+            return variable();
+        std::string l = expression(depth - 1), r = expression(depth - 1);
+        switch (pick(12)) {
+        case 0: return "(" + l + " + " + r + ")";
+        case 1: return "(" + l + " - " + r + ")";
+        case 2: return "(" + l + " * " + r + ")";
+        case 3: return "(" + l + " / (" + r + " | 1u))";
+        case 4: return "(" + l + " % (" + r + " | 1u))";
+        case 5: return "(" + l + " << " + std::to_string(pick(32)) + ")";
+        case 6: return "(" + l + " >> " + std::to_string(pick(32)) + ")";
+        case 7: return "(" + l + (pick(2) ? " & " : pick(2) ? " | " : " ^ ") + r + ")";
+        case 8: return "(unsigned)(" + l + (pick(2) ? " < " : pick(2) ? " >= " : " == ") + r + ")";
+        case 9: return "(" + l + " ? " + r + " : " + expression(depth - 1) + ")";
+        case 10: return "(unsigned)(" + l + (pick(2) ? " && " : " || ") + r + ")";
+        default: return "(~" + l + " + !" + r + ")";
+        }
+    }
+    std::mt19937 random_;
+};
+
+TEST_F(CompilerDifferentialTest, RandomProgramsPrintTheSame) {
+    if (system("cc --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no host C compiler";
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        program_generator_t generator(seed);
+        std::string program = generator.program(12);
+        std::string error;
+        std::string expected = run_with_host_compiler(program, &error);
+        ASSERT_EQ(error, "") << program;
+        script_output().clear();
+        messages().clear();
+        ASSERT_EQ(run_named_script_text(program.c_str(), "differential.c"), 0) << program << messages();
         EXPECT_EQ(run_script_text("program();"), 0) << messages();
         EXPECT_EQ(script_output(), expected) << program << "\n" << messages();
         remove_symbols_of_source("differential.c");
