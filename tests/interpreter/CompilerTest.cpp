@@ -141,6 +141,14 @@ const program_case_t program_cases[] = {
      "Flow reaches end of non-void function `f'", 0},
     {"function_redefinition", "int f() { return 1; } int f() { return 2; } out(\"%d\", f());", "2",
      "Function Re-definition of f", 0},
+    // Deliberate differences of the dialect from the host's C.
+    {"dialect_long_is_32_bits", "long l = 2147483647; long long ll; l = l + 1; out(\"%d %d %d\", l < 0, sizeof(long), sizeof ll);",
+     "1 4 4", "", 0},
+    {"dialect_wide_shifts", "int s = 40; int m = -8; unsigned u = 5u; out(\"%d %d %u\", 1 << s, m >> s, u >> s);", "0 -1 0", "", 0},
+    {"dialect_empty_list_is_any_arguments", "int f() { return 2; } out(\"%d\", f(\"x\", 3.5));", "2", "", 0},
+    {"dialect_bit_fields_refused", "struct B { int x : 3; };", "", "Bit fields not supported", -1},
+    {"dialect_old_style_definition_refused", "int f(a, b) int a; int b; { return a; }", "",
+     "Unknown type 'a': possible old C type declaration", -1},
     {"static_local_is_refused_initialiser", "int g(); static int s = g();", "",
      "Expected constant expression as an initialiser", -1},
 };
