@@ -9,6 +9,7 @@
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_builtin_registry.h"
+#include "interpreter/script_driver.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
@@ -154,6 +155,8 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
         for (;;) {
             symbol_t* name = nullptr;
             type_node_t* type = parse_declarator(copy_type_chain(spec.type), &name, 0);
+            // The name's symbol may go with a scope closed further on.
+            std::string member = name ? name->name : "";
             if (next_code() == ':') {
                 script_error("Bit fields not supported");
                 bool ok;
@@ -161,7 +164,7 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
             } else {
                 give_back();
             }
-            const char* text = name ? name->name : "";
+            const char* text = member.c_str();
             for (uint32_t i = 0; i < info->member_count; ++i)
                 if (strcmp(info->member_names[i], text) == 0)
                     script_error("Duplication of identifier in struct/union");
@@ -182,6 +185,8 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
     info->size = round_up(info->size, info->alignment);
     info->complete = 1;
 }
+
+std::vector<const struct_info_t*> structures_being_read;
 
 type_node_t* parse_struct(int keyword) {
     bool is_union = keyword == token_union;
@@ -204,6 +209,25 @@ type_node_t* parse_struct(int keyword) {
         return type;
     }
     type->data = info;
+    if (tag && code_of(tag->type) == code && tag->level == compiler.level && token == '{') {
+        struct_info_t* existing = type_struct_info(tag->type);
+        bool reading = false;
+        for (const struct_info_t* open : structures_being_read)
+            reading = reading || open == existing;
+        if (existing && !existing->complete && !reading) {
+            // The body of a structure declared before: filled in place, so
+            // that what already points to it sees it complete.
+            free_type_chain(type);
+            structures_being_read.push_back(existing);
+            parse_struct_body(existing, is_union);
+            structures_being_read.pop_back();
+            return copy_type_chain(tag->type);
+        }
+        // A second body for a tag of this scope (perhaps inside its own
+        // first body, still being read): refused, and read as untagged.
+        script_error("Redefinition of struct/union %s", tag->name);
+        tag = nullptr;
+    }
     if (tag) {
         if (code_of(tag->type) != type_code_undeclared && tag->level != compiler.level)
             tag = insert_symbol(namespace_tags, tag->name, code);
@@ -213,10 +237,13 @@ type_node_t* parse_struct(int keyword) {
             order_symbol_by_level(tag);
         }
     }
-    if (token == '{' && info)
+    if (token == '{' && info) {
+        structures_being_read.push_back(info);
         parse_struct_body(info, is_union);
-    else
+        structures_being_read.pop_back();
+    } else {
         give_back();
+    }
     if (tag)
         return copy_type_chain(type);
     // An untagged structure: the declarations own it through their copies;
@@ -338,6 +365,9 @@ void free_function_info(type_node_t* node) {
     for (int i = 0; i < info->param_count; ++i)
         free_type_chain(info->params[i]);
     tracked_free(__FILE__, __LINE__, info->params);
+    for (int i = 0; i < info->literal_count; ++i)
+        tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
+    tracked_free(__FILE__, __LINE__, info->literals);
     if (info->handle)
         release_handle(info->handle);
     tracked_free(__FILE__, __LINE__, info);
@@ -672,6 +702,7 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
             ensure_size(image, offset + size_t(count));
             if (text)
                 memcpy(image.data() + offset, text, copied);
+            drop_string_literal(t->value);
             return;
         }
         if (token == '{') {
@@ -716,7 +747,8 @@ uint32_t make_storage(const std::vector<unsigned char>& image, uint32_t size) {
         return 0;
     }
     memset(block, 0, size ? size : 1);
-    memcpy(block, image.data(), image.size() < size ? image.size() : size);
+    if (!image.empty())
+        memcpy(block, image.data(), image.size() < size ? image.size() : size);
     return script_address_of(block);
 }
 
@@ -816,7 +848,7 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         if (!local) {
             val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
             unsigned char* storage = static_cast<unsigned char*>(script_translate(cell->p.p, size));
-            if (storage)
+            if (storage && !image.empty())
                 memcpy(storage, image.data(), image.size() < size ? image.size() : size);
             return;
         }
@@ -879,6 +911,44 @@ void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*
 
 }  // namespace
 
+void drop_string_literal(val_t literal) {
+    void* block = literal.p.sp ? script_translate(literal.p.sp, 1) : nullptr;
+    if (block)
+        tracked_free(__FILE__, __LINE__, block);
+}
+
+val_t keep_string_literal(val_t literal) {
+    uint32_t length = literal.p.ep - literal.p.sp;
+    const char* text = static_cast<const char*>(script_translate(literal.p.sp, length ? length : 1));
+    if (!text)
+        return literal;
+    func_info_t* info = compiler.in_function && compiler.function ? function_info(compiler.function->type) : nullptr;
+    if (info) {
+        void* grown = tracked_realloc(__FILE__, __LINE__, info->literals,
+                                      sizeof(uint32_t) * size_t(info->literal_count + 1));
+        if (!grown) {
+            script_error("Out of memory");
+            return literal;
+        }
+        info->literals = static_cast<uint32_t*>(grown);
+        info->literals[info->literal_count++] = literal.p.sp;
+        return literal;
+    }
+    // The table holds texts up to their zero: one with a zero inside keeps
+    // its own block. A text that failed never runs: its literals go with
+    // its roll-back.
+    if (memchr(text, 0, length ? length - 1 : 0) || script_failed())
+        return literal;
+    char* interned = strings_intern(text);
+    uint32_t address = interned ? script_address_of(interned) : 0;
+    if (!address) {
+        script_error("Out of memory");
+        return literal;
+    }
+    drop_string_literal(literal);
+    return pointer_value(address, address, address + length);
+}
+
 int starts_declaration(int token) { return is_specifier_token(token); }
 
 int compile_type_name(type_node_t** type) {
@@ -893,14 +963,13 @@ int compile_type_name(type_node_t** type) {
     return 1;
 }
 
+void install_declaration_hooks() {
+    set_function_info_release(free_function_info);
+    set_function_type_comparer(same_function_type);
+    set_function_parameters_text(function_parameters_text);
+}
+
 int compile_declaration(code_t* out) {
-    static bool hooks_installed = false;
-    if (!hooks_installed) {
-        set_function_info_release(free_function_info);
-        set_function_type_comparer(same_function_type);
-        set_function_parameters_text(function_parameters_text);
-        hooks_installed = true;
-    }
     int token = next_code();
     specifiers_t spec = {};
     if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {

@@ -45,6 +45,8 @@ bool is_one(const operand_t* o) {
 }
 
 void patch_jump(code_t* code, uint32_t position, uint32_t target) {
+    if (!code->instructions || position >= code->count)
+        return;
     code->instructions[position].operand.ival = int32_t(target) - int32_t(position);
 }
 
@@ -458,7 +460,7 @@ int parse_primary(operand_t* o) {
     case token_double_constant: constant_operand(o, type_code_double, t->value); return 1;
     case token_character: constant_operand(o, type_code_int, t->value); return 1;
     case token_string: {
-        val_t value = t->value;
+        val_t value = keep_string_literal(t->value);
         constant_operand(o, type_code_pointer, value);
         if (o->type)
             o->type->next = wrap_type(type_code_char, nullptr);

@@ -43,7 +43,11 @@ std::vector<bool> loop_is_switch;
 std::vector<switch_state_t> switches;
 std::vector<label_use_t> labels, gotos;
 
+// A position past the block comes from an emission that failed (the text
+// has failed already).
 void patch(code_t* code, uint32_t position, uint32_t target) {
+    if (!code->instructions || position >= code->count)
+        return;
     code->instructions[position].operand.ival = int32_t(target) - int32_t(position);
 }
 
@@ -195,6 +199,8 @@ void parse_for(code_t* out) {
     end_loop(out, step_start, out->count);
 }
 
+void free_switch_handle(uint32_t handle);
+
 void parse_switch(code_t* out) {
     expect('(', "(");
     operand_t o;
@@ -238,7 +244,19 @@ void parse_switch(code_t* out) {
         tracked_free(__FILE__, __LINE__, table);
         script_error("Out of memory");
     }
-    out->instructions[done.jump].operand.uival = handle;
+    if (out->instructions && done.jump < out->count)
+        out->instructions[done.jump].operand.uival = handle;
+    else
+        free_switch_handle(handle);
+}
+
+void free_switch_handle(uint32_t handle) {
+    switch_table_t* table = switch_table_of_handle(handle);
+    if (!table)
+        return;
+    release_handle(handle);
+    tracked_free(__FILE__, __LINE__, table->entries);
+    tracked_free(__FILE__, __LINE__, table);
 }
 
 void parse_case(code_t* out) {
@@ -618,6 +636,7 @@ int compile_function_body(symbol_t* function, code_t* body) {
 }
 
 void parse_top_level(code_t* out) {
+    install_declaration_hooks();
     compiler.level = 1;
     compiler.in_function = 0;
     compiler.function = nullptr;
@@ -626,6 +645,12 @@ void parse_top_level(code_t* out) {
         int token = next_code();
         if (token == token_end)
             break;
+        if (token == '}') {
+            // A brace nothing opened: the statement parser would stop at it
+            // again and again.
+            script_error("Unexpected }");
+            continue;
+        }
         give_back();
         compiler.local_cells = compiler.max_local_cells = 0;
         compiler.aggregate_size = compiler.max_aggregate_size = 0;

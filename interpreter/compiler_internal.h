@@ -36,7 +36,16 @@ struct func_info_t {
     int varargs;            // "()" or a trailing "..."
     uint32_t handle;        // the script function's handle (0 until needed)
     uint32_t stub;          // callback stub's code handle (0 none)
+    uint32_t* literals;     // string literals the body refers to (script
+    int literal_count;      // addresses), freed with the function
 };
+
+// Takes a string literal the lexer made (its checked pointer): inside a
+// function body it becomes the function's; elsewhere it is interned in the
+// environment's string table, so that it outlives the top-level code.
+val_t keep_string_literal(val_t literal);
+// Frees a literal the lexer made that nobody took.
+void drop_string_literal(val_t literal);
 
 // Type helpers.
 inline int code_of(const type_node_t* t) { return type_code(t); }
@@ -94,6 +103,9 @@ int parse_assignment(operand_t* o);
 int parse_expression(operand_t* o);
 int parse_conditional(operand_t* o);
 int compile_declaration(code_t* out);
+// The type model's hooks for function types (freeing, comparing, printing
+// their parameter records), installed before every text.
+void install_declaration_hooks();
 int compile_type_name(type_node_t** type);
 int starts_declaration(int token);
 int parse_statement(code_t* out);

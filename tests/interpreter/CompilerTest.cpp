@@ -141,6 +141,9 @@ const program_case_t program_cases[] = {
      "Flow reaches end of non-void function `f'", 0},
     {"function_redefinition", "int f() { return 1; } int f() { return 2; } out(\"%d\", f());", "2",
      "Function Re-definition of f", 0},
+    {"struct_completed_later", "struct S; struct S *p; struct S { int a; int b; }; struct S s; p = &s; p->b = 4; out(\"%d %d\", s.b, sizeof(struct S));",
+     "4 8", "", 0},
+    {"struct_redefined_inside_itself", "struct P { int x; struct P { int y; } inner; };", "", "Redefinition of struct/union P", -1},
     // Deliberate differences of the dialect from the host's C.
     {"dialect_long_is_32_bits", "long l = 2147483647; long long ll; l = l + 1; out(\"%d %d %d\", l < 0, sizeof(long), sizeof ll);",
      "1 4 4", "", 0},
