@@ -506,7 +506,10 @@ type_node_t* parse_suffixes(type_node_t* base, int abstract) {
         }
         type_node_t* element = parse_suffixes(base, abstract);
         type_node_t* array = wrap_type(type_code_array, element);
-        set_type_array_count(array, count);
+        if (array)
+            set_type_array_count(array, count);
+        else
+            script_error("Out of memory");
         return array;
     }
     if (token == '(') {
@@ -514,6 +517,13 @@ type_node_t* parse_suffixes(type_node_t* base, int abstract) {
         std::vector<symbol_t*> names = last_parameter_names;
         type_node_t* result = parse_suffixes(base, abstract);
         type_node_t* function = wrap_type(type_code_declared_function, result);
+        if (!function) {
+            script_error("Out of memory");
+            type_node_t holder = {};
+            holder.data = info;
+            free_function_info(&holder);
+            return nullptr;
+        }
         function->data = info;
         last_parameter_names = names;
         return function;
@@ -771,7 +781,9 @@ void store_variable_code(code_t* out, symbol_t* s, operand_t* value) {
 symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool* existing) {
     *existing = false;
     int code = code_of(s->type);
-    int level = is_function_code(code_of(type)) ? 1 : compiler.level;
+    // A function declared inside a block belongs to the block, like the
+    // types its prototype may name, which go with the block.
+    int level = compiler.level;
     if (code != type_code_undeclared) {
         if (s->level == level && s->name_space == namespace_ordinary) {
             if (is_function_code(code) && is_function_code(code_of(type)) && types_compatible(s->type, type)) {

@@ -245,7 +245,11 @@ void fold_integer(operand_t* left, operand_t* right, int op, int cls) {
     switch (op) {
     case '+': result = a + b; ranged = true; break;
     case '-': result = a - b; ranged = true; break;
-    case '*': result = a * b; ranged = true; break;
+    case '*':
+        if (__builtin_mul_overflow(a, b, &result))
+            result = INT64_MAX;  // beyond every range: reported below
+        ranged = true;
+        break;
     case '/': case '%':
         if (b == 0) {
             script_error("Illegal division by zero");
@@ -393,7 +397,7 @@ void join_binary(operand_t* left, operand_t* right, unsigned opcode, val_t opera
 }
 
 int pointer_step(const type_node_t* pointer) {
-    return int(type_size(pointer->next));
+    return int(type_size(type_next(pointer)));
 }
 
 int pointer_arithmetic(int op, operand_t* left, operand_t* right) {
