@@ -368,7 +368,7 @@ void free_function_info(type_node_t* node) {
     for (int i = 0; i < info->literal_count; ++i)
         tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
     tracked_free(__FILE__, __LINE__, info->literals);
-    if (info->handle)
+    if (info->handle && !info->builtin)
         release_handle(info->handle);
     tracked_free(__FILE__, __LINE__, info);
     node->data = nullptr;
@@ -1028,7 +1028,7 @@ int compile_declaration(code_t* out) {
                 // calls compiled against the prototype keep its handle.
                 func_info_t* old_info = function_info(s->type);
                 func_info_t* new_info = function_info(kept);
-                if (old_info && new_info) {
+                if (old_info && new_info && !old_info->builtin) {
                     new_info->handle = old_info->handle;
                     old_info->handle = 0;
                 }
@@ -1051,10 +1051,12 @@ int compile_declaration(code_t* out) {
             free_type_chain(owned);
         } else if (is_typedef) {
             s->storage_class = storage_typedef;
-        } else if (is_function_code(code) && find_script_builtin(s->name)) {
-            // A prototype of a host builtin gives the builtin its type.
-            set_type_code(type_code_builtin, s->type);
-            s->value.uival = find_script_builtin(s->name);
+        } else if (is_function_code(code) && find_script_builtin(s->name) && function_info(s->type)) {
+            // A prototype of a host builtin gives the builtin its type; the
+            // name stays an ordinary symbol of this text (it goes with a
+            // roll-back), calling the builtin's handle.
+            function_info(s->type)->builtin = 1;
+            function_info(s->type)->handle = find_script_builtin(s->name);
         } else if (is_function_code(code)) {
             if (s->value.ival < 0)
                 assign_symbol_cell(s, 1);

@@ -429,6 +429,12 @@ void parse_identifier(operand_t* o, symbol_t* s) {
         o->type = copy_type_chain(s->type);
         return;
     }
+    if (code == type_code_declared_function && function_info(s->type) && function_info(s->type)->builtin) {
+        o->kind = operand_builtin;
+        o->value.uival = function_info(s->type)->handle;
+        o->type = copy_type_chain(s->type);
+        return;
+    }
     if (code == type_code_function || code == type_code_declared_function) {
         o->kind = operand_function;
         o->type = copy_type_chain(s->type);

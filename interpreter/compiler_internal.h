@@ -34,7 +34,9 @@ struct func_info_t {
     int param_count;
     type_node_t** params;   // owned chains
     int varargs;            // "()" or a trailing "..."
-    uint32_t handle;        // the script function's handle (0 until needed)
+    uint32_t handle;        // the script function's handle (0 until needed),
+                            // or the host builtin's when `builtin` is set
+    int builtin;            // a prototype given to a registered builtin
     uint32_t stub;          // callback stub's code handle (0 none)
     uint32_t* literals;     // string literals the body refers to (script
     int literal_count;      // addresses), freed with the function

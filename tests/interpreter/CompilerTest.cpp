@@ -144,6 +144,7 @@ const program_case_t program_cases[] = {
     {"struct_completed_later", "struct S; struct S *p; struct S { int a; int b; }; struct S s; p = &s; p->b = 4; out(\"%d %d\", s.b, sizeof(struct S));",
      "4 8", "", 0},
     {"struct_redefined_inside_itself", "struct P { int x; struct P { int y; } inner; };", "", "Redefinition of struct/union P", -1},
+    {"builtin_takes_its_prototype", "int out(char *format, ...); out(\"%d %s\", 5, \"five\");", "5 five", "", 0},
     // Deliberate differences of the dialect from the host's C.
     {"dialect_long_is_32_bits", "long l = 2147483647; long long ll; l = l + 1; out(\"%d %d %d\", l < 0, sizeof(long), sizeof ll);",
      "1 4 4", "", 0},
@@ -202,6 +203,25 @@ TEST_F(CompilerBindingTest, FunctionTypesPrintTheirParameters) {
                  "dec_Func () returning double ");
     EXPECT_STREQ(type_chain_text(lookup_symbol(namespace_ordinary, "h")->type, text, sizeof text),
                  "dec_Func (...) returning int ");
+}
+
+}  // namespace
+
+namespace {
+
+class CompilerRollBackTest : public CompilerFixture {};
+
+// A failed text leaves no symbol behind, also not the prototype it gave a
+// builtin, and the names it declared can be declared again.
+TEST_F(CompilerRollBackTest, AFailedTextLeavesNoSymbols) {
+    uint32_t symbols = symbol_count();
+    outcome_t outcome = run("int out(char *format, ...); int kept; int f(int a) { return a; }\nundeclared_name = 1;");
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(symbol_count(), symbols);
+    EXPECT_EQ(lookup_symbol(namespace_ordinary, "kept"), nullptr);
+    outcome = run("int kept = 3; out(\"%d\", kept);");
+    EXPECT_EQ(outcome.status, 0) << outcome.messages;
+    EXPECT_EQ(outcome.output, "3");
 }
 
 }  // namespace
