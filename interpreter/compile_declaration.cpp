@@ -116,20 +116,27 @@ type_node_t* parse_enum() {
 
 void add_member(struct_info_t* info, type_node_t* type, const char* name, bool is_union) {
     uint32_t n = info->member_count;
-    auto grow = [&](void* block, size_t item) {
-        return tracked_realloc(__FILE__, __LINE__, block, item * (n + 1));
-    };
-    info->member_types = static_cast<type_node_t**>(grow(info->member_types, sizeof(type_node_t*)));
-    info->member_names = static_cast<char**>(grow(info->member_names, sizeof(char*)));
-    info->member_offsets = static_cast<uint32_t*>(grow(info->member_offsets, sizeof(uint32_t)));
-    if (!info->member_types || !info->member_names || !info->member_offsets) {
+    // Each array keeps its old block when it cannot grow.
+    void* types = tracked_realloc(__FILE__, __LINE__, info->member_types, sizeof(type_node_t*) * (n + 1));
+    if (types)
+        info->member_types = static_cast<type_node_t**>(types);
+    void* names = tracked_realloc(__FILE__, __LINE__, info->member_names, sizeof(char*) * (n + 1));
+    if (names)
+        info->member_names = static_cast<char**>(names);
+    void* offsets = tracked_realloc(__FILE__, __LINE__, info->member_offsets, sizeof(uint32_t) * (n + 1));
+    if (offsets)
+        info->member_offsets = static_cast<uint32_t*>(offsets);
+    char* copied = copy_text(name);
+    if (!types || !names || !offsets || !copied) {
         script_error("Out of memory");
+        free_type_chain(type);
+        tracked_free(__FILE__, __LINE__, copied);
         return;
     }
     uint32_t size = type_size(type), alignment = type_align(type);
     uint32_t offset = is_union ? 0 : round_up(info->size, alignment);
     info->member_types[n] = type;
-    info->member_names[n] = copy_text(name);
+    info->member_names[n] = copied;
     info->member_offsets[n] = offset;
     info->member_count = n + 1;
     if (alignment > info->alignment)
