@@ -423,9 +423,11 @@ std::vector<symbol_t*> last_parameter_names;
 
 func_info_t* parse_parameters() {
     func_info_t* info = static_cast<func_info_t*>(tracked_calloc(__FILE__, __LINE__, 1, sizeof(func_info_t)));
-    if (!info)
-        return nullptr;
     last_parameter_names.clear();
+    if (!info) {
+        script_error("Out of memory");
+        return nullptr;
+    }
     int token = next_code();
     if (token == ')') {
         info->varargs = 1;  // "()" takes any arguments
@@ -486,9 +488,15 @@ func_info_t* parse_parameters() {
     info->param_count = int(params.size());
     if (!params.empty()) {
         info->params = static_cast<type_node_t**>(tracked_malloc(__FILE__, __LINE__, sizeof(type_node_t*) * params.size()));
-        if (info->params)
+        if (info->params) {
             for (size_t i = 0; i < params.size(); ++i)
                 info->params[i] = params[i];
+        } else {
+            script_error("Out of memory");
+            for (type_node_t* param : params)
+                free_type_chain(param);
+            info->param_count = 0;
+        }
     }
     return info;
 }

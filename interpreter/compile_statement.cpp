@@ -470,9 +470,12 @@ int post_pass(code_t* code) {
         if (jump.opcode < op_jump || jump.opcode > op_jump_true_longlong)
             continue;
         int64_t target = int64_t(i) + jump.operand.ival;
-        if (target >= 0 && target < int64_t(code->count) && code->instructions[target].opcode == op_jump &&
-            target != int64_t(i))
-            jump.operand.ival += code->instructions[target].operand.ival;
+        if (target < 0 || target >= int64_t(code->count) || target == int64_t(i) ||
+            code->instructions[target].opcode != op_jump)
+            continue;
+        int64_t threaded = int64_t(jump.operand.ival) + code->instructions[target].operand.ival;
+        if (int64_t(i) + threaded >= 0 && int64_t(i) + threaded <= int64_t(code->count))
+            jump.operand.ival = int32_t(threaded);
     }
     return reached[code->count];
 }
