@@ -848,7 +848,7 @@ void declare_global_storage(symbol_t* s) {
         return;
     int code = code_of(s->type);
     if (code == type_code_array || is_aggregate_code(code)) {
-        val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+        val_t* cell = symbol_global_cell(s);
         if (cell->p.p)
             return;
         uint32_t size = type_size(s->type);
@@ -867,13 +867,13 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         uint32_t size = type_size(s->type);
         if (unknown && !local) {
             // The size came from the initialiser: storage follows it.
-            val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+            val_t* cell = symbol_global_cell(s);
             uint32_t address = make_storage(image, size);
             *cell = pointer_value(address, address, address + size);
             return;
         }
         if (!local) {
-            val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+            val_t* cell = symbol_global_cell(s);
             unsigned char* storage = static_cast<unsigned char*>(script_translate(cell->p.p, size));
             if (storage && !image.empty())
                 memcpy(storage, image.data(), image.size() < size ? image.size() : size);
@@ -894,7 +894,7 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
     clear_operand(&value);
     parse_assignment(&value);
     if (!local && (s->storage_class & storage_static)) {
-        val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+        val_t* cell = symbol_global_cell(s);
         unsigned char image[16] = {};
         write_scalar(image, s->type, &value);
         memcpy(cell, image, 12);
@@ -902,7 +902,7 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         return;
     }
     if (!local && value.kind == operand_constant && !value.code.count) {
-        val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+        val_t* cell = symbol_global_cell(s);
         unsigned char image[16] = {};
         write_scalar(image, s->type, &value);
         memcpy(cell, image, 12);
@@ -929,7 +929,7 @@ void bind_to_address(symbol_t* s) {
     }
     uint32_t address = value.value.uival;
     uint32_t size = type_size(type_next(s->type));
-    val_t* cell = global_cells_of(symbol_environment()) + s->value.ival;
+    val_t* cell = symbol_global_cell(s);
     *cell = pointer_value(address, address, address + size);
     release_operand(&value);
 }
@@ -974,6 +974,17 @@ val_t keep_string_literal(val_t literal) {
     }
     drop_string_literal(literal);
     return pointer_value(address, address, address + length);
+}
+
+val_t* symbol_global_cell(const symbol_t* s) {
+    static val_t scratch;
+    script_env_t* env = symbol_environment();
+    val_t* cells = env ? global_cells_of(env) : nullptr;
+    if (!cells || !s || s->value.ival < 0 || uint32_t(s->value.ival) >= env->cell_capacity) {
+        scratch = val_t{};
+        return &scratch;
+    }
+    return cells + s->value.ival;
 }
 
 int starts_declaration(int token) { return is_specifier_token(token); }
@@ -1085,6 +1096,10 @@ int compile_declaration(code_t* out) {
         if (token == '@' && s) {
             bind_to_address(s);
             token = next_code();
+        } else if (token == token_assign && s && is_function_code(code_of(s->type))) {
+            script_error("Illegal initialization of function %s", s->name);
+            while ((token = next_code()) != ';' && token != ',' && token != token_end) {
+            }
         } else if (token == token_assign && s && !is_typedef) {
             bool local = is_local_symbol(s) == 1;
             bool unknown = code_of(s->type) == type_code_array && type_array_count(s->type) == 0;

@@ -622,7 +622,7 @@ int compile_function_body(symbol_t* function, code_t* body) {
         free_code_block(&framed);
         return 0;
     }
-    val_t* cell = global_cells_of(symbol_environment()) + function->value.ival;
+    val_t* cell = symbol_global_cell(function);
     free_function_code(function);
     code_t* record = static_cast<code_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(code_t)));
     if (!record) {

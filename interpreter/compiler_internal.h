@@ -113,6 +113,11 @@ int starts_declaration(int token);
 int parse_statement(code_t* out);
 int compile_function_body(symbol_t* function, code_t* body);
 
+// The global cell a symbol names, or a scratch cell when it has none (a
+// failed cell allocation, already reported): writes never land outside the
+// cell table.
+val_t* symbol_global_cell(const symbol_t* s);
+
 // Parser state shared by the files.
 struct compiler_state_t {
     int level;               // 1 at file level
