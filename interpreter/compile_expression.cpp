@@ -84,11 +84,23 @@ bool is_unsigned_code(int code) {
            code == type_code_ulong;
 }
 
+// A double truncated toward zero, held inside the 64-bit range (NaN gives
+// 0), so that folding never converts a value C cannot represent.
+int64_t truncate_double(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    if (value <= -9.2e18)
+        return INT64_MIN;
+    return int64_t(value);
+}
+
 // The constant's value as a 64-bit integer (by its type's signedness).
 int64_t constant_integer(const operand_t* o) {
     int code = code_of(o->type);
     if (is_double_code(code))
-        return int64_t(o->value.dval);
+        return truncate_double(o->value.dval);
     if (is_unsigned_code(code))
         return int64_t(o->value.uival);
     return int64_t(o->value.ival);
@@ -138,7 +150,7 @@ void convert_constant(operand_t* o, int to) {
             d = double(float(d));
         o->value = double_value(d);
     } else if (is_integer_code(to)) {
-        int64_t v = is_double_code(from) ? int64_t(o->value.dval) : constant_integer(o);
+        int64_t v = is_double_code(from) ? truncate_double(o->value.dval) : constant_integer(o);
         uint32_t word = uint32_t(v);
         if (to == type_code_uchar) word &= 0xFF;
         if (to == type_code_ushort) word &= 0xFFFF;
@@ -243,8 +255,16 @@ void fold_integer(operand_t* left, operand_t* right, int op, int cls) {
     int64_t result = 0;
     bool ranged = false;
     switch (op) {
-    case '+': result = a + b; ranged = true; break;
-    case '-': result = a - b; ranged = true; break;
+    case '+':
+        if (__builtin_add_overflow(a, b, &result))
+            result = INT64_MAX;
+        ranged = true;
+        break;
+    case '-':
+        if (__builtin_sub_overflow(a, b, &result))
+            result = INT64_MAX;
+        ranged = true;
+        break;
     case '*':
         if (__builtin_mul_overflow(a, b, &result))
             result = INT64_MAX;  // beyond every range: reported below
@@ -255,7 +275,9 @@ void fold_integer(operand_t* left, operand_t* right, int op, int cls) {
             script_error("Illegal division by zero");
             return;
         }
-        if (op == '/')
+        if (b == -1)
+            result = op == '/' ? (a == INT64_MIN ? INT64_MAX : -a) : 0;
+        else if (op == '/')
             result = a / b;
         else
             result = a % b;
@@ -433,7 +455,9 @@ int pointer_arithmetic(int op, operand_t* left, operand_t* right) {
             return 1;
         }
         if (right->kind == operand_constant) {
-            int64_t count = constant_integer(right) * step;
+            int64_t count = 0;
+            if (__builtin_mul_overflow(constant_integer(right), int64_t(step), &count))
+                count = 0;
             if (op == '-')
                 count = -count;
             release_operand(right);
