@@ -601,7 +601,7 @@ void write_scalar(unsigned char* image, const type_node_t* type, operand_t* valu
     case type_code_char: case type_code_uchar: image[0] = uint8_t(word); break;
     case type_code_short: case type_code_ushort: memcpy(image, &word, 2); break;
     case type_code_float: {
-        float f = float(value->value.dval);
+        float f = narrow_to_float(value->value.dval);
         memcpy(image, &f, 4);
         break;
     }

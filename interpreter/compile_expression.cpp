@@ -147,7 +147,7 @@ void convert_constant(operand_t* o, int to) {
     if (is_double_code(to)) {
         double d = constant_double(o);
         if (to == type_code_float)
-            d = double(float(d));
+            d = double(narrow_to_float(d));
         o->value = double_value(d);
     } else if (is_integer_code(to)) {
         int64_t v = is_double_code(from) ? truncate_double(o->value.dval) : constant_integer(o);

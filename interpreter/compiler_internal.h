@@ -49,6 +49,16 @@ val_t keep_string_literal(val_t literal);
 // Frees a literal the lexer made that nobody took.
 void drop_string_literal(val_t literal);
 
+// A double narrowed to float; beyond float's range it becomes an infinity
+// (the conversion itself would be undefined).
+inline float narrow_to_float(double value) {
+    if (value > 3.4028234663852886e38)
+        return __builtin_inff();
+    if (value < -3.4028234663852886e38)
+        return -__builtin_inff();
+    return float(value);
+}
+
 // Type helpers.
 inline int code_of(const type_node_t* t) { return type_code(t); }
 inline type_node_t* type_next(const type_node_t* t) { return t ? t->next : nullptr; }
