@@ -1035,8 +1035,9 @@ int compile_declaration(code_t* out) {
         }
         token = next_code();
         if (is_function_code(code) && token == '{') {
-            if (compiler.in_function) {
-                script_error("Illegal function definition in %s", compiler.function ? compiler.function->name : "");
+            if (compiler.in_function || compiler.level != 1) {
+                // Only at file level (a block of top-level code included).
+                script_error("Illegal function definition in %s", compiler.function ? compiler.function->name : "block");
                 free_type_chain(type);
                 break;
             }

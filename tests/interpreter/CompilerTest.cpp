@@ -145,6 +145,8 @@ const program_case_t program_cases[] = {
      "4 8", "", 0},
     {"struct_redefined_inside_itself", "struct P { int x; struct P { int y; } inner; };", "", "Redefinition of struct/union P", -1},
     {"builtin_takes_its_prototype", "int out(char *format, ...); out(\"%d %s\", 5, \"five\");", "5 five", "", 0},
+    {"function_defined_in_a_block", "{ int f(void) { return 1; } }", "", "Illegal function definition in block", -1},
+    {"function_defined_in_a_function", "int g(void) { int f(void) { return 1; } return 0; }", "", "Illegal function definition in g", -1},
     // Deliberate differences of the dialect from the host's C.
     {"dialect_long_is_32_bits", "long l = 2147483647; long long ll; l = l + 1; out(\"%d %d %d\", l < 0, sizeof(long), sizeof ll);",
      "1 4 4", "", 0},
