@@ -1,5 +1,5 @@
-// Script texts through the preprocessor and the lexer (the compile driver
-// reads every token). A leading byte below 32 fails that allocation of the
+// Script texts through the preprocessor and the lexer, which the compiler
+// drives (their top-level code runs, stopped by a watchdog when it loops). A leading byte below 32 fails that allocation of the
 // run as if memory were short. Every text that fails must leave the tracked
 // memory, the symbol table, the macro table, the source names, the string
 // table and the input stack exactly as they were before it.
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScriptFuzzSupport.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
@@ -22,37 +23,23 @@ using fuzz::check;
 
 const char* const source = "fuzz.c";
 
-struct baseline_t {
-    uint32_t blocks;
-    uint32_t symbols;
-    int macros;
-    int sources;
-    uint32_t strings;
-    int depth;
-    int if_depth;
-};
+using baseline_t = fuzz::script_baseline_t;
 
-baseline_t now() {
-    return {tracked_live_blocks(), symbol_count(), macro_count(), source_name_count(),
-            strings_count(),       input_depth(),  if_depth()};
-}
+baseline_t now() { return fuzz::script_baseline(); }
 
-bool same(const baseline_t& a, const baseline_t& b) {
-    return a.blocks == b.blocks && a.symbols == b.symbols && a.macros == b.macros &&
-           a.sources == b.sources && a.strings == b.strings && a.depth == b.depth &&
-           a.if_depth == b.if_depth;
-}
+bool same(const baseline_t& a, const baseline_t& b) { return a == b; }
 
 void quiet(const char*) {}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
+    static fuzz::run_watchdog_t* watchdog = nullptr;
+    if (!watchdog) {
         check(create_script_environment() != nullptr);
         set_message_callback(quiet);
-        ready = true;
+        fuzz::settle_script_lists();
+        watchdog = new fuzz::run_watchdog_t();
     }
     uint32_t failing = 0;
     if (size > 0 && data[0] < 32) {
@@ -63,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     baseline_t before = now();
     set_tracked_failure_countdown(failing);
+    watchdog->arm(200);
     int result = run_named_script_text(text.c_str(), source);
+    watchdog->disarm();
     set_tracked_failure_countdown(0);
     if (result != 0) {
         // Only the name of the text itself, pushed before its marks, stays.
@@ -82,8 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         remove_symbols_of_source(source);
         remove_macros_of_source(source);
         remove_source_name(source);
-        if (text.find("include") == std::string::npos)
-            check(same(now(), before));
+        // Literals of top-level code stay interned until taken back.
+        strings_pop_to(before.strings);
+        if (text.find("include") == std::string::npos) {
+            baseline_t after = now();
+            if (!same(after, before))
+                fprintf(stderr, "after a text that compiled: blocks %u/%u symbols %u/%u strings %u/%u\n",
+                        after.blocks, before.blocks, after.symbols, before.symbols, after.strings, before.strings);
+            check(same(after, before));
+        }
     }
     check(input_depth() == 1);
     clear_script_failed();

@@ -2,146 +2,35 @@
 #include "interpreter/peephole.h"
 
 #include <cstring>
+#include <vector>
 
+#include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
 namespace {
 
-struct fusion_t {
-    unsigned operation;
-    unsigned fused;  // window-3 form; the window-2 form is 118 further
-};
-
-// Every fusable operation and its window-3 form, in the order of the fused
-// opcodes (682-799).
-const fusion_t fusions[] = {
-  {475, 682},
-  {507, 683},
-  {537, 684},
-  {568, 685},
-  {598, 686},
-  {451, 687},
-  {476, 688},
-  {508, 689},
-  {538, 690},
-  {569, 691},
-  {599, 692},
-  {452, 693},
-  {477, 694},
-  {509, 695},
-  {539, 696},
-  {570, 697},
-  {600, 698},
-  {453, 699},
-  {478, 700},
-  {510, 701},
-  {540, 702},
-  {571, 703},
-  {601, 704},
-  {454, 705},
-  {491, 706},
-  {522, 707},
-  {553, 708},
-  {583, 709},
-  {614, 710},
-  {492, 711},
-  {523, 712},
-  {554, 713},
-  {584, 714},
-  {615, 715},
-  {493, 716},
-  {524, 717},
-  {555, 718},
-  {585, 719},
-  {616, 720},
-  {479, 721},
-  {511, 722},
-  {541, 723},
-  {572, 724},
-  {602, 725},
-  {455, 726},
-  {633, 727},
-  {480, 728},
-  {512, 729},
-  {542, 730},
-  {573, 731},
-  {603, 732},
-  {456, 733},
-  {634, 734},
-  {481, 735},
-  {513, 736},
-  {543, 737},
-  {574, 738},
-  {604, 739},
-  {457, 740},
-  {635, 741},
-  {482, 742},
-  {514, 743},
-  {544, 744},
-  {575, 745},
-  {605, 746},
-  {458, 747},
-  {636, 748},
-  {483, 749},
-  {515, 750},
-  {545, 751},
-  {576, 752},
-  {606, 753},
-  {459, 754},
-  {637, 755},
-  {484, 756},
-  {516, 757},
-  {546, 758},
-  {577, 759},
-  {607, 760},
-  {460, 761},
-  {638, 762},
-  {485, 763},
-  {517, 764},
-  {547, 765},
-  {578, 766},
-  {608, 767},
-  {461, 768},
-  {639, 769},
-  {489, 770},
-  {520, 771},
-  {551, 772},
-  {581, 773},
-  {612, 774},
-  {490, 775},
-  {521, 776},
-  {552, 777},
-  {582, 778},
-  {613, 779},
-  {488, 780},
-  {519, 781},
-  {550, 782},
-  {580, 783},
-  {611, 784},
-  {655, 785},
-  {653, 786},
-  {646, 787},
-  {473, 788},
-  {505, 789},
-  {535, 790},
-  {566, 791},
-  {596, 792},
-  {449, 793},
-  {624, 794},
-  {673, 795},
-  {628, 796},
-  {629, 797},
-  {630, 798},
-  {631, 799},
-};
-
-static_assert(sizeof(fusions) / sizeof(fusions[0]) == window2_offset, "118 fused operations");
-
+// The fused forms are read off the opcode table itself: every window-3 form
+// is named after its operation with "_imm" behind (add_int_imm fuses
+// add_int), so the table cannot drift from the instruction set.
 struct fusion_table_t {
     uint16_t fused[opcode_count] = {};
+    int count = 0;
     fusion_table_t() {
-        for (const fusion_t& fusion : fusions)
-            fused[fusion.operation - first_opcode] = uint16_t(fusion.fused);
+        const unsigned first_fused = op_add_int_imm;
+        for (unsigned form = first_fused; form < first_fused + window2_offset; ++form) {
+            const char* name = opcode_name(form);
+            size_t length = strlen(name);
+            if (length < 5 || strcmp(name + length - 4, "_imm") != 0)
+                continue;
+            for (unsigned base = first_opcode; base < first_fused; ++base) {
+                const char* candidate = opcode_name(base);
+                if (strlen(candidate) == length - 4 && strncmp(candidate, name, length - 4) == 0) {
+                    fused[base - first_opcode] = uint16_t(form);
+                    count++;
+                    break;
+                }
+            }
+        }
     }
 };
 
@@ -247,10 +136,48 @@ void optimise_pair(instr_t* instructions, uint32_t index, int window) {
         fuse_window2(instructions + index - 1);
 }
 
+int fusable_opcode_count() { return fusion_table.count; }
+
+namespace {
+
+void mark_target(std::vector<char>& targets, int64_t position) {
+    if (position >= 0 && position < int64_t(targets.size()))
+        targets[size_t(position)] = 1;
+}
+
+// Positions some instruction jumps to. A window whose later slots hold one
+// cannot fuse: the jump would land on an absorbed slot.
+std::vector<char> jump_targets(const code_t* code) {
+    std::vector<char> targets(code->count, 0);
+    for (uint32_t i = 0; i < code->count; ++i) {
+        const instr_t& instruction = code->instructions[i];
+        unsigned opcode = instruction.opcode;
+        if ((opcode >= op_jump && opcode <= op_jump_true_longlong) || opcode == op_le_long_jump_false) {
+            mark_target(targets, int64_t(i) + instruction.operand.ival);
+        } else if (opcode == op_switch_jump) {
+            const switch_table_t* table = switch_table_of_handle(instruction.operand.uival);
+            for (uint32_t k = 0; table && k < table->count; k = k == 0 ? 2 : k + 2)
+                mark_target(targets, int64_t(i) + table->entries[k].ival);
+        }
+    }
+    for (const code_label_t* label = code->labels; label; label = label->next)
+        mark_target(targets, label->position);
+    return targets;
+}
+
+}  // namespace
+
 void optimise_code(code_t* code) {
     if (!code || !code->instructions)
         return;
+    std::vector<char> targets = jump_targets(code);
     for (int window = 3; window >= 2; window--)
-        for (uint32_t index = 0; index < code->count; index++)
-            optimise_pair(code->instructions, index, window);
+        for (uint32_t index = 0; index < code->count; index++) {
+            uint32_t first = index + 1 >= uint32_t(window) ? index + 1 - uint32_t(window) : 0;
+            bool crosses_target = false;
+            for (uint32_t slot = first + 1; slot <= index; ++slot)
+                crosses_target = crosses_target || targets[slot];
+            if (!crosses_target)
+                optimise_pair(code->instructions, index, window);
+        }
 }

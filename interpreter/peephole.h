@@ -17,6 +17,8 @@ void optimise_pair(instr_t* instructions, uint32_t index, int window);
 
 // The window-3 fused opcode of a fusable operation, 0 when it has none.
 unsigned fused_opcode_of(unsigned opcode);
+// Number of operations that have fused forms (118).
+int fusable_opcode_count();
 // 1 for the opcodes that set a constant (the middle of a window).
 int is_constant_opcode(unsigned opcode);
 

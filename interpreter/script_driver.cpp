@@ -7,6 +7,7 @@
 
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_compiler.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/string_list.h"
 #include "interpreter/symbol_table.h"
@@ -52,16 +53,16 @@ void record_run_marks() {
     run_marks.memory_item = next_item_number();
 }
 
-// Least version of the parser until statements compile: every token is
-// read, and string literals, which nobody takes, are freed.
-void parse_top_level() {
-    for (;;) {
-        int code = next_token();
-        if (code == token_end)
-            return;
-        if (code == token_string && current_token()->value.p.sp)
-            tracked_free(__FILE__, __LINE__, script_translate(current_token()->value.p.sp, 1));
-    }
+vm_status_t last_status = vm_finished;
+
+// The text's top-level statements, now that it compiled.
+void run_top_level_code() {
+    // A text of declarations only compiles to the halt: nothing to run.
+    if (environment->code.count <= 1)
+        return;
+    busy = 0;
+    last_status = vm_execute(environment);
+    busy = 1;
 }
 
 // Pushes the text and compiles it inside a fresh code block; the caller's
@@ -171,7 +172,7 @@ int run_named_script_text(const char* text, const char* source_name) {
 // after an error that ends the input) is finished here: its inputs go, and
 // an if-group it left open is reported as at its end, so that it cannot
 // skip the lines of the texts that follow.
-void finish_text(int text_depth, int open_groups) {
+static void finish_text(int text_depth, int open_groups) {
     if (input_depth() < text_depth)
         return;
     if (if_depth() > open_groups)
@@ -188,11 +189,19 @@ void compile_and_run_input() {
     int open_groups = if_depth();
     record_run_marks();
     start_lexer(next_preprocessed_line());
-    parse_top_level();
+    reset_compiler_state();
+    parse_top_level(&environment->code);
+    reset_compiler_state();
     finish_text(text_depth, open_groups);
     if (script_message_count())
         clear_message_count();
     remove_temporary_symbols();
+    if (!script_failed())
+        run_top_level_code();
+    // Top-level code runs once and goes (before a roll-back frees its
+    // blocks with everything else).
+    free_code_constants(&environment->code);
+    free_code_block(&environment->code);
     if (script_failed()) {
         if (environment && environment->local_top) {
             post_message("Reset Local Stack Pointer\n");

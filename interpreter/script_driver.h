@@ -2,11 +2,12 @@
 // and roll everything back when it fails, with the environment they work in
 // and its string table.
 //
-// Least version until the embedding is finished: the parser does not exist
-// yet, so compiling a text means preprocessing and lexing it whole (string
-// literals nobody takes are freed); nothing runs. What a failed text leaves
-// is rolled back exactly as it will be once the compiler is wired in: its
-// symbols, macros, strings, source names and tracked memory.
+// Least version until the embedding is finished: a text is compiled whole
+// (script_compiler.h) and, when it compiled, its top-level statements run
+// at once; the top-level code is then discarded. What a failed text leaves
+// is rolled back: its symbols, macros, strings, source names and tracked
+// memory. Host messages, builtin registration by prototype and the
+// interactive commands come with the embedding.
 #ifndef TVK_INTERPRETER_SCRIPT_DRIVER_H
 #define TVK_INTERPRETER_SCRIPT_DRIVER_H
 

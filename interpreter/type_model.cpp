@@ -453,6 +453,24 @@ int const_compatible(const type_node_t* first, const type_node_t* second) {
     return 1;
 }
 
+namespace {
+function_parameters_text_fn parameters_text = nullptr;
+
+void append_function(char* buffer, size_t size, size_t* used, const char* prefix, const type_node_t* node) {
+    append_text(buffer, size, used, prefix);
+    append_text(buffer, size, used, "Func (");
+    if (parameters_text) {
+        char list[256];
+        list[0] = '\0';
+        parameters_text(node, list, sizeof list);
+        append_text(buffer, size, used, list);
+    }
+    append_text(buffer, size, used, ") returning ");
+}
+}  // namespace
+
+void set_function_parameters_text(function_parameters_text_fn text) { parameters_text = text; }
+
 char* type_chain_text(const type_node_t* chain, char* buffer, size_t size) {
     if (!buffer || size == 0)
         return buffer;
@@ -489,11 +507,9 @@ char* type_chain_text(const type_node_t* chain, char* buffer, size_t size) {
             snprintf(number, sizeof number, "ARY[%ld]", type_array_count(chain));
             append_text(buffer, size, &used, number);
             break;
-        case type_code_function: append_text(buffer, size, &used, "Func () returning "); break;
-        case type_code_declared_function:
-            append_text(buffer, size, &used, "dec_Func () returning ");
-            break;
-        case type_code_builtin: append_text(buffer, size, &used, "Builtin Func () returning "); break;
+        case type_code_function: append_function(buffer, size, &used, "", chain); break;
+        case type_code_declared_function: append_function(buffer, size, &used, "dec_", chain); break;
+        case type_code_builtin: append_function(buffer, size, &used, "Builtin ", chain); break;
         case type_code_varargs: append_text(buffer, size, &used, "..."); break;
         case type_code_reference: append_text(buffer, size, &used, "Reference "); break;
         case type_code_undeclared: append_text(buffer, size, &used, "Identifier "); break;

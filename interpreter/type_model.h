@@ -130,6 +130,12 @@ int types_compatible_decayed(const type_node_t* first, const type_node_t* second
 int same_pointer_safety(const type_node_t* first, const type_node_t* second);
 int const_compatible(const type_node_t* first, const type_node_t* second);
 
+// Writes the parameter list of a function node (codes 20, 21, 24) as text
+// into `out` (at most size - 1 characters); installed by the declaration
+// compiler, which owns the parameter records. Without one the list is empty.
+typedef void (*function_parameters_text_fn)(const type_node_t* node, char* out, size_t size);
+void set_function_parameters_text(function_parameters_text_fn text);
+
 // The chain as text ("* ARY[10]char "), for messages and listings; writes at
 // most size - 1 characters and returns buffer.
 char* type_chain_text(const type_node_t* chain, char* buffer, size_t size);

@@ -21,6 +21,7 @@
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
+#include "interpreter/type_model.h"
 #include "interpreter/vm_opcodes.h"
 
 #define VM_UNLIKELY(x) __builtin_expect(!!(x), 0)
@@ -607,11 +608,11 @@ L_store_var_double: {
     cell->dval = T.dval;
     NEXT();
 }
-    // The top cell becomes the next local (ext 12: a float argument, passed
+    // The top cell becomes the next local (ext float: a float parameter, passed
     // in float form).
 #define PUSH_ARG()                                                                   \
     do {                                                                             \
-        if (pc->ext == 12)                                                           \
+        if (pc->ext == type_code_float)                                              \
             T.uival = float_bits(T.dval);                                            \
         if (VM_UNLIKELY(env->local_top >= env->local_capacity)) {                    \
             if (env->local_top >= max_local_cells || !locals)                        \
@@ -910,10 +911,10 @@ L_call: {
         restored_top = 0;
     if (restored_top > int64_t(env->local_top))
         restored_top = env->local_top;
-    stack[top + 1].uival = uint32_t(pc - code);
-    stack[top + 2].uival = code_handle;
-    stack[top + 3].ival = fp;
-    stack[top + 4].uival = uint32_t(restored_top);
+    stack[top + frame_return_pc].uival = uint32_t(pc - code);
+    stack[top + frame_caller_code].uival = code_handle;
+    stack[top + frame_caller_frame].ival = fp;
+    stack[top + frame_local_top].uival = uint32_t(restored_top);
     fp = int32_t(env->local_top);
     SPILL();
     if (!callee) {
@@ -934,7 +935,7 @@ L_call: {
     end = code + body->count;
     code_handle = callee_code_handle;
     pc = code;
-    top += 5;
+    top += frame_callee_base;
     if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
         goto stopped;
     DISPATCH();
@@ -992,25 +993,27 @@ L_return: {
         status = vm_finished;
         goto finished;
     }
-    if (VM_UNLIKELY(top < 6))
+    if (VM_UNLIKELY(top < frame_callee_base + 1))
         goto bad_stack;
     hooks.leave_function();
-    uint32_t return_index = stack[top - 4].uival;
-    uint32_t caller_handle = stack[top - 3].uival;
-    int32_t caller_frame = stack[top - 2].ival;
-    uint32_t local_top = stack[top - 1].uival;
+    // The frame lies below the callee's first stack cell (the top now).
+    const int32_t frame = top - frame_callee_base;
+    uint32_t return_index = stack[frame + frame_return_pc].uival;
+    uint32_t caller_handle = stack[frame + frame_caller_code].uival;
+    int32_t caller_frame = stack[frame + frame_caller_frame].ival;
+    uint32_t local_top = stack[frame + frame_local_top].uival;
     code_t* caller = code_of_handle(caller_handle);
     if (!caller || !caller->instructions || return_index >= caller->count || caller_frame < 0 ||
         uint32_t(caller_frame) > env->local_capacity || local_top > env->local_capacity)
         goto bad_jump;
-    copy_value_words(stack[top - 6], T);
+    copy_value_words(stack[frame + frame_function_value], T);
     env->local_top = local_top;
     code = caller->instructions;
     end = code + caller->count;
     code_handle = caller_handle;
     pc = code + return_index;
     fp = caller_frame;
-    top -= 6;
+    top = frame + frame_function_value;
     if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
         goto stopped;
     NEXT();

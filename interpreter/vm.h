@@ -18,6 +18,18 @@ const uint32_t vm_stack_growth = 200;
 // A level stack never grows beyond this many cells (16 MiB).
 const uint32_t max_vm_stack_cells = 1u << 20;
 
+// The call frame of a script function, in stack cells counted from the
+// cell of the argument count (top at the call); the call builds it and the
+// return reads it back, both through these names.
+enum vm_frame_slot_t {
+    frame_function_value = -1,  // below the count: the callee, then its result
+    frame_return_pc = 1,        // aux: unused (the caller's block is a handle)
+    frame_caller_code = 2,      // handle of the caller's code block
+    frame_caller_frame = 3,     // caller's frame index in the local area
+    frame_local_top = 4,        // local top to restore (arguments dropped)
+    frame_callee_base = 5       // the callee's first stack cell
+};
+
 enum vm_status_t {
     vm_refused = -1,   // the nesting limit: nothing ran
     vm_ended_early = 0,  // a failed check, a link error, a stop request

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
 namespace {
@@ -66,6 +67,9 @@ protected:
     // Runs the text and removes what it defined if it got through.
     static int run_and_clean(const char* text) {
         int result = run_named_script_text(text, source);
+        // A text that ran keeps its stack for the next run; a failed one
+        // releases it: both leave without one here.
+        release_vm_stacks();
         remove_symbols_of_source(source);
         remove_macros_of_source(source);
         remove_source_name(source);

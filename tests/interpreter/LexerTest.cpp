@@ -247,7 +247,7 @@ TEST_F(LexerTest, RetractedTokensComeBackWithTheirValues) {
 }
 
 TEST_F(LexerTest, MessagesCarryTheLineOfTheToken) {
-    EXPECT_EQ(run_script_text("x\n\ny '\\q'"), -1);
+    EXPECT_EQ(run_script_text("int x;\n\nx = '\\q';"), -1);
     EXPECT_EQ(messages(), "Error line 3: Illegal character escape sequence `\\q'\n");
     messages().clear();
     // Only the first error of an episode is reported.
@@ -262,7 +262,7 @@ namespace {
 // The end marker ends a text where it stands; an if-group it leaves open is
 // reported, and the next text is read from the top, not skipped.
 TEST_F(LexerTest, AnEndMarkerInsideAnIfGroupDoesNotLeakIntoTheNextText) {
-    EXPECT_EQ(run_script_text("#if 1\nx \xFF\n#endif"), -1);
+    EXPECT_EQ(run_script_text("#if 1\nint x; \xFF\n#endif"), -1);
     EXPECT_EQ(messages(), "Error: line 2: unterminated `#if' conditional\n");
     EXPECT_EQ(if_depth(), 0);
     EXPECT_EQ(skip_level(), 0);
@@ -270,7 +270,7 @@ TEST_F(LexerTest, AnEndMarkerInsideAnIfGroupDoesNotLeakIntoTheNextText) {
     messages().clear();
     EXPECT_EQ(run_script_text("#define AFTER 1"), 0);
     EXPECT_GE(find_macro("AFTER"), 0);
-    EXPECT_EQ(run_script_text("done \xFF ignored"), 0);
+    EXPECT_EQ(run_script_text("int done; \xFF ignored"), 0);
     EXPECT_EQ(input_depth(), 1);
     EXPECT_EQ(messages(), "");
 }

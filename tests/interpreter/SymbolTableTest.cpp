@@ -286,7 +286,7 @@ TEST_F(SymbolTableTest, ResetMarksTakeEverythingLaterBack) {
     // The list of released cells may come to exist on the way, and stays.
     bool had_free_list = script_environment()->free_cells != nullptr;
     uint32_t used = script_environment()->cells_used;
-    EXPECT_EQ(run_named_script_text("#define LATER 1\nlater_name", "later.c"), 0);
+    EXPECT_EQ(run_named_script_text("#define LATER 1\nint later_name;", "later.c"), 0);
     add_include_path("/later");
     symbol_t* after = declare("after_reset", 1);
     ASSERT_TRUE(assign_symbol_cell(after, 1));
@@ -347,14 +347,19 @@ TEST_F(SymbolTableTest, FreeingASymbolFreesItsCodeAndStorage) {
 // What a failed text leaves: nothing. A text that compiles keeps what it
 // defined.
 TEST_F(SymbolTableTest, AFailedTextIsRolledBackCompletely) {
-    run_script_text("warm up \"literal\"");
+    run_script_text("char* warm = \"literal\";");
+    const char* failing =
+        "#define GONE(x) x\nint never_seen_before; char* s = \"a literal\"; int g = GONE(1);\n#error stop here\nint after_error;";
+    // The lists that come to exist on first use (released cells, strings)
+    // settle on a first failure.
+    run_named_script_text(failing, "failing.c");
+    remove_source_name("failing.c");
+    messages().clear();
     uint32_t blocks = tracked_live_blocks();
     uint32_t symbols = symbol_count();
     int macros = macro_count();
     int sources = source_name_count();
     uint32_t strings = strings_count();
-    const char* failing =
-        "#define GONE(x) x\nnever_seen_before \"a literal\" GONE(1)\n#error stop here\nafter_error";
     EXPECT_EQ(run_named_script_text(failing, "failing.c"), -1);
     EXPECT_EQ(messages(), "Error: line 3: stop here\n");
     EXPECT_EQ(find_macro("GONE"), -1);
@@ -367,7 +372,7 @@ TEST_F(SymbolTableTest, AFailedTextIsRolledBackCompletely) {
     remove_source_name("failing.c");
     EXPECT_EQ(tracked_live_blocks(), blocks);
 
-    EXPECT_EQ(run_named_script_text("#define KEPT 1\nseen", "kept.c"), 0);
+    EXPECT_EQ(run_named_script_text("#define KEPT 1\nint seen;", "kept.c"), 0);
     EXPECT_GE(find_macro("KEPT"), 0);
     EXPECT_NE(lookup_symbol(namespace_ordinary, "seen"), nullptr);
     remove_symbols_of_source("kept.c");

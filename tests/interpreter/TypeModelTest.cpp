@@ -304,6 +304,7 @@ TEST_F(TypeModelTest, FunctionTypesAreComparedByTheInstalledComparer) {
     f->data = &info_a;
     g->data = &info_b;
     f->borrowed = g->borrowed = 1;  // the test owns the stand-in information
+    set_function_type_comparer(nullptr);   // whatever a compiler installed before
     EXPECT_EQ(types_compatible(f, g), 0);  // default: only shared information
     set_function_type_comparer(compare_by_return_type);
     EXPECT_EQ(types_compatible(f, g), 1);

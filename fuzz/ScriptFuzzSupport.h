@@ -1,0 +1,91 @@
+// Shared by the fuzz targets that compile and run whole script texts: the
+// baseline a failed text must return to, the settling of the lists that come
+// to exist on first use, and a watchdog that stops runs that loop forever.
+#ifndef TVK_FUZZ_SCRIPTFUZZSUPPORT_H
+#define TVK_FUZZ_SCRIPTFUZZSUPPORT_H
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "interpreter/preprocessor.h"
+#include "interpreter/script_driver.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
+
+namespace fuzz {
+
+struct script_baseline_t {
+    uint32_t blocks;
+    uint32_t symbols;
+    int macros;
+    int sources;
+    uint32_t strings;
+    int depth;
+    int if_depth;
+    bool operator==(const script_baseline_t& b) const {
+        return blocks == b.blocks && symbols == b.symbols && macros == b.macros && sources == b.sources &&
+               strings == b.strings && depth == b.depth && if_depth == b.if_depth;
+    }
+};
+
+// Taken with no level stack held: a text that ran keeps its stack for the
+// next run, a failed one gives it back.
+inline script_baseline_t script_baseline() {
+    release_vm_stacks();
+    return {tracked_live_blocks(), symbol_count(), macro_count(), source_name_count(),
+            strings_count(),       input_depth(),  if_depth()};
+}
+
+// Texts that make the lists created on first use (released cells, handles,
+// the string table) exist before any baseline is taken.
+inline void settle_script_lists() {
+    run_named_script_text("int settle_cell; char *settle_text = \"s\";\n"
+                          "int settle_f(int x) { switch (x) { case 1: return 2; } return x; }\n"
+                          "settle_f(1);\n#error settle\n",
+                          "settle.c");
+    run_named_script_text("int settle_f(int x) { switch (x) { case 1: return 2; } return x; }\nsettle_f(1);",
+                          "settle.c");
+    remove_symbols_of_source("settle.c");
+    remove_macros_of_source("settle.c");
+    remove_source_name("settle.c");
+    clear_script_failed();
+    clear_script_recovering();
+}
+
+// Asks the running script to stop when a text runs longer than its budget.
+class run_watchdog_t {
+public:
+    run_watchdog_t() : thread_([this] { watch(); }) { thread_.detach(); }
+    void arm(int milliseconds) {
+        deadline_.store(now_ms() + milliseconds);
+    }
+    void disarm() {
+        deadline_.store(0);
+        set_vm_stop_request(0);
+    }
+
+private:
+    static int64_t now_ms() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void watch() {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            int64_t deadline = deadline_.load();
+            if (deadline && now_ms() > deadline)
+                set_vm_stop_request(1);
+        }
+    }
+    std::atomic<int64_t> deadline_{0};
+    std::thread thread_;
+};
+
+}  // namespace fuzz
+
+#endif

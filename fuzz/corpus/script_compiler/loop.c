@@ -1,0 +1,1 @@
+int i = 0; while (1) i++;

@@ -1,0 +1,1197 @@
+// The declaration compiler: specifiers, declarators, structures, enums,
+// storage, initialisers, `@` bindings and function definitions.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interpreter/compiler_internal.h"
+#include "interpreter/lexer.h"
+#include "interpreter/preprocessor.h"
+#include "interpreter/script_builtin_registry.h"
+#include "interpreter/script_driver.h"
+#include "interpreter/script_memory.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm_handles.h"
+#include "interpreter/vm_opcodes.h"
+
+namespace {
+
+struct specifiers_t {
+    type_node_t* type;   // owned
+    int storage;
+};
+
+bool is_specifier_token(int token) {
+    switch (token) {
+    case token_auto: case token_static: case token_register: case token_typedef: case token_extern:
+    case token_char: case token_int: case token_float: case token_double: case token_void:
+    case token_short: case token_long: case token_signed: case token_unsigned: case token_const:
+    case token_volatile: case token_enum: case token_struct: case token_union: case token_typedef_name:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t round_up(uint32_t offset, uint32_t alignment) {
+    return alignment ? (offset + alignment - 1) & ~(alignment - 1) : offset;
+}
+
+int parse_constant_int(const char* message, bool* ok) {
+    operand_t o;
+    clear_operand(&o);
+    parse_conditional(&o);
+    int code = code_of(o.type);
+    int value = 0;
+    *ok = o.kind == operand_constant && !o.code.count && is_integer_code(code);
+    if (*ok)
+        value = o.value.ival;
+    else
+        script_error("%s", message);
+    release_operand(&o);
+    return value;
+}
+
+type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract);
+int parse_specifiers(int first, specifiers_t* out);
+
+void parse_enum_body() {
+    int value = 0;
+    for (;;) {
+        int token = next_code();
+        if (token == '}')
+            return;
+        if (token != token_identifier) {
+            script_error("Expected identifier in enumeration");
+            give_back();
+            return;
+        }
+        symbol_t* s = current_token()->symbol;
+        if (code_of(s->type) != type_code_undeclared && s->level == compiler.level) {
+            script_error(" Redeclaration of parameter `%s'\n", s->name);
+        } else if (code_of(s->type) != type_code_undeclared) {
+            s = insert_symbol(namespace_ordinary, s->name, type_code_int);
+        }
+        if (!s)
+            return;
+        if (next_code() == token_assign) {
+            bool ok;
+            value = parse_constant_int("Assignment must be constant", &ok);
+        } else {
+            give_back();
+        }
+        set_symbol_type(s, wrap_type(type_code_int, nullptr));
+        if (s->type)
+            s->type->qualifiers |= qualifier_constant_value;
+        s->storage_class = storage_enum_constant;
+        s->level = uint8_t(compiler.level);
+        s->value = int_value(value);
+        order_symbol_by_level(s);
+        value++;
+        token = next_code();
+        if (token == '}')
+            return;
+        if (token != ',') {
+            script_error("Enumeration declaration error");
+            give_back();
+            return;
+        }
+    }
+}
+
+type_node_t* parse_enum() {
+    set_current_namespace(namespace_tags);
+    int token = next_code();
+    set_current_namespace(namespace_ordinary);
+    if (token == token_identifier || token == token_typedef_name)
+        token = next_code();
+    if (token == '{')
+        parse_enum_body();
+    else
+        give_back();
+    return wrap_type(type_code_int, nullptr);
+}
+
+void add_member(struct_info_t* info, type_node_t* type, const char* name, bool is_union) {
+    uint32_t n = info->member_count;
+    // Each array keeps its old block when it cannot grow.
+    void* types = tracked_realloc(__FILE__, __LINE__, info->member_types, sizeof(type_node_t*) * (n + 1));
+    if (types)
+        info->member_types = static_cast<type_node_t**>(types);
+    void* names = tracked_realloc(__FILE__, __LINE__, info->member_names, sizeof(char*) * (n + 1));
+    if (names)
+        info->member_names = static_cast<char**>(names);
+    void* offsets = tracked_realloc(__FILE__, __LINE__, info->member_offsets, sizeof(uint32_t) * (n + 1));
+    if (offsets)
+        info->member_offsets = static_cast<uint32_t*>(offsets);
+    char* copied = copy_text(name);
+    if (!types || !names || !offsets || !copied) {
+        script_error("Out of memory");
+        free_type_chain(type);
+        tracked_free(__FILE__, __LINE__, copied);
+        return;
+    }
+    uint32_t size = type_size(type), alignment = type_align(type);
+    uint32_t offset = is_union ? 0 : round_up(info->size, alignment);
+    info->member_types[n] = type;
+    info->member_names[n] = copied;
+    info->member_offsets[n] = offset;
+    info->member_count = n + 1;
+    if (alignment > info->alignment)
+        info->alignment = alignment;
+    if (is_union)
+        info->size = size > info->size ? size : info->size;
+    else
+        info->size = offset + size;
+}
+
+void parse_struct_body(struct_info_t* info, bool is_union) {
+    for (;;) {
+        int token = next_code();
+        if (token == '}')
+            break;
+        specifiers_t spec = {};
+        if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+            script_error("Struct/Union list declaration error");
+            while (token != '}' && token != token_end)
+                token = next_code();
+            break;
+        }
+        for (;;) {
+            symbol_t* name = nullptr;
+            type_node_t* type = parse_declarator(copy_type_chain(spec.type), &name, 0);
+            // The name's symbol may go with a scope closed further on.
+            std::string member = name ? name->name : "";
+            if (next_code() == ':') {
+                script_error("Bit fields not supported");
+                bool ok;
+                parse_constant_int("Constant int expression needed", &ok);
+            } else {
+                give_back();
+            }
+            const char* text = member.c_str();
+            for (uint32_t i = 0; i < info->member_count; ++i)
+                if (strcmp(info->member_names[i], text) == 0)
+                    script_error("Duplication of identifier in struct/union");
+            if (!type_size(type))
+                script_error("Incomplete data type for struct/union member %s", text);
+            add_member(info, type, text, is_union);
+            token = next_code();
+            if (token == ',')
+                continue;
+            if (token != ';') {
+                script_error("Struct/Union member declaration error");
+                give_back();
+            }
+            break;
+        }
+        free_type_chain(spec.type);
+    }
+    info->size = round_up(info->size, info->alignment);
+    info->complete = 1;
+}
+
+std::vector<const struct_info_t*> structures_being_read;
+
+type_node_t* parse_struct(int keyword) {
+    bool is_union = keyword == token_union;
+    int code = is_union ? type_code_union : type_code_struct;
+    set_current_namespace(namespace_tags);
+    int token = next_code();
+    set_current_namespace(namespace_ordinary);
+    symbol_t* tag = nullptr;
+    if (token == token_identifier || token == token_typedef_name) {
+        tag = current_token()->symbol;
+        token = next_code();
+    }
+    if (tag && token != '{' && code_of(tag->type) == code)
+        return (give_back(), copy_type_chain(tag->type));
+    type_node_t* type = wrap_type(code, nullptr);
+    struct_info_t* info = static_cast<struct_info_t*>(tracked_calloc(__FILE__, __LINE__, 1, sizeof(struct_info_t)));
+    if (!type || !info) {
+        script_error("Out of memory");
+        tracked_free(__FILE__, __LINE__, info);
+        return type;
+    }
+    type->data = info;
+    if (tag && code_of(tag->type) == code && tag->level == compiler.level && token == '{') {
+        struct_info_t* existing = type_struct_info(tag->type);
+        bool reading = false;
+        for (const struct_info_t* open : structures_being_read)
+            reading = reading || open == existing;
+        if (existing && !existing->complete && !reading) {
+            // The body of a structure declared before: filled in place, so
+            // that what already points to it sees it complete.
+            free_type_chain(type);
+            structures_being_read.push_back(existing);
+            parse_struct_body(existing, is_union);
+            structures_being_read.pop_back();
+            return copy_type_chain(tag->type);
+        }
+        // A second body for a tag of this scope (perhaps inside its own
+        // first body, still being read): refused, and read as untagged.
+        script_error("Redefinition of struct/union %s", tag->name);
+        tag = nullptr;
+    }
+    if (tag) {
+        if (code_of(tag->type) != type_code_undeclared && tag->level != compiler.level)
+            tag = insert_symbol(namespace_tags, tag->name, code);
+        if (tag) {
+            set_symbol_type(tag, type);
+            tag->level = uint8_t(compiler.level);
+            order_symbol_by_level(tag);
+        }
+    }
+    if (token == '{' && info) {
+        structures_being_read.push_back(info);
+        parse_struct_body(info, is_union);
+        structures_being_read.pop_back();
+    } else {
+        give_back();
+    }
+    if (tag)
+        return copy_type_chain(type);
+    // An untagged structure: the declarations own it through their copies;
+    // a hidden tag keeps it for the scope.
+    symbol_t* hidden = make_temporary(code, compiler.level);
+    if (hidden) {
+        hidden->name_space = namespace_tags;
+        set_symbol_type(hidden, type);
+        hidden->temporary = 0;
+        return copy_type_chain(type);
+    }
+    return type;
+}
+
+struct slots_t {
+    int base, size, sign, is_const, storage;
+};
+
+int parse_specifiers(int token, specifiers_t* out) {
+    slots_t slots = {};
+    type_node_t* base = nullptr;
+    int longs = 0;
+    bool any = false;
+    for (;; token = next_code()) {
+        int* slot = nullptr;
+        int value = token;
+        switch (token) {
+        case token_auto: value = storage_auto; slot = &slots.storage; break;
+        case token_static: value = storage_static; slot = &slots.storage; break;
+        case token_register: value = storage_register; slot = &slots.storage; break;
+        case token_typedef: value = storage_typedef; slot = &slots.storage; break;
+        case token_extern:
+            script_error("The 'extern' modifier it's not allowed.\n   Try define your variable in the 'Global Code' editor\n   or in the 'Variables' panel, without 'extern' modifier.");
+            value = storage_extern;
+            slot = &slots.storage;
+            break;
+        case token_char: case token_int: case token_float: case token_double: case token_void:
+            slot = &slots.base;
+            break;
+        case token_enum: case token_struct: case token_union:
+            if (slots.base) {
+                slot = &slots.base;
+                break;
+            }
+            slots.base = token;
+            base = token == token_enum ? parse_enum() : parse_struct(token);
+            any = true;
+            continue;
+        case token_typedef_name:
+            if (slots.base || slots.size || slots.sign) {
+                give_back();
+                goto done;
+            }
+            slots.base = token;
+            base = copy_type_chain(current_token()->symbol->type);
+            any = true;
+            continue;
+        case token_short: slot = &slots.size; break;
+        case token_long:
+            if (slots.size == token_long && longs == 1) {
+                longs = 2;
+                continue;
+            }
+            longs = 1;
+            slot = &slots.size;
+            break;
+        case token_signed: case token_unsigned: slot = &slots.sign; break;
+        case token_const: slots.is_const = 1; any = true; continue;
+        case token_volatile: any = true; continue;
+        default:
+            give_back();
+            goto done;
+        }
+        if (*slot)
+            script_error("invalid specification");
+        *slot = value;
+        any = true;
+    }
+done:
+    if (!any)
+        return 0;
+    int code = type_code_int;
+    bool bad = false;
+    if (slots.base == token_char)
+        code = slots.sign == token_unsigned ? type_code_uchar : type_code_char;
+    else if (slots.base == token_float)
+        code = type_code_float;
+    else if (slots.base == token_double)
+        code = type_code_double;
+    else if (slots.base == token_void)
+        code = type_code_void;
+    else if (slots.size == token_short)
+        code = slots.sign == token_unsigned ? type_code_ushort : type_code_short;
+    else if (slots.size == token_long)
+        code = slots.sign == token_unsigned ? type_code_ulong : type_code_long;
+    else if (slots.sign == token_unsigned)
+        code = type_code_uint;
+    if (slots.size == token_short && slots.base && slots.base != token_int) bad = true;
+    if (slots.size == token_long && slots.base && slots.base != token_int && slots.base != token_double) bad = true;
+    if (slots.size == token_long && slots.base == token_double) code = type_code_double;
+    if (slots.sign && slots.base && slots.base != token_int && slots.base != token_char) bad = true;
+    if (bad)
+        script_error("invalid type specification");
+    if (!base)
+        base = wrap_type(code, nullptr);
+    if (slots.is_const && base)
+        base->qualifiers |= qualifier_read_only;
+    out->type = base;
+    out->storage = slots.storage;
+    if (compiler.level == 1 && (slots.storage == storage_auto || slots.storage == storage_register))
+        script_error("Illegal storage class usage");
+    return 1;
+}
+
+void free_function_info(type_node_t* node) {
+    func_info_t* info = static_cast<func_info_t*>(node->data);
+    if (!info)
+        return;
+    for (int i = 0; i < info->param_count; ++i)
+        free_type_chain(info->params[i]);
+    tracked_free(__FILE__, __LINE__, info->params);
+    for (int i = 0; i < info->literal_count; ++i)
+        tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
+    tracked_free(__FILE__, __LINE__, info->literals);
+    if (info->handle && !info->builtin)
+        release_handle(info->handle);
+    tracked_free(__FILE__, __LINE__, info);
+    node->data = nullptr;
+}
+
+int same_function_type(const type_node_t* a, const type_node_t* b) {
+    const func_info_t* x = static_cast<const func_info_t*>(a->data);
+    const func_info_t* y = static_cast<const func_info_t*>(b->data);
+    if (!x || !y)
+        return 0;
+    if (x == y)
+        return 1;
+    if (!types_compatible(a->next, b->next))
+        return 0;
+    if (x->varargs && x->param_count == 0)
+        return 1;
+    if (y->varargs && y->param_count == 0)
+        return 1;
+    if (x->param_count != y->param_count || x->varargs != y->varargs)
+        return 0;
+    for (int i = 0; i < x->param_count; ++i)
+        if (!types_compatible(x->params[i], y->params[i]))
+            return 0;
+    return 1;
+}
+
+// "int , * char , ..." : each parameter's chain, then the varargs marker.
+void function_parameters_text(const type_node_t* node, char* out, size_t size) {
+    const func_info_t* info = function_info(node);
+    std::string text;
+    for (int i = 0; info && i < info->param_count; ++i) {
+        char one[160];
+        if (i)
+            text += ", ";
+        text += type_chain_text(info->params[i], one, sizeof one);
+    }
+    if (info && info->varargs)
+        text += info->param_count ? ", ..." : "...";
+    snprintf(out, size, "%s", text.c_str());
+}
+
+// Parameter names of the function being declared, in order, for a
+// definition that may follow.
+std::vector<symbol_t*> last_parameter_names;
+
+func_info_t* parse_parameters() {
+    func_info_t* info = static_cast<func_info_t*>(tracked_calloc(__FILE__, __LINE__, 1, sizeof(func_info_t)));
+    last_parameter_names.clear();
+    if (!info) {
+        script_error("Out of memory");
+        return nullptr;
+    }
+    int token = next_code();
+    if (token == ')') {
+        info->varargs = 1;  // "()" takes any arguments
+        return info;
+    }
+    std::vector<type_node_t*> params;
+    std::vector<symbol_t*> names;  // a parameter's own list may nest
+    for (bool first = true;; first = false) {
+        if (token == '.') {
+            if (next_code() != '.' || next_code() != '.')
+                script_error("Expected ...");
+            info->varargs = 1;
+            token = next_code();
+            break;
+        }
+        specifiers_t spec = {};
+        if (token == token_identifier) {
+            if (first)
+                script_error("Unknown type '%s': possible old C type declaration", current_token()->symbol->name);
+            else
+                script_error("Unknown type '%s'", current_token()->symbol->name);
+            while (token != ')' && token != token_end)
+                token = next_code();
+            break;
+        }
+        if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+            script_error(first ? "Syntax error" : "Parameter declaration error");
+            while (token != ')' && token != token_end)
+                token = next_code();
+            break;
+        }
+        if (spec.storage && spec.storage != storage_register)
+            script_error("Illegal storage class for parameter");
+        symbol_t* name = nullptr;
+        type_node_t* type = parse_declarator(spec.type, &name, 1);
+        // Arrays and functions are passed as pointers.
+        if (code_of(type) == type_code_array)
+            set_type_code(type_code_pointer, type);
+        else if (is_function_code(code_of(type)))
+            type = wrap_type(type_code_pointer, type);
+        bool lone_void = first && code_of(type) == type_code_void && !name;
+        token = next_code();
+        if (lone_void && token == ')') {
+            free_type_chain(type);
+            break;
+        }
+        params.push_back(type);
+        names.push_back(name);
+        if (token != ',')
+            break;
+        token = next_code();
+    }
+    if (token != ')') {
+        script_error("Syntax error");
+        give_back();
+    }
+    last_parameter_names = names;
+    info->param_count = int(params.size());
+    if (!params.empty()) {
+        info->params = static_cast<type_node_t**>(tracked_malloc(__FILE__, __LINE__, sizeof(type_node_t*) * params.size()));
+        if (info->params) {
+            for (size_t i = 0; i < params.size(); ++i)
+                info->params[i] = params[i];
+        } else {
+            script_error("Out of memory");
+            for (type_node_t* param : params)
+                free_type_chain(param);
+            info->param_count = 0;
+        }
+    }
+    return info;
+}
+
+// Suffixes of a direct declarator: array sizes and parameter lists.
+type_node_t* parse_suffixes(type_node_t* base, int abstract) {
+    int token = next_code();
+    if (token == '[') {
+        long count = 0;
+        if (next_code() != ']') {
+            give_back();
+            operand_t o;
+            clear_operand(&o);
+            parse_conditional(&o);
+            int code = code_of(o.type);
+            if (o.kind == operand_constant && !o.code.count && is_integer_code(code))
+                count = long(o.value.ival);
+            else if (!abstract)
+                script_error("Constant int expression needed");
+            release_operand(&o);
+            expect(']', "]");
+        }
+        type_node_t* element = parse_suffixes(base, abstract);
+        type_node_t* array = wrap_type(type_code_array, element);
+        if (array)
+            set_type_array_count(array, count);
+        else
+            script_error("Out of memory");
+        return array;
+    }
+    if (token == '(') {
+        func_info_t* info = parse_parameters();
+        std::vector<symbol_t*> names = last_parameter_names;
+        type_node_t* result = parse_suffixes(base, abstract);
+        type_node_t* function = wrap_type(type_code_declared_function, result);
+        if (!function) {
+            script_error("Out of memory");
+            type_node_t holder = {};
+            holder.data = info;
+            free_function_info(&holder);
+            return nullptr;
+        }
+        function->data = info;
+        last_parameter_names = names;
+        return function;
+    }
+    give_back();
+    return base;
+}
+
+type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) {
+    int token = next_code();
+    while (token == '*') {
+        base = wrap_type(type_code_pointer, base);
+        for (token = next_code();; token = next_code()) {
+            if (token == token_const)
+                base->qualifiers |= qualifier_read_only;
+            else if (token == token_safe)
+                base->qualifiers &= uint8_t(~qualifier_unsafe);
+            else if (token == token_unsafe)
+                base->qualifiers |= qualifier_unsafe;
+            else if (token != token_volatile)
+                break;
+        }
+    }
+    type_node_t* inner = nullptr;
+    bool nested = false;
+    if (token == '(') {
+        int next = next_code();
+        give_back();
+        if (next == '*' || next == '(' || (next == token_identifier && !abstract)) {
+            nested = true;
+            // The inner declarator applies to what the suffixes make of the
+            // base: build it on an empty chain and append later.
+            inner = parse_declarator(nullptr, name, abstract);
+            expect(')', ")");
+        } else {
+            give_back();
+        }
+    } else if (token == token_identifier || token == token_typedef_name) {
+        if (abstract == 2)
+            script_error("extraneous identifier `%s'", current_token()->symbol->name);
+        *name = current_token()->symbol;
+    } else {
+        give_back();
+    }
+    (void)nested;
+    type_node_t* outer = parse_suffixes(base, abstract);
+    return inner ? append_type(inner, outer) : outer;
+}
+
+// Storage ----------------------------------------------------------------
+
+void write_scalar(unsigned char* image, const type_node_t* type, operand_t* value) {
+    cast_operand(value, type, 0);
+    if (value->kind != operand_constant || value->code.count) {
+        script_error("Expected constant expression as an initialiser");
+        return;
+    }
+    uint32_t word = value->value.uival;
+    switch (code_of(type)) {
+    case type_code_char: case type_code_uchar: image[0] = uint8_t(word); break;
+    case type_code_short: case type_code_ushort: memcpy(image, &word, 2); break;
+    case type_code_float: {
+        float f = narrow_to_float(value->value.dval);
+        memcpy(image, &f, 4);
+        break;
+    }
+    case type_code_double: memcpy(image, &value->value.dval, 8); break;
+    case type_code_pointer:
+        if (is_unsafe_pointer(type))
+            memcpy(image, &value->value.p.p, 4);
+        else
+            memcpy(image, &value->value.p, 12);
+        break;
+    default:
+        if (is_integer_code(code_of(type)))
+            memcpy(image, &word, 4);
+        else
+            script_error("Unknown initialiserXXX");
+    }
+}
+
+void ensure_size(std::vector<unsigned char>& image, size_t size) {
+    if (image.size() < size)
+        image.resize(size, 0);
+}
+
+// Reads an initialiser for an object of `type` at `offset` of the image.
+// `flat`: inside braces, where a nested aggregate may take a flat run.
+void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat);
+
+void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced) {
+    uint32_t element_size = type_size(type->next);
+    if (!element_size) {
+        script_error("Ilegal array domain in initialisation");
+        return;
+    }
+    long count = type_array_count(type);
+    bool grows = count == 0;
+    long index = 0;
+    for (;;) {
+        int token = next_code();
+        if (braced && token == '}')
+            break;
+        give_back();
+        if (!grows && index >= count) {
+            if (!braced)
+                return;
+            script_error("Too many initialisers");
+            while (token != '}' && token != token_end)
+                token = next_code();
+            return;
+        }
+        ensure_size(image, offset + size_t(index + 1) * element_size);
+        parse_initialiser(image, type->next, offset + size_t(index) * element_size, true);
+        index++;
+        token = next_code();
+        if (token == ',') {
+            if (!braced && !grows && index >= count)
+                return;
+            continue;
+        }
+        if (braced && token != '}') {
+            script_error("Init decl list error");
+            give_back();
+        } else if (!braced) {
+            give_back();
+        }
+        break;
+    }
+    if (grows)
+        set_type_array_count(type, index);
+}
+
+void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced) {
+    struct_info_t* info = type_struct_info(type);
+    uint32_t limit = info ? info->member_count : 0;
+    if (code_of(type) == type_code_union && limit > 1)
+        limit = 1;
+    for (uint32_t i = 0;; ++i) {
+        int token = next_code();
+        if (braced && token == '}')
+            return;
+        give_back();
+        if (i >= limit) {
+            if (!braced)
+                return;
+            script_error("Too many initialisers");
+            while (token != '}' && token != token_end)
+                token = next_code();
+            return;
+        }
+        parse_initialiser(image, info->member_types[i], offset + info->member_offsets[i], true);
+        token = next_code();
+        if (token == ',') {
+            if (!braced && i + 1 >= limit)
+                return;
+            continue;
+        }
+        if (braced && token != '}') {
+            script_error("Init decl list error");
+            give_back();
+        } else if (!braced) {
+            give_back();
+        }
+        return;
+    }
+}
+
+void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat) {
+    int code = code_of(type);
+    int token = next_code();
+    if (code == type_code_array) {
+        int element = code_of(type->next);
+        if (token == token_string && (element == type_code_char || element == type_code_uchar)) {
+            const token_t* t = current_token();
+            uint32_t length = t->value.p.ep - t->value.p.sp - 1;
+            const char* text = static_cast<const char*>(script_translate(t->value.p.sp, length + 1));
+            long count = type_array_count(type);
+            if (count == 0) {
+                count = long(length) + 1;
+                set_type_array_count(type, count);
+            } else if (long(length) >= count) {
+                script_warning("Array of chars is too long");
+            }
+            size_t copied = size_t(long(length) + 1 < count ? long(length) + 1 : count);
+            ensure_size(image, offset + size_t(count));
+            if (text)
+                memcpy(image.data() + offset, text, copied);
+            drop_string_literal(t->value);
+            return;
+        }
+        if (token == '{') {
+            parse_array_elements(image, type, offset, true);
+            return;
+        }
+        give_back();
+        if (!flat) {
+            script_error("missing { in initialisation of an array");
+            return;
+        }
+        parse_array_elements(image, type, offset, false);
+        return;
+    }
+    if (is_aggregate_code(code)) {
+        if (token == '{') {
+            parse_struct_members(image, type, offset, true);
+            return;
+        }
+        give_back();
+        parse_struct_members(image, type, offset, false);
+        return;
+    }
+    bool braced = token == '{';
+    if (!braced)
+        give_back();
+    operand_t value;
+    clear_operand(&value);
+    parse_assignment(&value);
+    ensure_size(image, offset + type_size(type));
+    write_scalar(image.data() + offset, type, &value);
+    release_operand(&value);
+    if (braced)
+        expect('}', "}");
+}
+
+// A block of script memory holding a copy of the image (zero-filled to size).
+uint32_t make_storage(const std::vector<unsigned char>& image, uint32_t size) {
+    void* block = tracked_script_malloc_exempt(__FILE__, __LINE__, size ? size : 1);
+    if (!block) {
+        script_error("Out of memory");
+        return 0;
+    }
+    memset(block, 0, size ? size : 1);
+    if (!image.empty())
+        memcpy(block, image.data(), image.size() < size ? image.size() : size);
+    return script_address_of(block);
+}
+
+void store_variable_code(code_t* out, symbol_t* s, operand_t* value) {
+    operand_t target;
+    clear_operand(&target);
+    target.kind = operand_variable;
+    target.symbol = s;
+    target.type = copy_type_chain(s->type);
+    if (target.type)
+        target.type->qualifiers &= uint8_t(~qualifier_read_only);  // the initialisation itself
+    emit_assign(&target, value, token_assign);
+    join_code(out, &target.code);
+    target.code = code_t{};
+    release_operand(&target);
+}
+
+// Declares the symbol for a declarator: a fresh one when the name is known
+// at another level or namespace; reuse when undeclared.
+symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool* existing) {
+    *existing = false;
+    int code = code_of(s->type);
+    // A function declared inside a block belongs to the block, like the
+    // types its prototype may name, which go with the block.
+    int level = compiler.level;
+    if (code != type_code_undeclared) {
+        if (s->level == level && s->name_space == namespace_ordinary) {
+            if (is_function_code(code) && is_function_code(code_of(type)) && types_compatible(s->type, type)) {
+                *existing = true;
+                return s;
+            }
+            if (!is_function_code(code) && types_compatible(s->type, type) && level == 1 &&
+                !(s->storage_class & storage_typedef)) {
+                *existing = true;
+                return s;
+            }
+            script_error(" Redeclaration of parameter `%s'\n", s->name);
+            return nullptr;
+        }
+        s = insert_symbol(namespace_ordinary, s->name, type_code_int);
+        if (!s)
+            return nullptr;
+    }
+    set_symbol_type(s, type);
+    s->storage_class = uint8_t(storage);
+    s->level = uint8_t(level);
+    if (level == 1 && (storage & storage_static))
+        s->storage_class |= storage_private;
+    order_symbol_by_level(s);
+    return s;
+}
+
+void declare_local_storage(code_t* out, symbol_t* s) {
+    s->value.ival = compiler.local_cells++;
+    if (compiler.local_cells > compiler.max_local_cells)
+        compiler.max_local_cells = compiler.local_cells;
+    int code = code_of(s->type);
+    if (code == type_code_array || is_aggregate_code(code)) {
+        uint32_t size = type_size(s->type);
+        uint32_t offset = round_up(uint32_t(compiler.aggregate_size), type_align(s->type));
+        compiler.aggregate_size = int(offset + (size ? size : 1));
+        if (compiler.aggregate_size > compiler.max_aggregate_size)
+            compiler.max_aggregate_size = compiler.aggregate_size;
+        // The area's cell is known once the frame is complete (-1 until then).
+        emit(out, op_aggregate_pointer, -1, int(offset));
+        emit(out, op_store_var_pointer, s->value.ival, 1);
+    }
+}
+
+void declare_global_storage(symbol_t* s) {
+    if (s->value.ival < 0 && !assign_symbol_cell(s, 1))
+        return;
+    int code = code_of(s->type);
+    if (code == type_code_array || is_aggregate_code(code)) {
+        val_t* cell = symbol_global_cell(s);
+        if (cell->p.p)
+            return;
+        uint32_t size = type_size(s->type);
+        uint32_t address = make_storage({}, size);
+        *cell = pointer_value(address, address, address + size);
+    }
+}
+
+void initialise_object(code_t* out, symbol_t* s, bool local) {
+    int code = code_of(s->type);
+    bool aggregate = code == type_code_array || is_aggregate_code(code);
+    if (aggregate) {
+        std::vector<unsigned char> image;
+        bool unknown = code == type_code_array && type_array_count(s->type) == 0;
+        parse_initialiser(image, s->type, 0, false);
+        uint32_t size = type_size(s->type);
+        if (unknown && !local) {
+            // The size came from the initialiser: storage follows it.
+            val_t* cell = symbol_global_cell(s);
+            uint32_t address = make_storage(image, size);
+            *cell = pointer_value(address, address, address + size);
+            return;
+        }
+        if (!local) {
+            val_t* cell = symbol_global_cell(s);
+            unsigned char* storage = static_cast<unsigned char*>(script_translate(cell->p.p, size));
+            if (storage && !image.empty())
+                memcpy(storage, image.data(), image.size() < size ? image.size() : size);
+            return;
+        }
+        if (!compiler.in_function) {
+            script_error("Initialisation not supported for non scalar local types");
+            return;
+        }
+        if (unknown)
+            return;  // placed by the caller once the size is known
+        uint32_t image_address = make_storage(image, size);
+        emit(out, op_load_var_pointer, s->value.ival, 1);
+        emit_value(out, op_copy_const_block, pointer_value(image_address, image_address, image_address + size), int(size));
+        return;
+    }
+    operand_t value;
+    clear_operand(&value);
+    parse_assignment(&value);
+    if (!local && (s->storage_class & storage_static)) {
+        val_t* cell = symbol_global_cell(s);
+        unsigned char image[16] = {};
+        write_scalar(image, s->type, &value);
+        memcpy(cell, image, 12);
+        release_operand(&value);
+        return;
+    }
+    if (!local && value.kind == operand_constant && !value.code.count) {
+        val_t* cell = symbol_global_cell(s);
+        unsigned char image[16] = {};
+        write_scalar(image, s->type, &value);
+        memcpy(cell, image, 12);
+        release_operand(&value);
+        return;
+    }
+    store_variable_code(out, s, &value);
+}
+
+// `name @ address`: the name designates the object at that script address.
+void bind_to_address(symbol_t* s) {
+    operand_t value;
+    clear_operand(&value);
+    parse_assignment(&value);
+    if (is_function_code(code_of(type_next(s->type)))) {
+        script_error("Cannot bind a function to an address");
+        release_operand(&value);
+        return;
+    }
+    if (value.kind != operand_constant || value.code.count || !is_integer_code(code_of(value.type))) {
+        script_error("Expected constant expression as an initialiser");
+        release_operand(&value);
+        return;
+    }
+    uint32_t address = value.value.uival;
+    uint32_t size = type_size(type_next(s->type));
+    val_t* cell = symbol_global_cell(s);
+    *cell = pointer_value(address, address, address + size);
+    release_operand(&value);
+}
+
+void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*>& names);
+
+}  // namespace
+
+void drop_string_literal(val_t literal) {
+    void* block = literal.p.sp ? script_translate(literal.p.sp, 1) : nullptr;
+    if (block)
+        tracked_free(__FILE__, __LINE__, block);
+}
+
+val_t keep_string_literal(val_t literal) {
+    uint32_t length = literal.p.ep - literal.p.sp;
+    const char* text = static_cast<const char*>(script_translate(literal.p.sp, length ? length : 1));
+    if (!text)
+        return literal;
+    func_info_t* info = compiler.in_function && compiler.function ? function_info(compiler.function->type) : nullptr;
+    if (info) {
+        void* grown = tracked_realloc(__FILE__, __LINE__, info->literals,
+                                      sizeof(uint32_t) * size_t(info->literal_count + 1));
+        if (!grown) {
+            script_error("Out of memory");
+            return literal;
+        }
+        info->literals = static_cast<uint32_t*>(grown);
+        info->literals[info->literal_count++] = literal.p.sp;
+        return literal;
+    }
+    // The table holds texts up to their zero: one with a zero inside keeps
+    // its own block. A text that failed never runs: its literals go with
+    // its roll-back.
+    if (memchr(text, 0, length ? length - 1 : 0) || script_failed())
+        return literal;
+    char* interned = strings_intern(text);
+    uint32_t address = interned ? script_address_of(interned) : 0;
+    if (!address) {
+        script_error("Out of memory");
+        return literal;
+    }
+    drop_string_literal(literal);
+    return pointer_value(address, address, address + length);
+}
+
+val_t* symbol_global_cell(const symbol_t* s) {
+    static val_t scratch;
+    script_env_t* env = symbol_environment();
+    val_t* cells = env ? global_cells_of(env) : nullptr;
+    if (!cells || !s || s->value.ival < 0 || uint32_t(s->value.ival) >= env->cell_capacity) {
+        scratch = val_t{};
+        return &scratch;
+    }
+    return cells + s->value.ival;
+}
+
+int starts_declaration(int token) { return is_specifier_token(token); }
+
+int compile_type_name(type_node_t** type) {
+    int token = next_code();
+    specifiers_t spec = {};
+    if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+        give_back();
+        return 0;
+    }
+    symbol_t* name = nullptr;
+    *type = parse_declarator(spec.type, &name, 2);
+    return 1;
+}
+
+void install_declaration_hooks() {
+    set_function_info_release(free_function_info);
+    set_function_type_comparer(same_function_type);
+    set_function_parameters_text(function_parameters_text);
+}
+
+int compile_declaration(code_t* out) {
+    int token = next_code();
+    specifiers_t spec = {};
+    if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+        give_back();
+        return 0;
+    }
+    token = next_code();
+    if (token == ';') {
+        free_type_chain(spec.type);
+        return 1;
+    }
+    give_back();
+    for (;;) {
+        symbol_t* name = nullptr;
+        type_node_t* type = parse_declarator(copy_type_chain(spec.type), &name, 0);
+        std::vector<symbol_t*> parameter_names = last_parameter_names;
+        if (!name) {
+            script_error("Init decl list error");
+            free_type_chain(type);
+            break;
+        }
+        int code = code_of(type);
+        if (is_function_code(code) && (is_function_code(code_of(type->next)) || code_of(type->next) == type_code_array)) {
+            script_error("Illegal return type for %s", name->name);
+        }
+        token = next_code();
+        if (is_function_code(code) && token == '{') {
+            if (compiler.in_function || compiler.level != 1) {
+                // Only at file level (a block of top-level code included).
+                script_error("Illegal function definition in %s", compiler.function ? compiler.function->name : "block");
+                free_type_chain(type);
+                break;
+            }
+            give_back();
+            bool existing;
+            type_node_t* kept = type;
+            symbol_t* s = declare_symbol(name, kept, storage_static & spec.storage, &existing);
+            if (!s) {
+                free_type_chain(kept);
+                free_type_chain(spec.type);
+                return 1;
+            }
+            if (existing) {
+                // The definition's parameter record replaces the prototype's;
+                // calls compiled against the prototype keep its handle.
+                func_info_t* old_info = function_info(s->type);
+                func_info_t* new_info = function_info(kept);
+                if (old_info && new_info && !old_info->builtin) {
+                    new_info->handle = old_info->handle;
+                    old_info->handle = 0;
+                }
+                set_symbol_type(s, kept);
+            }
+            define_function(s, s->type, parameter_names);
+            free_type_chain(spec.type);
+            return 1;
+        }
+        bool is_typedef = spec.storage & storage_typedef;
+        bool existing = false;
+        bool binding = token == '@';
+        if (binding && !is_typedef)
+            type = wrap_type(type_code_reference, type);
+        type_node_t* owned = type;
+        symbol_t* s = declare_symbol(name, owned, spec.storage, &existing);
+        if (!s) {
+            free_type_chain(owned);
+        } else if (existing) {
+            free_type_chain(owned);
+        } else if (is_typedef) {
+            s->storage_class = storage_typedef;
+        } else if (is_function_code(code) && find_script_builtin(s->name) && function_info(s->type)) {
+            // A prototype of a host builtin gives the builtin its type; the
+            // name stays an ordinary symbol of this text (it goes with a
+            // roll-back), calling the builtin's handle.
+            function_info(s->type)->builtin = 1;
+            function_info(s->type)->handle = find_script_builtin(s->name);
+        } else if (is_function_code(code)) {
+            if (s->value.ival < 0)
+                assign_symbol_cell(s, 1);
+        } else if (binding || compiler.level == 1 || (spec.storage & storage_static)) {
+            declare_global_storage(s);
+        } else if (!(code == type_code_array && type_array_count(s->type) == 0 && token == token_assign)) {
+            declare_local_storage(out, s);
+        }
+        if (s && code == type_code_array && type_array_count(s->type) == 0 && token != token_assign && !is_typedef && !binding && code == type_code_array && !existing)
+            script_error("Ilegal size specified for %s", s->name);
+        if (token == '@' && s) {
+            bind_to_address(s);
+            token = next_code();
+        } else if (token == token_assign && s && is_function_code(code_of(s->type))) {
+            script_error("Illegal initialization of function %s", s->name);
+            while ((token = next_code()) != ';' && token != ',' && token != token_end) {
+            }
+        } else if (token == token_assign && s && !is_typedef) {
+            bool local = is_local_symbol(s) == 1;
+            bool unknown = code_of(s->type) == type_code_array && type_array_count(s->type) == 0;
+            initialise_object(out, s, local);
+            if (local && unknown) {
+                declare_local_storage(out, s);
+            }
+            token = next_code();
+        }
+        if (token == ',')
+            continue;
+        if (token != ';') {
+            script_error("Declaration error");
+            give_back();
+            while ((token = next_code()) != ';' && token != token_end && token != '}') {
+            }
+            if (token == '}')
+                give_back();
+        }
+        break;
+    }
+    free_type_chain(spec.type);
+    return 1;
+}
+
+namespace {
+
+// A structure argument arrives as the caller's address; the function works
+// on its own copy in its aggregate area.
+void copy_structure_parameter(code_t* out, symbol_t* p) {
+    uint32_t size = type_size(p->type);
+    int cell = compiler.local_cells++;
+    if (compiler.local_cells > compiler.max_local_cells)
+        compiler.max_local_cells = compiler.local_cells;
+    uint32_t offset = round_up(uint32_t(compiler.aggregate_size), type_align(p->type));
+    compiler.aggregate_size = int(offset + size);
+    if (compiler.aggregate_size > compiler.max_aggregate_size)
+        compiler.max_aggregate_size = compiler.aggregate_size;
+    emit(out, op_aggregate_pointer, -1, int(offset));
+    emit(out, op_store_var_pointer, cell, 1);
+    emit(out, op_bump, 1);
+    emit(out, op_load_var_pointer, p->value.ival, 1);
+    emit(out, op_copy_struct, int32_t(size));
+    emit(out, op_store_var_pointer, p->value.ival, 1);
+}
+
+void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*>& names) {
+    func_info_t* info = function_info(type);
+    if (s->value.ival < 0 && !assign_symbol_cell(s, 1))
+        return;
+    if (s->has_body)
+        script_warning("Function Re-definition of %s", s->name);
+    set_type_code(type_code_function, type);
+    compiler_state_t saved = compiler;
+    compiler.level = 2;
+    compiler.in_function = 1;
+    compiler.function = s;
+    compiler.local_cells = 0;
+    compiler.max_local_cells = 0;
+    compiler.aggregate_size = 0;
+    compiler.max_aggregate_size = 0;
+    compiler.loop_depth = 0;
+    compiler.switch_depth = 0;
+    int count = info ? info->param_count : 0;
+    // A function returning a structure gets the caller's result area as a
+    // hidden first argument.
+    int shift = is_aggregate_code(code_of(type_next(type))) ? 2 : 1;
+    code_t prologue = {};
+    for (int i = 0; i < count; ++i) {
+        symbol_t* name = i < int(names.size()) ? names[size_t(i)] : nullptr;
+        if (!name) {
+            script_error("Missing name for Paramater %d", i + 1);
+            continue;
+        }
+        symbol_t* p = name;
+        if (code_of(p->type) != type_code_undeclared)
+            p = insert_symbol(namespace_ordinary, name->name, type_code_int);
+        if (!p)
+            continue;
+        set_symbol_type(p, copy_type_chain(info->params[i]));
+        p->storage_class = 0;
+        p->level = 2;
+        p->value.ival = -(i + shift);  // arguments lie just below the frame
+        order_symbol_by_level(p);
+        if (is_aggregate_code(code_of(p->type)))
+            copy_structure_parameter(&prologue, p);
+    }
+    code_t body = prologue;
+    compile_function_body(s, &body);
+    remove_symbols_of_level(2);
+    compiler = saved;
+}
+
+}  // namespace

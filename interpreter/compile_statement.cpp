@@ -1,0 +1,684 @@
+// The statement parser: top-level items, compound statements, selection,
+// loops, jumps, labels, the frame around each outermost statement and
+// function body, and the post-pass over function bodies.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interpreter/compiler_internal.h"
+#include "interpreter/lexer.h"
+#include "interpreter/preprocessor.h"
+#include "interpreter/script_compiler.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm_handles.h"
+#include "interpreter/vm_opcodes.h"
+
+compiler_state_t compiler = {1, 0, nullptr, 0, 0, 0, 0, 0, 0};
+
+namespace {
+
+const int32_t jump_placeholder = 2147483647;
+
+struct jump_list_t {
+    std::vector<uint32_t> breaks;
+    std::vector<uint32_t> continues;
+};
+
+struct switch_state_t {
+    uint32_t jump;                                  // position of the 404
+    std::vector<std::pair<int32_t, uint32_t>> cases;  // value, position
+    int64_t default_position;                       // -1 none
+};
+
+struct label_use_t {
+    std::string name;
+    uint32_t position;
+    int line;
+};
+
+std::vector<jump_list_t> loops;          // innermost last (loops and switches)
+std::vector<bool> loop_is_switch;
+std::vector<switch_state_t> switches;
+std::vector<label_use_t> labels, gotos;
+
+// A position past the block comes from an emission that failed (the text
+// has failed already).
+void patch(code_t* code, uint32_t position, uint32_t target) {
+    if (!code->instructions || position >= code->count)
+        return;
+    code->instructions[position].operand.ival = int32_t(target) - int32_t(position);
+}
+
+uint32_t emit_jump(code_t* out, unsigned opcode) {
+    emit(out, opcode, jump_placeholder);
+    return out->count - 1;
+}
+
+// Appends the operand's code (its value in the top cell) and releases it.
+void append_operand(code_t* out, operand_t* o) {
+    join_code(out, &o->code);
+    o->code = code_t{};
+    release_operand(o);
+}
+
+// A condition, with the jump that leaves on zero (or on non-zero).
+uint32_t parse_condition(code_t* out, int jump_if_true, bool in_for) {
+    operand_t o;
+    clear_operand(&o);
+    parse_expression(&o);
+    int code = code_of(o.type);
+    if (code == type_code_void && !in_for)
+        script_error("Void expression");
+    else if (!is_arith_code(code) && !is_pointer_code(code))
+        script_warning("Possible non relational operation");
+    if (code == type_code_array)
+        emit_operand(&o);
+    emit_condition_jump(&o, jump_if_true);
+    append_operand(out, &o);
+    return out->count - 1;
+}
+
+void complete(code_t* out, const std::vector<uint32_t>& jumps, uint32_t target) {
+    for (uint32_t position : jumps)
+        patch(out, position, target);
+}
+
+void parse_compound(code_t* out, bool raise_level);
+
+void parse_if(code_t* out) {
+    expect('(', "(");
+    uint32_t to_else = parse_condition(out, 0, false);
+    expect(')', ")");
+    parse_statement(out);
+    if (next_code() == token_else) {
+        uint32_t to_end = emit_jump(out, op_jump);
+        patch(out, to_else, out->count);
+        parse_statement(out);
+        patch(out, to_end, out->count);
+    } else {
+        give_back();
+        patch(out, to_else, out->count);
+    }
+}
+
+void begin_loop(bool is_switch) {
+    loops.push_back(jump_list_t{});
+    loop_is_switch.push_back(is_switch);
+}
+
+void end_loop(code_t* out, uint32_t continue_target, uint32_t break_target) {
+    complete(out, loops.back().continues, continue_target);
+    complete(out, loops.back().breaks, break_target);
+    loops.pop_back();
+    loop_is_switch.pop_back();
+}
+
+void parse_while(code_t* out) {
+    expect('(', "(");
+    // Rotated: the condition follows the body.
+    uint32_t to_condition = emit_jump(out, op_jump);
+    code_t condition = {};
+    uint32_t jump = parse_condition(&condition, 1, false);
+    expect(')', ")");
+    uint32_t body = out->count;
+    begin_loop(false);
+    parse_statement(out);
+    uint32_t condition_start = out->count;
+    patch(out, to_condition, condition_start);
+    join_code(out, &condition);
+    patch(out, condition_start + jump, body);
+    end_loop(out, condition_start, out->count);
+}
+
+void parse_do(code_t* out) {
+    uint32_t body = out->count;
+    begin_loop(false);
+    parse_statement(out);
+    if (next_code() != token_while) {
+        script_error("Missing while in do while statement");
+        give_back();
+        end_loop(out, out->count, out->count);
+        return;
+    }
+    expect('(', "(");
+    uint32_t condition_start = out->count;
+    uint32_t jump = parse_condition(out, 1, false);
+    expect(')', ")");
+    expect(';', " ;");
+    patch(out, jump, body);
+    end_loop(out, condition_start, out->count);
+}
+
+void parse_expression_into(code_t* out) {
+    operand_t o;
+    clear_operand(&o);
+    parse_expression(&o);
+    emit_operand(&o);
+    append_operand(out, &o);
+}
+
+void parse_for(code_t* out) {
+    expect('(', "(");
+    if (next_code() != ';') {
+        give_back();
+        parse_expression_into(out);
+        expect(';', " ;");
+    }
+    code_t condition = {};
+    bool has_condition = false;
+    uint32_t condition_jump = 0;
+    if (next_code() != ';') {
+        give_back();
+        condition_jump = parse_condition(&condition, 1, true);
+        has_condition = true;
+        expect(';', " ;");
+    }
+    code_t step = {};
+    if (next_code() != ')') {
+        give_back();
+        parse_expression_into(&step);
+        expect(')', ")");
+    }
+    uint32_t to_condition = emit_jump(out, op_jump);
+    uint32_t body = out->count;
+    begin_loop(false);
+    parse_statement(out);
+    uint32_t step_start = out->count;
+    join_code(out, &step);
+    uint32_t condition_start = out->count;
+    patch(out, to_condition, condition_start);
+    if (has_condition) {
+        join_code(out, &condition);
+        patch(out, condition_start + condition_jump, body);
+    } else {
+        uint32_t back = emit_jump(out, op_jump);
+        patch(out, back, body);
+    }
+    end_loop(out, step_start, out->count);
+}
+
+void free_switch_handle(uint32_t handle);
+
+void parse_switch(code_t* out) {
+    expect('(', "(");
+    operand_t o;
+    clear_operand(&o);
+    parse_expression(&o);
+    expect(')', ")");
+    int code = code_of(o.type);
+    if (code < type_code_char || code > type_code_ulong || code == type_code_float)
+        script_error("Switch expression not integral");
+    emit_operand(&o);
+    append_operand(out, &o);
+    switch_state_t state;
+    state.jump = emit_jump(out, op_switch_jump);
+    state.default_position = -1;
+    switches.push_back(state);
+    begin_loop(true);
+    parse_statement(out);
+    uint32_t end = out->count;
+    switch_state_t done = switches.back();
+    switches.pop_back();
+    end_loop(out, end, end);
+    // The table: default distance, then (value, distance) sorted by value.
+    std::sort(done.cases.begin(), done.cases.end());
+    switch_table_t* table = static_cast<switch_table_t*>(tracked_calloc(__FILE__, __LINE__, 1, sizeof(switch_table_t)));
+    uint32_t count = 1 + 2 * uint32_t(done.cases.size());
+    val_t* entries = static_cast<val_t*>(tracked_calloc(__FILE__, __LINE__, count, sizeof(val_t)));
+    uint32_t handle = 0;
+    if (table && entries) {
+        table->count = count;
+        table->entries = entries;
+        uint32_t default_target = done.default_position >= 0 ? uint32_t(done.default_position) : end;
+        entries[0].ival = int32_t(default_target) - int32_t(done.jump);
+        for (size_t i = 0; i < done.cases.size(); ++i) {
+            entries[1 + 2 * i].ival = done.cases[i].first;
+            entries[2 + 2 * i].ival = int32_t(done.cases[i].second) - int32_t(done.jump);
+        }
+        handle = register_switch_table(table);
+    }
+    if (!handle) {
+        tracked_free(__FILE__, __LINE__, entries);
+        tracked_free(__FILE__, __LINE__, table);
+        script_error("Out of memory");
+    }
+    if (out->instructions && done.jump < out->count)
+        out->instructions[done.jump].operand.uival = handle;
+    else
+        free_switch_handle(handle);
+}
+
+void free_switch_handle(uint32_t handle) {
+    switch_table_t* table = switch_table_of_handle(handle);
+    if (!table)
+        return;
+    release_handle(handle);
+    tracked_free(__FILE__, __LINE__, table->entries);
+    tracked_free(__FILE__, __LINE__, table);
+}
+
+void parse_case(code_t* out) {
+    operand_t o;
+    clear_operand(&o);
+    parse_conditional(&o);
+    expect(':', ":");
+    if (switches.empty()) {
+        script_error("Illegal label");
+    } else if (o.kind != operand_constant || o.code.count) {
+        script_error("Must be const_expr type");
+    } else if (code_of(o.type) < type_code_char || code_of(o.type) > type_code_uint) {
+        script_error("Must be integer type");
+    } else {
+        int32_t value = o.value.ival;
+        bool duplicate = false;
+        for (const auto& entry : switches.back().cases)
+            duplicate = duplicate || entry.first == value;
+        if (duplicate)
+            script_error("Duplicate case in switch");
+        else
+            switches.back().cases.push_back({value, out->count});
+    }
+    release_operand(&o);
+    parse_statement(out);
+}
+
+void parse_default(code_t* out) {
+    expect(':', ":");
+    if (switches.empty())
+        script_error("Illegal label");
+    else if (switches.back().default_position >= 0)
+        script_error("Duplicate default in switch");
+    else
+        switches.back().default_position = out->count;
+    parse_statement(out);
+}
+
+void parse_break_continue(code_t* out, bool is_break) {
+    expect(';', " ;");
+    // continue goes to the innermost loop, skipping switches.
+    for (size_t i = loops.size(); i-- > 0;) {
+        if (!is_break && loop_is_switch[i])
+            continue;
+        uint32_t jump = emit_jump(out, op_jump);
+        (is_break ? loops[i].breaks : loops[i].continues).push_back(jump);
+        return;
+    }
+    script_error(is_break ? "Misplaced break statement" : "Misplaced continue statement");
+}
+
+// Leaves the function: the value (if any) is in the top cell.
+void emit_function_exit(code_t* out) {
+    emit(out, op_free_aggregate_area, -1, 1);
+    emit(out, op_return);
+}
+
+void parse_return(code_t* out) {
+    if (!compiler.in_function) {
+        script_error("Misplaced return statement");
+    }
+    const type_node_t* result = compiler.function ? type_next(compiler.function->type) : nullptr;
+    int result_code = code_of(result);
+    if (next_code() == ';') {
+        if (compiler.in_function && result_code != type_code_void)
+            script_warning("missing return value");
+    } else {
+        give_back();
+        operand_t o;
+        clear_operand(&o);
+        parse_expression(&o);
+        expect(';', " ;");
+        if (compiler.in_function) {
+            if (result_code == type_code_void) {
+                if (code_of(o.type) != type_code_void)
+                    script_error("Illegal return type, expected void");
+            } else if (is_aggregate_code(result_code)) {
+                // Copied into the caller's result area (the hidden first
+                // argument), whose address is the value returned.
+                if (!types_compatible(o.type, result))
+                    script_error("Illegal return type");
+                emit_operand(&o);
+                code_t copy = {};
+                emit(&copy, op_load_var_pointer, -1, 1);
+                emit(&copy, op_bump, 1);
+                join_code(&copy, &o.code);
+                o.code = copy;
+                emit(&o.code, op_copy_struct, int32_t(type_size(result)));
+            } else {
+                cast_operand(&o, result, 0);
+            }
+        }
+        emit_operand(&o);
+        append_operand(out, &o);
+    }
+    if (compiler.in_function)
+        emit_function_exit(out);
+}
+
+void parse_goto(code_t* out) {
+    int token = next_code();
+    if (!compiler.in_function)
+        script_error("Misplaced goto statement");
+    if (token != token_identifier) {
+        script_error("expected goto label");
+        give_back();
+        return;
+    }
+    std::string name = current_token()->symbol->name;
+    expect(';', " ;");
+    uint32_t jump = emit_jump(out, op_jump);
+    gotos.push_back({name, jump, lexer_line()});
+}
+
+// Frees the value on top when an expression statement's result is a
+// structure copy nobody keeps: nothing to do, the cell is scratch.
+void parse_expression_statement(code_t* out) {
+    operand_t o;
+    clear_operand(&o);
+    parse_expression(&o);
+    if (o.kind == operand_function && next_code() == ';') {
+        give_back();
+        script_warning("Trying access a function without arguments. The function won't execute.\nTry use: function();");
+    } else if (o.kind == operand_function) {
+        give_back();
+    }
+    emit_operand(&o);
+    append_operand(out, &o);
+    expect(';', " ;");
+}
+
+void parse_compound(code_t* out, bool raise_level) {
+    int saved_cells = compiler.local_cells;
+    int saved_aggregate = compiler.aggregate_size;
+    if (raise_level)
+        compiler.level++;
+    while (compile_declaration(out)) {
+    }
+    for (;;) {
+        int token = next_code();
+        if (token == '}')
+            break;
+        if (token == token_end) {
+            script_error("Expected }");
+            break;
+        }
+        give_back();
+        parse_statement(out);
+    }
+    if (raise_level) {
+        remove_symbols_of_level(compiler.level);
+        compiler.level--;
+    }
+    compiler.local_cells = saved_cells;
+    compiler.aggregate_size = saved_aggregate;
+}
+
+// Successors of an instruction for the reachability walk.
+void successors(const code_t* code, uint32_t i, std::vector<uint32_t>& out) {
+    const instr_t& instruction = code->instructions[i];
+    unsigned opcode = instruction.opcode;
+    if (opcode == op_return || opcode == op_halt || opcode == op_long_jump)
+        return;
+    if (opcode == op_switch_jump) {
+        const switch_table_t* table = switch_table_of_handle(instruction.operand.uival);
+        if (table)
+            for (uint32_t k = 0; k < table->count; k += (k == 0 ? 1 : 2)) {
+                uint32_t index = k == 0 ? 0 : k + 1;
+                if (index < table->count)
+                    out.push_back(i + uint32_t(table->entries[index].ival));
+            }
+        return;
+    }
+    if (opcode >= op_jump && opcode <= op_jump_true_longlong) {
+        out.push_back(i + uint32_t(instruction.operand.ival));
+        if (opcode == op_jump)
+            return;
+    }
+    out.push_back(i + 1);
+}
+
+// Reachability and jump threading of a function body. Returns 1 when the
+// end of the body (position count) is reachable.
+int post_pass(code_t* code) {
+    std::vector<char> reached(code->count + 1, 0);
+    std::vector<uint32_t> work = {0};
+    std::vector<uint32_t> next;
+    while (!work.empty()) {
+        uint32_t i = work.back();
+        work.pop_back();
+        if (i > code->count || reached[i])
+            continue;
+        reached[i] = 1;
+        if (i == code->count)
+            continue;
+        next.clear();
+        successors(code, i, next);
+        for (uint32_t n : next)
+            work.push_back(n);
+    }
+    for (uint32_t i = 0; i < code->count; ++i) {
+        if (reached[i] || code->instructions[i].opcode == op_free_aggregate_area)
+            continue;
+        script_warning("Unreachable code at line %d", int(code->instructions[i].line));
+        while (i + 1 < code->count && !reached[i + 1])
+            ++i;
+    }
+    // A jump to an unconditional jump goes straight to its target.
+    for (uint32_t i = 0; i < code->count; ++i) {
+        instr_t& jump = code->instructions[i];
+        if (jump.opcode < op_jump || jump.opcode > op_jump_true_longlong)
+            continue;
+        int64_t target = int64_t(i) + jump.operand.ival;
+        if (target < 0 || target >= int64_t(code->count) || target == int64_t(i) ||
+            code->instructions[target].opcode != op_jump)
+            continue;
+        int64_t threaded = int64_t(jump.operand.ival) + code->instructions[target].operand.ival;
+        if (int64_t(i) + threaded >= 0 && int64_t(i) + threaded <= int64_t(code->count))
+            jump.operand.ival = int32_t(threaded);
+    }
+    return reached[code->count];
+}
+
+// Wraps a frame's code: reserve the cells (and the aggregate area in the
+// last one) before, release after; completes the area placeholders.
+void wrap_frame(code_t* body, code_t* framed, bool function) {
+    int cells = compiler.max_local_cells;
+    bool aggregate = compiler.max_aggregate_size > 0;
+    int area_cell = cells;
+    if (aggregate)
+        cells++;
+    for (uint32_t i = 0; i < body->count; ++i) {
+        instr_t& instruction = body->instructions[i];
+        if ((instruction.opcode == op_aggregate_pointer || instruction.opcode == op_free_aggregate_area) &&
+            instruction.operand.ival == -1) {
+            if (aggregate)
+                instruction.operand = int_value(area_cell);
+            else
+                instruction.opcode = op_bump, instruction.operand = int_value(0);
+        }
+    }
+    if (cells)
+        emit(framed, op_reserve_locals, cells);
+    if (aggregate) {
+        emit(framed, op_const_int, compiler.max_aggregate_size);
+        emit(framed, op_alloc_aggregate_area, area_cell, 1);
+    }
+    join_code(framed, body);
+    if (!function) {
+        if (aggregate)
+            emit(framed, op_free_aggregate_area, area_cell, 1);
+        if (cells)
+            emit(framed, op_release_locals, cells);
+    }
+}
+
+void resolve_gotos(code_t* body) {
+    for (const label_use_t& use : gotos) {
+        const label_use_t* label = nullptr;
+        for (const label_use_t& candidate : labels)
+            if (candidate.name == use.name)
+                label = &candidate;
+        if (!label)
+            script_error("Missing label `%s' defined at line %d", use.name.c_str(), use.line);
+        else
+            patch(body, use.position, label->position);
+    }
+    labels.clear();
+    gotos.clear();
+}
+
+}  // namespace
+
+int next_code() {
+    int token;
+    do {
+        token = next_token();
+    } while (token == token_line_comment);
+    return token;
+}
+
+void give_back() { retract_token(); }
+
+int expect(int code, const char* text) {
+    int token = next_code();
+    if (token == code)
+        return 1;
+    script_error("Expected %s", text);
+    // Resynchronise at the expected token or a semicolon.
+    while (token != code && token != ';' && token != token_end && token != '}')
+        token = next_code();
+    if (token != code)
+        give_back();
+    return 0;
+}
+
+int parse_statement(code_t* out) {
+    int token = next_code();
+    switch (token) {
+    case '{': parse_compound(out, true); return 1;
+    case ';': return 1;
+    case token_if: parse_if(out); return 1;
+    case token_while: parse_while(out); return 1;
+    case token_do: parse_do(out); return 1;
+    case token_for: parse_for(out); return 1;
+    case token_switch: parse_switch(out); return 1;
+    case token_case: parse_case(out); return 1;
+    case token_default: parse_default(out); return 1;
+    case token_break: parse_break_continue(out, true); return 1;
+    case token_continue: parse_break_continue(out, false); return 1;
+    case token_return: parse_return(out); return 1;
+    case token_goto: parse_goto(out); return 1;
+    case token_end: return 0;
+    default: break;
+    }
+    if (starts_declaration(token)) {
+        int next = next_code();
+        const token_t* t = current_token();
+        if (next == token_identifier)
+            script_error("Unexpected declaration %s", t->symbol->name);
+        else
+            script_error("Unexpected declaration");
+        give_back();
+        give_back();
+        compile_declaration(out);
+        return 1;
+    }
+    if (token == token_identifier) {
+        symbol_t* s = current_token()->symbol;
+        std::string name = s->name;
+        if (next_code() == ':') {
+            if (!compiler.in_function)
+                script_error("Misplaced label statement");
+            for (const label_use_t& label : labels)
+                if (label.name == name)
+                    script_error("Duplicate label %s", name.c_str());
+            labels.push_back({name, out->count, lexer_line()});
+            return parse_statement(out);
+        }
+        give_back();
+    }
+    give_back();
+    parse_expression_statement(out);
+    return 1;
+}
+
+int compile_function_body(symbol_t* function, code_t* body) {
+    int errors_before = script_failed();
+    labels.clear();
+    gotos.clear();
+    expect('{', "{");
+    parse_compound(body, false);
+    resolve_gotos(body);
+    bool reachable_end = post_pass(body) != 0;
+    if (reachable_end && code_of(type_next(function->type)) != type_code_void)
+        script_warning("Flow reaches end of non-void function `%s'", function->name);
+    if (reachable_end || body->count == 0)
+        emit_function_exit(body);
+    code_t framed = {};
+    wrap_frame(body, &framed, true);
+    if (script_failed() && !errors_before) {
+        free_code_constants(&framed);
+        free_code_block(&framed);
+        return 0;
+    }
+    val_t* cell = symbol_global_cell(function);
+    free_function_code(function);
+    code_t* record = static_cast<code_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(code_t)));
+    if (!record) {
+        free_code_block(&framed);
+        script_error("Out of memory");
+        return 0;
+    }
+    *record = framed;
+    record->source_name = preprocessor_source_name();
+    uint32_t handle = register_code_block(record);
+    cell->uival = handle;
+    function->has_body = 1;
+    return 1;
+}
+
+void parse_top_level(code_t* out) {
+    install_declaration_hooks();
+    compiler.level = 1;
+    compiler.in_function = 0;
+    compiler.function = nullptr;
+    int last_type = type_code_void;
+    for (;;) {
+        int token = next_code();
+        if (token == token_end)
+            break;
+        if (token == '}') {
+            // A brace nothing opened: the statement parser would stop at it
+            // again and again.
+            script_error("Unexpected }");
+            continue;
+        }
+        give_back();
+        compiler.local_cells = compiler.max_local_cells = 0;
+        compiler.aggregate_size = compiler.max_aggregate_size = 0;
+        code_t statement = {};
+        if (starts_declaration(token)) {
+            compile_declaration(&statement);
+            last_type = type_code_void;
+        } else {
+            uint32_t before = statement.count;
+            parse_statement(&statement);
+            last_type = statement.count > before ? type_code_int : type_code_void;
+        }
+        code_t framed = {};
+        wrap_frame(&statement, &framed, false);
+        join_code(out, &framed);
+    }
+    (void)last_type;
+    emit(out, op_halt, 0);
+}
+
+void reset_compiler_state() {
+    compiler = compiler_state_t{1, 0, nullptr, 0, 0, 0, 0, 0, 0};
+    loops.clear();
+    loop_is_switch.clear();
+    switches.clear();
+    labels.clear();
+    gotos.clear();
+}

@@ -1,0 +1,28 @@
+// The script compiler: declarations, statements and expressions, read by
+// recursive descent from the lexer's tokens and compiled into code blocks
+// that the virtual machine runs.
+//
+// Every operand the parser has in hand carries its own code block, which
+// leaves the operand's value (or, for an object reached through a pointer,
+// its address) in the stack cell that is top when it starts; a binary
+// operation places its right operand one cell higher ("bump 1") and pops.
+// A statement leaves the stack as it found it, which is what a function's
+// return relies on: its frame lies just below its first stack cell.
+//
+// Function values, builtins and callback stubs are virtual-machine handles;
+// `@` binds a name to a script address, never to host memory.
+//
+// Main thread only.
+#ifndef TVK_INTERPRETER_SCRIPT_COMPILER_H
+#define TVK_INTERPRETER_SCRIPT_COMPILER_H
+
+#include "interpreter/code_block.h"
+
+// Compiles the pushed text (the lexer must be started) until its end,
+// appending the code of its top-level statements to `out`, then the halt.
+void parse_top_level(code_t* out);
+
+// Releases the compiler's per-text state (after a text, whatever its fate).
+void reset_compiler_state();
+
+#endif
