@@ -8,6 +8,7 @@
 #include "game/stVarInfo.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_services.h"
+#include "interpreter/symbol_table.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ const uint64_t kLargestValue = 1u << 28;
 VariableDeclarationHooks gHooks = {nullptr, nullptr};
 
 bool CompileWithInterpreter(const char* text) { return script_parseString("%s", text) == 0; }
+
+// Removes a file-level name from the interpreter, so that the variable can be
+// declared again (a reload declares the game's variables anew). Builtins stay.
+void ForgetWithInterpreter(const char* name) {
+  symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
+  if (symbol && symbol->level <= 1 && type_code(symbol->type) != type_code_builtin) delete_symbol(symbol);
+}
 
 }  // namespace
 
@@ -86,5 +94,7 @@ bool CompileVariableDeclaration(const char* text) {
 }
 
 void ForgetVariableSymbol(const char* name) {
-  if (gHooks.forgetSymbol && name) gHooks.forgetSymbol(name);
+  if (!name) return;
+  void (*forget)(const char*) = gHooks.forgetSymbol ? gHooks.forgetSymbol : ForgetWithInterpreter;
+  forget(name);
 }

@@ -38,8 +38,8 @@ struct VariableDeclarationHooks {
   bool (*compileDeclaration)(const char* text);
   // Takes a variable's name out of the interpreter's symbols before its
   // storage is given back (a game is cleared, a variable declared anew).
-  // Main thread. Null does nothing: least version until the script bridge
-  // removes symbols by name.
+  // Main thread. Null removes the file-level symbol of that name from the
+  // interpreter's table (builtins stay).
   void (*forgetSymbol)(const char* name);
 };
 
