@@ -213,7 +213,11 @@ void Action::LoadAll(tvkRWops* stream) {
   uint16_t count = StreamReadLE16(stream);
   for (int i = 0; i < count; ++i) {
     Action* action = new Action;
-    if (!action->Load(stream)) break;
+    if (!action->Load(stream)) {
+      // A table cut short holds nothing usable; it leaves the map as it goes.
+      delete action;
+      break;
+    }
   }
   ReadStreamByte(stream);
   ForEachAction(GetActionMap(), [](Action* action) { action->RefuseCyclicParent(); });
