@@ -12,6 +12,7 @@
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
 #include "game/StartupHooks.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrSprite.h"
 #include "sprite/KrStage.h"
 #include "tests/fixture/DemoGame.h"
@@ -64,6 +65,14 @@ class DemoGameTest : public ::testing::Test {
     SDL_UnlockSurface(screen_);
     return count;
   }
+  void Key(bool down, int code) {
+    SDL_Event key = {};
+    key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.type = key.type;
+    key.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.sym = static_cast<SDLKey>(code);
+    controller_->HandleEvent(key);
+  }
   int RunningActors(const char* name) {
     int count = 0;
     GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller_->liveActors);
@@ -112,6 +121,53 @@ TEST_F(DemoGameTest, ItsFramesMoveAndAnimateTheActors) {
     blinked = star->GetSprite()->Frame() != starFrame;
   }
   EXPECT_TRUE(blinked);
+}
+
+TEST_F(DemoGameTest, ItsStartSoundLoads) {
+  tvkLogCapture log;
+  tvkString path(path_.c_str());
+  ASSERT_TRUE(controller_->OpenGame(path)) << SDL_GetError();
+  ASSERT_TRUE(controller_->audioOpen) << SDL_GetError();
+  RunFrames(3);
+  // The ship's Create Actor event played the beep: it loaded and is cached.
+  EXPECT_NE(controller_->soundCache.Find(tvkString("beep.wav")), nullptr);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 0u);
+}
+
+// One press of an arrow turns the ship and moves it one step that way, at
+// its speed each frame, stopping exactly one step from where it started.
+TEST_F(DemoGameTest, TheArrowKeysSteerTheShip) {
+  constexpr int kLeft = 276, kRight = 275, kUp = 273, kDown = 274;
+  const int step = fixture::kDemoShipStep;
+  const struct {
+    int key;
+    int dx, dy;
+    const char* animation;
+  } cases[] = {{kLeft, -step, 0, "left"}, {kRight, step, 0, "right"}, {kUp, 0, -step, "left"}, {kDown, 0, step, "right"}};
+  tvkString path(path_.c_str());
+  ASSERT_TRUE(controller_->OpenGame(path)) << SDL_GetError();
+  RunFrames(3);
+  Actor* ship = Running("ship");
+  ASSERT_NE(ship, nullptr);
+  double x = ship->Vars()->x, y = ship->Vars()->y;
+  EXPECT_EQ(x, fixture::kDemoShipX);
+  EXPECT_EQ(y, fixture::kDemoShipY);
+  const int framesPerStep = int(step / fixture::kDemoShipSpeed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Key(true, c.key);
+    Key(false, c.key);
+    EXPECT_STREQ(ship->currentAnimation.GetCharBuf(), c.animation);
+    RunFrames(1);
+    // Under way: one frame's worth of the step.
+    EXPECT_EQ(ship->Vars()->x, x + c.dx / framesPerStep);
+    EXPECT_EQ(ship->Vars()->y, y + c.dy / framesPerStep);
+    RunFrames(framesPerStep + 2);
+    x += c.dx;
+    y += c.dy;
+    EXPECT_EQ(ship->Vars()->x, x);
+    EXPECT_EQ(ship->Vars()->y, y);
+  }
 }
 
 }  // namespace
