@@ -101,6 +101,9 @@ RegionLoad::~RegionLoad() {
   // Actors it still holds forget it, so none keeps a deleted region.
   DetachActors();
   if (currentRegion == this) currentRegion = nullptr;
+  // However it goes (a cleared game deletes every region), the default
+  // region is never left pointing at a deleted one.
+  if (defaultRegion == this) defaultRegion = nullptr;
   Regions().Remove(this);
 }
 
