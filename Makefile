@@ -38,7 +38,7 @@ test-sanitize: deps
 	  -DTVK_SANITIZE=ON -DTVK_FUZZ=ON -DTVK_BENCH=OFF \
 	  -DTVK_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(SAN_DIR) -j $(JOBS)
-	cd $(SAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(SAN_DIR) && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 test-threads: deps

@@ -15,6 +15,7 @@
 
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/FileUtils.h"
+#include "game/ScreenHooks.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
 #include "game/StartupHooks.h"
@@ -30,6 +31,15 @@ struct Player {
   KrStage* stage = nullptr;
   GameControl* controller = nullptr;
 };
+
+// Games may ask for any resolution; the dummy video driver would allocate
+// and clear a screen of gigabytes. Screens beyond 2048 pixels a side are
+// refused here (as a display without such a mode refuses them) so that each
+// input stays fast.
+SDL_Surface* OpenBoundedScreen(int width, int height, Uint32 flags) {
+  if (width > 2048 || height > 2048) return nullptr;
+  return SDL_SetVideoMode(width, height, 16, flags);
+}
 
 void RemoveScratch() {
   static std::string* directory = nullptr;
@@ -49,6 +59,7 @@ Player& ThePlayer() {
   player.directory = mkdtemp(pattern) ? pattern : "/tmp";
   player.stage = new KrStage(SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
   InstallStartupHooks(false);
+  InstallScreenHooks(ScreenHooks{OpenBoundedScreen});
   player.controller = new GameControl;
   player.controller->CreateAxis();
   atexit(RemoveScratch);

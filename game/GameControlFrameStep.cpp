@@ -4,6 +4,7 @@
 #include <SDL/SDL.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "actors/Action.h"
@@ -25,6 +26,15 @@
 #include "sprite/KrStage.h"
 
 namespace {
+
+// A path point placed at its origin; origins and points from data may be
+// anywhere in the int range, so the sum saturates instead of overflowing.
+int PointAtOrigin(int point, int origin) {
+  int64_t sum = int64_t(point) + origin;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return int(sum);
+}
 
 constexpr uint32_t kPendingDeletionAgeMs = 10000;
 constexpr double kEarlyFrameFactor = 0.9;
@@ -213,8 +223,8 @@ void GameControl::MoveAlongPaths(Actor* actor) {
     wrapped = wrapped || wrappedY;
     if (wrapped && InGameMode()) actor->OnPathFinish();
     if (!IsValidActor(actor)) return;
-    actor->SetPosition(xPath->GetX(int(vars->pathxpos)) + actor->originX,
-                       xPath->GetY(int(vars->pathypos)) + actor->originY, false);
+    actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX),
+                       PointAtOrigin(xPath->GetY(int(vars->pathypos)), actor->originY), false);
     return;
   }
   if (xPath) {
@@ -222,7 +232,7 @@ void GameControl::MoveAlongPaths(Actor* actor) {
     if (StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath)) && InGameMode())
       actor->OnPathFinish();
     if (!IsValidActor(actor)) return;
-    actor->SetPosition(xPath->GetX(int(vars->pathxpos)) + actor->originX, actor->GetImageY(), false);
+    actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX), actor->GetImageY(), false);
   }
   if (yPath) {
     bool forward = actor->yPathDirection != Actor::kBackward;
@@ -230,7 +240,7 @@ void GameControl::MoveAlongPaths(Actor* actor) {
         yPath != xPath)
       actor->OnPathFinish();
     if (!IsValidActor(actor)) return;
-    actor->SetPosition(actor->GetImageX(), yPath->GetY(int(vars->pathypos)) + actor->originY, false);
+    actor->SetPosition(actor->GetImageX(), PointAtOrigin(yPath->GetY(int(vars->pathypos)), actor->originY), false);
   }
   if (!actor->IsRunning()) return;
   if (!xPath && vars->xvelocity != 0) actor->SetPosition(vars->x + vars->xvelocity * speedFactor, vars->y, false);
