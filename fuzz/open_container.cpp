@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "actors/Action.h"
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/FileUtils.h"
 #include "game/ScreenHooks.h"
@@ -39,6 +40,21 @@ struct Player {
 SDL_Surface* OpenBoundedScreen(int width, int height, Uint32 flags) {
   if (width > 2048 || height > 2048) return nullptr;
   return SDL_SetVideoMode(width, height, 16, flags);
+}
+
+// Event tables nothing holds any more (the old layout reads them all at
+// once); they would carry over into the next input.
+void DeleteUnusedActions() {
+  for (bool again = true; again;) {
+    again = false;
+    GlMapIterator<tvkString, Action*, GlStringHash> it(Action::GetActionMap());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      if (it.Value()->GetReferenceCount() != 0) continue;
+      delete it.Value();  // leaves the map, may release its parent
+      again = true;
+      break;
+    }
+  }
 }
 
 void RemoveScratch() {
@@ -89,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   controller.SetGameMode(false, false);
   controller.ClearGame();
   controller.DeleteAllActorsButTheAxis();
+  DeleteUnusedActions();
   player.stage->ResetVault();
   FreeEmbeddedFiles();
   controller.embeddedFiles = nullptr;
