@@ -96,22 +96,10 @@ bool resolve_defined(const char* text, pp_text_t* out) {
 bool zero_identifiers(const char* text, pp_text_t* out) {
     char quote = 0;
     for (const char* p = text; *p;) {
+        if (copy_quoted_text(p, quote, out))
+            continue;
         char c = *p;
-        if (quote) {
-            if (c == '\\' && p[1]) {
-                text_append(out, p, 2);
-                p += 2;
-                continue;
-            }
-            if (c == quote)
-                quote = 0;
-            text_append_char(out, c);
-            ++p;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            text_append_char(out, c);
-            ++p;
-        } else if (is_digit(c)) {
+        if (is_digit(c)) {
             while (is_ident_char(static_cast<unsigned char>(*p)))
                 text_append_char(out, *p++);
         } else if (is_ident_start(static_cast<unsigned char>(c))) {

@@ -64,22 +64,10 @@ bool rewrite_parameters(const char* replacement, const pp_arguments_t& parameter
                         pp_text_t* out) {
     char quote = 0;
     for (const char* p = replacement; *p;) {
+        if (copy_quoted_text(p, quote, out))
+            continue;
         char c = *p;
-        if (quote) {
-            if (c == '\\' && p[1]) {
-                text_append(out, p, 2);
-                p += 2;
-                continue;
-            }
-            if (c == quote)
-                quote = 0;
-            text_append_char(out, c);
-            ++p;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            text_append_char(out, c);
-            ++p;
-        } else if (is_ident_start(static_cast<unsigned char>(c))) {
+        if (is_ident_start(static_cast<unsigned char>(c))) {
             const char* start = p;
             while (is_ident_char(static_cast<unsigned char>(*p)))
                 ++p;

@@ -95,6 +95,31 @@ inline bool text_append_char(pp_text_t* text, char c) {
     }
     return text_append(text, &c, 1);
 }
+
+// Copies one piece of quoted text: an opening ' or ", a byte inside quotes,
+// an escape pair inside quotes as a whole, or the closing quote. True when
+// `p` stood on quoted text and was stepped past it; `quote` holds the open
+// quote character (0 outside quotes).
+inline bool copy_quoted_text(const char*& p, char& quote, pp_text_t* out) {
+    char c = *p;
+    if (quote) {
+        if (c == '\\' && p[1]) {
+            text_append(out, p, 2);
+            p += 2;
+            return true;
+        }
+        if (c == quote)
+            quote = 0;
+    } else if (c == '\'' || c == '"') {
+        quote = c;
+    } else {
+        return false;
+    }
+    text_append_char(out, c);
+    ++p;
+    return true;
+}
+
 void text_clear(pp_text_t* text);
 void text_free(pp_text_t* text);
 void text_truncate(pp_text_t* text, size_t length);
