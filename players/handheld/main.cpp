@@ -4,11 +4,13 @@
 #include "game/PlayerStartup.h"
 #include "platform/DeviceMenuHooks.h"
 #include "platform/PlatformHooks.h"
+#include "script/ScriptBridge.h"
 
 int main(int argc, char** argv) {
   // The media libraries allocate through the memory policy from their first
   // call on (SDL_Init included).
   BindLibraryAllocators();
   InstallHandheldPlatformHooks(HandDeviceToMenu);
+  InstallScriptBridge();
   return PlayerMain(argc, argv, HandheldPlayerVariant());
 }

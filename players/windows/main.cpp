@@ -6,6 +6,7 @@
 #include "foundation/LibraryAllocators.h"
 #include "game/PlayerStartup.h"
 #include "platform/windows/DesktopLayer.h"
+#include "script/ScriptBridge.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   // Message boxes, the OpenGL path and vertical-blank wait, background
   // music loading, the right-Shift fix and the window class.
   InstallDesktopLayer();
+  InstallScriptBridge();
   InstallCaptionHook(SetCaption);
   return PlayerMain(argc, argv, DesktopPlayerVariant());
 }

@@ -18,6 +18,7 @@
 #include "game/MainLoop.h"
 #include "game/PlayerStartup.h"
 #include "platform/ClockHooks.h"
+#include "script/ScriptBridge.h"
 #include "sprite/KrStage.h"
 
 namespace harness {
@@ -136,6 +137,8 @@ RunResult RunHeadless(const RunOptions& options) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ScopedVirtualClock clock(1000);
+  // Games play with their scripts, as in the players.
+  InstallScriptBridge();
   StdoutCapture capture;
   ResetGameClock();
   InitPlayer();
