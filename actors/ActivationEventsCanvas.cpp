@@ -161,6 +161,8 @@ bool ActivationEventsCanvas::RemoveLine(const tvkString& sender, const tvkString
 bool ActivationEventsCanvas::FindPath(const tvkString& from, const tvkString& to,
                                       std::vector<tvkString>* route) {
   if (route) route->clear();
+  // No link has an empty name (which also marks the route's start below).
+  if (from.length == 0 || to.length == 0) return false;
   const std::string start = TextOf(from), goal = TextOf(to);
   std::map<std::string, std::string> cameFrom;
   std::deque<std::string> waiting;

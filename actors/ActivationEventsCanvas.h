@@ -41,8 +41,9 @@ class ActivationEventsCanvas : public Actor {
   static bool RemoveLine(const tvkString& sender, const tvkString& receiver);
   // Whether a chain of links leads from one name to another. A link sent to
   // a name reaches every actor of it, so a receiver "door" continues with
-  // the links of the sender "door.2". A name reaches itself. route (may be
-  // null) gets the names of a shortest chain, first to last.
+  // the links of the sender "door.2". A name reaches itself; an empty name
+  // reaches nothing. route (may be null) gets the names of a shortest
+  // chain, first to last.
   static bool FindPath(const tvkString& from, const tvkString& to, std::vector<tvkString>* route);
   // Shows or hides the links, alternately (shown at first).
   static void ToggleShow();

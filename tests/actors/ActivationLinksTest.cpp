@@ -146,6 +146,8 @@ TEST_F(ActivationLinksTest, ChainsOfLinksFollowReceiversIntoTheirClones) {
       {"lamp", "switch.0", false, {}},  // links have a direction
       {"lamp", "lamp", true, {"lamp"}},
       {"alarm.1", "alarm", false, {}},  // a clone does not reach its whole name
+      {"", "", false, {}},
+      {"switch.0", "", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
