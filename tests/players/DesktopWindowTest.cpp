@@ -166,7 +166,7 @@ class DesktopWindowTest : public ::testing::Test {
     StopProcess(&server_);
     if (errFd_ >= 0) close(errFd_);
     if (directory_.empty()) return;
-    for (const char* name : {"/game.dat", "/Xvfb_screen0"})
+    for (const char* name : {"/game.dat", "/Xvfb_screen0", "/leaks.supp"})
       std::remove((directory_ + name).c_str());
     rmdir(directory_.c_str());
   }
@@ -231,6 +231,9 @@ class DesktopWindowTest : public ::testing::Test {
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
       setenv("TVK_LOG", "info", 1);
+      // Xlib keeps a few strings until the process ends; in a sanitizer
+      // build the leak checker is told so, and checks the rest.
+      setenv("LSAN_OPTIONS", ("suppressions=" + directory_ + "/leaks.supp").c_str(), 1);
       execl(TVK_PLAYER_WINDOWS, TVK_PLAYER_WINDOWS, game.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -282,6 +285,11 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
   EXPECT_EQ(At565(expected.At(263, 147)), 0x00FC00u);
   EXPECT_EQ(At565(expected.At(0, 0)), 0x304860u);
 
+  FILE* suppressions = std::fopen((directory_ + "/leaks.supp").c_str(), "w");
+  ASSERT_TRUE(suppressions);
+  std::fputs("leak:libX11.so\n", suppressions);
+  std::fclose(suppressions);
+
   const int display = StartServer();
   ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
   ASSERT_TRUE(StartPlayer(display, game));
@@ -322,7 +330,8 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
   int status = 0;
   waitpid(player_, &status, 0);
   player_ = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  DrainErrors();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errors_;
 }
 
 }  // namespace
