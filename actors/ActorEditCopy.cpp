@@ -45,5 +45,6 @@ ActorEdit* ActorEdit::CreateEditingCopy(Actor* source) {
   copy->expectedSenders = source->expectedSenders;
   copy->designFlag = source->designFlag;
   copy->cursor = source->cursor;
+  copy->editingCopy = 1;
   return copy;
 }

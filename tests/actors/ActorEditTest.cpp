@@ -319,6 +319,23 @@ TEST_F(ActorEditTest, AnEditingCopyLooksLikeItsSourceAndStaysOutOfPlay) {
   EXPECT_TRUE(Log().names.empty());
 }
 
+// Clearing a game deletes editing copies; the actors loaded from the game
+// data stay.
+TEST_F(ActorEditTest, ClearingTheGameDeletesEditingCopiesOnly) {
+  ActorEdit* source = Loaded("crate");
+  ActorEdit* copy = ActorEdit::CreateEditingCopy(source);
+  ActorEdit* copyOfCopy = ActorEdit::CreateEditingCopy(copy);
+  ASSERT_TRUE(copy && copyOfCopy);
+  EXPECT_EQ(source->editingCopy, 0);
+  EXPECT_EQ(copy->editingCopy, 1);
+  EXPECT_EQ(CloneNameOf(copyOfCopy), "crate.2");
+  controller->ClearGame();
+  EXPECT_TRUE(controller->IsValidActor(source));
+  EXPECT_FALSE(controller->IsValidActor(copy));
+  EXPECT_FALSE(controller->IsValidActor(copyOfCopy));
+  EXPECT_EQ(ListOf("crate"), std::vector<Actor*>({source}));
+}
+
 TEST_F(ActorEditTest, AnActorWithoutParentHasNoEditingCopy) {
   Actor* floating = new Actor(tvkString("aid"), nullptr, kActorFilledRect, 10, 10, true, nullptr, false, -1);
   ASSERT_EQ(floating->GetParent(), nullptr);
