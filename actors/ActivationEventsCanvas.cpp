@@ -2,7 +2,6 @@
 #include "actors/ActivationEventsCanvas.h"
 
 #include <cctype>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
