@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,47 +187,61 @@ class DesktopWindowTest : public ::testing::Test {
   }
 
   // A private X server whose screen lives in directory_/Xvfb_screen0; the
-  // display number, or -1.
+  // display number, or -1. The number is chosen here, high and at random:
+  // servers of other programs may share the machine's socket names without
+  // sharing their lock files, which the server's own choice goes by.
   int StartServer() {
-    int numberPipe[2];
-    if (pipe(numberPipe) != 0) return -1;
+    std::mt19937 random(unsigned(getpid()) ^ unsigned(time(nullptr)));
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const int display = 200 + int(random() % 700);
+      if (access(("/tmp/.X" + std::to_string(display) + "-lock").c_str(), F_OK) == 0) continue;
+      if (StartServerOn(display)) return display;
+      StopProcess(&server_);
+    }
+    return -1;
+  }
+
+  // True once the server on the display is ready (it writes the number).
+  bool StartServerOn(int display) {
+    int readyPipe[2];
+    if (pipe(readyPipe) != 0) return false;
     server_ = fork();
     if (server_ == 0) {
-      close(numberPipe[0]);
+      close(readyPipe[0]);
       int devNull = open("/dev/null", O_WRONLY);
       dup2(devNull, 1);
       dup2(devNull, 2);
-      std::string fd = std::to_string(numberPipe[1]);
-      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-fbdir",
-            directory_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::string name = ":" + std::to_string(display), fd = std::to_string(readyPipe[1]);
+      execl(xvfb_.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+            "-fbdir", directory_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(numberPipe[1]);
+    close(readyPipe[1]);
     std::string text;
-    pollfd wait = {numberPipe[0], POLLIN, 0};
+    pollfd wait = {readyPipe[0], POLLIN, 0};
     auto start = std::chrono::steady_clock::now();
     while (text.find('\n') == std::string::npos &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
       if (poll(&wait, 1, 200) <= 0) continue;
       char c[16];
-      ssize_t n = read(numberPipe[0], c, sizeof c);
+      ssize_t n = read(readyPipe[0], c, sizeof c);
       if (n <= 0) break;
       text.append(c, size_t(n));
     }
-    close(numberPipe[0]);
-    return text.empty() ? -1 : std::atoi(text.c_str());
+    close(readyPipe[0]);
+    return !text.empty() && std::atoi(text.c_str()) == display;
   }
 
-  // player-windows on the display, its standard error read through errFd_.
+  // player-windows on the display, its messages read through errFd_.
   bool StartPlayer(int display, const std::string& game) {
     int errPipe[2];
     if (pipe(errPipe) != 0) return false;
     player_ = fork();
     if (player_ == 0) {
       close(errPipe[0]);
+      // Both streams: a start-up failure is told on standard output.
       dup2(errPipe[1], 2);
-      int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, 1);
+      dup2(errPipe[1], 1);
       setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -243,6 +259,27 @@ class DesktopWindowTest : public ::testing::Test {
     return true;
   }
 
+  // Starts the player until it plays. The X library here now and then
+  // fails to open a display that is up (the connection's set-up is
+  // refused), so a player that ends saying so is started again.
+  bool StartPlayerUntilItPlays(int display, const std::string& game) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      if (errFd_ >= 0) close(errFd_);
+      errFd_ = -1;
+      errors_.clear();
+      if (!StartPlayer(display, game)) return false;
+      auto start = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        DrainErrors();
+        if (errors_.find("GAME: playing ") != std::string::npos) return true;
+        if (PlayerExited()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (player_ > 0 || errors_.find("Couldn't open X11 display") == std::string::npos) return false;
+    }
+    return false;
+  }
+
   // Reads what the player wrote on standard error so far.
   void DrainErrors() {
     char buffer[4096];
@@ -252,6 +289,8 @@ class DesktopWindowTest : public ::testing::Test {
     int status = 0;
     if (player_ <= 0 || waitpid(player_, &status, WNOHANG) != player_) return false;
     player_ = -1;
+    DrainErrors();
+    errors_ += "(the player ended with status " + std::to_string(status) + ")\n";
     return true;
   }
 
@@ -292,11 +331,10 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
 
   const int display = StartServer();
   ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
-  ASSERT_TRUE(StartPlayer(display, game));
+  ASSERT_TRUE(StartPlayerUntilItPlays(display, game)) << "the player did not play:\n" << errors_;
 
   // The window shows the frame once the player plays; until then (or when
   // it never does) the last difference is reported.
-  std::vector<int> differencesSeen;
   std::string firstDifference = "no screen dump yet";
   std::vector<uint32_t> shown;
   int differences = -1;
@@ -304,8 +342,7 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     DrainErrors();
     if (PlayerExited()) break;
-    if (errors_.find("GAME: playing ") != std::string::npos &&
-        ReadScreenDump(directory_ + "/Xvfb_screen0", kWidth, kHeight, &shown)) {
+    if (ReadScreenDump(directory_ + "/Xvfb_screen0", kWidth, kHeight, &shown)) {
       differences = CountDifferences(expected, shown, &firstDifference);
       if (differences == 0) break;
     }
