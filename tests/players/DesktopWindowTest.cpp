@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,50 +184,37 @@ class DesktopWindowTest : public ::testing::Test {
     *pid = -1;
   }
 
-  // A private X server whose screen lives in directory_/Xvfb_screen0; the
-  // display number, or -1. The number is chosen here, high and at random:
-  // servers of other programs may share the machine's socket names without
-  // sharing their lock files, which the server's own choice goes by.
+  // A private X server whose screen lives in directory_/Xvfb_screen0 (the
+  // server picks a free display number itself and tells it once it is
+  // ready); the display number, or -1.
   int StartServer() {
-    std::mt19937 random(unsigned(getpid()) ^ unsigned(time(nullptr)));
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      const int display = 200 + int(random() % 700);
-      if (access(("/tmp/.X" + std::to_string(display) + "-lock").c_str(), F_OK) == 0) continue;
-      if (StartServerOn(display)) return display;
-      StopProcess(&server_);
-    }
-    return -1;
-  }
-
-  // True once the server on the display is ready (it writes the number).
-  bool StartServerOn(int display) {
-    int readyPipe[2];
-    if (pipe(readyPipe) != 0) return false;
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) return -1;
     server_ = fork();
     if (server_ == 0) {
-      close(readyPipe[0]);
+      close(numberPipe[0]);
       int devNull = open("/dev/null", O_WRONLY);
       dup2(devNull, 1);
       dup2(devNull, 2);
-      std::string name = ":" + std::to_string(display), fd = std::to_string(readyPipe[1]);
-      execl(xvfb_.c_str(), "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-            "-fbdir", directory_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::string fd = std::to_string(numberPipe[1]);
+      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-fbdir",
+            directory_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(readyPipe[1]);
+    close(numberPipe[1]);
     std::string text;
-    pollfd wait = {readyPipe[0], POLLIN, 0};
+    pollfd wait = {numberPipe[0], POLLIN, 0};
     auto start = std::chrono::steady_clock::now();
     while (text.find('\n') == std::string::npos &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
       if (poll(&wait, 1, 200) <= 0) continue;
       char c[16];
-      ssize_t n = read(readyPipe[0], c, sizeof c);
+      ssize_t n = read(numberPipe[0], c, sizeof c);
       if (n <= 0) break;
       text.append(c, size_t(n));
     }
-    close(readyPipe[0]);
-    return !text.empty() && std::atoi(text.c_str()) == display;
+    close(numberPipe[0]);
+    return text.empty() ? -1 : std::atoi(text.c_str());
   }
 
   // player-windows on the display, its messages read through errFd_.
