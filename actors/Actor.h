@@ -393,6 +393,9 @@ class Actor {
   tvkString creatorCloneName;
   Tile* tile;
   uint8_t loadedActor;
+  // Set on an editing copy (ActorEdit::CreateEditingCopy): clearing a game
+  // deletes it with the running actors.
+  uint8_t editingCopy;
   uint8_t isRegion;
   int animationSteps;
   int followMouseAxis;

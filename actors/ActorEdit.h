@@ -17,6 +17,12 @@ class ActorEdit : public Actor {
   // Redraws the activation links when they show this actor.
   ~ActorEdit() override;
 
+  // An editing copy of an actor (the authoring tool's duplicate; the player
+  // makes none): a game-data actor of the source's name with the next clone
+  // index, under the source's parent, not in play, placed and looking like
+  // the source and sharing its Action. Null for an actor without a parent.
+  static ActorEdit* CreateEditingCopy(Actor* source);
+
   void OnCollision(Actor* other) override;
   uint32_t OnTimer(stTimer* timer) override;
   void OnKeyDown(int key, int repeat) override;

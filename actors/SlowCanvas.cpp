@@ -1,13 +1,17 @@
 // SlowCanvas: bounds, hit test and size of the picture-less actor visual.
 #include "actors/SlowCanvas.h"
 
+#include <SDL/SDL.h>
+
 #include <cstdlib>
 
 #include "actors/Actor.h"
+#include "foundation/FileUtils.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 
 SlowCanvas::SlowCanvas(Actor* owner, int w, int h)
-    : width(w), height(h), screenWidth(0), screenHeight(0), fullScreen(0),
+    : width(w), height(h), screenWidth(0), screenHeight(0), background(0), fullScreen(0),
       filled(1), askOwner(0), edgeTolerance(2), minimumWidth(0),
       minimumHeight(0) {
   userData = owner;
@@ -19,7 +23,29 @@ SlowCanvas::SlowCanvas(Actor* owner, int w, int h)
   }
 }
 
-SlowCanvas::~SlowCanvas() {}
+SlowCanvas::~SlowCanvas() {
+  if (background) SDL_FreeSurface(background);
+}
+
+bool SlowCanvas::SetBackground(const char* imageFile) {
+  if (background) SDL_FreeSurface(background);
+  background = 0;
+  SDL_Surface* loaded = imageFile ? LoadImageFile(imageFile) : 0;
+  if (!loaded && imageFile) loaded = LoadImageFromGameData(imageFile);
+  if (!loaded) {
+    tvkLog(TVK_LOG_WARNING, "CANVAS", "background image \"%s\" not found or not readable",
+           imageFile ? imageFile : "");
+    return false;
+  }
+  background = SDL_DisplayFormat(loaded);
+  SDL_FreeSurface(loaded);
+  if (!background) {
+    tvkLog(TVK_LOG_WARNING, "CANVAS", "background image \"%s\" refused: %s", imageFile,
+           SDL_GetError());
+    return false;
+  }
+  return true;
+}
 
 void SlowCanvas::Draw(KrDrawTarget*, const KrBounds&, int) {}
 

@@ -3,9 +3,8 @@
 // player; it gives its actor a size, screen bounds and a hit test that can
 // be limited to the rectangle's edges.
 //
-// Built here as far as actor construction and geometry need it; the canvas
-// actors' drawing operations and the editing background come with canvas
-// actors.
+// An editing canvas may keep a background picture in the display's format
+// (an authoring aid: the player never sets one and nothing draws it).
 #ifndef TVK_ACTORS_SLOWCANVAS_H
 #define TVK_ACTORS_SLOWCANVAS_H
 
@@ -14,6 +13,7 @@
 #include "sprite/KrImage.h"
 
 class Actor;
+struct SDL_Surface;
 
 class SlowCanvas : public KrImage {
  public:
@@ -35,6 +35,12 @@ class SlowCanvas : public KrImage {
   void Reshape(int x, int y, int width, int height) override;
   void Resize(int width, int height) override;
   void SetScreenSize(int width, int height);
+  // Replaces the background with the image file's picture (from disk, else
+  // from the game data) converted to the display's format. The old one is
+  // freed first; false, with no background, when the image cannot be read
+  // or converted (logged).
+  bool SetBackground(const char* imageFile);
+  SDL_Surface* Background() const { return background; }
 
   int Width() const { return width; }
   int Height() const { return height; }
@@ -55,6 +61,7 @@ class SlowCanvas : public KrImage {
   int32_t height;
   int32_t screenWidth;
   int32_t screenHeight;
+  SDL_Surface* background;
   uint8_t fullScreen;
   uint8_t filled;
   uint8_t askOwner;

@@ -11,15 +11,19 @@
 
 namespace {
 
-// Running actors of the registry, the root actor aside. Collected first and
-// deleted afterwards: a deletion changes the lists being walked.
+// What a cleared game deletes: running actors and editing copies.
+bool GoesWithTheGame(const Actor* actor) { return actor->IsRunning() || actor->editingCopy; }
+
+// Running actors and editing copies of the registry, the root actor aside.
+// Collected first and deleted afterwards: a deletion changes the lists
+// being walked.
 std::vector<Actor*> CollectRunningActors(const Actor* root) {
   std::vector<Actor*> running;
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
   for (names.Begin(); !names.Done(); names.Next()) {
     GlSListIterator<Actor*> it(names.Value());
     for (it.Begin(); !it.Done(); it.Next())
-      if (it.Current()->IsRunning() && it.Current() != root) running.push_back(it.Current());
+      if (GoesWithTheGame(it.Current()) && it.Current() != root) running.push_back(it.Current());
   }
   return running;
 }
@@ -74,7 +78,7 @@ void GameControl::DeleteGameActors() {
   for (std::vector<Actor*> running = CollectRunningActors(root); !running.empty();
        running = CollectRunningActors(root)) {
     for (Actor* actor : running)
-      if (IsValidActor(actor) && actor->IsRunning()) delete actor;
+      if (IsValidActor(actor) && GoesWithTheGame(actor)) delete actor;
   }
 }
 

@@ -137,11 +137,15 @@ void ExitPlayer(int code) {
   CurrentPlatformHooks().ExitProcess(code);
 }
 
-int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
+void PreparePlayer(const PlayerVariant& variant) {
   gVariant = variant;
   gRequestedExitCode = -1;
   LoadThreadExitUnwinder();
   SetPlayerRunning(true);
+}
+
+int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
+  PreparePlayer(variant);
   static bool registered = false;
   if (!registered) registered = std::atexit(OnUnexpectedExit) == 0;
   int result = RunPlayer(argc, argv);

@@ -46,6 +46,10 @@ PlayerVariant DesktopPlayerVariant();
 // Registers OnUnexpectedExit, runs RunPlayer, clears the running flag and
 // returns RunPlayer's result (non-zero when no game could be opened).
 int PlayerMain(int argc, char** argv, const PlayerVariant& variant);
+// What PlayerMain does before RunPlayer: keeps the variant, forgets an
+// earlier exit code and sets the running flag. For an entry that registers
+// OnUnexpectedExit and runs RunPlayer itself (the desktop's StartProgram).
+void PreparePlayer(const PlayerVariant& variant);
 // InitPlayer, the game file choice, OpenGame, FinishStartup, the main loop,
 // ShutdownPlayer. kExitNoGame when the game cannot be opened, else 0.
 int RunPlayer(int argc, char** argv);

@@ -5,12 +5,20 @@
 #include "foundation/FileUtils.h"
 #include "foundation/LibraryAllocators.h"
 #include "game/PlayerStartup.h"
+#include "platform/windows/DesktopEntry.h"
 #include "platform/windows/DesktopLayer.h"
 #include "script/ScriptBridge.h"
 
 namespace {
 
 void SetCaption(const char* title, const char* icon) { SDL_WM_SetCaption(title, icon); }
+
+// The player's main body under the desktop entry, which has started SDL
+// and registered the exit hooks (OnUnexpectedExit among them).
+int RunDesktopPlayer(int argc, char** argv) {
+  PreparePlayer(DesktopPlayerVariant());
+  return RunPlayer(argc, argv);
+}
 
 }  // namespace
 
@@ -23,5 +31,5 @@ int main(int argc, char** argv) {
   InstallDesktopLayer();
   InstallScriptBridge();
   InstallCaptionHook(SetCaption);
-  return PlayerMain(argc, argv, DesktopPlayerVariant());
+  return StartProgram(argc, argv, RunDesktopPlayer, OnUnexpectedExit);
 }

@@ -275,4 +275,73 @@ TEST_F(ActorEditTest, AReleasedCanvasIsRedrawn) {
   EXPECT_EQ(Actor::capturedActor, nullptr);
 }
 
+// The authoring tool's duplicate of an actor: the next clone of the name,
+// where the source is and looking like it, sharing its Action, out of play.
+TEST_F(ActorEditTest, AnEditingCopyLooksLikeItsSourceAndStaysOutOfPlay) {
+  MakeEventAction("crate");
+  ActorEdit* source = Loaded("crate", kActorFilledRect);
+  ASSERT_TRUE(source->GetAction(false));
+  source->SetImageSize(50, 40);
+  source->SetPosition(12, -7, false);
+  source->depth = 30123;
+  source->GetImage()->SetDepth(30123);
+  source->transparency = 0.25;
+  source->SetTransparency(0.25);
+  source->color = 0x102030;
+  source->SetColor(0x10, 0x20, 0x30);
+  source->createAtStart = 1;
+  source->expectedSenders = 3;
+
+  ActorEdit* copy = ActorEdit::CreateEditingCopy(source);
+  ASSERT_TRUE(copy);
+  ASSERT_NE(copy, source);
+  EXPECT_EQ(CloneNameOf(source), "crate.0");
+  EXPECT_EQ(CloneNameOf(copy), "crate.1");
+  EXPECT_TRUE(copy->IsLoaded());
+  EXPECT_FALSE(copy->IsRunning());
+  EXPECT_EQ(copy->GetParent(), source->GetParent());
+  EXPECT_EQ(copy->GetAction(), source->GetAction());
+  EXPECT_EQ(copy->GetImageX(), 12);
+  EXPECT_EQ(copy->GetImageY(), -7);
+  EXPECT_EQ(copy->originX, 12);
+  EXPECT_EQ(copy->originY, -7);
+  EXPECT_EQ(copy->GetWidth(), 50);
+  EXPECT_EQ(copy->GetHeight(), 40);
+  EXPECT_EQ(copy->depth, 30123);
+  EXPECT_EQ(copy->GetImage()->Depth(), 30123);
+  EXPECT_EQ(copy->transparency, 0.25);
+  EXPECT_DOUBLE_EQ(copy->GetTransparency(), source->GetTransparency());
+  EXPECT_EQ(copy->color, 0x102030u);
+  EXPECT_EQ(copy->createAtStart, 1);
+  EXPECT_EQ(copy->expectedSenders, 3);
+  // Outside play the copy takes a press without running its actions.
+  EXPECT_TRUE(copy->OnMouseButtonDown(1, 1, 1));
+  EXPECT_TRUE(Log().names.empty());
+}
+
+// Clearing a game deletes editing copies; the actors loaded from the game
+// data stay.
+TEST_F(ActorEditTest, ClearingTheGameDeletesEditingCopiesOnly) {
+  ActorEdit* source = Loaded("crate");
+  ActorEdit* copy = ActorEdit::CreateEditingCopy(source);
+  ActorEdit* copyOfCopy = ActorEdit::CreateEditingCopy(copy);
+  ASSERT_TRUE(copy && copyOfCopy);
+  EXPECT_EQ(source->editingCopy, 0);
+  EXPECT_EQ(copy->editingCopy, 1);
+  EXPECT_EQ(CloneNameOf(copyOfCopy), "crate.2");
+  controller->ClearGame();
+  EXPECT_TRUE(controller->IsValidActor(source));
+  EXPECT_FALSE(controller->IsValidActor(copy));
+  EXPECT_FALSE(controller->IsValidActor(copyOfCopy));
+  EXPECT_EQ(ListOf("crate"), std::vector<Actor*>({source}));
+}
+
+TEST_F(ActorEditTest, AnActorWithoutParentHasNoEditingCopy) {
+  Actor* floating = new Actor(tvkString("aid"), nullptr, kActorFilledRect, 10, 10, true, nullptr, false, -1);
+  ASSERT_EQ(floating->GetParent(), nullptr);
+  EXPECT_EQ(ActorEdit::CreateEditingCopy(floating), nullptr);
+  EXPECT_EQ(ActorEdit::CreateEditingCopy(nullptr), nullptr);
+  delete floating;
+}
+
 }  // namespace

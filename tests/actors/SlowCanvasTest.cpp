@@ -1,7 +1,13 @@
 // The picture-less actor visual: bounds, edge and area hit tests, sizes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "actors/SlowCanvas.h"
+#include "foundation/FileUtils.h"
+#include "platform/tvkLog.h"
 #include "tests/actors/ActorTestFixture.h"
 
 namespace {
@@ -83,6 +89,77 @@ TEST_F(SlowCanvasTest, ARefusedDimensionKeepsItsSizeAndCoordinate) {
   EXPECT_EQ(visual->Height(), 25);
   EXPECT_EQ(rect->width, 40);
   EXPECT_EQ(rect->Vars()->height, 25);
+}
+
+// The game data's images as the background's source: a 3 x 1 picture of
+// 24 bits, 0xRRGGBB (0xF80000, 0x00FC00, 0x123456), under "backdrop".
+std::vector<std::string> gLookedUp;
+
+SDL_Surface* BackdropImage(const char* name) {
+  gLookedUp.push_back(name);
+  if (std::string(name) != "backdrop") return nullptr;
+  SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 1, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (!image) return nullptr;
+  const uint8_t bytes[9] = {0x00, 0x00, 0xF8, 0x00, 0xFC, 0x00, 0x56, 0x34, 0x12};  // b, g, r
+  SDL_LockSurface(image);
+  memcpy(image->pixels, bytes, sizeof bytes);
+  SDL_UnlockSurface(image);
+  return image;
+}
+
+class SlowCanvasBackgroundTest : public ActorTestFixture {
+ protected:
+  void SetUp() override {
+    ActorTestFixture::SetUp();
+    gLookedUp.clear();
+    InstallGameDataImageLookup(BackdropImage);
+  }
+  void TearDown() override {
+    InstallGameDataImageLookup(nullptr);
+    ActorTestFixture::TearDown();
+  }
+};
+
+// On a 5-6-5 display: 0xF80000 -> 0xF800, 0x00FC00 -> 0x07E0, 0x123456 ->
+// (0x12 >> 3) << 11 | (0x34 >> 2) << 5 | 0x56 >> 3 = 2 << 11 | 13 << 5 | 10
+// = 0x11AA.
+TEST_F(SlowCanvasBackgroundTest, TheBackgroundIsKeptInTheDisplayFormat) {
+  ASSERT_TRUE(SDL_SetVideoMode(kScreenWidth, kScreenHeight, 16, SDL_SWSURFACE));
+  Actor* canvas = Make("slate", kActorEditorCanvas);
+  SlowCanvas* visual = canvas->GetSlowCanvas();
+  EXPECT_EQ(visual->Background(), nullptr);
+  ASSERT_TRUE(visual->SetBackground("backdrop"));
+  SDL_Surface* background = visual->Background();
+  ASSERT_TRUE(background);
+  EXPECT_EQ(gLookedUp, std::vector<std::string>{"backdrop"});
+  ASSERT_EQ(background->format->BitsPerPixel, 16);
+  ASSERT_EQ(background->w, 3);
+  ASSERT_EQ(background->h, 1);
+  SDL_LockSurface(background);
+  const uint16_t* row = static_cast<const uint16_t*>(background->pixels);
+  EXPECT_EQ(row[0], 0xF800);
+  EXPECT_EQ(row[1], 0x07E0);
+  EXPECT_EQ(row[2], 0x11AA);
+  SDL_UnlockSurface(background);
+
+  // A picture that cannot be found replaces the old one with none (the
+  // sanitizer build sees the old one freed), and says so once.
+  tvkLogCapture log;
+  EXPECT_FALSE(visual->SetBackground("nowhere.png"));
+  EXPECT_EQ(visual->Background(), nullptr);
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_NE(log.Entries()[0].text.find("nowhere.png"), std::string::npos);
+  // Set again and left to the destructor to free.
+  EXPECT_TRUE(visual->SetBackground("backdrop"));
+}
+
+// Without a display there is no display format: no background, logged.
+TEST_F(SlowCanvasBackgroundTest, WithoutADisplayNoBackgroundIsKept) {
+  Actor* canvas = Make("slate", kActorEditorCanvas);
+  tvkLogCapture log;
+  EXPECT_FALSE(canvas->GetSlowCanvas()->SetBackground("backdrop"));
+  EXPECT_EQ(canvas->GetSlowCanvas()->Background(), nullptr);
+  EXPECT_EQ(log.Entries().size(), 1u);
 }
 
 }  // namespace
