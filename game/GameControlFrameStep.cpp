@@ -106,7 +106,9 @@ void GameControl::RunFrameStep() {
   }
   if (InGameMode() && notFirstFrame) {
     RegionLoad::UpdateView();
-    if (viewActor && IsValidActor(viewActor) && viewActor->createEventOwed && !viewActor->createEventFired &&
+    // A view owed its event got it when it was activated; any other view
+    // gets it here, once.
+    if (viewActor && IsValidActor(viewActor) && !viewActor->createEventOwed && !viewActor->createEventFired &&
         viewActor->GetAction())
       viewActor->GetAction()->HandleCreateActor(viewActor);
   }

@@ -416,6 +416,60 @@ TEST_F(HeadlessGameTest, AnActorOutsideTheViewGetsOutOfVisionEveryFrameAndStaysW
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
 
+// The view's Create Actor event (run in frame 2, once the game plays) puts
+// "runner" at (280, 100) absolute on "dash" (4 pixels right per frame):
+// after frame k it is at 280 + 4 (k - 2). The game's only load region lies
+// far from the view and is not current, so nothing loads at the start and
+// the runner joins no region; never loaded before, in a standalone game the
+// runner's own actor goes into play (one runner, no copy). Once wholly
+// outside the view (from frame 12, x = 320) its Out of Vision record puts
+// one "gone" into play and, belonging to no region, it is destroyed.
+TEST_F(HeadlessGameTest, AnActorCreatedByTheViewLeavesTheViewAndIsDestroyedWithoutARegion) {
+  fixture::GameSpec spec = GameWith({});
+  spec.regions[0].x = 5000;
+  spec.actors.push_back(Box("runner", 0, 0, 10, 10, kGreen));
+  spec.actors.push_back(Box("gone", 0, 0, 2, 2, kRed));
+  fixture::PathSpec dash;
+  dash.name = "dash";
+  dash.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{400, 0, 0, 0, 0, 1, 100}};
+  spec.paths.push_back(dash);
+  fixture::ActionTable view;
+  view.name = "view";
+  view.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCreateActor)
+                             .CreateActorParams("runner", "", "", "dash", 280, 100, true)
+                             .Data());
+  spec.actions.push_back(view);
+  fixture::ActionTable runner;
+  runner.name = "runner";
+  runner.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventOutOfVision)
+                               .CreateActorParams("gone", "", "", "", 10, 10, true)
+                               .Data());
+  spec.actions.push_back(runner);
+  GoneCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "leave-no-region");
+  options.frames = 20;
+  options.capture = {2, 3, 8, 11, 14};
+  options.afterFrame = RecordGone;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 20);
+  for (int frame : {2, 3, 8, 11}) {
+    Area at = AreaOf(run.screens[frame], kGreen);
+    int x = 280 + 4 * (frame - 2);
+    EXPECT_EQ(at.xmin, x) << "frame " << frame;
+    EXPECT_EQ(at.xmax, std::min(x + 9, 319)) << "frame " << frame;
+    EXPECT_EQ(at.ymin, 100) << "frame " << frame;
+    EXPECT_EQ(at.pixels, (std::min(x + 9, 319) - x + 1) * 10) << "frame " << frame;
+  }
+  EXPECT_TRUE(AreaOf(run.screens[14], kGreen).Empty());
+  for (int frame = 1; frame <= 20; ++frame) {
+    EXPECT_EQ(counts.gone[frame - 1], frame < 12 ? 0 : 1) << "after frame " << frame;
+    EXPECT_EQ(counts.runners[frame - 1], frame >= 2 && frame <= 12 ? 1 : 0) << "after frame " << frame;
+  }
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
 TEST(InputScriptText, EveryEventKindReadsAndBadLinesAreNamed) {
   std::vector<harness::InputEvent> events;
   std::string error;
