@@ -14,6 +14,7 @@
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
@@ -467,6 +468,80 @@ TEST_F(HeadlessGameTest, AnActorCreatedByTheViewLeavesTheViewAndIsDestroyedWitho
     EXPECT_EQ(counts.gone[frame - 1], frame < 12 ? 0 : 1) << "after frame " << frame;
     EXPECT_EQ(counts.runners[frame - 1], frame >= 2 && frame <= 12 ? 1 : 0) << "after frame " << frame;
   }
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+struct MarkCounts {
+  std::vector<int> marks;  // by frame - 1
+};
+
+void RecordMarkCount(int, void* context) { static_cast<MarkCounts*>(context)->marks.push_back(CountOf("mark")); }
+
+// Frame colours of the "blinker" sprite, one opaque colour per frame.
+constexpr uint32_t kYellow = 0xF8FC00;
+constexpr uint32_t kBlinkerColours[4] = {kRed, kGreen, kBlue, kYellow};
+template <int kFrame>
+uint32_t BlinkerPixel(int, int) {
+  return 0xFF000000u | kBlinkerColours[kFrame];
+}
+
+// "blinker" plays "cycle", four frames of 12 x 12 pixels in one colour each,
+// at the sprite's default rate of 30 frames per second, the game's rate:
+// one frame per game frame. Loaded by its region in frame 2 showing frame 0,
+// it shows frame (k - 2) mod 4 after frame k. Landing on the last frame ends
+// the animation: its Animation Finish record for "cycle" puts a "mark" into
+// play after frames 5, 9, 13, ..., so floor((k - 1) / 4) marks exist.
+TEST_F(HeadlessGameTest, AnAnimationFinishRunsEachTimeTheAnimationReachesItsLastFrame) {
+  fixture::GameFileWriter game;
+  fixture::SpriteSpec sprite;
+  sprite.name = "blinker";
+  sprite.id = 1;
+  fixture::ActionSpec cycle;
+  cycle.name = "cycle";
+  cycle.id = 1;
+  cycle.frames = {fixture::SolidFrame(12, 12, BlinkerPixel<0>), fixture::SolidFrame(12, 12, BlinkerPixel<1>),
+                  fixture::SolidFrame(12, 12, BlinkerPixel<2>), fixture::SolidFrame(12, 12, BlinkerPixel<3>)};
+  sprite.actions.push_back(cycle);
+  game.Vault().AddSprite(sprite);
+  fixture::ActorRecordSpec blinker;
+  blinker.name = "blinker";
+  fixture::AnimationEntrySpec entry;
+  entry.kind = fixture::AnimationEntrySpec::kKey;
+  entry.key = "cycle";
+  blinker.animations = {entry};
+  blinker.currentAnimation = "cycle";
+  blinker.originX = 100;
+  blinker.originY = 60;
+  fixture::GameSpec spec = GameWith({blinker});
+  spec.actors.push_back(Box("mark", 0, 0, 2, 2, 0xFFFFFF));
+  fixture::ActionTable table;
+  table.name = "blinker";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventAnimationFinish)
+                              .EventName("cycle")
+                              .CreateActorParams("mark", "", "", "", 300, 200, true)
+                              .Data());
+  spec.actions.push_back(table);
+  game.Game(spec);
+  std::string path = ::testing::TempDir() + "animation-finish.game";
+  ASSERT_TRUE(game.WriteTo(path));
+  MarkCounts counts;
+  RunOptions options;
+  options.gameFile = path;
+  options.frames = 24;
+  options.capture = {2, 3, 4, 5, 6, 9, 12};
+  options.afterFrame = RecordMarkCount;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, 24);
+  for (int frame : options.capture) {
+    Area shown = AreaOf(run.screens[frame], kBlinkerColours[(frame - 2) % 4]);
+    EXPECT_EQ(shown.xmin, 100) << "frame " << frame;
+    EXPECT_EQ(shown.ymin, 60) << "frame " << frame;
+    EXPECT_EQ(shown.pixels, 12 * 12) << "frame " << frame;
+  }
+  for (int frame = 2; frame <= 24; ++frame)
+    EXPECT_EQ(counts.marks[frame - 1], (frame - 1) / 4) << "after frame " << frame;
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
 
