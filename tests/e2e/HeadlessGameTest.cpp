@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,105 @@ TEST_F(HeadlessGameTest, AnAnimationFinishRunsEachTimeTheAnimationReachesItsLast
   }
   for (int frame = 2; frame <= 24; ++frame)
     EXPECT_EQ(counts.marks[frame - 1], (frame - 1) / 4) << "after frame " << frame;
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+struct Motion {
+  double x = 0, y = 0, xvelocity = 0, yvelocity = 0;
+  bool operator==(const Motion& other) const {
+    return x == other.x && y == other.y && xvelocity == other.xvelocity && yvelocity == other.yvelocity;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Motion& m) {
+  return out << "(" << m.x << ", " << m.y << ") moving (" << m.xvelocity << ", " << m.yvelocity << ")";
+}
+
+struct MotionRecord {
+  std::vector<Motion> left, right;  // by frame - 1
+};
+
+Motion MotionOf(const char* name) {
+  Motion motion;
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  if (!list || list->Count() != 1) return motion;
+  const stActorVars* vars = list->Front()->Vars();
+  motion.x = vars->x;
+  motion.y = vars->y;
+  motion.xvelocity = vars->xvelocity;
+  motion.yvelocity = vars->yvelocity;
+  return motion;
+}
+
+void RecordMotion(int, void* context) {
+  MotionRecord* record = static_cast<MotionRecord*>(context);
+  record->left.push_back(MotionOf("left"));
+  record->right.push_back(MotionOf("right"));
+}
+
+// "left" (10 x 10 at (50, 100)) heads right at 4 pixels per frame (its
+// Create Actor event moves it towards a point 200 pixels to its right) into
+// "right" (10 x 10 at (100, 100), at rest). Both load in frame 2; after frame
+// k, left stands at 50 + 4 (k - 2) until they overlap: in frame 13, left at
+// 94 (covering 94..103). Its Collision record answers with a Physical
+// Response moving both, specified masses 1 and 1, multipliers 1:
+// - contact direction: one pixel more to the right overlaps one column more,
+//   one to the left one less, up and down the same: angle 0;
+// - separation in half-pixel steps, left back and right on, until apart:
+//   after 4 steps left at 92 (covering ..101) and right at 102;
+// - velocities along n = (1, 0): k = 2 (0 - 4) / 2 = -4, left 4 + (-4) = 0,
+//   right 0 - (-4) = 4 (both under the 0.7 x 10 limit).
+// Left then stays at 92 (its Move To never arrives with no velocity) and
+// right moves on at 4 per frame: 102 + 4 (k - 13).
+TEST_F(HeadlessGameTest, APhysicalResponseSeparatesTheActorsAndExchangesTheirVelocities) {
+  fixture::GameSpec spec = GameWith({Box("left", 50, 100, 10, 10, kGreen), Box("right", 100, 100, 10, 10, kRed)});
+  fixture::ActionTable table;
+  table.name = "left";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionMoveTo, kEventCreateActor)
+                              .Target("Event Actor")
+                              .DoubleAt(72, 200)
+                              .DoubleAt(80, 0)
+                              .DoubleAt(88, 4)
+                              .TextAt(96, "Event Actor", 32)
+                              .Data());
+  const int32_t kMoveBothActors = 2, kUseSpecifiedMass = 4;
+  table.records.push_back(fixture::ActionRecordBuilder(kActionPhysicalResponse, kEventCollision)
+                              .Collision("right", 0, false)
+                              .LE32At(72, uint32_t(kMoveBothActors))
+                              .LE32At(76, uint32_t(kUseSpecifiedMass))
+                              .DoubleAt(80, 1)
+                              .DoubleAt(88, 1)
+                              .DoubleAt(96, 1)
+                              .DoubleAt(104, 1)
+                              .Data());
+  spec.actions.push_back(table);
+  MotionRecord motion;
+  RunOptions options;
+  options.gameFile = Write(spec, "response");
+  options.frames = 20;
+  options.capture = {12, 13, 20};
+  options.afterFrame = RecordMotion;
+  options.context = &motion;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 20);
+  for (int frame = 3; frame <= 12; ++frame) {
+    EXPECT_EQ(motion.left[frame - 1], (Motion{50.0 + 4 * (frame - 2), 100, 4, 0})) << "after frame " << frame;
+    EXPECT_EQ(motion.right[frame - 1], (Motion{100, 100, 0, 0})) << "after frame " << frame;
+  }
+  for (int frame = 13; frame <= 20; ++frame) {
+    EXPECT_EQ(motion.left[frame - 1], (Motion{92, 100, 0, 0})) << "after frame " << frame;
+    EXPECT_EQ(motion.right[frame - 1], (Motion{102.0 + 4 * (frame - 13), 100, 4, 0})) << "after frame " << frame;
+  }
+  struct Expect {
+    int frame, left, right;
+  } shown[] = {{12, 90, 100}, {13, 92, 102}, {20, 92, 130}};
+  for (const Expect& e : shown) {
+    Area left = AreaOf(run.screens[e.frame], kGreen), right = AreaOf(run.screens[e.frame], kRed);
+    EXPECT_EQ(left.xmin, e.left) << "frame " << e.frame;
+    EXPECT_EQ(left.pixels, 100) << "frame " << e.frame;
+    EXPECT_EQ(right.xmin, e.right) << "frame " << e.frame;
+    EXPECT_EQ(right.pixels, 100) << "frame " << e.frame;
+  }
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
 
