@@ -443,6 +443,7 @@ class Actor {
 
  protected:
   friend class ActorNameStates;
+  friend class ActiveActorTable;
 
   void MakeVariableBlocks();
   void InitialiseBlockNames();
@@ -488,6 +489,10 @@ class Actor {
   // and the node before this actor's in its name's list (null: the head).
   uint64_t registrationNumber;
   GlSListNode<Actor*>* nameListPredecessor;
+  // The same for the name's list of the active-actors table, and whether
+  // the actor is in that list: added and removed in constant time.
+  GlSListNode<Actor*>* activeListPredecessor;
+  uint8_t inActiveList;
   // How the name's state sets last filed this actor.
   int filedCloneIndex;
   uint8_t filedRunning;

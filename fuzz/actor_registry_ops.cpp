@@ -1,9 +1,10 @@
 // Drives the actor registry with operation sequences decoded from the input
 // (create, put into play, delete, re-parent, rename by clone index, modal
-// push) and checks after each one what must always hold: every index entry
-// names a live actor of that name in the index's state, every name list
-// holds exactly the live actors of the name, and no actor's parent chain
-// loops or names a deleted actor.
+// push, active-table markers) and checks after each one what must always
+// hold: every index entry names a live actor of that name in the index's
+// state, every name list holds exactly the live actors of the name, the
+// active-actors table holds live actors of the name at most once each, and
+// no actor's parent chain loops or names a deleted actor.
 #include <SDL/SDL.h>
 
 #include <algorithm>
@@ -61,6 +62,18 @@ void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
     }
   }
   CHECK(listed == live.size() + 2);  // with the Axis and its canvas
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> active(ActiveActorsByName());
+  for (active.Begin(); !active.Done(); active.Next()) {
+    CHECK(!active.Value().Empty());
+    std::vector<Actor*> seen;
+    GlSListIterator<Actor*> it(active.Value());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      CHECK(controller->IsValidActor(it.Current()));
+      CHECK(it.Current()->GetName() == active.Key());
+      CHECK(std::find(seen.begin(), seen.end(), it.Current()) == seen.end());
+      seen.push_back(it.Current());
+    }
+  }
   for (Actor* actor : live) {
     int steps = 0;
     for (Actor* at = actor; at; at = at->GetParent()) {
@@ -99,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   controller->gameMode = uint8_t(in.take(1) & 1);
   std::vector<Actor*> live;
   for (int step = 0; step < 200 && in.size; ++step) {
-    uint32_t op = in.take(1) % 7;
+    uint32_t op = in.take(1) % 9;
     Actor* some = live.empty() ? nullptr : live[in.take(2) % live.size()];
     if (op == 0 || live.empty()) {
       const char* name = kNames[in.take(1) % 5];
@@ -120,9 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       some->SetCloneIndex(int(in.take(1)));
     } else if (op == 5) {
       controller->PushModalActor(some);
-    } else {
+    } else if (op == 6) {
       some->SetPosition(double(int8_t(in.take(1))), double(int8_t(in.take(1))), false);
       controller->DeliverActorMessages();
+    } else {
+      // Markers of the active-actors table, delivered now or with later ones.
+      if (op == 7)
+        controller->PostRemoveActiveActor(some);
+      else
+        controller->PostAddActiveActor(some);
+      if (in.take(1) & 1) controller->DeliverActorMessages();
     }
     CheckAll(controller, live);
   }

@@ -190,6 +190,10 @@ class GameControl {
   // Held keys: the code each raw key was pressed as, so that its release
   // lifts that code even when the key was remapped meanwhile.
   KeyMap keysHeldAs;
+  // Actors removed so far: an actor live when the count was read is live
+  // still while the count is unchanged, which spares the frame step a look-up
+  // in liveActors after every event it raises.
+  uint64_t actorRemovals = 0;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -292,8 +296,14 @@ class GameControl {
   SDLKey MapHeldKey(SDLKey raw, bool press);
   // Frame step pieces (GameControlFrameStep.cpp).
   void MeasureFrameTime();
-  void MoveAlongPaths(Actor* actor);
-  void AnimateActor(Actor* actor);
+  // Both return false when the actor did not survive its events.
+  bool MoveAlongPaths(Actor* actor);
+  bool AnimateActor(Actor* actor);
+  // Whether an actor that was live when actorRemovals read removalsBefore
+  // still is.
+  bool StillLive(Actor* actor, uint64_t removalsBefore) const {
+    return removalsBefore == actorRemovals || IsValidActor(actor);
+  }
 
  public:
 

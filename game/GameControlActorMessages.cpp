@@ -1,6 +1,7 @@
 // GameControl: the actor message queue and the active-actors table its
 // markers keep.
 #include "actors/Actor.h"
+#include "game/ActiveActorTable.h"
 #include "game/GameControl.h"
 
 ActorNameRegistry& ActiveActorsByName() {
@@ -8,14 +9,7 @@ ActorNameRegistry& ActiveActorsByName() {
   return *table;
 }
 
-void ForgetActiveActor(Actor* actor) {
-  ActorNameRegistry& table = ActiveActorsByName();
-  GlSList<Actor*>* list = table.Find(actor->GetName());
-  if (!list) return;
-  while (list->Remove(actor)) {
-  }
-  if (list->Empty()) table.Remove(actor->GetName());
-}
+void ForgetActiveActor(Actor* actor) { ActiveActorTable::Remove(actor); }
 
 void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int value2) {
   if (!sender || !target) return;
@@ -42,24 +36,6 @@ void GameControl::PostRemoveActiveActor(Actor* actor) {
   PostMessage(actor, actor, kMessageRemoveActiveActor, kMessageRemoveActiveActor);
 }
 
-namespace {
-
-void AddActive(Actor* actor) {
-  ActorNameRegistry& table = ActiveActorsByName();
-  GlSList<Actor*>* list = table.FindOrAdd(actor->GetName());
-  if (list && !list->Find(actor)) list->PushBack(actor);
-}
-
-void RemoveActive(Actor* actor, const tvkString& name) {
-  ActorNameRegistry& table = ActiveActorsByName();
-  GlSList<Actor*>* list = table.Find(name);
-  if (!list) return;
-  list->Remove(actor);
-  if (list->Empty()) table.Remove(name);
-}
-
-}  // namespace
-
 void GameControl::DeliverActorMessages() {
   // Handlers may queue more: they are delivered in this pass too.
   while (!messageQueue.Empty()) {
@@ -73,9 +49,10 @@ void GameControl::DeliverActorMessages() {
     } else if (marker && message->value1 == kMessageRemoveCollisionActor) {
       collisionActors.Remove(target);
     } else if (marker && message->value1 == kMessageAddActiveActor) {
-      if (live) AddActive(target);
+      if (live) ActiveActorTable::Add(target);
     } else if (marker && message->value1 == kMessageRemoveActiveActor) {
-      RemoveActive(target, message->targetName);
+      // A target deleted meanwhile left the table when it was deleted.
+      if (live) ActiveActorTable::Remove(target);
     } else if (live) {
       target->OnActorMessage(IsValidActor(message->sender) ? message->sender : nullptr, message->value1,
                              message->value2);

@@ -73,6 +73,7 @@ void GameControl::IndexRunningActor(Actor* actor) {
 
 void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   if (!IsValidActor(actor)) return;
+  ++actorRemovals;
   ForgetActiveActor(actor);
   ForgetCollisionPairsOf(actor);
   // Children of a deleted actor are moved to the root by the actor itself

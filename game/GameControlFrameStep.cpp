@@ -92,8 +92,9 @@ void GameControl::RunFrameStep() {
   for (int n = 0; n < nameList.Count(); ++n) {
     GlGrowArray<Actor*> actors;
     CopyList(names.Find(nameList[n]), &actors);
+    uint64_t removals = actorRemovals;
     for (int i = 0; i < actors.Count(); ++i)
-      if (IsValidActor(actors[i])) UpdateActor(actors[i]);
+      if (StillLive(actors[i], removals)) UpdateActor(actors[i]);
   }
   if (engine) engine->EndDirtyBatch();
   CheckCollisions();
@@ -106,7 +107,9 @@ void GameControl::RunFrameStep() {
   }
   if (InGameMode() && notFirstFrame) {
     RegionLoad::UpdateView();
-    if (viewActor && IsValidActor(viewActor) && viewActor->createEventOwed && !viewActor->createEventFired &&
+    // A view owed its event got it when it was activated; any other view
+    // gets it here, once.
+    if (viewActor && IsValidActor(viewActor) && !viewActor->createEventOwed && !viewActor->createEventFired &&
         viewActor->GetAction())
       viewActor->GetAction()->HandleCreateActor(viewActor);
   }
@@ -184,8 +187,8 @@ void GameControl::UpdateActor(Actor* actor) {
   }
   stActorVars* vars = actor->Vars();
   if (!vars) return;
-  MoveAlongPaths(actor);
-  if (!IsValidActor(actor)) return;
+  uint64_t removals = actorRemovals;
+  if (!MoveAlongPaths(actor)) return;
   if (actor->IsRunning() && actor->followMouseAxis != 3 && actor->GetParent()) {
     FixedPoint local[2];
     actor->GetParent()->GetImage()->ScreenToLocal(mouseX, mouseY, local, 0);
@@ -197,19 +200,19 @@ void GameControl::UpdateActor(Actor* actor) {
   bool enabled = actor->IsRunning() && actor->IsActive();
   if (InGameMode()) {
     if (enabled) actor->OnDrawActor();
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return;
     if (notFirstFrame) actor->UpdateViewVisibility();
     actor->UpdateMoveTo();
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return;
   }
   if ((enabled || !InGameMode()) && actor->animationSteps != 0) {
-    AnimateActor(actor);
-    if (!IsValidActor(actor)) return;
+    if (!AnimateActor(actor)) return;
   }
   actor->RunPendingActions();
 }
 
-void GameControl::MoveAlongPaths(Actor* actor) {
+bool GameControl::MoveAlongPaths(Actor* actor) {
+  uint64_t removals = actorRemovals;
   stActorVars* vars = actor->Vars();
   Path* xPath = actor->xPath;
   Path* yPath = actor->yPath;
@@ -222,16 +225,16 @@ void GameControl::MoveAlongPaths(Actor* actor) {
     if (wrapped) vars->pathypos = forward ? 0 : LastFrameOf(yPath);
     wrapped = wrapped || wrappedY;
     if (wrapped && InGameMode()) actor->OnPathFinish();
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX),
                        PointAtOrigin(xPath->GetY(int(vars->pathypos)), actor->originY), false);
-    return;
+    return true;
   }
   if (xPath) {
     bool forward = actor->xPathDirection != Actor::kBackward;
     if (StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath)) && InGameMode())
       actor->OnPathFinish();
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX), actor->GetImageY(), false);
   }
   if (yPath) {
@@ -239,15 +242,17 @@ void GameControl::MoveAlongPaths(Actor* actor) {
     if (StepPathPosition(&vars->pathypos, forward, yPath->GetFrameCount(), LastFrameOf(yPath)) && InGameMode() &&
         yPath != xPath)
       actor->OnPathFinish();
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return false;
     actor->SetPosition(actor->GetImageX(), PointAtOrigin(yPath->GetY(int(vars->pathypos)), actor->originY), false);
   }
-  if (!actor->IsRunning()) return;
+  if (!actor->IsRunning()) return true;
   if (!xPath && vars->xvelocity != 0) actor->SetPosition(vars->x + vars->xvelocity * speedFactor, vars->y, false);
   if (!yPath && vars->yvelocity != 0) actor->SetPosition(vars->x, vars->y + vars->yvelocity * speedFactor, false);
+  return true;
 }
 
-void GameControl::AnimateActor(Actor* actor) {
+bool GameControl::AnimateActor(Actor* actor) {
+  uint64_t removals = actorRemovals;
   stActorVars* vars = actor->Vars();
   KrSprite* sprite = actor->GetSprite();
   bool forward = actor->animationForward != 0;
@@ -262,12 +267,13 @@ void GameControl::AnimateActor(Actor* actor) {
       bool ended = sequence->NextFrame(forward, &index, static_cast<uint16_t>(frameRate));
       vars->animpos = sprite->Frame();
       if (ended && InGameMode()) actor->OnAnimationFinish();
-      if (!IsValidActor(actor)) return;
+      if (!StillLive(actor, removals)) return false;
       sprite->ShowFrame(sequence->GetFrame(index));
     }
-    if (!IsValidActor(actor)) return;
+    if (!StillLive(actor, removals)) return false;
   }
   if (actor->animationSteps > 0) --actor->animationSteps;
+  return true;
 }
 
 void GameControl::CheckCollisions() {
@@ -306,8 +312,10 @@ void GameControl::SaveActorPositions() {
   GlGrowArray<Actor*> actors;
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActiveActorsByName());
   for (names.Begin(); !names.Done(); names.Next()) CopyList(&names.Value(), &actors);
+  // Saving positions raises no event: the actors of the table stay live.
+  uint64_t removals = actorRemovals;
   for (int i = 0; i < actors.Count(); ++i)
-    if (IsValidActor(actors[i])) actors[i]->SavePositionVars();
+    if (StillLive(actors[i], removals)) actors[i]->SavePositionVars();
   if (viewActor && IsValidActor(viewActor)) viewActor->SavePositionVars();
 }
 

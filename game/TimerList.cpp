@@ -33,6 +33,18 @@ bool gListChanged = false;
 // added in one callback may reuse the freed record's address.
 tvkTimer* gRunning = nullptr;
 bool gRunningRemoved = false;
+// No timer is due before this game time: a lower bound of every timer's
+// next due time, so that the main loop's passes between frames skip the
+// walk while nothing is due. Adds lower it; a whole walk sets it exactly; a
+// walk cut short (or anything unsure) sets it to 0, which forces a walk.
+uint64_t gNothingDueBefore = 0;
+
+constexpr uint64_t kNeverDue = UINT64_MAX;
+
+// The game time at which a timer is next due (never for an interval of 0).
+uint64_t DueTime(const tvkTimer* timer) {
+  return timer->interval == 0 ? kNeverDue : uint64_t(timer->lastRun) + timer->interval;
+}
 
 // At least the interval has passed; an interval of 0 is never due.
 bool IsDue(const tvkTimer* timer, uint32_t now) {
@@ -69,6 +81,7 @@ tvkTimerID tvkAddTimer(uint32_t interval, tvkTimerCallback callback, void* param
   gHead = timer;
   ++gCount;
   gListChanged = true;
+  if (DueTime(timer) < gNothingDueBefore) gNothingDueBefore = DueTime(timer);
   return timer;
 }
 
@@ -82,10 +95,13 @@ bool tvkRemoveTimer(tvkTimerID id) {
 
 bool tvkRunDueTimers() {
   uint32_t now = tvkGetTicks();
+  if (now < gNothingDueBefore) return false;
   bool ran = false;
+  uint64_t earliest = kNeverDue;
   for (tvkTimer* timer = gHead; timer;) {
     tvkTimer* next = timer->next;
     if (!IsDue(timer, now)) {
+      if (DueTime(timer) < earliest) earliest = DueTime(timer);
       timer = next;
       continue;
     }
@@ -100,14 +116,18 @@ bool tvkRunDueTimers() {
       // The list changed under the callback: keep the new interval when the
       // timer is still there, and leave the rest for a later pass.
       if (!gRunningRemoved && result != 0) timer->interval = result;
-      break;
+      gNothingDueBefore = 0;
+      return ran;
     }
-    if (result != 0)
+    if (result != 0) {
       timer->interval = result;
-    else
+      if (DueTime(timer) < earliest) earliest = DueTime(timer);
+    } else {
       Unlink(timer);
+    }
     timer = next;
   }
+  gNothingDueBefore = earliest;
   return ran;
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL/SDL.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
@@ -413,6 +415,233 @@ TEST_F(HeadlessGameTest, AnActorOutsideTheViewGetsOutOfVisionEveryFrameAndStaysW
   for (int frame = 1; frame <= 40; ++frame)
     EXPECT_EQ(counts.gone[frame - 1], frame <= 11 ? 0 : frame - 11) << "after frame " << frame;
   EXPECT_EQ(counts.runners[40 - 1], 1);
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+// The view's Create Actor event (run in frame 2, once the game plays) puts
+// "runner" at (280, 100) absolute on "dash" (4 pixels right per frame):
+// after frame k it is at 280 + 4 (k - 2). The game's only load region lies
+// far from the view and is not current, so nothing loads at the start and
+// the runner joins no region; never loaded before, in a standalone game the
+// runner's own actor goes into play (one runner, no copy). Once wholly
+// outside the view (from frame 12, x = 320) its Out of Vision record puts
+// one "gone" into play and, belonging to no region, it is destroyed.
+TEST_F(HeadlessGameTest, AnActorCreatedByTheViewLeavesTheViewAndIsDestroyedWithoutARegion) {
+  fixture::GameSpec spec = GameWith({});
+  spec.regions[0].x = 5000;
+  spec.actors.push_back(Box("runner", 0, 0, 10, 10, kGreen));
+  spec.actors.push_back(Box("gone", 0, 0, 2, 2, kRed));
+  fixture::PathSpec dash;
+  dash.name = "dash";
+  dash.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{400, 0, 0, 0, 0, 1, 100}};
+  spec.paths.push_back(dash);
+  fixture::ActionTable view;
+  view.name = "view";
+  view.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventCreateActor)
+                             .CreateActorParams("runner", "", "", "dash", 280, 100, true)
+                             .Data());
+  spec.actions.push_back(view);
+  fixture::ActionTable runner;
+  runner.name = "runner";
+  runner.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventOutOfVision)
+                               .CreateActorParams("gone", "", "", "", 10, 10, true)
+                               .Data());
+  spec.actions.push_back(runner);
+  GoneCounts counts;
+  RunOptions options;
+  options.gameFile = Write(spec, "leave-no-region");
+  options.frames = 20;
+  options.capture = {2, 3, 8, 11, 14};
+  options.afterFrame = RecordGone;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 20);
+  for (int frame : {2, 3, 8, 11}) {
+    Area at = AreaOf(run.screens[frame], kGreen);
+    int x = 280 + 4 * (frame - 2);
+    EXPECT_EQ(at.xmin, x) << "frame " << frame;
+    EXPECT_EQ(at.xmax, std::min(x + 9, 319)) << "frame " << frame;
+    EXPECT_EQ(at.ymin, 100) << "frame " << frame;
+    EXPECT_EQ(at.pixels, (std::min(x + 9, 319) - x + 1) * 10) << "frame " << frame;
+  }
+  EXPECT_TRUE(AreaOf(run.screens[14], kGreen).Empty());
+  for (int frame = 1; frame <= 20; ++frame) {
+    EXPECT_EQ(counts.gone[frame - 1], frame < 12 ? 0 : 1) << "after frame " << frame;
+    EXPECT_EQ(counts.runners[frame - 1], frame >= 2 && frame <= 12 ? 1 : 0) << "after frame " << frame;
+  }
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+struct MarkCounts {
+  std::vector<int> marks;  // by frame - 1
+};
+
+void RecordMarkCount(int, void* context) { static_cast<MarkCounts*>(context)->marks.push_back(CountOf("mark")); }
+
+// Frame colours of the "blinker" sprite, one opaque colour per frame.
+constexpr uint32_t kYellow = 0xF8FC00;
+constexpr uint32_t kBlinkerColours[4] = {kRed, kGreen, kBlue, kYellow};
+template <int kFrame>
+uint32_t BlinkerPixel(int, int) {
+  return 0xFF000000u | kBlinkerColours[kFrame];
+}
+
+// "blinker" plays "cycle", four frames of 12 x 12 pixels in one colour each,
+// at the sprite's default rate of 30 frames per second, the game's rate:
+// one frame per game frame. Loaded by its region in frame 2 showing frame 0,
+// it shows frame (k - 2) mod 4 after frame k. Landing on the last frame ends
+// the animation: its Animation Finish record for "cycle" puts a "mark" into
+// play after frames 5, 9, 13, ..., so floor((k - 1) / 4) marks exist.
+TEST_F(HeadlessGameTest, AnAnimationFinishRunsEachTimeTheAnimationReachesItsLastFrame) {
+  fixture::GameFileWriter game;
+  fixture::SpriteSpec sprite;
+  sprite.name = "blinker";
+  sprite.id = 1;
+  fixture::ActionSpec cycle;
+  cycle.name = "cycle";
+  cycle.id = 1;
+  cycle.frames = {fixture::SolidFrame(12, 12, BlinkerPixel<0>), fixture::SolidFrame(12, 12, BlinkerPixel<1>),
+                  fixture::SolidFrame(12, 12, BlinkerPixel<2>), fixture::SolidFrame(12, 12, BlinkerPixel<3>)};
+  sprite.actions.push_back(cycle);
+  game.Vault().AddSprite(sprite);
+  fixture::ActorRecordSpec blinker;
+  blinker.name = "blinker";
+  fixture::AnimationEntrySpec entry;
+  entry.kind = fixture::AnimationEntrySpec::kKey;
+  entry.key = "cycle";
+  blinker.animations = {entry};
+  blinker.currentAnimation = "cycle";
+  blinker.originX = 100;
+  blinker.originY = 60;
+  fixture::GameSpec spec = GameWith({blinker});
+  spec.actors.push_back(Box("mark", 0, 0, 2, 2, 0xFFFFFF));
+  fixture::ActionTable table;
+  table.name = "blinker";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventAnimationFinish)
+                              .EventName("cycle")
+                              .CreateActorParams("mark", "", "", "", 300, 200, true)
+                              .Data());
+  spec.actions.push_back(table);
+  game.Game(spec);
+  std::string path = ::testing::TempDir() + "animation-finish.game";
+  ASSERT_TRUE(game.WriteTo(path));
+  MarkCounts counts;
+  RunOptions options;
+  options.gameFile = path;
+  options.frames = 24;
+  options.capture = {2, 3, 4, 5, 6, 9, 12};
+  options.afterFrame = RecordMarkCount;
+  options.context = &counts;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, 24);
+  for (int frame : options.capture) {
+    Area shown = AreaOf(run.screens[frame], kBlinkerColours[(frame - 2) % 4]);
+    EXPECT_EQ(shown.xmin, 100) << "frame " << frame;
+    EXPECT_EQ(shown.ymin, 60) << "frame " << frame;
+    EXPECT_EQ(shown.pixels, 12 * 12) << "frame " << frame;
+  }
+  for (int frame = 2; frame <= 24; ++frame)
+    EXPECT_EQ(counts.marks[frame - 1], (frame - 1) / 4) << "after frame " << frame;
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+struct Motion {
+  double x = 0, y = 0, xvelocity = 0, yvelocity = 0;
+  bool operator==(const Motion& other) const {
+    return x == other.x && y == other.y && xvelocity == other.xvelocity && yvelocity == other.yvelocity;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Motion& m) {
+  return out << "(" << m.x << ", " << m.y << ") moving (" << m.xvelocity << ", " << m.yvelocity << ")";
+}
+
+struct MotionRecord {
+  std::vector<Motion> left, right;  // by frame - 1
+};
+
+Motion MotionOf(const char* name) {
+  Motion motion;
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  if (!list || list->Count() != 1) return motion;
+  const stActorVars* vars = list->Front()->Vars();
+  motion.x = vars->x;
+  motion.y = vars->y;
+  motion.xvelocity = vars->xvelocity;
+  motion.yvelocity = vars->yvelocity;
+  return motion;
+}
+
+void RecordMotion(int, void* context) {
+  MotionRecord* record = static_cast<MotionRecord*>(context);
+  record->left.push_back(MotionOf("left"));
+  record->right.push_back(MotionOf("right"));
+}
+
+// "left" (10 x 10 at (50, 100)) heads right at 4 pixels per frame (its
+// Create Actor event moves it towards a point 200 pixels to its right) into
+// "right" (10 x 10 at (100, 100), at rest). Both load in frame 2; after frame
+// k, left stands at 50 + 4 (k - 2) until they overlap: in frame 13, left at
+// 94 (covering 94..103). Its Collision record answers with a Physical
+// Response moving both, specified masses 1 and 1, multipliers 1:
+// - contact direction: one pixel more to the right overlaps one column more,
+//   one to the left one less, up and down the same: angle 0;
+// - separation in half-pixel steps, left back and right on, until apart:
+//   after 4 steps left at 92 (covering ..101) and right at 102;
+// - velocities along n = (1, 0): k = 2 (0 - 4) / 2 = -4, left 4 + (-4) = 0,
+//   right 0 - (-4) = 4 (both under the 0.7 x 10 limit).
+// Left then stays at 92 (its Move To never arrives with no velocity) and
+// right moves on at 4 per frame: 102 + 4 (k - 13).
+TEST_F(HeadlessGameTest, APhysicalResponseSeparatesTheActorsAndExchangesTheirVelocities) {
+  fixture::GameSpec spec = GameWith({Box("left", 50, 100, 10, 10, kGreen), Box("right", 100, 100, 10, 10, kRed)});
+  fixture::ActionTable table;
+  table.name = "left";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionMoveTo, kEventCreateActor)
+                              .Target("Event Actor")
+                              .DoubleAt(72, 200)
+                              .DoubleAt(80, 0)
+                              .DoubleAt(88, 4)
+                              .TextAt(96, "Event Actor", 32)
+                              .Data());
+  const int32_t kMoveBothActors = 2, kUseSpecifiedMass = 4;
+  table.records.push_back(fixture::ActionRecordBuilder(kActionPhysicalResponse, kEventCollision)
+                              .Collision("right", 0, false)
+                              .LE32At(72, uint32_t(kMoveBothActors))
+                              .LE32At(76, uint32_t(kUseSpecifiedMass))
+                              .DoubleAt(80, 1)
+                              .DoubleAt(88, 1)
+                              .DoubleAt(96, 1)
+                              .DoubleAt(104, 1)
+                              .Data());
+  spec.actions.push_back(table);
+  MotionRecord motion;
+  RunOptions options;
+  options.gameFile = Write(spec, "response");
+  options.frames = 20;
+  options.capture = {12, 13, 20};
+  options.afterFrame = RecordMotion;
+  options.context = &motion;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_EQ(run.framesRun, 20);
+  for (int frame = 3; frame <= 12; ++frame) {
+    EXPECT_EQ(motion.left[frame - 1], (Motion{50.0 + 4 * (frame - 2), 100, 4, 0})) << "after frame " << frame;
+    EXPECT_EQ(motion.right[frame - 1], (Motion{100, 100, 0, 0})) << "after frame " << frame;
+  }
+  for (int frame = 13; frame <= 20; ++frame) {
+    EXPECT_EQ(motion.left[frame - 1], (Motion{92, 100, 0, 0})) << "after frame " << frame;
+    EXPECT_EQ(motion.right[frame - 1], (Motion{102.0 + 4 * (frame - 13), 100, 4, 0})) << "after frame " << frame;
+  }
+  struct Expect {
+    int frame, left, right;
+  } shown[] = {{12, 90, 100}, {13, 92, 102}, {20, 92, 130}};
+  for (const Expect& e : shown) {
+    Area left = AreaOf(run.screens[e.frame], kGreen), right = AreaOf(run.screens[e.frame], kRed);
+    EXPECT_EQ(left.xmin, e.left) << "frame " << e.frame;
+    EXPECT_EQ(left.pixels, 100) << "frame " << e.frame;
+    EXPECT_EQ(right.xmin, e.right) << "frame " << e.frame;
+    EXPECT_EQ(right.pixels, 100) << "frame " << e.frame;
+  }
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
 

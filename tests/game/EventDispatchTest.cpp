@@ -316,6 +316,40 @@ TEST_F(EventDispatchTest, VelocitiesMoveActorsByTheSpeedFactorEachFrame) {
   EXPECT_EQ(gFrameCounter, 3u);
 }
 
+// An actor whose Draw Actor event deletes actors: itself and others of its
+// name that come later in the same frame.
+class DeletingActor : public Actor {
+ public:
+  explicit DeletingActor(const char* name)
+      : Actor(tvkString(name), nullptr, kActorFilledRect, 20, 20, false, nullptr, false, -1) {}
+  std::vector<Actor*> victims;
+  void OnDrawActor() override {
+    std::vector<Actor*> doomed;
+    doomed.swap(victims);
+    for (Actor* actor : doomed) delete actor;
+  }
+};
+
+// Actors deleted by an event in the middle of the frame step are neither
+// updated nor touched again (the sanitizer build sees any touch), and the
+// others of the frame go on: a survivor after them still moves.
+TEST_F(EventDispatchTest, ActorsDeletedByAnEventDuringTheFrameStepAreLeftAlone) {
+  DeletingActor* deleter = new DeletingActor("walker");
+  deleter->Activate();
+  Actor* later = Square("walker", 0, 0);
+  Actor* survivor = Square("walker", 10, 20);
+  survivor->Vars()->xvelocity = 3;
+  deleter->victims = {later, deleter};
+  controller->DeliverActorMessages();
+  Frame();
+  EXPECT_FALSE(controller->IsValidActor(deleter));
+  EXPECT_FALSE(controller->IsValidActor(later));
+  ASSERT_TRUE(controller->IsValidActor(survivor));
+  EXPECT_DOUBLE_EQ(survivor->Vars()->x, 13);
+  Frame();
+  EXPECT_DOUBLE_EQ(survivor->Vars()->x, 16);
+}
+
 TEST_F(EventDispatchTest, HeldKeysRepeatEachFrameExceptForNoRepeatRecords) {
   Square("ship", 0, 0, {KeyRecord('x', "thrust"), KeyRecord('x', "once", true)});
   Key(SDL_KEYDOWN, 'x');

@@ -1,7 +1,9 @@
 // The synchronous timer list, run on a virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "game/GameClock.h"
@@ -248,6 +250,90 @@ TEST_F(TimerListTest, RemovingANullIdFails) {
   Add(probe, 10);
   EXPECT_FALSE(tvkRemoveTimer(nullptr));
   EXPECT_EQ(tvkTimerCount(), 1);
+}
+
+// A plain model of the list: timers head first, every walk looks at every
+// timer. Each callback answers a new interval from a table (0 removes);
+// timers come and go between walks; the clock moves by 0 to 60 ms, now and
+// then backwards. The list must run exactly the model's timers in the
+// model's order at every call, however often it is asked while nothing is
+// due.
+struct ModelTimer {
+  int id;
+  uint32_t interval;
+  uint32_t lastRun;
+};
+
+struct Runs {
+  std::vector<std::pair<int, uint32_t> > seen;  // (timer, game time)
+  std::vector<uint32_t> answers;                // interval answered, by run
+  size_t next = 0;
+};
+
+Runs* gRuns = nullptr;
+
+uint32_t RecordRun(uint32_t, void* param) {
+  gRuns->seen.emplace_back(int(reinterpret_cast<intptr_t>(param)), tvkGetTicks());
+  return gRuns->answers[gRuns->next++ % gRuns->answers.size()];
+}
+
+TEST_F(TimerListTest, RunsWhatAWalkOfEveryTimerRunsHoweverOftenItIsAsked) {
+  std::mt19937 random(19);
+  Runs runs;
+  for (int i = 0; i < 97; ++i) runs.answers.push_back(i % 11 == 0 ? 0 : 1 + random() % 50);
+  gRuns = &runs;
+  std::vector<ModelTimer> model;  // head first
+  std::vector<std::pair<int, tvkTimerID> > ids;
+  std::vector<std::pair<int, uint32_t> > expected;
+  size_t answered = 0;
+  int nextId = 1;
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t roll = random() % 100;
+    if (roll < 10) {
+      int id = nextId++;
+      uint32_t interval = random() % 40;  // 0: never due
+      ids.emplace_back(id, tvkAddTimer(interval, RecordRun, reinterpret_cast<void*>(intptr_t(id))));
+      model.insert(model.begin(), ModelTimer{id, interval, tvkGetTicks()});
+    } else if (roll < 14 && !ids.empty()) {
+      size_t pick = random() % ids.size();
+      int id = ids[pick].first;
+      EXPECT_EQ(tvkRemoveTimer(ids[pick].second), std::any_of(model.begin(), model.end(), [id](const ModelTimer& t) { return t.id == id; }));
+      model.erase(std::remove_if(model.begin(), model.end(), [id](const ModelTimer& t) { return t.id == id; }), model.end());
+      ids.erase(ids.begin() + long(pick));
+    } else if (roll < 16) {
+      clock_.Set(clock_.Now() - random() % 30);
+    } else {
+      clock_.Advance(random() % 60 < 20 ? 0 : random() % 60);
+    }
+    // One walk of the model at the current time.
+    uint32_t now = tvkGetTicks();
+    for (size_t i = 0; i < model.size();) {
+      ModelTimer& t = model[i];
+      bool due = t.lastRun < now && now - t.lastRun > t.interval - 1;
+      if (!due) {
+        ++i;
+        continue;
+      }
+      expected.emplace_back(t.id, now);
+      t.lastRun = now;
+      uint32_t answer = runs.answers[answered++ % runs.answers.size()];
+      if (answer == 0) {
+        int id = t.id;
+        model.erase(model.begin() + long(i));
+        ids.erase(std::remove_if(ids.begin(), ids.end(), [id](const std::pair<int, tvkTimerID>& e) { return e.first == id; }), ids.end());
+        continue;
+      }
+      t.interval = answer;
+      ++i;
+    }
+    bool ranAny = expected.size() > runs.seen.size();
+    EXPECT_EQ(tvkRunDueTimers(), ranAny) << "step " << step;
+    ASSERT_EQ(runs.seen, expected) << "step " << step;
+    // Asked again at once: nothing is due any more.
+    EXPECT_FALSE(tvkRunDueTimers()) << "step " << step;
+  }
+  EXPECT_GT(expected.size(), 1000u);
+  gRuns = nullptr;
 }
 
 }  // namespace
