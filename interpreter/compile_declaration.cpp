@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
@@ -375,6 +376,8 @@ void free_function_info(type_node_t* node) {
     for (int i = 0; i < info->literal_count; ++i)
         tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
     tracked_free(__FILE__, __LINE__, info->literals);
+    tracked_free(__FILE__, __LINE__, info->comment);
+    release_callback_stub(info->handle);
     if (info->handle && !info->builtin)
         release_handle(info->handle);
     tracked_free(__FILE__, __LINE__, info);

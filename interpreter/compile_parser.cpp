@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/script_builtin_registry.h"
@@ -235,6 +236,27 @@ void constant_operand(operand_t* o, int type_code, val_t value) {
         script_error("Out of memory");
 }
 
+// A script function (or builtin) passed to a builtin becomes its callback
+// stub: the builtin receives a pointer whose address word is the stub's
+// handle, through which it can call the function. A failed text never runs,
+// so it builds none.
+void pass_as_callback(operand_t* argument) {
+    uint32_t function_handle = argument->value.uival;
+    if (argument->kind == operand_function) {
+        func_info_t* info = function_info(argument->type);
+        if (info && !info->handle && argument->symbol)
+            info->handle = register_script_function(argument->symbol->name,
+                                                     uint32_t(argument->symbol->value.ival));
+        function_handle = info ? info->handle : 0;
+    }
+    uint32_t stub = script_failed() ? 0 : build_callback_stub(function_handle, argument->type);
+    type_node_t* pointer = wrap_type(type_code_pointer, copy_type_chain(argument->type));
+    release_operand(argument);
+    argument->kind = operand_constant;
+    argument->type = pointer;
+    argument->value = pointer_value(stub, 0, 0);
+}
+
 void parse_call(operand_t* callee) {
     const type_node_t* function = nullptr;
     if (callee->kind == operand_function || callee->kind == operand_builtin)
@@ -277,9 +299,12 @@ void parse_call(operand_t* callee) {
             script_error("Wrong number of arguments for %s", "function");
     }
     code_t call = {};
+    bool builtin_callee = callee->kind == operand_builtin || (info && info->builtin);
     for (int i = count - 1; i >= 0; --i) {
         operand_t* argument = &arguments[size_t(i)];
         int ext = 0;
+        if (builtin_callee && (argument->kind == operand_function || argument->kind == operand_builtin))
+            pass_as_callback(argument);
         if (code_of(argument->type) == type_code_void)
             script_error("Illegal void parameter no [%d]", i + 1);
         if (info && i < info->param_count) {
@@ -406,7 +431,7 @@ void parse_identifier(operand_t* o, symbol_t* s) {
             o->kind = operand_builtin;
             o->value.uival = handle;
             o->type = wrap_type(type_code_builtin, wrap_type(type_code_int, nullptr));
-            static func_info_t any_arguments = {0, nullptr, 1, 0, 0};
+            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr};
             if (o->type) {
                 o->type->data = &any_arguments;
                 o->type->borrowed = 1;
