@@ -236,21 +236,34 @@ void constant_operand(operand_t* o, int type_code, val_t value) {
         script_error("Out of memory");
 }
 
+// `&f` of a script function or builtin: a pointer to a function whose code
+// is the one constant that pushes the function's handle.
+bool is_function_address(const operand_t* o) {
+    return code_of(o->type) == type_code_pointer && is_function_code(code_of(o->type->next)) &&
+           o->code.count == 1 && o->code.instructions &&
+           o->code.instructions[0].opcode == op_const_pointer;
+}
+
 // A script function (or builtin) passed to a builtin becomes its callback
 // stub: the builtin receives a pointer whose address word is the stub's
 // handle, through which it can call the function. A failed text never runs,
 // so it builds none.
 void pass_as_callback(operand_t* argument) {
     uint32_t function_handle = argument->value.uival;
-    if (argument->kind == operand_function) {
+    const type_node_t* function_type = argument->type;
+    if (is_function_address(argument)) {
+        // `&f`: the function's handle is the constant the code pushes.
+        function_handle = argument->code.instructions[0].operand.p.p;
+        function_type = argument->type->next;
+    } else if (argument->kind == operand_function) {
         func_info_t* info = function_info(argument->type);
         if (info && !info->handle && argument->symbol)
             info->handle = register_script_function(argument->symbol->name,
                                                      uint32_t(argument->symbol->value.ival));
         function_handle = info ? info->handle : 0;
     }
-    uint32_t stub = script_failed() ? 0 : build_callback_stub(function_handle, argument->type);
-    type_node_t* pointer = wrap_type(type_code_pointer, copy_type_chain(argument->type));
+    uint32_t stub = script_failed() ? 0 : build_callback_stub(function_handle, function_type);
+    type_node_t* pointer = wrap_type(type_code_pointer, copy_type_chain(function_type));
     release_operand(argument);
     argument->kind = operand_constant;
     argument->type = pointer;
@@ -303,10 +316,13 @@ void parse_call(operand_t* callee) {
     for (int i = count - 1; i >= 0; --i) {
         operand_t* argument = &arguments[size_t(i)];
         int ext = 0;
-        if (builtin_callee && (argument->kind == operand_function || argument->kind == operand_builtin))
+        if (builtin_callee && (argument->kind == operand_function || argument->kind == operand_builtin ||
+                               is_function_address(argument)))
             pass_as_callback(argument);
         if (code_of(argument->type) == type_code_void)
             script_error("Illegal void parameter no [%d]", i + 1);
+        else if (info && i < info->param_count && code_of(info->params[i]) == type_code_void)
+            script_error("Illegal parameter no. [%d]", i + 1);
         if (info && i < info->param_count) {
             const type_node_t* parameter = info->params[i];
             cast_operand(argument, parameter, 0);

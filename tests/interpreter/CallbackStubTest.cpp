@@ -56,6 +56,7 @@ TEST_F(CallbackStubTest, BuiltinCallsTheFunctionWithParameterDefaults) {
     };
     const stub_case_t cases[] = {
         {"int seven(void) { return 7; } out(\"%d\", call_back(seven));", "7"},
+        {"int eight(void) { return 8; } out(\"%d\", call_back(&eight));", "8"},
         // Each parameter receives the zero of its type.
         {"int show(int a, double b, char *p, unsigned u, float f) {\n"
          "  out(\"[%d %g %d %u %g]\", a, b, p == 0, u, f); return a + 3; }\n"

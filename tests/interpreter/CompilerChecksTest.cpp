@@ -63,6 +63,11 @@ const check_case_t check_cases[] = {
     {"const_argument_to_const_parameter",
      "int len(const char *s) { int n = 0; while (s[n]) n++; return n; } const char *c = \"four\"; out(\"%d\", len(c));",
      "4", "", 0},
+    // Arguments for void parameters.
+    {"argument_for_a_void_parameter", "int f(int a, void); f(1, 2);", "",
+     "Error line 1: Illegal parameter no. [2]", -1},
+    {"void_argument", "void g(void) { } int f(int a, int b) { return a; } f(1, g());", "",
+     "Error line 1: Illegal void parameter no [2]", -1},
     // Freed blocks are out of reach, whatever the pointer's area says.
     {"write_to_freed_block", ALLOCATION "int *p = malloc(8); p[1] = 5; out(\"%d \", p[1]); free(p); p[1] = 2; out(\"never\");",
      "5 ", "WRITE error in invalid memory area", 0},
