@@ -377,9 +377,12 @@ void free_function_info(type_node_t* node) {
         tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
     tracked_free(__FILE__, __LINE__, info->literals);
     tracked_free(__FILE__, __LINE__, info->comment);
-    release_callback_stub(info->handle);
-    if (info->handle && !info->builtin)
+    if (info->handle && !info->builtin) {
+        // A builtin's stub is shared by every prototype given to it and
+        // lives as long as the builtin.
+        release_callback_stub(info->handle);
         release_handle(info->handle);
+    }
     tracked_free(__FILE__, __LINE__, info);
     node->data = nullptr;
 }

@@ -185,6 +185,8 @@ int parse_conditional(operand_t* o) {
     patch_jump(&o->code, to_end, o->code.count);
     set_operand_type(o, second.type);
     second.type = nullptr;
+    // Either branch may give the value: a local's address in either counts.
+    o->addressed = second.addressed ? second.addressed : third.addressed;
     release_operand(&second);
     release_operand(&third);
     o->kind = operand_value;
@@ -220,6 +222,7 @@ int parse_expression(operand_t* o) {
         next.type = nullptr;
         o->kind = operand_value;
         o->symbol = nullptr;
+        o->addressed = next.addressed;
         release_operand(&next);
     }
     give_back();
