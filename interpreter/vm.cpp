@@ -126,12 +126,12 @@ inline bool access_in_area(uint32_t address, uint32_t start, uint32_t end, uint3
 // freed (a pointer kept past free, an aggregate area of a frame that ended)
 // is an invalid area, whatever a pointer's bounds say.
 inline unsigned char* raw_bytes(uint32_t address, uint32_t size, const char* access) {
-    unsigned char* bytes = static_cast<unsigned char*>(script_translate(address, size));
-    if (VM_UNLIKELY(!bytes || !script_memory_global.is_live(address, size))) {
+    // is_live checks the range against the space in use as translate does.
+    if (VM_UNLIKELY(!script_memory_global.is_live(address, size))) {
         report_bounds(address, 0, unsafe_pointer_end, 0, access);
         return nullptr;
     }
-    return bytes;
+    return script_memory_global.base() + address;
 }
 
 // Native bytes behind a checked pointer, or null after reporting.
