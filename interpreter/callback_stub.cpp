@@ -117,21 +117,46 @@ void release_callback_stub(uint32_t function_handle) {
 
 int callback_stub_count() { return int(stubs().size()); }
 
+namespace {
+
+int run_code(const code_t& code, val_t* result) {
+    script_env_t* env = script_environment();
+    if (!env)
+        return 0;
+    code_t saved = env->code;
+    env->code = code;
+    vm_status_t status = vm_execute(env);
+    env->code = saved;
+    if (result)
+        *result = vm_run_result();
+    return status == vm_finished;
+}
+
+// A builtin passed as a function gets no stub (nothing to keep with it): the
+// call without arguments is assembled for the time of the run.
+int run_builtin_callback(uint32_t builtin_handle, val_t* result) {
+    code_t call = {};
+    call.source_name = "::stub::";
+    bool emitted = emit_instruction(&call, op_const_pointer, pointer_value(builtin_handle, 0, 0), 0) &&
+                   emit_instruction(&call, op_bump, int_value(1), 0) &&
+                   emit_instruction(&call, op_const_int, int_value(0), 0) &&
+                   emit_instruction(&call, op_call_builtin, val_t{}, 1) &&
+                   emit_instruction(&call, op_halt, val_t{}, 0);
+    int done = emitted && run_code(call, result);
+    free_code_block(&call);
+    return done;
+}
+
+}  // namespace
+
 int run_callback_stub(uint32_t stub_handle, val_t* result) {
+    if (find_handle(stub_handle, handle_builtin))
+        return run_builtin_callback(stub_handle, result);
     // Only a stub is run: a script can hand a builtin any handle, a
     // function body's included.
     bool known = false;
     for (const auto& entry : stubs())
         known = known || entry.second == stub_handle;
     const code_t* stub = known ? code_of_handle(stub_handle) : nullptr;
-    script_env_t* env = script_environment();
-    if (!stub || !env)
-        return 0;
-    code_t saved = env->code;
-    env->code = *stub;
-    vm_status_t status = vm_execute(env);
-    env->code = saved;
-    if (result)
-        *result = vm_run_result();
-    return status == vm_finished;
+    return stub ? run_code(*stub, result) : 0;
 }

@@ -5,8 +5,10 @@
 // calls the function with each parameter's default value (zero of its type)
 // and halts with the result. The builtin receives the stub's handle as the
 // address word of a pointer argument and runs it with `run_callback_stub`.
-// Functions taking variable arguments have no defaults to pass and get no
-// stub. Main thread only.
+// A builtin passed the same way arrives as its own handle (it needs no
+// stub), and the runner calls it without arguments. Functions taking
+// variable arguments have no defaults to pass and get no stub. Main thread
+// only.
 #ifndef TVK_INTERPRETER_CALLBACK_STUB_H
 #define TVK_INTERPRETER_CALLBACK_STUB_H
 
@@ -28,9 +30,10 @@ void release_callback_stub(uint32_t function_handle);
 // Number of stubs alive (tests).
 int callback_stub_count();
 
-// Runs a stub from a builtin (or from host code between runs) in the
-// interpreter's environment; the callee's result goes to `result`. 1 when the
-// call returned, 0 when the handle names no stub or the run ended early.
+// Runs a stub (or calls a builtin by its handle) from a builtin, or from host
+// code between runs, in the interpreter's environment; the callee's result
+// goes to `result`. 1 when the call returned, 0 when the handle names no stub
+// nor builtin, or the run ended early.
 int run_callback_stub(uint32_t stub_handle, val_t* result);
 
 #endif

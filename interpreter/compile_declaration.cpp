@@ -378,8 +378,7 @@ void free_function_info(type_node_t* node) {
     tracked_free(__FILE__, __LINE__, info->literals);
     tracked_free(__FILE__, __LINE__, info->comment);
     if (info->handle && !info->builtin) {
-        // A builtin's stub is shared by every prototype given to it and
-        // lives as long as the builtin.
+        // The function's callback stub goes with it (builtins have none).
         release_callback_stub(info->handle);
         release_handle(info->handle);
     }

@@ -265,6 +265,12 @@ void pass_as_callback(operand_t* argument) {
                                                      uint32_t(argument->symbol->value.ival));
         function_handle = info ? info->handle : 0;
     }
+    // A builtin needs no stub: the runner calls it by its own handle.
+    if (find_handle(function_handle, handle_builtin)) {
+        if (argument->kind == operand_builtin)
+            emit_operand(argument);
+        return;
+    }
     uint32_t stub = script_failed() ? 0 : build_callback_stub(function_handle, function_type);
     type_node_t* pointer = wrap_type(type_code_pointer, copy_type_chain(function_type));
     release_operand(argument);

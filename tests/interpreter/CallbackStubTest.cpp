@@ -19,11 +19,14 @@ val_t call_back_builtin() {
     return int_value(result.ival);
 }
 
+val_t forty_two_builtin() { return int_value(42); }
+
 class CallbackStubTest : public CompilerFixture {
 protected:
     void SetUp() override {
         CompilerFixture::SetUp();
         script_add_builtinfunc("call_back", call_back_builtin);
+        script_add_builtinfunc("forty_two", forty_two_builtin);
         stubs_before_ = callback_stub_count();
     }
     void TearDown() override {
@@ -87,6 +90,15 @@ TEST_F(CallbackStubTest, OneStubPerFunctionReleasedWithIt) {
     EXPECT_EQ(callback_stub_count(), stubs_before_ + 1);
     remove_symbols_of_source("stub.c");
     EXPECT_EQ(callback_stub_count(), stubs_before_);
+}
+
+TEST_F(CallbackStubTest, BuiltinsArePassedByTheirOwnHandle) {
+    outcome_t outcome = run_source("int forty_two(void); out(\"%d %d\", call_back(forty_two), call_back(&forty_two));");
+    EXPECT_EQ(outcome.status, 0) << outcome.messages;
+    EXPECT_EQ(outcome.output, "42 42") << outcome.messages;
+    outcome = run_source("out(\"%d\", call_back(forty_two));");  // without a prototype
+    EXPECT_EQ(outcome.output, "42") << outcome.messages;
+    EXPECT_EQ(callback_stub_count(), stubs_before_);  // nothing kept for builtins
 }
 
 TEST_F(CallbackStubTest, VariableArgumentsHaveNoDefaults) {
