@@ -6,6 +6,7 @@
 #include "CompilerTestSupport.h"
 #include "interpreter/callback_stub.h"
 #include "interpreter/script_compiler.h"
+#include "interpreter/tracked_memory.h"
 
 namespace {
 
@@ -107,6 +108,18 @@ TEST_F(CallbackStubTest, VariableArgumentsHaveNoDefaults) {
     EXPECT_EQ(outcome.output, "");
     EXPECT_NE(outcome.messages.find("\nError\n"), std::string::npos) << outcome.messages;
     EXPECT_EQ(callback_stub_count(), stubs_before_);
+}
+
+// A text that fails after building a stub leaves nothing behind: the stub
+// goes with the function that the roll-back removes.
+TEST_F(CallbackStubTest, AFailedTextLeavesNoStub) {
+    uint32_t blocks = tracked_live_blocks();
+    uint64_t bytes = tracked_total_bytes();
+    outcome_t outcome = run_source("int f(int a) { return a; } call_back(f); call_back(&f);\nundeclared_name = 1;");
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_EQ(callback_stub_count(), stubs_before_);
+    EXPECT_EQ(tracked_live_blocks(), blocks);
+    EXPECT_EQ(tracked_total_bytes(), bytes);
 }
 
 TEST_F(CallbackStubTest, OnlyStubsAreRun) {
