@@ -749,6 +749,7 @@ void set_jump_threading(int enabled) { jump_threading_enabled = enabled; }
 
 void reset_compiler_state() {
     compiler = compiler_state_t{1, 0, nullptr, 0, 0, 0, 0, 0, 0};
+    set_comment_hook(nullptr);
     loops.clear();
     loop_is_switch.clear();
     switches.clear();
