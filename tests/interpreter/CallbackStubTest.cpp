@@ -113,11 +113,19 @@ TEST_F(CallbackStubTest, VariableArgumentsHaveNoDefaults) {
 // A text that fails after building a stub leaves nothing behind: the stub
 // goes with the function that the roll-back removes.
 TEST_F(CallbackStubTest, AFailedTextLeavesNoStub) {
+    // What a first run allocates for good (level stacks, handle tables) is
+    // allocated before the count starts.
+    // The level stacks are held by a text that ran and given back by one
+    // that failed: counted without them.
+    ASSERT_EQ(run_source("int warm(int a) { return a; } call_back(warm); call_back(&warm);").status, 0);
+    remove_symbols_of_source("stub.c");
+    release_vm_stacks();
     uint32_t blocks = tracked_live_blocks();
     uint64_t bytes = tracked_total_bytes();
     outcome_t outcome = run_source("int f(int a) { return a; } call_back(f); call_back(&f);\nundeclared_name = 1;");
     EXPECT_EQ(outcome.status, -1);
     EXPECT_EQ(callback_stub_count(), stubs_before_);
+    release_vm_stacks();
     EXPECT_EQ(tracked_live_blocks(), blocks);
     EXPECT_EQ(tracked_total_bytes(), bytes);
 }
