@@ -743,6 +743,9 @@ void parse_top_level(code_t* out) {
     }
     (void)last_type;
     emit(out, op_halt, 0);
+    // Top-level loops get the same short jumps as function bodies.
+    if (jump_threading_enabled)
+        thread_jumps(out);
 }
 
 void set_jump_threading(int enabled) { jump_threading_enabled = enabled; }

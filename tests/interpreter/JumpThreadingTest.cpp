@@ -128,6 +128,25 @@ TEST_F(JumpThreadingTest, ThreadedAndOptimisedCodeComputesWhatTheCodeAsWrittenCo
     EXPECT_GT(chains_as_written, 0);
 }
 
+// Top-level statements are threaded too: the same loops at file level print
+// the same with and without threading.
+TEST_F(JumpThreadingTest, TopLevelCodeComputesTheSameThreaded) {
+    const char* program =
+        "int s = 0; int i; int j;\n"
+        "for (i = 0; i < 12; i++) { for (j = 0; j < 12; j++) { if (j > i) break; if ((i + j) % 3 == 0) continue;\n"
+        "  if (i % 2 && j % 3 && i + j < 15) s += i * j; else if (i % 5 || j % 7) s -= 1; } }\n"
+        "while (1) { if (s > 1000) break; s = s * 2 + 1; }\n"
+        "out(\"%d %d %d\", s, i, j);";
+    set_jump_threading(0);
+    outcome_t written = run(program);
+    set_jump_threading(1);
+    outcome_t threaded = run(program);
+    EXPECT_EQ(written.status, 0) << written.messages;
+    EXPECT_FALSE(written.output.empty());
+    EXPECT_EQ(threaded.output, written.output);
+    EXPECT_EQ(threaded.messages, written.messages);
+}
+
 // A chain that loops on itself (an endless loop of jumps) is threaded
 // without hanging the compiler; the function is never called.
 TEST_F(JumpThreadingTest, LoopingChainsEndTheWalk) {
