@@ -11,6 +11,7 @@
 #include "interpreter/code_block.h"
 #include "interpreter/peephole.h"
 #include "interpreter/script_env.h"
+#include "interpreter/script_memory.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/vm.h"
 #include "interpreter/vm_handles.h"
@@ -219,6 +220,71 @@ void BM_BuiltinCall(benchmark::State& state) {
     state.counters["x_plain_loop"] = benchmark::Counter(call_seconds / plain_seconds);
 }
 BENCHMARK(BM_BuiltinCall)->Unit(benchmark::kMillisecond);
+
+// sum = 0; for (i = 0; i <= last; i++) sum += p[i & 1023];   23 instructions
+// a turn, one of them a checked load through a pointer into a script block
+// (area check, translation and the freed-memory check).
+void build_array_loop(Block& loop) {
+    loop.op(op_bump, 1).op(op_load_var_long, 0)                   // 0, 1
+        .op(op_bump, 1).op(op_load_var_long, 1)                   // 2, 3
+        .op(op_le_long).op(op_jump_false_int, 18)                 // 4, 5 -> 23
+        .op(op_load_var_long, 2)                                  // 6
+        .op(op_bump, 1).op(op_load_var_pointer, 3)                // 7, 8
+        .op(op_bump, 1).op(op_load_var_long, 0)                   // 9, 10
+        .op(op_bump, 1).op(op_const_int, 1023).op(op_and_int)     // 11-13
+        .op(op_index_pointer, 4).op(op_load_at_int)               // 14, 15
+        .op(op_add_long).op(op_store_var_long, 2)                 // 16, 17
+        .op(op_load_var_long, 0).op(op_inc_long, 1)               // 18, 19
+        .op(op_store_var_long, 0).op(op_bump, -1)                 // 20, 21
+        .op(op_jump, -22)                                         // 22 -> 0
+        .op(op_halt).op(op_halt);                                 // 23, 24
+}
+
+__attribute__((noinline)) int64_t native_array_loop(const int32_t* values, int32_t last) {
+    int64_t sum = 0;
+    for (int32_t i = 0; i <= last; i++) {
+        sum += values[i & 1023];
+        benchmark::DoNotOptimize(sum);
+    }
+    return sum;
+}
+
+void BM_CheckedArrayLoad(benchmark::State& state) {
+    set_up_once();
+    const uint32_t bytes = 1024 * 4;
+    script_addr_t block = script_memory().allocate_zeroed(bytes);
+    int32_t* values = static_cast<int32_t*>(script_translate(block, bytes));
+    if (!values) {
+        state.SkipWithError("no script memory");
+        return;
+    }
+    for (int i = 0; i < 1024; i++)
+        values[i] = i * 3 - 700;
+    Block loop;
+    build_array_loop(loop);
+    double vm_seconds = 0;
+    int64_t expected = native_array_loop(values, loop_turns - 1);
+    for (auto _ : state) {
+        globals()[0].lval = 0;
+        globals()[1].lval = loop_turns - 1;
+        globals()[2].lval = 0;
+        globals()[3].p = ptr_t{block, block, block + bytes};
+        double start = cpu_seconds();
+        run(loop.code);
+        vm_seconds += seconds_since(start);
+        if (globals()[2].lval != int32_t(uint32_t(uint64_t(expected))))
+            state.SkipWithError("wrong array sum");
+    }
+    double start = cpu_seconds();
+    for (int64_t i = 0; i < state.iterations(); i++)
+        benchmark::DoNotOptimize(native_array_loop(values, loop_turns - 1));
+    double native_seconds = seconds_since(start);
+    double instructions = 23.0 * loop_turns * double(state.iterations());
+    state.counters["instr_per_s"] = benchmark::Counter(instructions / vm_seconds);
+    state.counters["x_native"] = benchmark::Counter(vm_seconds / native_seconds);
+    script_memory().free(block);
+}
+BENCHMARK(BM_CheckedArrayLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
@@ -375,8 +376,12 @@ void free_function_info(type_node_t* node) {
     for (int i = 0; i < info->literal_count; ++i)
         tracked_free(__FILE__, __LINE__, script_translate(info->literals[i], 1));
     tracked_free(__FILE__, __LINE__, info->literals);
-    if (info->handle && !info->builtin)
+    tracked_free(__FILE__, __LINE__, info->comment);
+    if (info->handle && !info->builtin) {
+        // The function's callback stub goes with it (builtins have none).
+        release_callback_stub(info->handle);
         release_handle(info->handle);
+    }
     tracked_free(__FILE__, __LINE__, info);
     node->data = nullptr;
 }

@@ -636,7 +636,18 @@ void emit_operand(operand_t* o) {
         o->kind = operand_value;
 }
 
+int drops_pointed_const(const type_node_t* from, const type_node_t* to) {
+    const type_node_t* object = type_next(from);
+    const type_node_t* target = type_next(to);
+    return object && target && (object->qualifiers & qualifier_read_only) &&
+           !(target->qualifiers & qualifier_read_only);
+}
+
 void cast_operand(operand_t* o, const type_node_t* target, int explicit_cast) {
+    cast_operand_as(o, target, explicit_cast, 0);
+}
+
+void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast, int assigning) {
     int from = code_of(o->type), to = code_of(target);
     char a[80], b[80];
     if (to == type_code_void) {
@@ -693,6 +704,8 @@ void cast_operand(operand_t* o, const type_node_t* target, int explicit_cast) {
         if (from == type_code_pointer) {
             if (!same_pointer_safety(o->type, target))
                 script_error("Casting between safe and unsafe address");
+            else if (!explicit_cast && drops_pointed_const(o->type, target))
+                script_error(assigning ? "Assignment loses a const qualifier" : "Cast loses const qualifier");
             else if (!explicit_cast && !types_compatible_decayed(o->type, target))
                 script_warning("Trying convert from '%s' to '%s'", type_to_text(o->type, a),
                                type_to_text(target, b));
@@ -802,6 +815,7 @@ void address_of(operand_t* o) {
         }
         set_operand_type(o, pointer);
         o->kind = operand_value;
+        o->addressed = o->symbol;
         return;
     }
     if (o->kind == operand_address) {
@@ -994,7 +1008,7 @@ void emit_assign(operand_t* target, operand_t* value, int op) {
         binary_operation(binary, &current, value);
         *value = current;
     }
-    cast_operand(value, object, 0);
+    cast_operand_as(value, object, 0, 1);
     emit_operand(value);
     if (target->kind == operand_variable) {
         join_code(&target->code, &value->code);

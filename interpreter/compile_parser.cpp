@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/script_builtin_registry.h"
@@ -184,6 +185,8 @@ int parse_conditional(operand_t* o) {
     patch_jump(&o->code, to_end, o->code.count);
     set_operand_type(o, second.type);
     second.type = nullptr;
+    // Either branch may give the value: a local's address in either counts.
+    o->addressed = second.addressed ? second.addressed : third.addressed;
     release_operand(&second);
     release_operand(&third);
     o->kind = operand_value;
@@ -219,6 +222,7 @@ int parse_expression(operand_t* o) {
         next.type = nullptr;
         o->kind = operand_value;
         o->symbol = nullptr;
+        o->addressed = next.addressed;
         release_operand(&next);
     }
     give_back();
@@ -233,6 +237,46 @@ void constant_operand(operand_t* o, int type_code, val_t value) {
     o->type = wrap_type(type_code, nullptr);
     if (!o->type)
         script_error("Out of memory");
+}
+
+// `&f` of a script function or builtin: a pointer to a function whose code
+// is the one constant that pushes the function's handle.
+bool is_function_address(const operand_t* o) {
+    return code_of(o->type) == type_code_pointer && is_function_code(code_of(o->type->next)) &&
+           o->code.count == 1 && o->code.instructions &&
+           o->code.instructions[0].opcode == op_const_pointer;
+}
+
+// A script function (or builtin) passed to a builtin becomes its callback
+// stub: the builtin receives a pointer whose address word is the stub's
+// handle, through which it can call the function. A failed text never runs,
+// so it builds none.
+void pass_as_callback(operand_t* argument) {
+    uint32_t function_handle = argument->value.uival;
+    const type_node_t* function_type = argument->type;
+    if (is_function_address(argument)) {
+        // `&f`: the function's handle is the constant the code pushes.
+        function_handle = argument->code.instructions[0].operand.p.p;
+        function_type = argument->type->next;
+    } else if (argument->kind == operand_function) {
+        func_info_t* info = function_info(argument->type);
+        if (info && !info->handle && argument->symbol)
+            info->handle = register_script_function(argument->symbol->name,
+                                                     uint32_t(argument->symbol->value.ival));
+        function_handle = info ? info->handle : 0;
+    }
+    // A builtin needs no stub: the runner calls it by its own handle.
+    if (find_handle(function_handle, handle_builtin)) {
+        if (argument->kind == operand_builtin)
+            emit_operand(argument);
+        return;
+    }
+    uint32_t stub = script_failed() ? 0 : build_callback_stub(function_handle, function_type);
+    type_node_t* pointer = wrap_type(type_code_pointer, copy_type_chain(function_type));
+    release_operand(argument);
+    argument->kind = operand_constant;
+    argument->type = pointer;
+    argument->value = pointer_value(stub, 0, 0);
 }
 
 void parse_call(operand_t* callee) {
@@ -277,11 +321,17 @@ void parse_call(operand_t* callee) {
             script_error("Wrong number of arguments for %s", "function");
     }
     code_t call = {};
+    bool builtin_callee = callee->kind == operand_builtin || (info && info->builtin);
     for (int i = count - 1; i >= 0; --i) {
         operand_t* argument = &arguments[size_t(i)];
         int ext = 0;
+        if (builtin_callee && (argument->kind == operand_function || argument->kind == operand_builtin ||
+                               is_function_address(argument)))
+            pass_as_callback(argument);
         if (code_of(argument->type) == type_code_void)
             script_error("Illegal void parameter no [%d]", i + 1);
+        else if (info && i < info->param_count && code_of(info->params[i]) == type_code_void)
+            script_error("Illegal parameter no. [%d]", i + 1);
         if (info && i < info->param_count) {
             const type_node_t* parameter = info->params[i];
             cast_operand(argument, parameter, 0);
@@ -406,7 +456,7 @@ void parse_identifier(operand_t* o, symbol_t* s) {
             o->kind = operand_builtin;
             o->value.uival = handle;
             o->type = wrap_type(type_code_builtin, wrap_type(type_code_int, nullptr));
-            static func_info_t any_arguments = {0, nullptr, 1, 0, 0};
+            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr};
             if (o->type) {
                 o->type->data = &any_arguments;
                 o->type->borrowed = 1;

@@ -42,6 +42,7 @@ std::vector<jump_list_t> loops;          // innermost last (loops and switches)
 std::vector<bool> loop_is_switch;
 std::vector<switch_state_t> switches;
 std::vector<label_use_t> labels, gotos;
+int jump_threading_enabled = 1;
 
 // A position past the block comes from an emission that failed (the text
 // has failed already).
@@ -314,6 +315,15 @@ void emit_function_exit(code_t* out) {
     emit(out, op_return);
 }
 
+// The address of a local object (not a pointer, nor an array) dies with the
+// frame that returns it.
+void warn_dangling_return(const operand_t* o) {
+    const symbol_t* object = o->addressed;
+    if (object && code_of(o->type) == type_code_pointer && is_local_symbol(object) == 1 &&
+        !is_pointer_code(code_of(object->type)))
+        script_warning("Possible dangling pointer");
+}
+
 void parse_return(code_t* out) {
     if (!compiler.in_function) {
         script_error("Misplaced return statement");
@@ -346,6 +356,7 @@ void parse_return(code_t* out) {
                 o.code = copy;
                 emit(&o.code, op_copy_struct, int32_t(type_size(result)));
             } else {
+                warn_dangling_return(&o);
                 cast_operand(&o, result, 0);
             }
         }
@@ -438,6 +449,30 @@ void successors(const code_t* code, uint32_t i, std::vector<uint32_t>& out) {
     out.push_back(i + 1);
 }
 
+bool is_jump_opcode(unsigned opcode) { return opcode >= op_jump && opcode <= op_jump_true_longlong; }
+
+// Where a jump at `position` finally lands: it follows unconditional jumps
+// and jumps of its own kind (a conditional jump that was taken leaves the
+// value it tested as 0 or 1 in the top cell, so the same test at its target
+// takes the same branch again). Every position along a chain is equivalent,
+// so a chain that loops (an endless loop of jumps) may stop anywhere: the
+// walk is bounded.
+int64_t final_target(const code_t* code, uint32_t position) {
+    const int max_hops = 64;
+    const instr_t& jump = code->instructions[position];
+    int64_t target = int64_t(position) + jump.operand.ival;
+    for (int hop = 0; hop < max_hops && target >= 0 && target < int64_t(code->count); ++hop) {
+        const instr_t& next = code->instructions[target];
+        if (next.opcode != op_jump && next.opcode != jump.opcode)
+            break;
+        int64_t further = target + next.operand.ival;
+        if (further < 0 || further > int64_t(code->count) || further == target)
+            break;
+        target = further;
+    }
+    return target;
+}
+
 // Reachability and jump threading of a function body. Returns 1 when the
 // end of the body (position count) is reachable.
 int post_pass(code_t* code) {
@@ -464,19 +499,8 @@ int post_pass(code_t* code) {
         while (i + 1 < code->count && !reached[i + 1])
             ++i;
     }
-    // A jump to an unconditional jump goes straight to its target.
-    for (uint32_t i = 0; i < code->count; ++i) {
-        instr_t& jump = code->instructions[i];
-        if (jump.opcode < op_jump || jump.opcode > op_jump_true_longlong)
-            continue;
-        int64_t target = int64_t(i) + jump.operand.ival;
-        if (target < 0 || target >= int64_t(code->count) || target == int64_t(i) ||
-            code->instructions[target].opcode != op_jump)
-            continue;
-        int64_t threaded = int64_t(jump.operand.ival) + code->instructions[target].operand.ival;
-        if (int64_t(i) + threaded >= 0 && int64_t(i) + threaded <= int64_t(code->count))
-            jump.operand.ival = int32_t(threaded);
-    }
+    if (jump_threading_enabled)
+        thread_jumps(code);
     return reached[code->count];
 }
 
@@ -529,6 +553,21 @@ void resolve_gotos(code_t* body) {
 }
 
 }  // namespace
+
+// A jump to an unconditional jump, or to a jump of its own kind, goes
+// straight to where the chain ends.
+void thread_jumps(code_t* code) {
+    if (!code || !code->instructions)
+        return;
+    for (uint32_t i = 0; i < code->count; ++i) {
+        instr_t& jump = code->instructions[i];
+        if (!is_jump_opcode(jump.opcode))
+            continue;
+        int64_t target = final_target(code, i);
+        if (target >= 0 && target <= int64_t(code->count))
+            jump.operand.ival = int32_t(target - int64_t(i));
+    }
+}
 
 int next_code() {
     int token;
@@ -603,12 +642,44 @@ int parse_statement(code_t* out) {
     return 1;
 }
 
+void store_function_comment(const char* text) {
+    func_info_t* info = compiler.function ? function_info(compiler.function->type) : nullptr;
+    if (!info || info->comment || !text) {
+        set_comment_hook(nullptr);
+        return;
+    }
+    size_t length = strlen(text);
+    char* copy = static_cast<char*>(tracked_malloc(__FILE__, __LINE__, length + 1));
+    if (copy) {
+        memcpy(copy, text, length + 1);
+        // The comment goes with the function, which may outlive a text that
+        // fails after the body (a prototype declared earlier).
+        set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
+        info->comment = copy;
+    }
+    // Only the first comment is kept.
+    set_comment_hook(nullptr);
+}
+
+const char* function_comment(const symbol_t* function) {
+    const func_info_t* info = function ? function_info(function->type) : nullptr;
+    return info ? info->comment : nullptr;
+}
+
 int compile_function_body(symbol_t* function, code_t* body) {
     int errors_before = script_failed();
     labels.clear();
     gotos.clear();
+    func_info_t* info = function_info(function->type);
+    if (info && function->has_body && info->comment) {
+        // A new body starts without the old body's comment.
+        tracked_free(__FILE__, __LINE__, info->comment);
+        info->comment = nullptr;
+    }
+    set_comment_hook(info && !info->comment ? store_function_comment : nullptr);
     expect('{', "{");
     parse_compound(body, false);
+    set_comment_hook(nullptr);
     resolve_gotos(body);
     bool reachable_end = post_pass(body) != 0;
     if (reachable_end && code_of(type_next(function->type)) != type_code_void)
@@ -672,10 +743,16 @@ void parse_top_level(code_t* out) {
     }
     (void)last_type;
     emit(out, op_halt, 0);
+    // Top-level loops get the same short jumps as function bodies.
+    if (jump_threading_enabled)
+        thread_jumps(out);
 }
+
+void set_jump_threading(int enabled) { jump_threading_enabled = enabled; }
 
 void reset_compiler_state() {
     compiler = compiler_state_t{1, 0, nullptr, 0, 0, 0, 0, 0, 0};
+    set_comment_hook(nullptr);
     loops.clear();
     loop_is_switch.clear();
     switches.clear();

@@ -27,6 +27,7 @@ struct operand_t {
     val_t value;          // constants; builtins: the handle in uival
     symbol_t* symbol;     // named operands
     int string_length;    // string literals: length, else -1
+    symbol_t* addressed;  // the variable whose address this is (`&x`)
 };
 
 // Data of a function type node.
@@ -37,10 +38,16 @@ struct func_info_t {
     uint32_t handle;        // the script function's handle (0 until needed),
                             // or the host builtin's when `builtin` is set
     int builtin;            // a prototype given to a registered builtin
-    uint32_t stub;          // callback stub's code handle (0 none)
     uint32_t* literals;     // string literals the body refers to (script
     int literal_count;      // addresses), freed with the function
+    char* comment;          // first comment of the body, or null (its
+                            // callback stub is kept by its handle, see
+                            // callback_stub.h)
 };
+
+// The comment hook's receiver while a function body is compiled: keeps the
+// first comment of the body with the function.
+void store_function_comment(const char* text);
 
 // Takes a string literal the lexer made (its checked pointer): inside a
 // function body it becomes the function's; elsewhere it is interned in the
@@ -100,6 +107,12 @@ void emit_value(code_t* code, unsigned opcode, val_t value, int ext = 0);
 // Expression typing.
 void emit_operand(operand_t* o);
 void cast_operand(operand_t* o, const type_node_t* target, int explicit_cast);
+// The same for the right side of an assignment (`assigning` 1): dropping the
+// pointed-to object's const is then reported as the assignment's fault.
+void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast, int assigning);
+// 1 when a pointer of type `from` converted to `to` would let its object be
+// written although `from` points to it as const.
+int drops_pointed_const(const type_node_t* from, const type_node_t* to);
 int binary_operation(int op, operand_t* left, operand_t* right);
 void unary_operator(operand_t* o, int op);
 void emit_assign(operand_t* target, operand_t* value, int op);

@@ -40,9 +40,15 @@ void copy_value_words(val_t& destination, const val_t& source) {
     memcpy(&destination, &source, sizeof(ptr_t));
 }
 
+// The window-3 forms apply the operation to the top cell as it was before
+// the bump, which is what "bump 1, constant, operation" does. Any other
+// bump leaves the result in another cell (bump 2: the cell above the top;
+// bump 0: the cell below it), so only a bump of 1 is fused; the constant
+// and the operation of another bump still fuse as a window-2 pair.
 void fuse_window3(instr_t* window) {
     unsigned fused = fused_opcode_of(window[2].opcode);
-    if (window[0].opcode != op_bump || !is_constant_opcode(window[1].opcode) || !fused)
+    if (window[0].opcode != op_bump || window[0].operand.ival != 1 ||
+        !is_constant_opcode(window[1].opcode) || !fused)
         return;
     window[0].opcode = fused;
     copy_value_words(window[0].operand, window[1].operand);

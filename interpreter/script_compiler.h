@@ -22,6 +22,19 @@
 // appending the code of its top-level statements to `out`, then the halt.
 void parse_top_level(code_t* out);
 
+// Jump threading: every jump whose target is an unconditional jump, or a
+// jump of its own kind, goes straight to where that chain ends. Function
+// bodies get it when they are compiled, the top-level code at the end of
+// parse_top_level.
+void thread_jumps(code_t* code);
+// Tests: 0 compiles without jump threading (to compare the threaded code
+// with the code as written); 1 (the default) threads.
+void set_jump_threading(int enabled);
+
+// The first comment written in a function's body (its description), or null.
+struct symbol_t;
+const char* function_comment(const symbol_t* function);
+
 // Releases the compiler's per-text state (after a text, whatever its fate).
 void reset_compiler_state();
 

@@ -112,7 +112,8 @@ uint32_t script_area_room(const ptr_t& pointer) {
     }
     if (end > limit)
         end = limit;
-    return uint32_t(end - address);
+    // Memory of a freed block is out of reach, whatever the area says.
+    return script_memory().live_extent(address, uint32_t(end - address));
 }
 
 unsigned char* script_area_bytes(const ptr_t& pointer, uint32_t count) {

@@ -58,7 +58,27 @@ struct script_memory_impl_t {
     static void lower_limit(script_memory_t& space, uint32_t new_limit);
     static bool grow_in_place(script_memory_t& space, uint32_t address, uint32_t capacity,
                               uint32_t new_capacity);
+    static void mark_live(script_memory_t& space, uint32_t address, uint32_t size, bool live);
 };
+
+// Sets or clears the live bits of [address, address + size); blocks start
+// and end on granule boundaries.
+void script_memory_impl_t::mark_live(script_memory_t& space, uint32_t address, uint32_t size,
+                                     bool live) {
+    uint64_t* map = space.live_map_;
+    uint32_t first = address / script_block_alignment;
+    uint32_t end = first + size / script_block_alignment;
+    for (uint32_t granule = first; granule < end;) {
+        uint32_t bit = granule % 64;
+        uint32_t count = end - granule < 64 - bit ? end - granule : 64 - bit;
+        uint64_t bits = count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1) << bit;
+        if (live)
+            map[granule / 64] |= bits;
+        else
+            map[granule / 64] &= ~bits;
+        granule += count;
+    }
+}
 
 bool script_memory_impl_t::commit_to(script_memory_t& space, uint64_t end) {
     if (end <= space.committed_)
@@ -177,6 +197,15 @@ bool script_memory_t::reserve(uint32_t bytes) {
                       -1, 0);
     if (area == MAP_FAILED)
         return false;
+    // The live map's pages are touched only where blocks are made.
+    uint64_t map_bytes = round_up(size / script_block_alignment / 8 + 8, page_size);
+    void* map = mmap(nullptr, map_bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) {
+        munmap(area, size);
+        return false;
+    }
+    live_map_ = static_cast<uint64_t*>(map);
     base_ = static_cast<unsigned char*>(area);
     reserved_ = static_cast<uint32_t>(size);
     // The hole below the first address is never committed: it stays PROT_NONE.
@@ -190,6 +219,8 @@ void script_memory_t::release() {
     if (!base_)
         return;
     munmap(base_, reserved_);
+    munmap(live_map_, round_up(reserved_ / script_block_alignment / 8 + 8, page_size));
+    live_map_ = nullptr;
     delete impl_;
     base_ = nullptr;
     impl_ = nullptr;
@@ -231,6 +262,7 @@ script_addr_t script_memory_t::allocate(uint32_t size) {
         return 0;
     impl_->live[address] = capacity;
     impl_->in_use += capacity;
+    script_memory_impl_t::mark_live(*this, address, capacity, true);
     return address;
 }
 
@@ -250,6 +282,7 @@ bool script_memory_t::free(script_addr_t address) {
     uint32_t capacity = it->second;
     impl_->live.erase(it);
     impl_->in_use -= capacity;
+    script_memory_impl_t::mark_live(*this, address, capacity, false);
     if (capacity <= small_block_limit)
         impl_->small_free[small_class_of(capacity)].push_back(address);
     else
@@ -273,9 +306,12 @@ script_addr_t script_memory_t::resize(script_addr_t address, uint32_t size) {
         if (capacity > small_block_limit) {
             it->second = new_capacity;
             impl_->in_use -= capacity - new_capacity;
-            if (new_capacity < capacity)
+            if (new_capacity < capacity) {
+                script_memory_impl_t::mark_live(*this, address + new_capacity,
+                                                capacity - new_capacity, false);
                 script_memory_impl_t::add_free_range(*this, address + new_capacity,
                                                      capacity - new_capacity);
+            }
         }
         return address;
     }
@@ -283,6 +319,7 @@ script_addr_t script_memory_t::resize(script_addr_t address, uint32_t size) {
         script_memory_impl_t::grow_in_place(*this, address, capacity, new_capacity)) {
         impl_->live[address] = new_capacity;
         impl_->in_use += new_capacity - capacity;
+        script_memory_impl_t::mark_live(*this, address + capacity, new_capacity - capacity, true);
         return address;
     }
     script_addr_t moved = allocate(size);
@@ -291,6 +328,33 @@ script_addr_t script_memory_t::resize(script_addr_t address, uint32_t size) {
     memcpy(base_ + moved, base_ + address, capacity);
     free(address);
     return moved;
+}
+
+uint32_t script_memory_t::live_extent(script_addr_t address, uint32_t limit) const {
+    if (!base_ || address < script_first_address || address >= limit_)
+        return 0;
+    if (limit > limit_ - address)
+        limit = limit_ - address;
+    if (limit == 0)
+        return 0;
+    uint32_t first = address / script_block_alignment;
+    uint32_t last = uint32_t((uint64_t(address) + limit - 1) / script_block_alignment);
+    uint32_t granule = first;
+    while (granule <= last) {
+        uint64_t word = live_map_[granule / 64] >> (granule % 64);
+        uint32_t in_word = 64 - granule % 64;
+        if (~word == 0 || (in_word < 64 && (~word & ((uint64_t(1) << in_word) - 1)) == 0)) {
+            granule += in_word;  // every remaining bit of this word is live
+            continue;
+        }
+        if (!(word & 1u))
+            break;
+        granule++;
+    }
+    if (granule > last)
+        return limit;
+    uint64_t reach = uint64_t(granule) * script_block_alignment;
+    return reach <= address ? 0 : uint32_t(reach - address);
 }
 
 uint32_t script_memory_t::block_size(script_addr_t address) const {

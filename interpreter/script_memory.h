@@ -78,6 +78,26 @@ public:
     // is full; the old block is then left as it was. Address 0 allocates.
     script_addr_t resize(script_addr_t address, uint32_t size);
 
+    // 1 when every byte of [address, address + length) lies in live blocks
+    // (length 0: the byte at `address`). Freed memory answers 0 until a new
+    // block takes it, so an access through a pointer kept past a free is
+    // caught. Safe for every 32-bit value; one or two bit tests for the
+    // small accesses of compiled code.
+    bool is_live(script_addr_t address, uint32_t length) const {
+        if (length == 0)
+            length = 1;
+        if (address < script_first_address || length > limit_ || address > limit_ - length)
+            return false;
+        uint32_t first = address / script_block_alignment;
+        uint32_t last = (address + length - 1) / script_block_alignment;
+        if (last - first <= 1)
+            return live_bit(first) && live_bit(last);
+        return live_extent(address, length) == length;
+    }
+    // Bytes from `address` on (at most `limit`) that lie in live blocks
+    // without a gap: how far an access starting there may reach.
+    uint32_t live_extent(script_addr_t address, uint32_t limit) const;
+
     // Usable size of a live block (its rounded capacity), 0 when `address` is
     // not the start of a live block.
     uint32_t block_size(script_addr_t address) const;
@@ -96,7 +116,13 @@ public:
 
 private:
     friend struct script_memory_impl_t;
+    bool live_bit(uint32_t granule) const {
+        return (live_map_[granule / 64] >> (granule % 64)) & 1u;
+    }
     unsigned char* base_ = nullptr;   // start of the reservation (address 0)
+    // One bit per script_block_alignment bytes of the reservation, set while
+    // a live block covers them (native memory, mapped with the reservation).
+    uint64_t* live_map_ = nullptr;
     uint32_t limit_ = 0;              // end of the part handed out so far
     uint32_t reserved_ = 0;           // bytes of address space reserved
     uint32_t committed_ = 0;          // bytes made readable and writable

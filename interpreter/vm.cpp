@@ -121,26 +121,28 @@ inline bool access_in_area(uint32_t address, uint32_t start, uint32_t end, uint3
     return uint64_t(address) + size <= end && address >= start;
 }
 
+// Native bytes of a raw script range (block copies, jump buffers), or null
+// after reporting. The range must lie in live blocks: memory whose block was
+// freed (a pointer kept past free, an aggregate area of a frame that ended)
+// is an invalid area, whatever a pointer's bounds say.
+inline unsigned char* raw_bytes(uint32_t address, uint32_t size, const char* access) {
+    // is_live checks the range against the space in use as translate does.
+    if (VM_UNLIKELY(!script_memory_global.is_live(address, size))) {
+        report_bounds(address, 0, unsafe_pointer_end, 0, access);
+        return nullptr;
+    }
+    return script_memory_global.base() + address;
+}
+
 // Native bytes behind a checked pointer, or null after reporting.
 inline unsigned char* access_bytes(const ptr_t& pointer, uint32_t size, const char* access) {
     if (VM_UNLIKELY(!access_in_area(pointer.p, pointer.sp, pointer.ep, size))) {
         report_bounds(pointer.p, pointer.sp, pointer.ep, size, access);
         return nullptr;
     }
-    unsigned char* bytes = static_cast<unsigned char*>(script_translate(pointer.p, size));
-    if (VM_UNLIKELY(!bytes))
-        report_bounds(pointer.p, 0, unsafe_pointer_end, 0, access);
-    return bytes;
+    return raw_bytes(pointer.p, size, access);
 }
 
-// Native bytes of a raw script range (block copies, jump buffers), or null
-// after reporting.
-inline unsigned char* raw_bytes(uint32_t address, uint32_t size, const char* access) {
-    unsigned char* bytes = static_cast<unsigned char*>(script_translate(address, size));
-    if (VM_UNLIKELY(!bytes))
-        report_bounds(address, 0, unsafe_pointer_end, 0, access);
-    return bytes;
-}
 
 // Integer arithmetic with defined results for every input: wrapping
 // overflow, INT_MIN / -1 == INT_MIN, INT_MIN % -1 == 0.

@@ -121,14 +121,42 @@ TEST_F(OptimiserTest, PairTableRewrites) {
     }
 }
 
-TEST_F(OptimiserTest, WindowThreeIgnoresTheBumpAmountAndNeedsAFusableOperation) {
+TEST_F(OptimiserTest, WindowThreeNeedsABumpOfOneAndAFusableOperation) {
     CodeBuilder code;
-    code.op(op_bump, 2).op(op_const_int, 3).op(op_add_int)   // fused despite the 2
+    code.op(op_bump, 2).op(op_const_int, 3).op(op_add_int)   // not a bump of 1
         .op(op_bump, 1).op(op_const_int, 3).op(op_halt);     // halt has no fused form
     optimise_code(&code.code());
-    EXPECT_EQ(unsigned(op_add_int_imm), code.at(0).opcode);
+    // The bump and the constant still make a window-2 pair; the addition
+    // stays as written.
+    EXPECT_EQ(unsigned(op_bump_const_int), code.at(0).opcode);
+    EXPECT_EQ(2u, code.at(0).operand.aux);
+    EXPECT_EQ(unsigned(op_add_int), code.at(2).opcode);
     EXPECT_EQ(unsigned(op_bump_const_int), code.at(3).opcode);
     EXPECT_EQ(unsigned(op_halt), code.at(5).opcode);
+}
+
+// A bump other than 1 in front of "constant, operation" puts the operation on
+// another cell than the top: the optimised block must still compute it there.
+TEST_F(OptimiserTest, BumpsOtherThanOneKeepTheCellTheOperationWorksOn) {
+    struct BumpCase {
+        int32_t bump;
+        int32_t expected;  // worked by hand from the stack picture
+    };
+    // Cells: 0 = 0 (a run clears it), 1 = 10, 2 = 20; the top is put back on
+    // cell 1 before the bump.
+    //   bump 2: top 3 := 3, cell 2 := 20 + 3, top 2  -> 23
+    //   bump 1: top 2 := 3, cell 1 := 10 + 3, top 1  -> 13
+    //   bump 0: top 1 := 3, cell 0 := 0 + 3,  top 0  -> 3
+    const BumpCase cases[] = {{2, 23}, {1, 13}, {0, 3}};
+    for (const BumpCase& c : cases) {
+        CodeBuilder plain;
+        plain.push_int(10).push_int(20).op(op_bump, -1)
+            .op(op_bump, c.bump).op(op_const_int, 3).op(op_add_int).halt();
+        std::pair<Outcome, Outcome> both = run_both(plain);
+        EXPECT_EQ(c.expected, both.first.result.ival) << "bump " << c.bump;
+        EXPECT_EQ(c.expected, both.second.result.ival) << "bump " << c.bump;
+        EXPECT_EQ(both.first.messages, both.second.messages) << "bump " << c.bump;
+    }
 }
 
 // The kind of operands an operation takes, from its name.

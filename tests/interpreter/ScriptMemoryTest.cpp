@@ -284,6 +284,76 @@ TEST_F(ScriptMemoryTest, RandomUseNeverMixesBlocks) {
     EXPECT_EQ(space.live_blocks(), model.size());
 }
 
+// Liveness against a model that knows which byte belongs to which live block
+// (by the capacities block_size reports): random allocations, frees and
+// resizes, then random ranges asked both ways.
+TEST_F(ScriptMemoryTest, LivenessFollowsBlocksThroughFreesAndResizes) {
+    std::mt19937 random(11);
+    std::map<script_addr_t, uint32_t> live;  // address -> capacity
+    auto byte_live = [&](uint64_t address) {
+        auto it = live.upper_bound(script_addr_t(address));
+        if (it == live.begin())
+            return false;
+        --it;
+        return address < uint64_t(it->first) + it->second;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        int action = random() % 3;
+        uint32_t size = random() % 4 ? random() % 200 : random() % 5000;
+        if (action == 0 || live.empty()) {
+            script_addr_t block = space.allocate(size);
+            ASSERT_NE(block, 0u);
+            live[block] = space.block_size(block);
+        } else {
+            auto it = live.begin();
+            std::advance(it, random() % live.size());
+            script_addr_t block = it->first;
+            live.erase(it);
+            if (action == 1) {
+                ASSERT_TRUE(space.free(block));
+            } else {
+                script_addr_t moved = space.resize(block, size);
+                ASSERT_NE(moved, 0u);
+                live[moved] = space.block_size(moved);
+            }
+        }
+        if (step % 10)
+            continue;
+        for (int probe = 0; probe < 40; ++probe) {
+            uint32_t span = space.limit() - script_first_address + 64;
+            uint32_t address = script_first_address - 32 + random() % span;
+            uint32_t length = 1 + random() % (random() % 4 ? 16 : 600);
+            bool expected = true;
+            for (uint64_t k = address; k < uint64_t(address) + length && expected; ++k)
+                expected = byte_live(k);
+            ASSERT_EQ(space.is_live(address, length), expected)
+                << "step " << step << " address " << address << " length " << length;
+            uint32_t reach = 0;
+            while (reach < length && byte_live(uint64_t(address) + reach))
+                reach++;
+            ASSERT_EQ(space.live_extent(address, length), reach)
+                << "step " << step << " address " << address << " length " << length;
+        }
+    }
+}
+
+TEST_F(ScriptMemoryTest, FreedBlockIsNotLiveUntilReused) {
+    script_addr_t a = space.allocate(32);
+    script_addr_t b = space.allocate(32);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(space.is_live(a, 32));
+    EXPECT_TRUE(space.is_live(a + 28, 8));  // across the boundary into b
+    ASSERT_TRUE(space.free(a));
+    EXPECT_FALSE(space.is_live(a, 1));
+    EXPECT_FALSE(space.is_live(a + 28, 8));
+    EXPECT_EQ(space.live_extent(a, 32), 0u);
+    EXPECT_TRUE(space.is_live(b, 4));
+    EXPECT_EQ(space.translate(a, 4) != nullptr, true);  // still inside the space
+    script_addr_t again = space.allocate(32);
+    EXPECT_EQ(again, a);  // the same size takes the freed block back
+    EXPECT_TRUE(space.is_live(a, 32));
+}
+
 TEST(ScriptHostVariableTest, HostVariablesAreZeroedAndReachableByAddress) {
     script_addr_t address = 0;
     double* value = static_cast<double*>(script_bind_host_variable(sizeof(double), &address));
