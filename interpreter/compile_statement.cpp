@@ -541,14 +541,20 @@ int next_code() {
 
 void give_back() { retract_token(); }
 
+// Finding the expected token (or, after an error, the semicolon it
+// resynchronises at) ends an error episode: the next error is reported.
 int expect(int code, const char* text) {
     int token = next_code();
-    if (token == code)
+    if (token == code) {
+        clear_script_recovering();
         return 1;
+    }
     script_error("Expected %s", text);
     // Resynchronise at the expected token or a semicolon.
     while (token != code && token != ';' && token != token_end && token != '}')
         token = next_code();
+    if (token == code || token == ';')
+        clear_script_recovering();
     if (token != code)
         give_back();
     return 0;

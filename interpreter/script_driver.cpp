@@ -223,7 +223,7 @@ void compile_and_run_input() {
         return;
     outer_state_t outer = enter_text();
     busy = 1;
-    last_failed = 0;
+    bool failed = false;
     reset_script_file_table();
     int text_depth = input_depth();
     int open_groups = if_depth();
@@ -252,10 +252,13 @@ void compile_and_run_input() {
         roll_back_run();
         clear_script_failed();
         forget_captured_code();
-        last_failed = 1;
+        failed = true;
     }
     clear_script_recovering();
     leave_text(outer);
+    // Read by the entry point that pushed this text, after any text nested
+    // in its run has set it for itself.
+    last_failed = failed ? 1 : 0;
 }
 
 void discard_top_level_code() {
