@@ -1148,6 +1148,10 @@ locals_exhausted:
     goto ended_early;
 stopped:
 ended_early:
+    // The locals of the functions the run was in are abandoned with it (an
+    // outer run's lie below the base and stay).
+    if (env->local_top > run_local_base)
+        env->local_top = run_local_base;
     status = vm_ended_early;
 finished:
     release_handle(run_code_handle);

@@ -259,10 +259,12 @@ TEST_F(ScriptDriverTest, TheStopPollEndsAnEndlessLoop) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
     for (size_t i = 1; i < calls.size(); i++)
         EXPECT_GE(calls[i] - calls[i - 1], std::chrono::milliseconds(vm_stop_poll_interval_ms));
-    // A loop of calls is stopped too.
+    // A loop inside a function is stopped too, and the function's locals
+    // are given back.
     calls.clear();
-    outcome = run("int step(int n) { return n + 1; } int k = 0; for (;;) k = step(k);");
+    outcome = run("int step(int n) { int local = n; while (local) local++; return local; } step(1);");
     EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    EXPECT_EQ(0u, script_environment()->local_top);
 }
 
 TEST_F(ScriptDriverTest, ShortRunsNeverAskTheStopPoll) {
