@@ -42,6 +42,9 @@ val_t fail_builtin() {
     return int_value(0);
 }
 
+val_t first_host() { return int_value(100 + getargs()[-1].ival); }
+val_t second_host() { return int_value(200 + getargs()[-1].ival); }
+
 class ScriptDriverTest : public CompilerFixture {
 protected:
     void SetUp() override {
@@ -229,6 +232,24 @@ TEST_F(ScriptDriverTest, TheOuterFailureSurvivesAGoodNestedText) {
     outcome_t outcome = run("int outer_doomed = 1; fail_now(); nest();");
     EXPECT_EQ(-1, outcome.status);
     EXPECT_FALSE(defined("outer_doomed"));
+}
+
+// A builtin registered again under its name replaces the earlier host
+// function, prototype included.
+TEST_F(ScriptDriverTest, ASecondRegistrationReplacesTheBuiltin) {
+    script_add_builtinfunc("swapped", first_host);
+    ASSERT_EQ(0, script_parseString("int swapped(int n);"));
+    EXPECT_EQ("101", run("out(\"%d\", swapped(1));").output);
+    script_add_builtinfunc("swapped", second_host);
+    EXPECT_EQ("202", run("out(\"%d\", swapped(2));").output);
+    ASSERT_EQ(0, script_parseString("int swapped(int n);")) << messages();
+    outcome_t outcome = run("out(\"%d\", swapped(3));");
+    EXPECT_EQ("203", outcome.output) << outcome.messages;
+    // The new prototype is checked.
+    EXPECT_EQ(-1, run("swapped(\"text\", 4);").status);
+    // The same function again changes nothing.
+    script_add_builtinfunc("swapped", second_host);
+    EXPECT_EQ(-1, run("swapped(\"text\", 4);").status);
 }
 
 TEST_F(ScriptDriverTest, SavedMarksTakeTheInterpreterBack) {
