@@ -30,6 +30,10 @@ struct run_marks_t {
     uint32_t symbol_mark;
     int macro_count;
     uint32_t memory_item;
+    // The preprocessor keeps these two with its marks; a nested text
+    // overwrites them, so the outer text's are put back after it.
+    int include_paths;
+    int source_names;
 };
 run_marks_t run_marks = {};
 
@@ -55,6 +59,8 @@ void record_run_marks() {
     run_marks.symbol_mark = symbol_mark();
     run_marks.macro_count = save_preprocessor_marks();
     run_marks.memory_item = next_item_number();
+    run_marks.include_paths = include_path_count();
+    run_marks.source_names = source_name_count();
 }
 
 // The text's top-level statements, now that it compiled.
@@ -94,6 +100,7 @@ void leave_text(const outer_state_t& outer) {
     run_marks = outer.marks;
     if (!outer.nested)
         return;
+    set_preprocessor_counts(outer.marks.source_names, outer.marks.include_paths);
     if (outer.failed)
         set_script_failed();
     if (outer.recovering)
@@ -301,7 +308,8 @@ void save_reset_marks() {
     tracked_free(__FILE__, __LINE__, reset_marks.cells);
     reset_marks.cells = copy;
     reset_marks.cells_used = used;
-    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number()};
+    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number(),
+                         include_path_count(), source_name_count()};
     reset_marks.include_paths = include_path_count();
     reset_marks.source_names = source_name_count();
     reset_marks.saved = true;

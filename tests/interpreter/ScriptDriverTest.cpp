@@ -234,6 +234,20 @@ TEST_F(ScriptDriverTest, TheOuterFailureSurvivesAGoodNestedText) {
     EXPECT_FALSE(defined("outer_doomed"));
 }
 
+// The outer text's preprocessor marks outlive a nested text: when the outer
+// text fails afterwards, the include path it added goes too.
+TEST_F(ScriptDriverTest, AnOuterTextFailingAfterANestedOneIsRolledBackWhole) {
+    int paths = include_path_count();
+    uint32_t symbols = symbol_count();
+    nested_texts() = {"int inner_fine = 1;"};
+    outcome_t outcome = run(":-I /tmp/tvk_outer_path\nint outer_made = 2; nest(); fail_now();");
+    EXPECT_EQ(-1, outcome.status);
+    EXPECT_EQ(paths, include_path_count());
+    EXPECT_EQ(symbols, symbol_count());
+    EXPECT_FALSE(defined("inner_fine"));
+    EXPECT_FALSE(defined("outer_made"));
+}
+
 // A builtin registered again under its name replaces the earlier host
 // function, prototype included.
 TEST_F(ScriptDriverTest, ASecondRegistrationReplacesTheBuiltin) {
