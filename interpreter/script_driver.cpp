@@ -120,6 +120,10 @@ int run_pushed_text(char* buffer, const char* source_name) {
     environment->code.count = 0;
     environment->code.capacity = 0;
     environment->code.instructions = nullptr;
+    // The label lists are the outer block's: discarding this block must not
+    // free them.
+    environment->code.labels = nullptr;
+    environment->code.gotos = nullptr;
     environment->code.previous = &saved;
     compile_and_run_input();
     // A text is never left half read: its buffer goes next.
