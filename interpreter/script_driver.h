@@ -19,9 +19,8 @@
 
 #include <cstdint>
 
-#include "interpreter/script_env.h"
-
 #include "interpreter/code_block.h"
+#include "interpreter/script_env.h"
 
 // The one environment: created on first use (null when memory is short).
 // Creation also installs the interpreter's reporter of memory errors
@@ -33,10 +32,9 @@ script_env_t* script_environment();
 // bridge clears it after its prelude and sets it around the texts whose
 // statements must run). Initially 1.
 extern int execute_top_level;
-// The code block of the first function body compiled while
-// capture_function_code is set (declared in code_block.h, repeated here for
-// the bridge): captured_function_code, capture_function_code,
-// forget_captured_code().
+// The bridge takes the code of a function body it compiles through
+// capture_function_code, captured_function_code and forget_captured_code()
+// (code_block.h); a failed text forgets what it captured.
 
 // Entry points. 0 when the text compiled, -1 when it failed (and was rolled
 // back) or could not be pushed.
