@@ -11,6 +11,7 @@
 #include "interpreter/script_compiler.h"
 #include "interpreter/script_lib_file.h"
 #include "interpreter/script_messages.h"
+#include "interpreter/script_services.h"
 #include "interpreter/string_list.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
@@ -247,7 +248,9 @@ void compile_and_run_input() {
     if (script_message_count())
         clear_message_count();
     remove_temporary_symbols();
-    if (execute_top_level && !script_failed())
+    // The controller's declaration texts run their statements whatever the
+    // bridge chose: they read back what they declared.
+    if ((execute_top_level || script_declaring) && !script_failed())
         run_top_level_code();
     if (script_message_count())
         clear_message_count();

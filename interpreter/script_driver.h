@@ -30,7 +30,8 @@ script_env_t* script_environment();
 
 // When 0, the top-level statements of a text are compiled but not run (the
 // bridge clears it after its prelude and sets it around the texts whose
-// statements must run). Initially 1.
+// statements must run), except while the controller's declaration flag
+// (script_declaring, script_services.h) is raised. Initially 1.
 extern int execute_top_level;
 // The bridge takes the code of a function body it compiles through
 // capture_function_code, captured_function_code and forget_captured_code()

@@ -26,5 +26,7 @@ symbol_t* FindScriptSymbol(const char* name);
 // existing macro, else 0.
 int CheckScriptIdentifier(const char* name);
 
-// The declaration flag: 1 while the controller's declaration texts run.
+// The declaration flag: 1 while the controller's declaration texts run. The
+// top-level statements of texts compiled meanwhile run even when
+// execute_top_level is 0.
 extern int script_declaring;

@@ -8,6 +8,7 @@
 
 #include "CompilerTestSupport.h"
 #include "VmTestSupport.h"
+#include "interpreter/script_memory.h"
 #include "interpreter/script_services.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
@@ -139,6 +140,28 @@ TEST_F(ScriptDriverTest, WithoutExecuteTopLevelStatementsCompileButDoNotRun) {
     execute_top_level = 1;
     outcome_t check = run("out(\"%d %d\", counter, later());");
     EXPECT_EQ("1 1", check.output) << check.messages;
+}
+
+// The controller's declaration texts read back what they declared: their
+// statements run while its flag is raised.
+TEST_F(ScriptDriverTest, DeclarationTextsRunTheirStatementsWhenTopLevelIsOff) {
+    script_addr_t cell = script_memory().allocate_zeroed(4);
+    ASSERT_NE(0u, cell);
+    execute_top_level = 0;
+    script_declaring = 1;
+    EXPECT_EQ(0, script_parseString("long _probeAddr @ %u; double declared_value[10]; "
+                                    "_probeAddr = sizeof(declared_value);", cell));
+    script_declaring = 0;
+    int32_t size = 0;
+    memcpy(&size, script_translate(cell, 4), 4);
+    EXPECT_EQ(80, size);
+    // Without the flag the same statements stay unrun.
+    memset(script_translate(cell, 4), 0, 4);
+    EXPECT_EQ(0, script_parseString("_probeAddr = 7;"));
+    memcpy(&size, script_translate(cell, 4), 4);
+    EXPECT_EQ(0, size);
+    EXPECT_EQ(0, script_parseString(":rm _probeAddr, declared_value"));
+    script_memory().free(cell);
 }
 
 TEST_F(ScriptDriverTest, TabsOutsideQuotesGoAndInsideQuotesStay) {
