@@ -50,21 +50,26 @@ TEST_F(ScriptCommandsTest, RmOfATagRemovesTheTag) {
     EXPECT_FALSE(tag_defined("shape"));
 }
 
-// Two variables of one structure type: removing the one that owns the
-// structure's description hands it to the other, which stays usable.
-TEST_F(ScriptCommandsTest, RemovingOneOfTwoVariablesOfAStructureKeepsTheOther) {
-    for (const char* removed : {"a", "b"}) {
-        const char* kept = removed[0] == 'a' ? "b" : "a";
-        ASSERT_EQ(0, run("struct { int x; double y; } a, b;").status);
-        EXPECT_EQ(0, script_parseString(":rm %s", removed));
-        EXPECT_FALSE(defined(removed));
-        std::string text = std::string(kept) + ".x = 7; " + kept + ".y = 1.5; out(\"%d %g %d\", " + kept +
-                           ".x, " + kept + ".y, (int)sizeof(" + kept + "));";
+// Removing the symbol that owns a structure's description (its tag) hands
+// the description to a variable that borrows it: the variables stay usable,
+// one after the other, until the last goes.
+TEST_F(ScriptCommandsTest, RemovingAStructuresOwnerKeepsItsVariablesUsable) {
+    ASSERT_EQ(0, run("struct shape { int x; double y; }; struct shape a, b, c;").status);
+    const char* order[] = {"shape", "a", "b"};
+    const char* survivors[] = {"a", "b", "c"};
+    for (int step = 0; step < 3; step++) {
+        EXPECT_EQ(0, script_parseString(":rm %s", order[step]));
+        std::string kept = survivors[step];
+        std::string text = kept + ".x = 7; " + kept + ".y = 1.5; out(\"%d %g %d\", " + kept + ".x, " + kept +
+                           ".y, (int)sizeof(" + kept + "));";
         outcome_t outcome = run(text);
-        EXPECT_EQ(0, outcome.status) << removed << ": " << outcome.messages;
-        EXPECT_EQ("7 1.5 16", outcome.output) << removed;
-        EXPECT_EQ(0, script_parseString(":rm %s", kept));
+        EXPECT_EQ(0, outcome.status) << order[step] << ": " << outcome.messages;
+        EXPECT_EQ("7 1.5 16", outcome.output) << order[step];
     }
+    EXPECT_FALSE(tag_defined("shape"));
+    EXPECT_FALSE(defined("a"));
+    EXPECT_FALSE(defined("b"));
+    EXPECT_EQ(0, script_parseString(":rm c"));
 }
 
 TEST_F(ScriptCommandsTest, RmFreesLeakedMemoryItemsOnly) {
