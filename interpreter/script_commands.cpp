@@ -52,14 +52,36 @@ bool chain_holds(const type_node_t* chain, const type_node_t* node) {
     return false;
 }
 
-// A node of another symbol's chain that borrows `info`, or null.
+// Structures nest only so deep in member lists searched for a borrower.
+const int max_member_depth = 8;
+
+// A node of the chain, or of the member types of structures it reaches, that
+// borrows `info`; null when none. Members of `info` itself are passed over:
+// a structure cannot own its own description.
+type_node_t* borrower_in_chain(type_node_t* chain, const type_node_t* removed_chain, const void* info,
+                               int depth) {
+    for (type_node_t* node = chain; node; node = node->next) {
+        if (!is_struct_node(node) || chain_holds(removed_chain, node))
+            continue;
+        if (node->borrowed && node->data == info)
+            return node;
+        const struct_info_t* members = static_cast<const struct_info_t*>(node->data);
+        if (!members || node->data == info || depth >= max_member_depth || !members->member_types)
+            continue;
+        for (uint32_t i = 0; i < members->member_count; i++)
+            if (type_node_t* found = borrower_in_chain(members->member_types[i], removed_chain, info, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+
+// A node of another symbol's type (or of a structure member it reaches) that
+// borrows `info`, or null.
 type_node_t* find_borrower(const type_node_t* removed_chain, const void* info) {
     for (int bucket = 0; bucket < symbol_bucket_count; bucket++)
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next)
-            for (type_node_t* node = symbol->type; node; node = node->next)
-                if (node->borrowed && node->data == info && is_struct_node(node) &&
-                    !chain_holds(removed_chain, node))
-                    return node;
+            if (type_node_t* found = borrower_in_chain(symbol->type, removed_chain, info, 0))
+                return found;
     return nullptr;
 }
 

@@ -72,6 +72,19 @@ TEST_F(ScriptCommandsTest, RemovingAStructuresOwnerKeepsItsVariablesUsable) {
     EXPECT_EQ(0, script_parseString(":rm c"));
 }
 
+// A structure used only as a member of another keeps its description when
+// its tag goes; a structure that refers to itself goes whole.
+TEST_F(ScriptCommandsTest, RemovingATagUsedAsAMemberKeepsTheOuterStructureWhole) {
+    ASSERT_EQ(0, run("struct inner { int x; double y; }; struct outer { int n; struct inner in; } o;"
+                     "struct node { struct node *next; int v; } first;").status);
+    EXPECT_EQ(0, script_parseString(":rm inner, node"));
+    outcome_t outcome = run("o.in.x = 3; o.in.y = 2.5; first.v = 4; first.next = &first;"
+                            "out(\"%d %g %d %d\", o.in.x, o.in.y, (int)sizeof(o), first.next->v);");
+    EXPECT_EQ(0, outcome.status) << outcome.messages;
+    EXPECT_EQ("3 2.5 24 4", outcome.output);
+    EXPECT_EQ(0, script_parseString(":rm outer, o, first"));
+}
+
 TEST_F(ScriptCommandsTest, RmFreesLeakedMemoryItemsOnly) {
     void* leaked = tracked_malloc("", __LINE__, 24);
     ASSERT_NE(nullptr, leaked);
