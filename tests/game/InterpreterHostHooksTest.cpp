@@ -10,6 +10,7 @@
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"
 #include "interpreter/script_driver.h"
+#include "interpreter/script_lib_file.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
@@ -109,6 +110,17 @@ TEST_F(InterpreterHostHooksTest, TheCeilingHoldsOnlyInPlay) {
   clear_script_failed();
   clear_script_recovering();
   tvkMaxGameMem = saved;
+}
+
+// The handheld's script library: 15 files at once in a 16-slot table with
+// its FILE size, and the program's end when script memory cannot grow.
+TEST_F(InterpreterHostHooksTest, TheHandheldSettingsAreTheHandhelds) {
+  InstallHandheldInterpreterSettings();
+  EXPECT_EQ(16, script_stdio_settings().file_slots);
+  EXPECT_EQ(148u, script_stdio_settings().file_struct_size);
+  EXPECT_EQ(tracked_exhaustion_ends_program, tracked_exhaustion_policy());
+  ASSERT_TRUE(set_script_stdio_settings(desktop_stdio_settings));
+  set_tracked_exhaustion_policy(tracked_exhaustion_returns_null);
 }
 
 }  // namespace
