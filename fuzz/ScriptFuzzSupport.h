@@ -49,6 +49,9 @@ inline void settle_script_lists() {
                           "settle.c");
     run_named_script_text("int settle_f(int x) { switch (x) { case 1: return 2; } return x; }\nsettle_f(1);",
                           "settle.c");
+    // The include-path list keeps its array once it has one (a ":-I" command
+    // of a failing text would otherwise look like a leak).
+    run_named_script_text(":-I settle_path\n:-R settle_path\n", "settle.c");
     remove_symbols_of_source("settle.c");
     remove_macros_of_source("settle.c");
     remove_source_name("settle.c");

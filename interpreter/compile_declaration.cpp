@@ -1125,6 +1125,9 @@ int compile_declaration(code_t* out) {
             if (token == '}')
                 give_back();
         }
+        // The semicolon that ends the declaration ends an error episode.
+        if (token == ';')
+            clear_script_recovering();
         break;
     }
     free_type_chain(spec.type);

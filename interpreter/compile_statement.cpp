@@ -9,6 +9,7 @@
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_commands.h"
 #include "interpreter/script_compiler.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
@@ -579,14 +580,20 @@ int next_code() {
 
 void give_back() { retract_token(); }
 
+// Finding the expected token (or, after an error, the semicolon it
+// resynchronises at) ends an error episode: the next error is reported.
 int expect(int code, const char* text) {
     int token = next_code();
-    if (token == code)
+    if (token == code) {
+        clear_script_recovering();
         return 1;
+    }
     script_error("Expected %s", text);
     // Resynchronise at the expected token or a semicolon.
     while (token != code && token != ';' && token != token_end && token != '}')
         token = next_code();
+    if (token == code || token == ';')
+        clear_script_recovering();
     if (token != code)
         give_back();
     return 0;
@@ -723,6 +730,14 @@ void parse_top_level(code_t* out) {
             // A brace nothing opened: the statement parser would stop at it
             // again and again.
             script_error("Unexpected }");
+            continue;
+        }
+        if (token == ':') {
+            run_command_item();
+            continue;
+        }
+        if (token == '?') {
+            write_help_hint();
             continue;
         }
         give_back();

@@ -1,9 +1,10 @@
-// Name table of registered builtins (least version; see the header).
+// Name table of registered builtins (see the header).
 #include "interpreter/script_builtin_registry.h"
 
 #include <cstring>
 
 #include "foundation/MemoryPolicy.h"
+#include "interpreter/symbol_table.h"
 
 namespace {
 
@@ -33,6 +34,18 @@ bool grow_table() {
     return true;
 }
 
+// A name registered anew drops what it declared before (the prototype of
+// the earlier host function, or a script's own symbol of that name): calls
+// compiled from now on reach the new host function, and the caller declares
+// its prototype again.
+void forget_declared_name(const char* name) {
+    if (!symbol_environment())
+        return;
+    symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
+    if (symbol && symbol->level <= 1 && type_code(symbol->type) != type_code_undeclared)
+        delete_symbol(symbol);
+}
+
 }  // namespace
 
 uint32_t script_add_builtinfunc(const char* name, builtin_fn function) {
@@ -42,6 +55,8 @@ uint32_t script_add_builtinfunc(const char* name, builtin_fn function) {
     if (!handle)
         return 0;
     if (builtin_name_t* entry = find_entry(name)) {
+        if (entry->handle != handle)
+            forget_declared_name(name);
         entry->handle = handle;
         return handle;
     }

@@ -1,10 +1,15 @@
 // Registration of host functions as script builtins, by name.
 //
-// Least version until the symbol tables and the embedding exist: the name is
-// recorded with the builtin's handle (vm_handles.h) in a table of its own, so
-// that the library groups can register themselves and callers (tests, the
-// engine set-up) can find a builtin's handle by name. A second registration
-// of a name replaces its host function.
+// The name is recorded with the builtin's handle (vm_handles.h) in a table of
+// its own, so that the library groups can register themselves and callers
+// (tests, the engine set-up) can find a builtin's handle by name. A script
+// may call a registered name at once (with any arguments); declaring its
+// prototype afterwards (script_parseString) gives it its type.
+//
+// A second registration of a name with another host function replaces it:
+// the prototype declared for the earlier one is dropped with the name's
+// symbol, so calls compiled later reach the new function; the caller
+// declares the prototype again. Calls compiled before keep the old one.
 #ifndef TVK_INTERPRETER_SCRIPT_BUILTIN_REGISTRY_H
 #define TVK_INTERPRETER_SCRIPT_BUILTIN_REGISTRY_H
 

@@ -1,4 +1,4 @@
-// The compile driver (least version, see script_driver.h).
+// The compile driver (see script_driver.h).
 #include "interpreter/script_driver.h"
 
 #include <cstdarg>
@@ -7,12 +7,17 @@
 
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_commands.h"
 #include "interpreter/script_compiler.h"
+#include "interpreter/script_lib_file.h"
 #include "interpreter/script_messages.h"
+#include "interpreter/script_services.h"
 #include "interpreter/string_list.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
+
+int execute_top_level = 1;
 
 namespace {
 
@@ -26,6 +31,10 @@ struct run_marks_t {
     uint32_t symbol_mark;
     int macro_count;
     uint32_t memory_item;
+    // The preprocessor keeps these two with its marks; a nested text
+    // overwrites them, so the outer text's are put back after it.
+    int include_paths;
+    int source_names;
 };
 run_marks_t run_marks = {};
 
@@ -51,9 +60,9 @@ void record_run_marks() {
     run_marks.symbol_mark = symbol_mark();
     run_marks.macro_count = save_preprocessor_marks();
     run_marks.memory_item = next_item_number();
+    run_marks.include_paths = include_path_count();
+    run_marks.source_names = source_name_count();
 }
-
-vm_status_t last_status = vm_finished;
 
 // The text's top-level statements, now that it compiled.
 void run_top_level_code() {
@@ -61,8 +70,42 @@ void run_top_level_code() {
     if (environment->code.count <= 1)
         return;
     busy = 0;
-    last_status = vm_execute(environment);
+    vm_execute(environment);
     busy = 1;
+}
+
+// What an entry reached from a running script (or from a builtin during a
+// compilation) must give back to the outer one when it is done.
+struct outer_state_t {
+    bool nested;
+    int busy;
+    int failed;
+    int recovering;
+    run_marks_t marks;
+    uint32_t local_top;
+};
+
+outer_state_t enter_text() {
+    outer_state_t outer = {busy != 0 || vm_nesting_count() > 0, busy, script_failed(), script_recovering(),
+                           run_marks, environment->local_top};
+    // Each text starts clean: a failure left by an earlier run (a run-time
+    // error in a script the bridge ran) belongs to that run, not to this
+    // text.
+    clear_script_failed();
+    clear_script_recovering();
+    return outer;
+}
+
+void leave_text(const outer_state_t& outer) {
+    busy = outer.busy;
+    run_marks = outer.marks;
+    if (!outer.nested)
+        return;
+    set_preprocessor_counts(outer.marks.source_names, outer.marks.include_paths);
+    if (outer.failed)
+        set_script_failed();
+    if (outer.recovering)
+        set_script_recovering();
 }
 
 // Pushes the text and compiles it inside a fresh code block; the caller's
@@ -78,6 +121,10 @@ int run_pushed_text(char* buffer, const char* source_name) {
     environment->code.count = 0;
     environment->code.capacity = 0;
     environment->code.instructions = nullptr;
+    // The label lists are the outer block's: discarding this block must not
+    // free them.
+    environment->code.labels = nullptr;
+    environment->code.gotos = nullptr;
     environment->code.previous = &saved;
     compile_and_run_input();
     // A text is never left half read: its buffer goes next.
@@ -119,6 +166,8 @@ script_env_t* create_script_environment() {
     set_symbol_environment(env);
     set_current_namespace(namespace_ordinary);
     set_script_line_query(message_line);
+    set_tracked_error_reporter(script_error);
+    register_script_commands();
     return env;
 }
 
@@ -182,9 +231,12 @@ static void finish_text(int text_depth, int open_groups) {
 }
 
 void compile_and_run_input() {
+    if (!create_script_environment())
+        return;
+    outer_state_t outer = enter_text();
     busy = 1;
-    last_failed = 0;
-    clear_script_recovering();
+    bool failed = false;
+    reset_script_file_table();
     int text_depth = input_depth();
     int open_groups = if_depth();
     record_run_marks();
@@ -196,24 +248,43 @@ void compile_and_run_input() {
     if (script_message_count())
         clear_message_count();
     remove_temporary_symbols();
-    if (!script_failed())
+    // The controller's declaration texts run their statements whatever the
+    // bridge chose: they read back what they declared.
+    if ((execute_top_level || script_declaring) && !script_failed())
         run_top_level_code();
+    if (script_message_count())
+        clear_message_count();
     // Top-level code runs once and goes (before a roll-back frees its
     // blocks with everything else).
-    free_code_constants(&environment->code);
-    free_code_block(&environment->code);
+    discard_top_level_code();
     if (script_failed()) {
-        if (environment && environment->local_top) {
+        // The locals of an outer run stay; only what this text left goes.
+        if (environment->local_top != outer.local_top) {
             post_message("Reset Local Stack Pointer\n");
-            environment->local_top = 0;
+            environment->local_top = outer.local_top;
         }
         roll_back_run();
         clear_script_failed();
         forget_captured_code();
-        last_failed = 1;
+        failed = true;
     }
     clear_script_recovering();
-    busy = 0;
+    leave_text(outer);
+    // Read by the entry point that pushed this text, after any text nested
+    // in its run has set it for itself.
+    last_failed = failed ? 1 : 0;
+}
+
+void discard_top_level_code() {
+    if (!environment)
+        return;
+    free_code_constants(&environment->code);
+    free_code_block(&environment->code);
+}
+
+void set_local_top(uint32_t count) {
+    if (environment)
+        environment->local_top = count;
 }
 
 void roll_back_run() {
@@ -244,7 +315,8 @@ void save_reset_marks() {
     tracked_free(__FILE__, __LINE__, reset_marks.cells);
     reset_marks.cells = copy;
     reset_marks.cells_used = used;
-    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number()};
+    reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number(),
+                         include_path_count(), source_name_count()};
     reset_marks.include_paths = include_path_count();
     reset_marks.source_names = source_name_count();
     reset_marks.saved = true;

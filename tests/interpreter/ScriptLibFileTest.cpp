@@ -15,6 +15,7 @@
 #include "tests/fixture/ByteWriter.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/script_lib_file.h"
+#include "interpreter/script_services.h"
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
@@ -108,6 +109,24 @@ TEST_F(ScriptLibFileTest, AFullTableReturnsNull) {
         close_all_script_files();
         EXPECT_EQ(0, script_open_file_count());
     }
+}
+
+// Leaving play closes what scripts left open: the data is on disk and the
+// scripts' FILE handles no longer name anything.
+TEST_F(ScriptLibFileTest, CloseScriptFilesClosesWhatScriptsOpened) {
+    ptr_t first = open("one.txt", "w");
+    ptr_t second = open("two.txt", "w");
+    ASSERT_NE(0u, first.p);
+    ASSERT_NE(0u, second.p);
+    EXPECT_EQ(1, call_int("fputs", {arg_pointer(text_area("kept")), arg_pointer(first)}));
+    EXPECT_EQ(2, script_open_file_count());
+    close_script_files();
+    EXPECT_EQ(0, script_open_file_count());
+    EXPECT_EQ(0, is_script_file(first));
+    EXPECT_EQ(0, is_script_file(second));
+    EXPECT_EQ("kept", contents("one.txt"));
+    close_script_files();  // nothing left to close
+    EXPECT_EQ(0, script_open_file_count());
 }
 
 TEST_F(ScriptLibFileTest, FilesNotInTheTableAreRefused) {

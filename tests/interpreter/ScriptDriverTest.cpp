@@ -1,0 +1,337 @@
+// The interpreter's entry points: messages once per error episode, roll-back
+// of failed texts, execute_top_level, nested entries from builtins, the
+// failed state of earlier runs, and the host's stop poll.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CompilerTestSupport.h"
+#include "VmTestSupport.h"
+#include "interpreter/script_memory.h"
+#include "interpreter/script_services.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
+
+namespace {
+
+// Texts the "nest" builtin hands to run_script_text while a script runs.
+std::vector<std::string>& nested_texts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+std::vector<int>& nested_results() {
+    static std::vector<int> results;
+    return results;
+}
+
+val_t nest_builtin() {
+    std::vector<std::string>& texts = nested_texts();
+    if (texts.empty())
+        return int_value(-2);
+    std::string text = texts.front();
+    texts.erase(texts.begin());
+    int result = run_script_text(text.c_str());
+    nested_results().push_back(result);
+    return int_value(result);
+}
+
+// A run-time error reported the way the nesting limit and the memory
+// ceiling report theirs.
+val_t fail_builtin() {
+    script_error("Run-time failure");
+    return int_value(0);
+}
+
+val_t first_host() { return int_value(100 + getargs()[-1].ival); }
+val_t second_host() { return int_value(200 + getargs()[-1].ival); }
+
+class ScriptDriverTest : public CompilerFixture {
+protected:
+    void SetUp() override {
+        CompilerFixture::SetUp();
+        script_add_builtinfunc("nest", nest_builtin);
+        script_add_builtinfunc("fail_now", fail_builtin);
+        ASSERT_EQ(0, run_script_text("int nest(); int fail_now();"));
+        nested_texts().clear();
+        nested_results().clear();
+        execute_top_level = 1;
+    }
+    void TearDown() override {
+        execute_top_level = 1;
+        set_vm_stop_poll(nullptr);
+        CompilerFixture::TearDown();
+    }
+
+    static int count_of(const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
+        return count;
+    }
+    static bool defined(const char* name) { return FindScriptSymbol(name) != nullptr; }
+};
+
+TEST_F(ScriptDriverTest, OneMessagePerErrorEpisode) {
+    struct {
+        const char* text;
+        int errors;
+        const char* first;
+    } cases[] = {
+        // Several faults in one statement: one episode.
+        {"int a = 1 +* / 3 ) ];", 1, "Error line 1: "},
+        // The semicolon ends the episode: the next statement reports again.
+        {"int b = ;\nint c = ;", 2, "Error line 1: "},
+        // The line is the line of the faulty token.
+        {"int d;\n\nint e = d +;", 1, "Error line 3: "},
+    };
+    for (const auto& c : cases) {
+        outcome_t outcome = run(c.text);
+        EXPECT_EQ(-1, outcome.status) << c.text;
+        EXPECT_EQ(c.errors, count_of(outcome.messages, "Error line")) << c.text << "\n" << outcome.messages;
+        EXPECT_EQ(0u, outcome.messages.find(c.first)) << outcome.messages;
+        EXPECT_EQ(0, script_failed());
+        EXPECT_EQ(0, script_message_count());
+    }
+}
+
+TEST_F(ScriptDriverTest, AnEmptyTextCompilesAndSaysNothing) {
+    for (const char* text : {"", "\n\n", "   ", "/* nothing */"}) {
+        outcome_t outcome = run(text);
+        EXPECT_EQ(0, outcome.status) << text;
+        EXPECT_EQ("", outcome.messages) << text;
+        EXPECT_EQ("", outcome.output) << text;
+    }
+}
+
+TEST_F(ScriptDriverTest, AFailedTextRemovesTheFunctionsItDefinedAndNothingElse) {
+    ASSERT_EQ(0, run("int kept_before() { return 41; }\nint kept_global = 7;").status);
+    uint32_t symbols = symbol_count();
+    uint64_t bytes = 0;
+    for (int attempt = 0; attempt < 2; attempt++) {
+    if (attempt == 1)
+        bytes = tracked_total_bytes();
+    outcome_t failed = run("int gone_first() { return 1; }\n"
+                           "int gone_global = 3;\n"
+                           "#define GONE_MACRO 5\n"
+                           "int gone_second() { return gone_first() + 1; }\n"
+                           "int broken = gone_second( ;\n");
+    EXPECT_EQ(-1, failed.status);
+    for (const char* name : {"gone_first", "gone_second", "gone_global", "broken"})
+        EXPECT_FALSE(defined(name)) << name;
+    EXPECT_LT(find_macro("GONE_MACRO"), 0);
+    EXPECT_EQ(symbols, symbol_count());
+    }
+    // The first failure may leave the free list of global cells grown (it is
+    // kept across roll-backs); a second one leaves nothing at all.
+    EXPECT_EQ(bytes, tracked_total_bytes());
+    // What was there before still works.
+    outcome_t after = run("out(\"%d %d\", kept_before(), kept_global);");
+    EXPECT_EQ(0, after.status) << after.messages;
+    EXPECT_EQ("41 7", after.output);
+}
+
+TEST_F(ScriptDriverTest, WithoutExecuteTopLevelStatementsCompileButDoNotRun) {
+    ASSERT_EQ(0, run("int counter = 1;").status);
+    execute_top_level = 0;
+    outcome_t quiet = run("counter = 5; out(\"ran\"); int later() { return counter; }");
+    EXPECT_EQ(0, quiet.status) << quiet.messages;
+    EXPECT_EQ("", quiet.output);
+    execute_top_level = 1;
+    outcome_t check = run("out(\"%d %d\", counter, later());");
+    EXPECT_EQ("1 1", check.output) << check.messages;
+}
+
+// The controller's declaration texts read back what they declared: their
+// statements run while its flag is raised.
+TEST_F(ScriptDriverTest, DeclarationTextsRunTheirStatementsWhenTopLevelIsOff) {
+    script_addr_t cell = script_memory().allocate_zeroed(4);
+    ASSERT_NE(0u, cell);
+    execute_top_level = 0;
+    script_declaring = 1;
+    EXPECT_EQ(0, script_parseString("long _probeAddr @ %u; double declared_value[10]; "
+                                    "_probeAddr = sizeof(declared_value);", cell));
+    script_declaring = 0;
+    int32_t size = 0;
+    memcpy(&size, script_translate(cell, 4), 4);
+    EXPECT_EQ(80, size);
+    // Without the flag the same statements stay unrun.
+    memset(script_translate(cell, 4), 0, 4);
+    EXPECT_EQ(0, script_parseString("_probeAddr = 7;"));
+    memcpy(&size, script_translate(cell, 4), 4);
+    EXPECT_EQ(0, size);
+    EXPECT_EQ(0, script_parseString(":rm _probeAddr, declared_value"));
+    script_memory().free(cell);
+}
+
+TEST_F(ScriptDriverTest, TabsOutsideQuotesGoAndInsideQuotesStay) {
+    outcome_t outcome = run("int\tjoined = 2; out(\"a\tb\");");
+    // "int\tjoined" reads "intjoined": a statement of an undeclared name.
+    EXPECT_EQ(-1, outcome.status);
+    outcome = run("out(\"a\tb\");");
+    EXPECT_EQ("a\tb", outcome.output);
+}
+
+TEST_F(ScriptDriverTest, ParseStringTakesFormatsOfAnyLength) {
+    std::string format = "int %s = %d; /* " + std::string(300, 'x') + " */ int %s_too = %d;";
+    ASSERT_GT(format.size(), 127u);
+    EXPECT_EQ(0, script_parseString(format.c_str(), "long_one", 9, "long_one", 10)) << messages();
+    EXPECT_EQ("9 10", run("out(\"%d %d\", long_one, long_one_too);").output);
+}
+
+TEST_F(ScriptDriverTest, ARunTimeErrorFailsItsOwnTextOnly) {
+    outcome_t failed = run("int made_by_failing = 1; fail_now();");
+    EXPECT_EQ(-1, failed.status);
+    EXPECT_EQ(1, count_of(failed.messages, "Error line 1: Run-time failure"));
+    EXPECT_FALSE(defined("made_by_failing"));
+    outcome_t good = run("int made_after = 2; out(\"%d\", made_after);");
+    EXPECT_EQ(0, good.status) << good.messages;
+    EXPECT_EQ("2", good.output);
+    EXPECT_TRUE(defined("made_after"));
+}
+
+// A run that no entry point started (as the bridge runs action scripts):
+// its error must neither fail the next text nor silence the next run.
+TEST_F(ScriptDriverTest, AnErrorOfAnEarlierRunDoesNotFailTheNextText) {
+    uint32_t handle = find_script_builtin("fail_now");
+    ASSERT_NE(0u, handle);
+    script_env_t* env = script_environment();
+    for (int run_number = 0; run_number < 2; run_number++) {
+        CodeBuilder code;
+        code.push_int(int32_t(handle)).push_int(0).op(op_call_builtin, 0, 0).halt();
+        code_t saved = env->code;
+        env->code = code.code();
+        vm_execute(env);
+        env->code = saved;
+    }
+    EXPECT_EQ(2, count_of(messages(), "Run-time failure")) << messages();
+    outcome_t next = run("int after_runs = 3; out(\"%d\", after_runs);");
+    EXPECT_EQ(0, next.status) << next.messages;
+    EXPECT_EQ("3", next.output);
+    EXPECT_TRUE(defined("after_runs"));
+}
+
+TEST_F(ScriptDriverTest, ANestedTextRunsInsideTheOuterRun) {
+    nested_texts() = {"out(\"b\"); int from_inner = 4;"};
+    outcome_t outcome = run("int from_outer = 1; out(\"a\"); nest(); out(\"c%d\", from_inner);");
+    // from_inner is not declared when the outer text compiles.
+    EXPECT_EQ(-1, outcome.status);
+    nested_texts() = {"out(\"b\"); int from_inner = 4;"};
+    outcome = run("int from_outer = 1; out(\"a\"); nest(); out(\"c\");");
+    EXPECT_EQ(0, outcome.status) << outcome.messages;
+    EXPECT_EQ("abc", outcome.output);
+    EXPECT_TRUE(defined("from_outer"));
+    EXPECT_TRUE(defined("from_inner"));
+    ASSERT_EQ(1u, nested_results().size());
+    EXPECT_EQ(0, nested_results()[0]);
+}
+
+// The inner text fails while the outer one runs a function with locals: the
+// inner roll-back takes what the inner text made, not the outer text's
+// definitions, its code or its locals.
+TEST_F(ScriptDriverTest, AFailingNestedTextLeavesTheOuterRunAlone) {
+    nested_texts() = {"int inner_made = 1; int inner_broken = ;"};
+    outcome_t outcome = run("int outer_made = 5;\n"
+                            "int work(int a) { int local = a * 3; int r = nest(); "
+                            "out(\"%d %d %d|\", local, a, r); return local + a; }\n"
+                            "out(\"%d\", work(7));\n");
+    EXPECT_EQ(0, outcome.status) << outcome.messages;
+    EXPECT_EQ("21 7 -1|28", outcome.output);
+    EXPECT_EQ(1, count_of(outcome.messages, "Error line 1:")) << outcome.messages;
+    EXPECT_EQ(0, count_of(outcome.messages, "Reset Local Stack Pointer"));
+    EXPECT_TRUE(defined("outer_made"));
+    EXPECT_TRUE(defined("work"));
+    EXPECT_FALSE(defined("inner_made"));
+    EXPECT_FALSE(defined("inner_broken"));
+    EXPECT_EQ(0u, script_environment()->local_top);
+    // The outer text's function still runs.
+    EXPECT_EQ("3 1 -2|4", run("out(\"%d\", work(1));").output);
+}
+
+// The outer text failed on its own before the nested one started: that
+// failure survives the nested text and rolls the outer text back.
+TEST_F(ScriptDriverTest, TheOuterFailureSurvivesAGoodNestedText) {
+    nested_texts() = {"int inner_fine = 1;"};
+    outcome_t outcome = run("int outer_doomed = 1; fail_now(); nest();");
+    EXPECT_EQ(-1, outcome.status);
+    EXPECT_FALSE(defined("outer_doomed"));
+}
+
+// The outer text's preprocessor marks outlive a nested text: when the outer
+// text fails afterwards, the include path it added goes too.
+TEST_F(ScriptDriverTest, AnOuterTextFailingAfterANestedOneIsRolledBackWhole) {
+    int paths = include_path_count();
+    uint32_t symbols = symbol_count();
+    nested_texts() = {"int inner_fine = 1;"};
+    outcome_t outcome = run(":-I /tmp/tvk_outer_path\nint outer_made = 2; nest(); fail_now();");
+    EXPECT_EQ(-1, outcome.status);
+    EXPECT_EQ(paths, include_path_count());
+    EXPECT_EQ(symbols, symbol_count());
+    EXPECT_FALSE(defined("inner_fine"));
+    EXPECT_FALSE(defined("outer_made"));
+}
+
+// A builtin registered again under its name replaces the earlier host
+// function, prototype included.
+TEST_F(ScriptDriverTest, ASecondRegistrationReplacesTheBuiltin) {
+    script_add_builtinfunc("swapped", first_host);
+    ASSERT_EQ(0, script_parseString("int swapped(int n);"));
+    EXPECT_EQ("101", run("out(\"%d\", swapped(1));").output);
+    script_add_builtinfunc("swapped", second_host);
+    EXPECT_EQ("202", run("out(\"%d\", swapped(2));").output);
+    ASSERT_EQ(0, script_parseString("int swapped(int n);")) << messages();
+    outcome_t outcome = run("out(\"%d\", swapped(3));");
+    EXPECT_EQ("203", outcome.output) << outcome.messages;
+    // The new prototype is checked.
+    EXPECT_EQ(-1, run("swapped(\"text\", 4);").status);
+    // The same function again changes nothing.
+    script_add_builtinfunc("swapped", second_host);
+    EXPECT_EQ(-1, run("swapped(\"text\", 4);").status);
+}
+
+TEST_F(ScriptDriverTest, SavedMarksTakeTheInterpreterBack) {
+    ASSERT_EQ(0, run("int before_marks = 10;").status);
+    save_reset_marks();
+    ASSERT_EQ(0, run("int after_marks = 1; before_marks = 99; int later() { return 2; }").status);
+    reset_to_marks();
+    EXPECT_FALSE(defined("after_marks"));
+    EXPECT_FALSE(defined("later"));
+    EXPECT_EQ("10", run("out(\"%d\", before_marks);").output);
+}
+
+// The stop poll: a script that never ends is stopped once the host answers
+// non-zero, and the host is asked no more than once per 100 ms of the run.
+TEST_F(ScriptDriverTest, TheStopPollEndsAnEndlessLoop) {
+    static std::vector<std::chrono::steady_clock::time_point> calls;
+    calls.clear();
+    set_vm_stop_poll([]() {
+        calls.push_back(std::chrono::steady_clock::now());
+        return calls.size() >= 3 ? 1 : 0;
+    });
+    auto start = std::chrono::steady_clock::now();
+    outcome_t outcome = run("int spins = 0; while (1) { spins++; }");
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+    for (size_t i = 1; i < calls.size(); i++)
+        EXPECT_GE(calls[i] - calls[i - 1], std::chrono::milliseconds(vm_stop_poll_interval_ms));
+    // A loop inside a function is stopped too, and the function's locals
+    // are given back.
+    calls.clear();
+    outcome = run("int step(int n) { int local = n; while (local) local++; return local; } step(1);");
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    EXPECT_EQ(0u, script_environment()->local_top);
+}
+
+TEST_F(ScriptDriverTest, ShortRunsNeverAskTheStopPoll) {
+    static int calls = 0;
+    calls = 0;
+    set_vm_stop_poll([]() { return ++calls, 1; });
+    outcome_t outcome = run("int i; int sum = 0; for (i = 0; i < 1000; i++) sum += i; out(\"%d\", sum);");
+    EXPECT_EQ("499500", outcome.output);
+    EXPECT_EQ(0, calls);
+}
+
+}  // namespace
