@@ -165,6 +165,9 @@ TEST_F(ActorVariablesTest, AUserVariableGrowsTheBlockAndReadsTheEventActorsValue
   BindActorVariables(second, nullptr);
   ASSERT_TRUE(RunText("tvkProbeI = score + other.score;")) << Output();
   EXPECT_EQ(probe->i, 124);
+  // The builtins returning Actor pointers return the new type.
+  ASSERT_TRUE(RunText("void tvkUsesClone() { Actor *a = getclone(\"scorer\"); a->score = 1; }")) << Output();
+  RemoveScriptSymbol("tvkUsesClone", false);
   // The shared Actor variables have the new type too.
   BindActorVariables(second, first);
   ASSERT_TRUE(RunText("tvkProbeI = collide.score + parent.score;")) << Output();
