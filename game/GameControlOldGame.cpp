@@ -49,7 +49,7 @@ tvkString ReadCountedText(GameStreamReader& in, const char* field) {
 }
 
 // The first script form: "ex" and a name suffix, the lines ('_' read as
-// '.', each ended by ";\n"), then two lists that are not used.
+// '.', each ended by ";\n"), then two lists, a word and a byte, all unused.
 stPendingScriptText ReadFirstFormScript(GameStreamReader& in) {
   const char* field = "script list";
   stPendingScriptText script;
@@ -74,6 +74,8 @@ stPendingScriptText ReadFirstFormScript(GameStreamReader& in) {
   }
   unused = in.Count16(field, 2);
   for (uint32_t i = 0; i < unused && in.Ok(); ++i) ReadCountedText(in, field);
+  in.LE32(field);
+  in.U8(field);
   return script;
 }
 
