@@ -498,7 +498,12 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   if (!script->Compile(true, false)) {
     // A standalone game compiles its global code only now.
     GenericScript::CompileDeferred();
-    script->Compile(true, false);
+    script->Compile(true, true);
+    // The author hears of a script that cannot run, with its lines.
+    if (!script->IsValid())
+      tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" does not compile and will not run:\n%s",
+             tvkString(scriptName).GetCharBuf(), tvkString(GetScriptOutput()).GetCharBuf());
+    ClearScriptMessages();
   }
   tvkRWseek(stream, position, SEEK_SET);
 }
@@ -580,8 +585,14 @@ void CompileLoadedScripts() {
   GlMapIterator<tvkString, Script*, GlStringHash> it(game->scripts);
   for (it.Begin(); !it.Done(); it.Next()) scripts.push_back(it.Value());
   for (Script* script : scripts) script->Compile(false, false);
-  for (Script* script : scripts)
-    if (!script->IsValid()) script->Compile(true, false);
+  for (Script* script : scripts) {
+    if (script->IsValid()) continue;
+    script->Compile(true, true);
+    if (!script->IsValid())
+      tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" does not compile and will not run:\n%s",
+             tvkString(script->GetName()).GetCharBuf(), tvkString(GetScriptOutput()).GetCharBuf());
+    ClearScriptMessages();
+  }
 }
 
 }  // namespace
