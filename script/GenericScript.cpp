@@ -242,7 +242,17 @@ int GenericScript::DeferredCodeCount() { return State().deferredCodes.Count(); }
 int GenericScript::DeferredDeclarationCount() { return State().deferredDeclarations.Count(); }
 const tvkString& GenericScript::LastOutput() { return State().output; }
 
+// The declaration compiler's receiver of each function definition's
+// prototype text (defined with the compiler; null turns it off).
+void set_function_prototype_reporter(void (*reporter)(const char* prototype));
+
 namespace {
+
+// Prototypes are kept only while a game is edited, never in play nor in a
+// standalone game.
+void PrototypeReported(const char* prototype) {
+  if (!InGameModeNow() && !IsStandaloneNow()) GenericScript::RecordPrototype(prototype);
+}
 
 void GlobalCodeRead(const std::vector<tvkString>& declarations, const std::vector<stPendingScriptText>& codes,
                     bool appending) {
@@ -258,4 +268,5 @@ void InstallGenericScriptHooks() {
   hooks.globalCodeRead = GlobalCodeRead;
   hooks.gameCleared = GenericScript::RemoveAll;
   SetScriptLoadHooks(hooks);
+  set_function_prototype_reporter(PrototypeReported);
 }

@@ -162,3 +162,43 @@ TEST_F(GenericScriptTest, PrototypesAreRecordedOnlyDuringTheStoresOwnCompilation
 }
 
 }  // namespace
+
+namespace {
+
+class PrototypeTest : public GenericScriptTest {};
+
+// The prototype of each function a code defines, spelled so that it can be
+// declared again: structures by their tag, parameters by their types.
+TEST_F(PrototypeTest, EachDefinedFunctionsPrototypeIsRecorded) {
+  ASSERT_TRUE(GenericScriptTest::Add("struct point { int x; int y; };\n"
+                                     "double scaled(double v, int *factor) { return v * *factor; }\n"
+                                     "int sum(struct point *p, char text[], ...) { return p->x + p->y; }\n"
+                                     "void nothing() { }",
+                                     "shapes"));
+  const stGenericCode* code = GenericScript::Find(tvkString("shapes"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("double scaled(double, int *);")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("int sum(struct point *, char *, ...);")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("void nothing();")), nullptr);
+  EXPECT_EQ(code->prototypes.numItems, 3);
+}
+
+// A replaced code's prototypes go with it; the others' are declared before
+// it compiles again.
+TEST_F(PrototypeTest, AReplacementDropsItsOldPrototypes) {
+  ASSERT_TRUE(GenericScriptTest::Add("int first() { return 1; }", "one"));
+  ASSERT_TRUE(GenericScriptTest::Add("int second() { return 2; }", "one"));
+  const stGenericCode* code = GenericScript::Find(tvkString("one"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->prototypes.Find(tvkString("int first();")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("int second();")), nullptr);
+}
+
+TEST_F(PrototypeTest, NothingIsRecordedInPlay) {
+  controller->gameMode = 1;
+  ASSERT_TRUE(GenericScriptTest::Add("int played() { return 1; }", "inplay"));
+  controller->gameMode = 0;
+  EXPECT_EQ(GenericScript::Find(tvkString("inplay"))->prototypes.numItems, 0);
+}
+
+}  // namespace
