@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "actors/Actor.h"
+#include "game/GameControl.h"
+#include "tests/fixture/DemoGame.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
@@ -217,6 +220,48 @@ TEST_F(ScriptedGameTest, AScriptErrorIsReportedWithItsLineAndTheGameGoesOn) {
   EXPECT_EQ(broken12.x, broken2.x) << "the broken script does not run";
   Corner mover2 = CornerOf(run.screens[2], kBlue), mover12 = CornerOf(run.screens[12], kBlue);
   EXPECT_EQ(mover12.x - mover2.x, 20);
+}
+
+// The demo game's stars run their script every frame: the first star's
+// transparency is k / 120 with k the frame counter modulo 60, one step
+// further each frame.
+struct StarRecord {
+  std::vector<double> transparency;
+};
+
+void RecordFirstStar(int, void* context) {
+  GameControl* game = TheGameControl();
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(game->liveActors);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    Actor* actor = it.Key();
+    if (actor->IsRunning() && actor->GetName() == tvkString("star") && actor->GetCloneIndex() == 0) {
+      static_cast<StarRecord*>(context)->transparency.push_back(actor->Vars()->transp);
+      return;
+    }
+  }
+}
+
+TEST_F(ScriptedGameTest, TheDemoGamesStarsTwinkleByTheirScript) {
+  std::string path = ::testing::TempDir() + "demo_script.dat";
+  ASSERT_TRUE(fixture::DemoGame().WriteTo(path));
+  StarRecord record;
+  RunOptions options;
+  options.gameFile = path;
+  options.frames = 70;
+  options.afterFrame = RecordFirstStar;
+  options.context = &record;
+  RunResult run = harness::RunHeadless(options);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_GE(record.transparency.size(), 65u);
+  int wraps = 0;
+  for (size_t i = 1; i < record.transparency.size(); ++i) {
+    double before = record.transparency[i - 1] * 120, now = record.transparency[i] * 120;
+    EXPECT_DOUBLE_EQ(now, double(int(now + 0.5))) << "frame " << i;
+    int expected = (int(before + 0.5) + 1) % 60;
+    EXPECT_EQ(int(now + 0.5), expected) << "frame " << i;
+    wraps += expected == 0;
+  }
+  EXPECT_GE(wraps, 1);
 }
 
 }  // namespace
