@@ -15,6 +15,7 @@
 #include "actors/Axis.h"
 #include "actors/stActorVars.h"
 #include "foundation/GlMap.h"
+#include "foundation/GlPointerHash.h"
 #include "foundation/GlStringHash.h"
 #include "foundation/StoredString.h"
 #include "foundation/StreamRead.h"
@@ -46,6 +47,14 @@ NameOwners& Owners() {
 }
 
 unsigned long nameCounter = 0;
+
+// Every Script that exists: a record's pointer is trusted only while its
+// Script lives (the table may have deleted it since it was resolved).
+typedef GlMap<Script*, char, GlPointerHash<Script*> > ScriptSet;
+ScriptSet& LiveScripts() {
+  static ScriptSet* scripts = new ScriptSet(64, 60);
+  return *scripts;
+}
 
 // Names from game data must be identifiers; generated ones always are.
 bool NameIsFree(const tvkString& name, const Script* asker, bool fromGameData) {
@@ -134,11 +143,13 @@ bool Contains(const tvkString& text, const char* word) { return text.Find(word, 
 // {=== Construction
 
 Script::Script() {
+  LiveScripts().Add(this, 1);
   ScriptConditionalResult() = 0;
   InitScriptEngine();
 }
 
 Script::~Script() {
+  LiveScripts().Remove(this);
   GameControl* game = TheGameControl();
   if (game && game->clearing) {
     for (int i = 0; i < referencedActors.Count(); ++i) {
@@ -495,7 +506,8 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
     return;
   }
   game->scripts.Add(scriptName, script);
-  if (!script->Compile(true, false)) {
+  bool clean = script->Compile(true, false);
+  if (!clean || !script->IsValid()) {
     // A standalone game compiles its global code only now.
     GenericScript::CompileDeferred();
     script->Compile(true, true);
@@ -525,7 +537,7 @@ void LoadOnDemand(const char* name) {
 }
 
 bool RunScript(Script* script, const char* name, Actor* eventActor, Actor* collideActor) {
-  if (!script) script = FindScript(name);
+  if (!script || !LiveScripts().Find(script)) script = FindScript(name);
   return script && script->Execute(eventActor, collideActor) != 0;
 }
 
