@@ -105,10 +105,11 @@ bool GenericScript::Add(const tvkString& text, const tvkString& name, bool keepO
       return false;
     }
   }
-  // A text that compiled keeps its symbols, warnings or not.
+  // A text that compiled keeps its symbols, warnings or not. A failed one
+  // defined nothing: its prototypes would declare functions without bodies.
   Store(text, name, errors ? 1 : 0);
   stGenericCode* stored = state.codes.Find(name);
-  if (stored) CopyPrototypes(collected.prototypes, &stored->prototypes);
+  if (stored && !errors) CopyPrototypes(collected.prototypes, &stored->prototypes);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/tvkRWops.h"
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_services.h"
+#include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 #include "script/Script.h"
 #include "tests/fixture/GameStreamWriter.h"
@@ -115,6 +116,21 @@ TEST_F(ScriptTest, DeletingAScriptTakesItsFunctionOut) {
   ASSERT_NE(FindScriptSymbol(name.GetCharBuf()), nullptr);
   delete script;
   EXPECT_EQ(FindScriptSymbol(name.GetCharBuf()), nullptr);
+}
+
+// Runs after the first take no interpreter memory (the level stack and the
+// handle of the run's code are reused).
+TEST_F(ScriptTest, RunsAfterTheFirstAllocateNothing) {
+  Actor* hero = Running("hero");
+  Running("other");
+  Script* script = Compiled("hits += 1; other.x = 3;");
+  ASSERT_TRUE(script->IsValid()) << Output();
+  script->Execute(hero, nullptr);
+  uint32_t before = tracked_request_count();
+  for (int i = 0; i < 10; ++i) script->Execute(hero, nullptr);
+  EXPECT_EQ(tracked_request_count(), before);
+  EXPECT_EQ(Global("hits"), 11);
+  delete script;
 }
 
 TEST_F(ScriptTest, UsageFlagsFollowTheWordsOfTheText) {

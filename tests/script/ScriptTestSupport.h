@@ -30,10 +30,14 @@ class ScriptTestFixture : public ActorTestFixture {
     return copy.GetCharBuf();
   }
 
-  // Compiles a text in the global environment; the messages it printed.
+  // Compiles a text in the global environment, its top-level statements
+  // run; the messages it printed.
   static std::string Declare(const std::string& text) {
     ClearScriptMessages();
+    bool runs = ScriptTopLevelRuns();
+    SetScriptTopLevelRuns(true);
     run_script_text(text.c_str());
+    SetScriptTopLevelRuns(runs);
     std::string messages = Output();
     ClearScriptMessages();
     return messages;
