@@ -133,6 +133,7 @@ TEST_F(ScriptedGameTest, AnActorWhoseScriptSetsItsVelocityMovesByIt) {
   AddTable(spec, "ship", {ScriptAction(kEventCreateActor, "setVelocity")});
   RunResult run = Play(Write(spec, "velocity"), 20);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   ASSERT_EQ(run.framesRun, 20);
   Corner at10 = CornerOf(run.screens[10], kGreen), at20 = CornerOf(run.screens[20], kGreen);
   ASSERT_GE(at10.x, 0);
@@ -152,6 +153,7 @@ TEST_F(ScriptedGameTest, AConditionalActionRunsItsBlockOnlyWhenTheConditionHolds
   const int frames = 30;
   RunResult run = Play(Write(spec, "conditional"), frames);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   std::vector<int> xs;
   for (int frame = 1; frame <= frames; ++frame) {
     Corner corner = CornerOf(run.screens[frame], kRed);
@@ -177,6 +179,7 @@ TEST_F(ScriptedGameTest, AGlobalFunctionIsCalledFromTwoActors) {
   AddTable(spec, "right", {ScriptAction(kEventCreateActor, "moveRight")});
   RunResult run = Play(Write(spec, "global"), 5);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   Corner left = CornerOf(run.screens[5], kRed), right = CornerOf(run.screens[5], kBlue);
   EXPECT_EQ(left.x, 50);
   EXPECT_EQ(left.y, 10);
@@ -193,6 +196,7 @@ TEST_F(ScriptedGameTest, AnActorVariableIsSharedByClonesWithAValueEach) {
   AddTable(spec, "coin", {ScriptAction(kEventCreateActor, "spread")});
   RunResult run = Play(Write(spec, "clones"), 5);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   const Screen& screen = run.screens[5];
   Corner first, second;
   for (int y = 0; y < screen.height; ++y)
@@ -214,6 +218,7 @@ TEST_F(ScriptedGameTest, AScriptErrorIsReportedWithItsLineAndTheGameGoesOn) {
   tvkLogCapture log;
   RunResult run = Play(Write(spec, "error"), 12);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   EXPECT_EQ(run.framesRun, 12);
   EXPECT_TRUE(log.Contains("SCRIPT", "Error line 2")) << "the broken script's error names its line";
   Corner broken2 = CornerOf(run.screens[2], kRed), broken12 = CornerOf(run.screens[12], kRed);
@@ -252,9 +257,11 @@ TEST_F(ScriptedGameTest, TheDemoGamesStarsTwinkleByTheirScript) {
   options.context = &record;
   RunResult run = harness::RunHeadless(options);
   ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_TRUE(run.redrawMismatches.empty());
   ASSERT_GE(record.transparency.size(), 65u);
   int wraps = 0;
-  for (size_t i = 1; i < record.transparency.size(); ++i) {
+  // The first frames may come before the stars ran their script.
+  for (size_t i = 5; i < record.transparency.size(); ++i) {
     double before = record.transparency[i - 1] * 120, now = record.transparency[i] * 120;
     EXPECT_DOUBLE_EQ(now, double(int(now + 0.5))) << "frame " << i;
     int expected = (int(before + 0.5) + 1) % 60;

@@ -120,18 +120,18 @@ TEST_F(GenericScriptTest, TheStreamFormIsReadWithDeclarationsFromVersion34) {
 TEST_F(GenericScriptTest, AStandaloneGameCompilesItsGlobalCodeOnceWhenAsked) {
   controller->standalone = 1;
   GenericScript::LoadTexts({tvkString("int declaredLater;")},
-                           {stNameCode{tvkString("late"), tvkString("int later() { return 5; }")}}, false);
-  EXPECT_FALSE(Defined("later"));
+                           {stNameCode{tvkString("late"), tvkString("int deferredFive() { return 5; }")}}, false);
+  EXPECT_FALSE(Defined("deferredFive"));
   EXPECT_FALSE(Defined("declaredLater"));
   EXPECT_EQ(GenericScript::DeferredCodeCount(), 1);
   GenericScript::CompileDeferred();
-  EXPECT_EQ(Call("later()"), 5);
+  EXPECT_EQ(Call("deferredFive()"), 5);
   EXPECT_TRUE(Defined("declaredLater"));
   EXPECT_EQ(GenericScript::DeferredCodeCount(), 0);
   EXPECT_EQ(GenericScript::DeferredDeclarationCount(), 0);
   // A second call finds nothing pending and leaves the code in place.
   GenericScript::CompileDeferred();
-  EXPECT_TRUE(Defined("later"));
+  EXPECT_TRUE(Defined("deferredFive"));
   RemoveScriptSymbol("declaredLater", false);
   controller->standalone = 0;
 }
