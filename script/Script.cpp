@@ -138,6 +138,20 @@ bool ReadsAsCondition(const tvkString& text) {
 
 bool Contains(const tvkString& text, const char* word) { return text.Find(word, 0) >= 0; }
 
+// What the interpreter reported during a run (run-time errors) is logged
+// and the output emptied, so that it cannot grow frame after frame; the
+// same report repeated by every frame is logged once.
+void ReportRunMessages() {
+  static std::string* lastReport = new std::string;
+  tvkString& output = GetScriptOutput();
+  if (output.length == 0) return;
+  std::string report = tvkString(output).GetCharBuf();
+  ClearScriptMessages();
+  if (report == *lastReport) return;
+  *lastReport = report;
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", report.c_str());
+}
+
 }  // namespace
 
 // {=== Construction
@@ -434,6 +448,7 @@ int Script::Execute(Actor* eventActor, Actor* collideActor) {
 
   --runs.depth;
   if (runs.depth != 0) PopScriptBindings();
+  else ReportRunMessages();
   return 1;
 }
 

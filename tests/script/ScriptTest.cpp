@@ -133,6 +133,19 @@ TEST_F(ScriptTest, RunsAfterTheFirstAllocateNothing) {
   delete script;
 }
 
+// A write past the text field is refused by the virtual machine; its report
+// is logged once however often the script runs, and the output stays empty.
+TEST_F(ScriptTest, RunTimeErrorsAreLoggedOnceAndDoNotPileUp) {
+  Actor* hero = Running("hero");
+  Script* script = Compiled("text[300] = 'a'; hits = hits + 1;");
+  ASSERT_TRUE(script->IsValid()) << Output();
+  tvkLogCapture log;
+  for (int i = 0; i < 5; ++i) script->Execute(hero, nullptr);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), 1u);
+  EXPECT_EQ(Output(), "");
+  delete script;
+}
+
 TEST_F(ScriptTest, UsageFlagsFollowTheWordsOfTheText) {
   struct Case {
     const char* text;
