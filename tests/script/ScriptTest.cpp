@@ -332,6 +332,26 @@ TEST_F(ScriptTest, AnActorNamedInTheTextIsFilledAndWrittenBack) {
   delete script;
 }
 
+TEST_F(ScriptTest, ParentIsTheEventActorsParentAndCreatorTheDefaultBlockWithoutOne) {
+  Actor* ship = Running("ship");
+  Actor* gun = Running("gun", kActorFilledRect, ship);
+  ship->SetPosition(10, 20, false);
+  Script* script = Compiled("parent.x = parent.x + 5; hits = creator.cloneindex;");
+  ASSERT_TRUE(script->IsValid()) << Output();
+  script->Execute(gun, nullptr);
+  EXPECT_DOUBLE_EQ(ship->Vars()->x, 15);
+  EXPECT_EQ(Global("hits"), -1);
+  // The root actor is no parent a script may move: parent is the default
+  // block, and what the script wrote there is gone by the next run.
+  script->Execute(ship, nullptr);
+  EXPECT_DOUBLE_EQ(ship->Vars()->x, 15);
+  Script* reader = Compiled("hits = (int)collide.x;");
+  reader->Execute(ship, nullptr);
+  EXPECT_EQ(Global("hits"), 0);
+  delete reader;
+  delete script;
+}
+
 TEST_F(ScriptTest, CollideWithoutACollideActorSeesTheDefaultBlock) {
   Actor* hero = Running("hero");
   Script* script = Compiled("hits = collide.cloneindex;");
