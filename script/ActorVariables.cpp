@@ -184,13 +184,21 @@ void NotifyBindingTableChanged() {
   if (bindingStackReset) bindingStackReset();
 }
 
-// Declares an Actor variable at the default block; a variable of an older
-// Actor type is replaced.
+// Whether an Actor variable has the current script type Actor (and not the
+// one a rebuild replaced).
+bool HasCurrentActorType(const symbol_t* symbol) {
+  const symbol_t* actorType = DeclaredSymbol("Actor");
+  if (!actorType || !IsActorVariable(symbol)) return false;
+  return type_struct_info(symbol->type->next) == type_struct_info(actorType->type);
+}
+
+// Declares an Actor variable at the default block. One of an older Actor
+// type goes first: declaring it again would be refused as a conflicting
+// redeclaration.
 void DeclareSharedActorVariable(const char* name) {
-  long block = long(DefaultActorBlock());
-  if (script_parseString("Actor %s @ %ld;", name, block) == 0) return;
-  RemoveScriptSymbol(name, false);
-  script_parseString("Actor %s @ %ld;", name, block);
+  symbol_t* existing = DeclaredSymbol(name);
+  if (existing && !HasCurrentActorType(existing)) RemoveScriptSymbol(name, false);
+  script_parseString("Actor %s @ %ld;", name, long(DefaultActorBlock()));
 }
 
 void DeclareBuiltInVariables() {
