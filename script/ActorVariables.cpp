@@ -266,15 +266,24 @@ std::vector<Actor*> ActorsWithBlocks() {
   return actors;
 }
 
-// Named variables left at the old default block follow it to its new place.
+// Named variables left at the old default block (names of actors that do
+// not run) follow it to its new place; outside game mode they are declared
+// again with the new Actor type, as the variables of actors are.
 void FollowDefaultBlock(script_addr_t oldDefault) {
   script_addr_t now = DefaultActorBlock();
+  std::vector<std::string> names;
   GlMapIterator<tvkString, char, GlStringHash> it(NamedVariables());
-  for (it.Begin(); !it.Done(); it.Next()) {
-    std::string name = NameText(it.Key());
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
+  for (const std::string& name : names) {
     symbol_t* symbol = DeclaredSymbol(name.c_str());
     val_t* cell = IsActorVariable(symbol) ? FindScriptVariableCell(name.c_str()) : 0;
-    if (cell && cell->p.p == oldDefault) WriteArea(cell, now, BlockSizeNow());
+    if (!cell || cell->p.p != oldDefault) continue;
+    if (!InGameModeNow() && !HasCurrentActorType(symbol)) {
+      RemoveScriptSymbol(name.c_str(), false);
+      script_parseString("Actor %s @ %ld;", name.c_str(), long(now));
+      cell = FindScriptVariableCell(name.c_str());
+    }
+    WriteArea(cell, now, BlockSizeNow());
   }
 }
 

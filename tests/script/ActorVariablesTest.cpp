@@ -189,6 +189,21 @@ TEST_F(ActorVariablesTest, ActorsAliveWhileTheTypeGrowsGetBiggerBlocks) {
     EXPECT_GE(script_memory().block_size(block), uint32_t(size));
 }
 
+TEST_F(ActorVariablesTest, NamesWithoutActorsFollowTheDefaultBlockAndTheNewType) {
+  BindNamedActorVariable(nullptr, "waiting");
+  script_addr_t before = DefaultActorBlock();
+  ASSERT_TRUE(Load(Record({{"note", 2}, {"level", 0}}), false));
+  val_t* cell = FindScriptVariableCell("waiting");
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->p.p, DefaultActorBlock());
+  EXPECT_EQ(cell->p.ep - cell->p.sp, uint32_t(CurrentActorBlockSize()));
+  // Writing where the default block was changes nothing the name reads.
+  if (before != DefaultActorBlock() && script_memory().is_block(before))
+    memset(script_translate(before, 496), 0x7F, 496);
+  ASSERT_TRUE(RunText("tvkProbeD = waiting.x + waiting.level;")) << Output();
+  EXPECT_EQ(probe->d, 0);
+}
+
 TEST_F(ActorVariablesTest, AStringVariablePointsAtATextFieldOfTheBlock) {
   ASSERT_TRUE(Load(Record({{"label", 2}}), false));
   ASSERT_TRUE(RunText("Actor tvkL; tvkProbeI = (char *)&tvkL.label - (char *)&tvkL;")) << Output();
