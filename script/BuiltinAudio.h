@@ -9,7 +9,7 @@ int MixerChannelOf(int channel);
 // Left and right levels (0 .. 255) of a pan from -1 (left) to 1 (right):
 // the side away from the pan is lowered, the other stays at 255. Pans
 // outside -1 .. 1 count as the nearest end.
-void PanLevels(double pan, int* left, int* right);
+void ScriptPanLevels(double pan, int* left, int* right);
 // Mixer volume (0 .. 128) of a volume from 0 to 1, limited to that range.
 int VolumeLevel(double volume);
 

@@ -14,7 +14,7 @@
 
 int MixerChannelOf(int channel) { return channel <= 0 ? -1 : channel - 2; }
 
-void PanLevels(double pan, int* left, int* right) {
+void ScriptPanLevels(double pan, int* left, int* right) {
   double p = pan * 255;
   if (!(p >= -255)) p = p != p ? 0 : -255;  // NaN counts as centre
   if (p > 255) p = 255;
@@ -83,7 +83,7 @@ val_t BuiltinSetPan() {
   int channel = call.Int(0);
   if (AudibleController() && channel != kMusicChannel) {
     int left, right;
-    PanLevels(call.Double(1), &left, &right);
+    ScriptPanLevels(call.Double(1), &left, &right);
     Mix_SetPanning(MixerChannelOf(channel), Uint8(left), Uint8(right));
   }
   return IntResult(0);
