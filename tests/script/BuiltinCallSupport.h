@@ -55,9 +55,11 @@ class BuiltinCaller {
   }
 
   val_t Call(const char* name, std::initializer_list<val_t> arguments) {
+    return Call(name, std::vector<val_t>(arguments));
+  }
+  val_t Call(const char* name, const std::vector<val_t>& cells) {
     uint32_t handle = find_script_builtin(name);
     EXPECT_NE(0u, handle) << name;
-    std::vector<val_t> cells(arguments);
     CodeBuilder code;
     code.push_int(int32_t(handle));
     for (size_t index = cells.size(); index-- > 0;)
@@ -72,6 +74,9 @@ class BuiltinCaller {
     return vm_run_result();
   }
   int32_t Int(const char* name, std::initializer_list<val_t> arguments) {
+    return Call(name, arguments).ival;
+  }
+  int32_t Int(const char* name, const std::vector<val_t>& arguments) {
     return Call(name, arguments).ival;
   }
   double Double(const char* name, std::initializer_list<val_t> arguments) {
