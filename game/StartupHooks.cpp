@@ -6,6 +6,7 @@
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/InterpreterHostHooks.h"
 #include "sprite/KrBinaryDataResource.h"
 #include "sprite/KrFontResource.h"
 #include "sprite/KrResourceVault.h"
@@ -51,4 +52,5 @@ void InstallStartupHooks(bool decodeImages) {
   hooks.TextAutoIndentEnabled = NoAutoIndent;
   hooks.Ticks = tvkGetTicks;
   SetWidgetHooks(hooks);
+  InstallInterpreterHostHooks();
 }

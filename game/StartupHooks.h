@@ -1,7 +1,8 @@
 // What start-up installs into the libraries that cannot know the controller:
 // the record readers of sprites and fonts in the resource factory, the
 // sprites' tile-layer query, the look-up of images among the game data and
-// the controller's answers to the widgets.
+// the controller's answers to the widgets, and the interpreter's game-mode
+// query and stop poll (InterpreterHostHooks.h).
 #ifndef TVK_GAME_STARTUPHOOKS_H
 #define TVK_GAME_STARTUPHOOKS_H
 

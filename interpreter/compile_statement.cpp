@@ -9,6 +9,7 @@
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_commands.h"
 #include "interpreter/script_compiler.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
@@ -652,6 +653,14 @@ void parse_top_level(code_t* out) {
             // A brace nothing opened: the statement parser would stop at it
             // again and again.
             script_error("Unexpected }");
+            continue;
+        }
+        if (token == ':') {
+            run_command_item();
+            continue;
+        }
+        if (token == '?') {
+            write_help_hint();
             continue;
         }
         give_back();

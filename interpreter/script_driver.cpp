@@ -1,4 +1,4 @@
-// The compile driver (least version, see script_driver.h).
+// The compile driver (see script_driver.h).
 #include "interpreter/script_driver.h"
 
 #include <cstdarg>
@@ -7,12 +7,16 @@
 
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_commands.h"
 #include "interpreter/script_compiler.h"
+#include "interpreter/script_lib_file.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/string_list.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
+
+int execute_top_level = 1;
 
 namespace {
 
@@ -53,16 +57,47 @@ void record_run_marks() {
     run_marks.memory_item = next_item_number();
 }
 
-vm_status_t last_status = vm_finished;
-
 // The text's top-level statements, now that it compiled.
 void run_top_level_code() {
     // A text of declarations only compiles to the halt: nothing to run.
     if (environment->code.count <= 1)
         return;
     busy = 0;
-    last_status = vm_execute(environment);
+    vm_execute(environment);
     busy = 1;
+}
+
+// What an entry reached from a running script (or from a builtin during a
+// compilation) must give back to the outer one when it is done.
+struct outer_state_t {
+    bool nested;
+    int busy;
+    int failed;
+    int recovering;
+    run_marks_t marks;
+    uint32_t local_top;
+};
+
+outer_state_t enter_text() {
+    outer_state_t outer = {busy != 0 || vm_nesting_count() > 0, busy, script_failed(), script_recovering(),
+                           run_marks, environment->local_top};
+    // Each text starts clean: a failure left by an earlier run (a run-time
+    // error in a script the bridge ran) belongs to that run, not to this
+    // text.
+    clear_script_failed();
+    clear_script_recovering();
+    return outer;
+}
+
+void leave_text(const outer_state_t& outer) {
+    busy = outer.busy;
+    run_marks = outer.marks;
+    if (!outer.nested)
+        return;
+    if (outer.failed)
+        set_script_failed();
+    if (outer.recovering)
+        set_script_recovering();
 }
 
 // Pushes the text and compiles it inside a fresh code block; the caller's
@@ -119,6 +154,8 @@ script_env_t* create_script_environment() {
     set_symbol_environment(env);
     set_current_namespace(namespace_ordinary);
     set_script_line_query(message_line);
+    set_tracked_error_reporter(script_error);
+    register_script_commands();
     return env;
 }
 
@@ -182,9 +219,12 @@ static void finish_text(int text_depth, int open_groups) {
 }
 
 void compile_and_run_input() {
+    if (!create_script_environment())
+        return;
+    outer_state_t outer = enter_text();
     busy = 1;
     last_failed = 0;
-    clear_script_recovering();
+    reset_script_file_table();
     int text_depth = input_depth();
     int open_groups = if_depth();
     record_run_marks();
@@ -196,16 +236,18 @@ void compile_and_run_input() {
     if (script_message_count())
         clear_message_count();
     remove_temporary_symbols();
-    if (!script_failed())
+    if (execute_top_level && !script_failed())
         run_top_level_code();
+    if (script_message_count())
+        clear_message_count();
     // Top-level code runs once and goes (before a roll-back frees its
     // blocks with everything else).
-    free_code_constants(&environment->code);
-    free_code_block(&environment->code);
+    discard_top_level_code();
     if (script_failed()) {
-        if (environment && environment->local_top) {
+        // The locals of an outer run stay; only what this text left goes.
+        if (environment->local_top != outer.local_top) {
             post_message("Reset Local Stack Pointer\n");
-            environment->local_top = 0;
+            environment->local_top = outer.local_top;
         }
         roll_back_run();
         clear_script_failed();
@@ -213,7 +255,19 @@ void compile_and_run_input() {
         last_failed = 1;
     }
     clear_script_recovering();
-    busy = 0;
+    leave_text(outer);
+}
+
+void discard_top_level_code() {
+    if (!environment)
+        return;
+    free_code_constants(&environment->code);
+    free_code_block(&environment->code);
+}
+
+void set_local_top(uint32_t count) {
+    if (environment)
+        environment->local_top = count;
 }
 
 void roll_back_run() {

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/tvkLog.h"
@@ -194,6 +195,31 @@ struct conversion_t {
     int precision = -1;
     char letter = 0;
 };
+
+// "g" as C has it: the precision counts significant digits (0 counts as 1).
+// With X the decimal exponent of the value rounded to that many digits, the
+// "f" form with precision - 1 - X decimals is used when -4 <= X < precision,
+// otherwise the "e" form with precision - 1 decimals.
+void general_form(double value, int* precision, char* letter) {
+    if (!std::isfinite(value)) {
+        *letter = *letter == 'G' ? 'E' : 'e';
+        return;
+    }
+    int digits = *precision == 0 ? 1 : *precision;
+    if (digits > max_float_precision + 1)
+        digits = max_float_precision + 1;
+    char rounded[number_text_size];
+    double_to_text(value, rounded, digits - 1, 'e', 0);
+    const char* mark = strchr(rounded, 'e');
+    int exponent = mark ? atoi(mark + 1) : 0;
+    if (exponent >= -4 && exponent < digits) {
+        *precision = digits - 1 - exponent;
+        *letter = 'f';
+    } else {
+        *precision = digits - 1;
+        *letter = *letter == 'G' ? 'E' : 'e';
+    }
+}
 
 // One format walk: delivers characters and counts what the sink took.
 class format_walk_t {
@@ -452,10 +478,7 @@ bool format_walk_t::conversion() {
         char letter = spec.letter;
         int strip = 0;
         if (letter == 'g' || letter == 'G') {
-            double magnitude = fabs(value);
-            double decade = magnitude > 0 ? log10(magnitude) : -HUGE_VAL;
-            bool f_form = (value == 0 && precision > 1) || (decade >= -4 && decade < precision);
-            letter = f_form ? 'f' : (letter == 'G' ? 'E' : 'e');
+            general_form(value, &precision, &letter);
             strip = !spec.alternate;
         }
         int length = double_to_text(value, number, precision, letter, strip);

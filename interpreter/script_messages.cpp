@@ -12,7 +12,7 @@ namespace {
 
 void write_to_stderr(const char* text) { fputs(text, stderr); }
 
-message_callback_t message_callback = write_to_stderr;
+message_callback_t installed_callback = write_to_stderr;
 int message_count = 0;
 int failed = 0;
 int recovering = 0;
@@ -37,14 +37,16 @@ void report(const char* prefix, const char* format, va_list arguments) {
     char body[1024];
     vsnprintf(body, sizeof body, format, arguments);
     snprintf(text, sizeof text, shape, body);
-    message_callback(text);
+    installed_callback(text);
 }
 
 }  // namespace
 
 void set_message_callback(message_callback_t callback) {
-    message_callback = callback ? callback : write_to_stderr;
+    installed_callback = callback ? callback : write_to_stderr;
 }
+
+message_callback_t message_callback() { return installed_callback; }
 
 void post_message(const char* format, ...) {
     char text[1024];
@@ -52,7 +54,7 @@ void post_message(const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    message_callback(text);
+    installed_callback(text);
 }
 
 void script_error(const char* format, ...) {
@@ -78,14 +80,16 @@ void script_warning(const char* format, ...) {
 void post_error_message(const char* text) {
     message_count++;
     failed = 1;
-    message_callback(text);
+    installed_callback(text);
 }
 
 int script_message_count() { return message_count; }
 void clear_message_count() { message_count = 0; }
 int script_failed() { return failed; }
 void clear_script_failed() { failed = 0; }
+void set_script_failed() { failed = 1; }
 int script_recovering() { return recovering; }
+void set_script_recovering() { recovering = 1; }
 void clear_script_recovering() { recovering = 0; }
 void set_script_line_query(int (*query)()) { line_query = query; }
 void set_omit_line_numbers_query(int (*query)()) { omit_line_numbers = query; }

@@ -7,9 +7,12 @@
 
 typedef void (*message_callback_t)(const char* text);
 
-// Installs the host function that receives every message (null restores the
-// default, which writes to the standard error stream).
+// Installs the host function that receives every message: errors, warnings,
+// run-time errors of the virtual machine and what builtins print. Called on
+// the main thread, once per finished text; the text is only valid during the
+// call. Null restores the default, which writes to the standard error stream.
 void set_message_callback(message_callback_t callback);
+message_callback_t message_callback();
 
 // Formats into a 1024-byte buffer and passes the text on unchanged.
 void post_message(const char* format, ...);
@@ -25,8 +28,12 @@ int script_message_count();
 void clear_message_count();
 int script_failed();
 void clear_script_failed();
+// Raises the failed flag without a message (a nested text gives an outer
+// run its failure back).
+void set_script_failed();
 int script_recovering();
 void clear_script_recovering();
+void set_script_recovering();
 
 // Where the line of an error comes from (the lexer's current token). Without
 // one, the line of the running instruction is used (0 when idle).

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "interpreter/script_lib_file.h"
+
 int script_declaring = 0;
 
 namespace {
-
-FILE* script_files[kScriptFileSlots];
 
 bool is_live(const symbol_t* symbol) {
     return symbol->name_space == namespace_ordinary && type_code(symbol->type) != type_code_undeclared;
@@ -16,15 +16,7 @@ bool is_live(const symbol_t* symbol) {
 
 }  // namespace
 
-FILE** script_file_table() { return script_files; }
-
-void close_script_files() {
-    for (FILE*& file : script_files) {
-        if (file)
-            fclose(file);
-        file = nullptr;
-    }
-}
+void close_script_files() { close_all_script_files(); }
 
 symbol_t* FindScriptSymbol(const char* name) {
     if (!name)

@@ -14,12 +14,8 @@
 
 // Buckets of the global symbol table.
 constexpr int kScriptSymbolBuckets = symbol_bucket_count;
-// Slots of the table of files opened by scripts.
-constexpr int kScriptFileSlots = 16;
-
-// The 16 slots of files opened by scripts (null when free).
-FILE** script_file_table();
-// Closes every file open in the table and frees its slot.
+// Closes every file scripts opened (the library's table, script_lib_file.h)
+// and frees their handles; called when play is left.
 void close_script_files();
 
 // The live global symbol of that name, or null: an ordinary identifier that

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/MemoryPolicy.h"
+#include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 
 tvk_game_mem_ceiling_t tvkMaxGameMem;
@@ -28,6 +29,8 @@ uint32_t last_request_size = 0;
 uint32_t failure_countdown = 0;
 uint32_t request_count = 0;
 
+tracked_exhaustion_policy_t exhaustion_policy = tracked_exhaustion_returns_null;
+
 int (*game_mode_query)() = nullptr;
 tracked_error_reporter_t error_reporter = nullptr;
 
@@ -35,6 +38,33 @@ uint32_t* ceiling_cell = nullptr;
 script_addr_t ceiling_address = 0;
 // Used only when script memory cannot be reserved at all.
 uint32_t ceiling_fallback = tvk_default_max_game_mem;
+
+// The checks of the handheld's end on exhaustion: the failed condition, the
+// line it is known by, and what follows on standard output.
+enum exhaustion_check_t { check_allocation, check_resize, check_record_array };
+
+// Called where memory could not be had. The desktop carries on (the caller
+// answers null); the handheld reports the check and ends the program.
+void memory_exhausted(exhaustion_check_t check, const char* file, int line) {
+    if (exhaustion_policy != tracked_exhaustion_ends_program)
+        return;
+    static const struct {
+        const char* condition;
+        int line;
+    } checks[] = {{"pheap==NULL", 235}, {"nbytes && newp == NULL", 285}, {"MTAB[bno].dbuf == NULL", 182}};
+    fprintf(stderr, "ASSERT : %s, At line %d in file %s.\nCalled From: ", checks[check].condition,
+            checks[check].line, "tracked_memory.cpp");
+    fflush(stderr);
+    const char* caller = file ? file : "";
+    if (check == check_allocation)
+        printf("line %d in file %s: tot_seen  %lu\n", line, caller, static_cast<unsigned long>(total_bytes));
+    else if (check == check_resize)
+        printf("line %d in file %s\n", line, caller);
+    else
+        printf("Out of Memory");
+    fflush(stdout);
+    CurrentPlatformHooks().ExitProcess(tracked_exhaustion_exit_code);
+}
 
 // Counts a request and answers whether the test hook makes it fail.
 bool injected_failure() {
@@ -74,8 +104,10 @@ tracked_block_t* free_slot(bucket_t& bucket) {
         size_t bytes = sizeof(tracked_block_t) * (capacity + 1);
         tracked_block_t* records = static_cast<tracked_block_t*>(
             bucket.records ? MemRealloc(bucket.records, bytes) : MemCalloc(1, bytes));
-        if (!records)
+        if (!records) {
+            memory_exhausted(check_record_array, "", 0);
             return nullptr;
+        }
         memset(records + bucket.capacity, 0,
                sizeof(tracked_block_t) * (capacity + 1 - bucket.capacity));
         bucket.records = records;
@@ -151,15 +183,21 @@ bool multiply_overflows(size_t count, size_t size, size_t* product) {
 }
 
 void* script_allocation(const char* file, int line, uint64_t requested, bool capped) {
-    if (injected_failure())
+    if (injected_failure()) {
+        memory_exhausted(check_allocation, file, line);
         return nullptr;
+    }
     uint64_t size = capped ? apply_ceiling(requested) : requested;
-    if (size > UINT32_MAX)
+    if (size > UINT32_MAX) {
+        memory_exhausted(check_allocation, file, line);
         return nullptr;
+    }
     last_request_size = static_cast<uint32_t>(size);
     script_addr_t address = script_memory().allocate_zeroed(static_cast<uint32_t>(size));
-    if (!address)
+    if (!address) {
+        memory_exhausted(check_allocation, file, line);
         return nullptr;
+    }
     void* block = script_memory().base() + address;
     if (!record_block(file, line, block, static_cast<uint32_t>(size), true, capped)) {
         script_memory().free(address);
@@ -180,15 +218,21 @@ void* resize_script(void* block, uint64_t size) {
 
 // A null block resized: a fresh block of that kind, contents undefined.
 void* realloc_fresh(const char* file, int line, size_t requested, bool in_script) {
-    if (injected_failure())
+    if (injected_failure()) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;
+    }
     uint64_t size = in_script ? apply_ceiling(requested) : requested;
-    if (size > UINT32_MAX)
+    if (size > UINT32_MAX) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;
+    }
     last_request_size = static_cast<uint32_t>(size);
     void* block = in_script ? resize_script(nullptr, size) : resize_native(nullptr, size);
-    if (!block)
+    if (!block) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;
+    }
     if (!record_block(file, line, block, static_cast<uint32_t>(size), in_script, in_script)) {
         release_memory(block, in_script);
         return nullptr;
@@ -207,16 +251,22 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
     tracked_block_t* record = live_record(block);
     if (!record)
         return nullptr;  // not ours: refused, nothing changed
-    if (injected_failure())
+    if (injected_failure()) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;
+    }
     uint64_t size = record->capped ? apply_ceiling(requested) : requested;
-    if (size > UINT32_MAX)
+    if (size > UINT32_MAX) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;
+    }
     last_request_size = static_cast<uint32_t>(size);
     bool in_script = record->in_script;
     void* moved = in_script ? resize_script(block, size) : resize_native(block, size);
-    if (!moved)
+    if (!moved) {
+        memory_exhausted(check_resize, file, line);
         return nullptr;  // the old block is kept as it was
+    }
     total_bytes -= record->size;
     if (bucket_of(moved) == bucket_of(block)) {
         record->size = static_cast<uint32_t>(size);
@@ -253,12 +303,16 @@ void for_each_live_record(Action action) {
 }  // namespace
 
 void* tracked_malloc(const char* file, int line, size_t size) {
-    if (injected_failure() || size > UINT32_MAX)
+    if (injected_failure() || size > UINT32_MAX) {
+        memory_exhausted(check_allocation, file, line);
         return nullptr;
+    }
     last_request_size = static_cast<uint32_t>(size);
     void* block = MemAlloc(size ? size : 1);
-    if (!block)
+    if (!block) {
+        memory_exhausted(check_allocation, file, line);
         return nullptr;
+    }
     memset(block, 0, size);
     if (!record_block(file, line, block, static_cast<uint32_t>(size), false, false)) {
         MemFree(block);
@@ -391,6 +445,14 @@ void dump_blocks(long ignored, int mark) {
                record.line, text_or_empty(record.file), static_cast<unsigned long>(record.size));
         record.mark = tracked_mark_leak;
     });
+}
+
+void set_tracked_exhaustion_policy(tracked_exhaustion_policy_t policy) {
+    exhaustion_policy = policy;
+}
+
+tracked_exhaustion_policy_t tracked_exhaustion_policy() {
+    return exhaustion_policy;
 }
 
 void set_tracked_failure_countdown(uint32_t countdown) {

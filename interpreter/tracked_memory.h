@@ -103,6 +103,23 @@ void set_tracked_failure_countdown(uint32_t countdown);
 // that fail each one in turn).
 uint32_t tracked_request_count();
 
+// What a request does when its memory cannot be had at all (script memory
+// or the block table cannot grow, or the program allocator gave nothing).
+enum tracked_exhaustion_policy_t {
+    // The desktop: the request answers null (a script's malloc gets null).
+    tracked_exhaustion_returns_null = 0,
+    // The handheld: an assertion text naming the failed check goes to the
+    // standard error stream, the caller's place and the total to standard
+    // output, and the program ends through the platform's ExitProcess hook
+    // (exit code 1). Should that hook return (a test), the request answers
+    // null as on the desktop.
+    tracked_exhaustion_ends_program = 1
+};
+void set_tracked_exhaustion_policy(tracked_exhaustion_policy_t policy);
+tracked_exhaustion_policy_t tracked_exhaustion_policy();
+// Exit code of the handheld's end on exhaustion.
+const int tracked_exhaustion_exit_code = 1;
+
 // Counters.
 uint64_t tracked_total_bytes();
 uint32_t tracked_live_blocks();

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cstring>
 
 #include "foundation/MemoryPolicy.h"
@@ -52,6 +53,38 @@ val_t* argument_pointer = nullptr;
 int argument_count = 0;
 // Written by any thread (a watchdog, the frame thread), read at jumps.
 std::atomic<int> stop_request{0};
+
+// The host's stop poll (main thread) and how often the clock is looked at:
+// every this many jumps, calls and returns of a run.
+vm_stop_poll_t stop_poll = nullptr;
+const int32_t poll_check_period = 16384;
+
+// When a run last asked the host; unset until the run's first clock look,
+// so the time before it is not counted (runs that end sooner never read
+// the clock at all).
+struct poll_clock_t {
+    bool started;
+    std::chrono::steady_clock::time_point anchor;
+};
+
+// The slow path of the stop poll: true when the host wants the run to end.
+bool host_asks_stop(poll_clock_t& clock) {
+    if (!stop_poll)
+        return false;
+    auto now = std::chrono::steady_clock::now();
+    if (!clock.started) {
+        clock.started = true;
+        clock.anchor = now;
+        return false;
+    }
+    if (now - clock.anchor < std::chrono::milliseconds(vm_stop_poll_interval_ms))
+        return false;
+    clock.anchor = now;
+    if (!stop_poll())
+        return false;
+    post_message("%s", vm_stop_poll_message);
+    return true;
+}
 
 void no_start_run(script_env_t*) {}
 void no_enter_function(const char*) {}
@@ -212,6 +245,14 @@ int getargcount() { return argument_count; }
 void set_vm_stop_request(int stop) { stop_request.store(stop, std::memory_order_relaxed); }
 int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
 
+const char* const vm_stop_poll_message = "Script stopped: quit requested\n";
+
+vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll) {
+    vm_stop_poll_t previous = stop_poll;
+    stop_poll = poll;
+    return previous;
+}
+
 void set_vm_hooks(const vm_hooks_t& given) {
     hooks.start_run = given.start_run ? given.start_run : no_start_run;
     hooks.enter_function = given.enter_function ? given.enter_function : no_enter_function;
@@ -243,8 +284,14 @@ void release_vm_stacks() {
 }
 
 vm_status_t vm_execute(script_env_t* env) {
-    if (nesting < 1)
+    if (nesting < 1) {
+        // An error of an earlier run was that run's episode: its failed and
+        // recovering flags must neither silence this run's first error nor
+        // fail the next text compiled.
+        clear_script_failed();
+        clear_script_recovering();
         hooks.start_run(env);
+    }
     if (nesting > max_vm_nesting - 1) {
         script_error("Some thing in your code can be caused a loop and game can't execute right");
         return vm_refused;
@@ -295,6 +342,8 @@ vm_status_t vm_execute(script_env_t* env) {
     const instr_t* pc = code;
     uint32_t code_handle = run_code_handle;
     uint32_t stack_capacity = level_stack.capacity;
+    int32_t poll_countdown = poll_check_period;
+    poll_clock_t poll_clock = {false, {}};
 
     static const void* dispatch_table[1024];
     static bool table_ready = false;
@@ -339,6 +388,18 @@ vm_status_t vm_execute(script_env_t* env) {
 #define T (stack[top])
 #define B (stack[top - 1])
 #define OPERAND (pc->operand)
+    // The stop request, and now and then the host's stop poll.
+#define POLL_STOP()                                                                  \
+    do {                                                                             \
+        if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))              \
+            goto stopped;                                                            \
+        if (VM_UNLIKELY(--poll_countdown <= 0)) {                                    \
+            poll_countdown = poll_check_period;                                      \
+            SPILL();                                                                 \
+            if (host_asks_stop(poll_clock))                                          \
+                goto stopped;                                                        \
+        }                                                                            \
+    } while (0)
     // Jumps land on position `target` of the current block; the stop request
     // is polled here, at calls and at returns, which bounds every loop.
 #define JUMP_TO(target)                                                              \
@@ -347,8 +408,7 @@ vm_status_t vm_execute(script_env_t* env) {
         if (VM_UNLIKELY(target_ < 0 || target_ > end - code))                        \
             goto bad_jump;                                                           \
         pc = code + target_;                                                         \
-        if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))                                               \
-            goto stopped;                                                            \
+        POLL_STOP();                                                                 \
         DISPATCH();                                                                  \
     } while (0)
 #define JUMP_BY(distance) JUMP_TO((pc - code) + int64_t(distance))
@@ -396,8 +456,7 @@ vm_status_t vm_execute(script_env_t* env) {
         top = int32_t(new_top_);                                                     \
     } while (0)
 
-    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
-        goto stopped;
+    POLL_STOP();
     goto dispatch;
 dispatch:
     if (VM_UNLIKELY(pc >= end || uint32_t(top) >= stack_capacity))
@@ -447,8 +506,7 @@ L_long_jump: {
     fp = int32_t(words[3]);
     memset(&T, 0, sizeof(ptr_t));
     T.ival = value ? value : 1;
-    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
-        goto stopped;
+    POLL_STOP();
     NEXT();
 }
 L_switch_jump: {
@@ -936,8 +994,7 @@ L_call: {
     code_handle = callee_code_handle;
     pc = code;
     top += frame_callee_base;
-    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
-        goto stopped;
+    POLL_STOP();
     DISPATCH();
 }
 L_call_builtin:
@@ -982,8 +1039,7 @@ builtin_call: {
     if (env->local_top > env->local_capacity)
         env->local_top = env->local_capacity;
     --top;
-    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
-        goto stopped;
+    POLL_STOP();
     NEXT();
 }
 L_return: {
@@ -1014,8 +1070,7 @@ L_return: {
     pc = code + return_index;
     fp = caller_frame;
     top = frame + frame_function_value;
-    if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))
-        goto stopped;
+    POLL_STOP();
     NEXT();
 }
 
@@ -1108,6 +1163,7 @@ finished:
 #undef T
 #undef B
 #undef OPERAND
+#undef POLL_STOP
 #undef JUMP_TO
 #undef JUMP_BY
 #undef ACCESS

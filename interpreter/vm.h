@@ -77,4 +77,16 @@ void set_vm_hooks(const vm_hooks_t& hooks);
 void set_vm_stop_request(int stop);
 int vm_stop_requested();
 
+// The host's stop poll, so that a script that never ends cannot hold the
+// host: while a run goes on, the virtual machine asks it at most once per
+// vm_stop_poll_interval_ms of that run's time (a run that ends sooner never
+// asks). Called on the main thread, from inside the run: it must not run
+// scripts or compile texts. A non-zero answer ends the run, as the stop
+// request does, after the message vm_stop_poll_message. Null (the default)
+// never stops a run. Returns the previous poll.
+typedef int (*vm_stop_poll_t)();
+vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll);
+const unsigned vm_stop_poll_interval_ms = 100;
+extern const char* const vm_stop_poll_message;
+
 #endif

@@ -1,6 +1,7 @@
 // player-handheld: the game player for the handheld (320 x 240 x 16, its
 // buttons, and the hand-back to the device's menu program on every exit).
 #include "foundation/LibraryAllocators.h"
+#include "game/InterpreterHostHooks.h"
 #include "game/PlayerStartup.h"
 #include "platform/DeviceMenuHooks.h"
 #include "platform/PlatformHooks.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // call on (SDL_Init included).
   BindLibraryAllocators();
   InstallHandheldPlatformHooks(HandDeviceToMenu);
+  InstallHandheldInterpreterSettings();
   InstallScriptBridge();
   return PlayerMain(argc, argv, HandheldPlayerVariant());
 }

@@ -62,7 +62,7 @@ TEST_F(ScriptFormatTest, ConversionsOfTheLibrary) {
         {"%b", {arg_int(5)}, "101"},
         {"%o", {arg_int(-8)}, "37777777770"},
         {"%g", {arg_double(0.0001)}, "0.0001"},
-        {"%g", {arg_double(1234567.0)}, "1.234567e+06"},
+        {"%g", {arg_double(1234567.0)}, "1.23457e+06"},  // six significant digits, as in C
         {"%e", {arg_double(0.05)}, "5.000000e-02"},
         {"%q%d", {arg_int(1)}, "q%d"},
         {"%.2d", {arg_int(12345)}, "12"},
@@ -88,7 +88,7 @@ TEST_F(ScriptFormatTest, ConversionsOfTheLibrary) {
         {"%G %g", {arg_double(0.00001), arg_double(1e-5)}, "1E-05 1e-05"},
         {"%f %f %e", {arg_double(-1.5), arg_double(1e20), arg_double(-123.456)},
          "-1.500000 100000000000000000000.000000 -1.234560e+02"},
-        {"%#.0f %#g", {arg_double(3.0), arg_double(2.0)}, "3.0 2.000000"},
+        {"%#.0f %#g", {arg_double(3.0), arg_double(2.0)}, "3.0 2.00000"},
         {"%f %e %G", {arg_double(HUGE_VAL), arg_double(-HUGE_VAL), arg_double(NAN)}, "inf -inf NAN"},
         {"%12.4e|", {arg_double(1234.5)}, "  1.2345e+03|"},
         {"trailing %", {}, "trailing "},
@@ -103,6 +103,31 @@ TEST_F(ScriptFormatTest, ConversionsOfTheLibrary) {
         EXPECT_EQ(c.expected, out) << c.format;
         EXPECT_EQ(int(out.size()), count) << c.format;
     }
+}
+
+// "g" counts significant digits as C does: the host's printf is the oracle,
+// over values that round across a decade and the e/f boundaries (no exact
+// ties: the library rounds them away from zero, the host to even).
+TEST_F(ScriptFormatTest, GeneralFormMatchesTheCLibrary) {
+    const double values[] = {0.0,      1.0,       -2.25,    1234567.0, 123456.0, 999999.5, 9.9999996,
+                             0.0001,   0.00009999, 1e-5,    3.14159265, 1e15,    -0.000123456, 100000.0,
+                             999.9995, 5e-324,    1.7976931348623157e308};
+    const char* formats[] = {"%g", "%G", "%.3g", "%.0g", "%.1g", "%.10g", "%12.4g|", "%-10g|"};
+    for (const char* format : formats) {
+        for (double value : values) {
+            char expected[512];
+            snprintf(expected, sizeof expected, format, value);
+            val_t argument = arg_double(value);
+            script_args_t args = {&argument + 1, 1};
+            std::string out;
+            format_sink_t sink = {string_put, &out};
+            format_output(sink, format, uint32_t(strlen(format)), args, 0);
+            EXPECT_EQ(expected, out) << format << " of " << value;
+        }
+    }
+    // "#" keeps the trailing zeros of the significant digits.
+    EXPECT_EQ("2.00000 0.500 1.00e+03", format("%#g %#.3g %#.3g", {arg_double(2.0), arg_double(0.5),
+                                                                   arg_double(999.9995)}));
 }
 
 TEST_F(ScriptFormatTest, PercentNStoresTheCountInsideItsArea) {

@@ -101,16 +101,6 @@ TEST_F(ScriptServicesTest, ReservedWordsAreTheLanguagesKeywordsAndDirectives) {
     EXPECT_FALSE(is_reserved_word(word)) << word;
 }
 
-TEST_F(ScriptServicesTest, CloseScriptFilesClosesEverySlot) {
-  FILE** table = script_file_table();
-  table[0] = tmpfile();
-  table[15] = tmpfile();
-  ASSERT_NE(table[0], nullptr);
-  close_script_files();
-  for (int i = 0; i < kScriptFileSlots; ++i) EXPECT_EQ(table[i], nullptr);
-  close_script_files();  // nothing left to close
-}
-
 TEST_F(ScriptServicesTest, DeclarationTextsAreFormattedAndCompiled) {
   EXPECT_EQ(script_parseString("#define %s %d", "LIVES", 3), 0);
   int index = find_macro("LIVES");

@@ -1,0 +1,27 @@
+// What the player installs into the script interpreter, which cannot know
+// the controller or the media library:
+//   - the game-mode query of the game-memory ceiling (InGameModeNow): the
+//     ceiling on script memory holds only while a game runs;
+//   - the stop poll (PlayerQuitPending): a script that never ends cannot
+//     make the player unquittable; the virtual machine asks the poll at most
+//     every 100 ms of a run's time and ends the run when it answers non-zero.
+// The handheld also gets the handheld's script library: its file table and
+// its end on exhausted script memory.
+//
+// Main thread; installing twice does no harm.
+#ifndef TVK_GAME_INTERPRETERHOSTHOOKS_H
+#define TVK_GAME_INTERPRETERHOSTHOOKS_H
+
+// Pumps the media library's events and answers 1 when a quit event is
+// waiting. The event stays queued: the main loop takes it and the controller
+// handles the quit as usual once the script has stopped.
+int PlayerQuitPending();
+
+// Installs the game-mode query and the stop poll.
+void InstallInterpreterHostHooks();
+
+// The handheld's script library: 15 files at once with its FILE size, and
+// the program's end when script memory cannot grow.
+void InstallHandheldInterpreterSettings();
+
+#endif
