@@ -7,6 +7,8 @@
 #include "actors/ActionTargets.h"
 #include "actors/Actor.h"
 #include "actors/stActorVars.h"
+#include "script/ActorVariables.h"
+#include "script/ScriptEngine.h"
 
 namespace {
 
@@ -44,8 +46,16 @@ ScopedBuiltinBridgeHooks::ScopedBuiltinBridgeHooks(const BuiltinBridgeHooks& hoo
 
 ScopedBuiltinBridgeHooks::~ScopedBuiltinBridgeHooks() { installed = saved_; }
 
+void InstallGameBuiltinHooks() {
+  BuiltinBridgeHooks hooks = installed;
+  hooks.invalidActorBlock = InvalidActorBlock;
+  hooks.collideBlock = CurrentCollideBlock;
+  installed = hooks;
+}
+
 script_addr_t InvalidActorBlockAddress() {
-  return installed.invalidActorBlock ? installed.invalidActorBlock() : OwnInvalidActorBlock();
+  script_addr_t shared = installed.invalidActorBlock ? installed.invalidActorBlock() : 0;
+  return shared ? shared : OwnInvalidActorBlock();
 }
 
 script_addr_t CurrentCollideBlockAddress() {

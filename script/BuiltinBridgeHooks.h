@@ -16,7 +16,8 @@ class Actor;
 struct BuiltinBridgeHooks {
   // Address of the shared invalid-actor block (zeroes, name "invalid actor",
   // cloneindex -1) that the Actor-returning builtins hand out when they find
-  // no actor. Empty: the builtins keep a block of that content themselves.
+  // no actor. Empty, or answering 0 (before start-up): the builtins keep a
+  // block of that content themselves.
   script_addr_t (*invalidActorBlock)();
   // Address of the collide actor's block of the run in progress, 0 when the
   // run has no collide actor. MoveTo copies the event actor's velocities into
@@ -43,6 +44,11 @@ class ScopedBuiltinBridgeHooks {
  private:
   BuiltinBridgeHooks saved_;
 };
+
+// Fills the invalid-actor and collide-block slots from the engine set-up
+// and the actor variables, keeping the created-actor slot (the action-script
+// runner fills that one the same way: take the current table, set its slot).
+void InstallGameBuiltinHooks();
 
 // The slots as the builtins use them, each with its empty-slot behaviour.
 script_addr_t InvalidActorBlockAddress();
