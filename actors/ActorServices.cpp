@@ -3,6 +3,7 @@
 #include "actors/ActorServices.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorBindingHooks.h"
 #include "actors/Axis.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -121,11 +122,22 @@ int ActorServices::ResourceUses(KrResource* resource) {
   return uses ? *uses : 0;
 }
 
-void ActorServices::BindNamedActorVariable(Actor*) {}
+void ActorServices::BindNamedActorVariable(Actor* actor) {
+  const ActorBindingHooks& hooks = CurrentActorBindingHooks();
+  if (hooks.bindNamed && actor) hooks.bindNamed(actor);
+}
 
-void ActorServices::UnbindActorVariable(Actor*) {}
+void ActorServices::UnbindActorVariable(Actor* actor) {
+  const ActorBindingHooks& hooks = CurrentActorBindingHooks();
+  if (hooks.unbind && actor) hooks.unbind(actor->GetNameText());
+}
 
-void ActorServices::RemoveNamedActorVariable(const tvkString&) {}
+void ActorServices::RemoveNamedActorVariable(const tvkString& name) {
+  const ActorBindingHooks& hooks = CurrentActorBindingHooks();
+  if (!hooks.removeNamed) return;
+  tvkString copy = name;
+  hooks.removeNamed(copy.GetCharBuf());
+}
 
 tvkString ActorServices::BoundedName(const tvkString& name) {
   tvkString copy = name;

@@ -3,8 +3,8 @@
 // the other side does not exist (no controller, no engine): tests and the
 // start of the player build actors before everything stands.
 //
-// The script-variable bindings are least versions until actor variables in
-// scripts exist: binding, unbinding and removing do nothing.
+// The script-variable bindings go through ActorBindingHooks, which the
+// script bridge fills; without it they do nothing.
 #ifndef TVK_ACTORS_ACTORSERVICES_H
 #define TVK_ACTORS_ACTORSERVICES_H
 
@@ -55,8 +55,7 @@ class ActorServices {
   static int ResourceUses(KrResource* resource);
   // }===
 
-  // {=== Script bridge (least versions until actor variables in scripts
-  // exist)
+  // {=== Script bridge (ActorBindingHooks; nothing without the bridge)
   static void BindNamedActorVariable(Actor* actor);
   static void UnbindActorVariable(Actor* actor);
   static void RemoveNamedActorVariable(const tvkString& name);

@@ -1,4 +1,5 @@
 // What ClearGame and the destructor delete of other subsystems' objects.
+#include <string>
 #include <vector>
 
 #include "actors/ActivationEventsCanvas.h"
@@ -8,6 +9,7 @@
 #include "actors/RegionLoad.h"
 #include "game/PendingScriptTexts.h"
 #include "game/GameControl.h"
+#include "game/GameScriptNameHooks.h"
 
 namespace {
 
@@ -98,8 +100,16 @@ void GameControl::DeletePaths() {
 void GameControl::DeleteScripts() { scripts.Clear(); }
 
 void GameControl::ForgetActorStateSymbols() {
-  // Least version until the script bridge exists: the interpreter knows no
-  // actor names yet.
+  const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
+  if (!hooks.forgetActorName) return;
+  std::vector<std::string> names;
+  GlMapIterator<tvkString, stActorState, GlStringHash> it(actorStates);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    tvkString name = it.Key();
+    name.Narrow();
+    names.push_back(name.GetCharBuf() ? name.GetCharBuf() : "");
+  }
+  for (const std::string& name : names) hooks.forgetActorName(name.substr(0, name.find('.')).c_str());
 }
 
 void GameControl::ForgetVariables() {
@@ -112,4 +122,6 @@ void GameControl::ClearActorSideTables() {
   RegionLoad::DeleteAll();
   ThePendingScriptTexts().Clear();
   ActivationEventsCanvas::ClearLines();
+  const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
+  if (hooks.resetActorVariables) hooks.resetActorVariables();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "actors/AnimationDefinitions.h"
@@ -13,6 +14,7 @@
 #include "foundation/tvkRWops.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/GameScriptNameHooks.h"
 #include "game/GameStreamFormat.h"
 #include "game/GameStreamReader.h"
 #include "game/PendingScriptTexts.h"
@@ -65,7 +67,7 @@ void ReadActorStates(GameStreamReader& in, GameControl& game, uint32_t base, uin
   }
 }
 
-void ReadActorVariables(GameStreamReader& in) {
+void ReadActorVariableRecords(GameStreamReader& in, std::vector<stPendingActorVariable>* out) {
   uint32_t count = in.Count16("actor variable list", 3);
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     uint32_t length = in.LE16("actor variable list");
@@ -73,16 +75,38 @@ void ReadActorVariables(GameStreamReader& in) {
       in.FailCut("actor variable list");
       return;
     }
+    // The name is a zero-terminated text: what follows its zero is padding.
     std::string name;
+    bool ended = false;
     for (uint32_t c = 0; c < length && in.Ok(); ++c) {
       char byte = char(in.U8("actor variable list"));
-      if (byte) name.push_back(byte);
+      if (!byte) ended = true;
+      if (!ended) name.push_back(byte);
     }
     stPendingActorVariable variable;
     variable.name = tvkString(name.c_str());
     variable.kind = in.U8("actor variable list");
-    if (in.Ok()) ThePendingScriptTexts().actorVariables.push_back(variable);
+    if (in.Ok()) out->push_back(variable);
   }
+}
+
+void ReadActorVariables(GameStreamReader& in, bool appending) {
+  std::vector<stPendingActorVariable> read;
+  ReadActorVariableRecords(in, &read);
+  for (const stPendingActorVariable& variable : read) ThePendingScriptTexts().actorVariables.push_back(variable);
+  const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
+  if (hooks.loadActorVariables) hooks.loadActorVariables(read, appending);
+}
+
+// Every name of the actor table, cut before its first '.', gets its script
+// variable (the bridge declares the names the interpreter does not know).
+void DeclareActorTableNames(GameControl& game) {
+  const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
+  if (!hooks.declareActorName) return;
+  std::vector<std::string> names;
+  GlMapIterator<tvkString, stActorState, GlStringHash> it(game.actorStates);
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NarrowText(it.Key()));
+  for (const std::string& name : names) hooks.declareActorName(name.substr(0, name.find('.')).c_str());
 }
 
 void ReadGlobalCode(GameStreamReader& in, uint32_t version) {
@@ -224,9 +248,9 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   gameStream = stream;
   gameFileVersion = version;
 
-  if (version >= 12) ReadActorVariables(in);
+  if (version >= 12) ReadActorVariables(in, appending);
   if (in.Ok() && !RegionLoad::LoadAll(stream)) in.FailCut("region list");
-  // Until the script bridge exists actor names need no script variables.
+  if (version >= 13 && in.Ok()) DeclareActorTableNames(*this);
   if (version >= 13 && version <= 21) ReadGlobalCode(in, version);
   if (version >= 39) ReadAnimationDefinitions(in, version);
   ReadVariables(in, *this, version);

@@ -1,35 +1,591 @@
 // ActorVariables: declaration, binding and rebuilding of the actor variables.
 #include "script/ActorVariables.h"
 
+#include <cstring>
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/ActorBindingHooks.h"
 #include "actors/stActorVars.h"
+#include "foundation/GlMap.h"
+#include "foundation/GlStringHash.h"
+#include "game/GameControl.h"
+#include "game/GameScriptNameHooks.h"
+#include "game/VariableDeclaration.h"
+#include "interpreter/script_driver.h"
+#include "interpreter/script_services.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/type_model.h"
+#include "platform/tvkLog.h"
+#include "script/ScriptEngine.h"
+#include "script/ScriptPrelude.h"
 
 namespace {
+
+// One field binding: the cell whose three words are re-pointed, and where
+// its field lies in a block.
+struct stVarBinding {
+  val_t* cell;
+  int offset;
+  int size;
+};
+
+// The built-in actor variables, in binding order. Pointer variables (text,
+// name, clonename) have no "@" address: their value is the pointer.
+struct stBuiltInVariable {
+  const char* type;
+  const char* name;
+  int offset;
+  int size;
+  bool pointer;
+};
+const stBuiltInVariable kBuiltIns[kBuiltInActorBindings] = {
+    {"double", "x", 0, 8, false},
+    {"double", "y", 8, 8, false},
+    {"double", "xprevious", 16, 8, false},
+    {"double", "yprevious", 24, 8, false},
+    {"double", "xscreen", 32, 8, false},
+    {"double", "yscreen", 40, 8, false},
+    {"double", "r", 48, 8, false},
+    {"double", "g", 56, 8, false},
+    {"double", "b", 64, 8, false},
+    {"double", "transp", 72, 8, false},
+    {"double", "pathxpos", 80, 8, false},
+    {"double", "pathypos", 88, 8, false},
+    {"double", "animpos", 96, 8, false},
+    {"int", "animindex", 104, 4, false},
+    {"int", "nframes", 108, 4, false},
+    {"double", "angle", 112, 8, false},
+    {"double", "xvelocity", 120, 8, false},
+    {"double", "yvelocity", 128, 8, false},
+    {"double", "directional_velocity", 136, 8, false},
+    {"int", "width", 144, 4, false},
+    {"int", "height", 148, 4, false},
+    {"double", "textNumber", 152, 8, false},
+    {"char *", "text", 160, stActorVars::kTextSize, true},
+    {"const char *", "name", 416, stActorVars::kNameSize, true},
+    {"const char *", "clonename", 449, stActorVars::kCloneNameSize, true},
+    {"const long", "cloneindex", 492, 4, false},
+};
+
+typedef GlMap<tvkString, char, GlStringHash> UserVariableMap;
+
+UserVariableMap& UserVariables() {
+  static UserVariableMap* variables = new UserVariableMap(64, 60);  // lives as long as the process
+  return *variables;
+}
+
+// Names of variables declared as named actor variables, so that they can
+// follow the default block when it moves.
+UserVariableMap& NamedVariables() {
+  static UserVariableMap* names = new UserVariableMap(64, 60);
+  return *names;
+}
+
+// Names already refused, so that each is reported once.
+UserVariableMap& RefusedNames() {
+  static UserVariableMap* names = new UserVariableMap(64, 60);
+  return *names;
+}
+
+std::vector<stVarBinding>& Bindings() {
+  static std::vector<stVarBinding>* bindings = new std::vector<stVarBinding>;
+  return *bindings;
+}
+
+val_t* parentCell = 0;
+val_t* creatorCell = 0;
 script_addr_t collideBlock = 0;
 void (*bindingStackReset)() = 0;
+
+// Host cells the measuring texts write into (script memory).
+int32_t* HostCell(script_addr_t* address) {
+  static script_addr_t cellAddress = 0;
+  static int32_t* cell = static_cast<int32_t*>(script_bind_host_variable(8, &cellAddress));
+  *address = cellAddress;
+  return cell;
+}
+
+std::string NameText(const tvkString& name) {
+  tvkString copy = name;
+  const char* text = copy.GetCharBuf();
+  return text ? std::string(text) : std::string();
+}
+
+void WriteArea(val_t* cell, uint32_t address, uint32_t size) {
+  if (!cell) return;
+  cell->p.p = address;
+  cell->p.sp = address;
+  cell->p.ep = address + size;
+}
+
+uint32_t BlockSizeNow() { return uint32_t(stActorVars::BlockSize()); }
+
+// The declared ordinary symbol of a name (not a placeholder the lexer made).
+symbol_t* DeclaredSymbol(const char* name) {
+  symbol_t* symbol = name ? lookup_symbol(namespace_ordinary, name) : 0;
+  if (!symbol || type_code(symbol->type) == type_code_undeclared) return 0;
+  return symbol;
+}
+
+// Whether a symbol is a variable bound to a whole actor block: a reference
+// to a structure (the script type Actor, old or new).
+bool IsActorVariable(const symbol_t* symbol) {
+  if (!symbol || type_code(symbol->type) != type_code_reference) return false;
+  const type_node_t* target = symbol->type->next;
+  return target && type_code(target) == type_code_struct;
+}
+
+bool IsBuiltInName(const char* name) {
+  for (const stBuiltInVariable& variable : kBuiltIns)
+    if (strcmp(variable.name, name) == 0) return true;
+  return false;
+}
+
+// A name that cannot be a script variable is reported once, with why.
+bool RefuseOnce(const char* name, const char* what, const char* why) {
+  tvkString key(name ? name : "");
+  if (RefusedNames().Find(key)) return false;
+  RefusedNames().Add(key, 1);
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s \"%s\" gets no script variable: %s", what, name ? name : "", why);
+  return false;
+}
+
+bool AcceptableActorName(const char* name) {
+  if (!name || !name[0]) return false;
+  if (!IsScriptIdentifier(name)) return RefuseOnce(name, "actor name", "not a script identifier");
+  return true;
+}
+
+bool AcceptableUserVariable(const std::string& name, int kind) {
+  const char* text = name.c_str();
+  if (!IsScriptIdentifier(text)) return RefuseOnce(text, "actor variable", "not a script identifier");
+  if (IsBuiltInName(text)) return RefuseOnce(text, "actor variable", "a built-in actor variable has that name");
+  if (kind < kActorVariableLong || kind > kActorVariableString)
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "actor variable \"%s\" has unknown kind %d: a member without a variable",
+           text, kind);
+  return true;
+}
+
+int UserFieldSize(int kind) {
+  switch (kind) {
+    case kActorVariableDouble: return 8;
+    case kActorVariableString: return stActorVars::kTextSize;
+    default: return 4;
+  }
+}
+
+int FieldSizeOf(int index, const char* name) {
+  if (index >= 0 && index < kBuiltInActorBindings) return kBuiltIns[index].size;
+  return UserFieldSize(UserActorVariableKind(name));
+}
+
+void NotifyBindingTableChanged() {
+  if (bindingStackReset) bindingStackReset();
+}
+
+// Declares an Actor variable at the default block; a variable of an older
+// Actor type is replaced.
+void DeclareSharedActorVariable(const char* name) {
+  long block = long(DefaultActorBlock());
+  if (script_parseString("Actor %s @ %ld;", name, block) == 0) return;
+  RemoveScriptSymbol(name, false);
+  script_parseString("Actor %s @ %ld;", name, block);
+}
+
+void DeclareBuiltInVariables() {
+  script_addr_t initial = InitialActorBlock();
+  for (int i = 0; i < kBuiltInActorBindings; ++i) {
+    const stBuiltInVariable& variable = kBuiltIns[i];
+    int failed = variable.pointer ? script_parseString("%s%s;", variable.type, variable.name)
+                                  : script_parseString("%s %s @ %ld;", variable.type, variable.name,
+                                                       long(initial + variable.offset));
+    if (failed) continue;
+    RegisterVariableBinding(variable.name, i, variable.offset);
+  }
+}
+
+// The offset of a user variable in the script type Actor, measured by the
+// interpreter: -1 when it cannot be measured.
+int MeasureMemberOffset(const char* name, int32_t* cell) {
+  *cell = -1;
+  SetScriptTopLevelRuns(true);
+  script_parseString("_tvkActor_offset1 = (char *)&_tvk_Actor.%s - (char *)&_tvk_Actor;", name);
+  SetScriptTopLevelRuns(false);
+  return *cell;
+}
+
+void DeclareUserVariables() {
+  script_addr_t cellAddress = 0;
+  int32_t* cell = HostCell(&cellAddress);
+  if (!cell) return;
+  script_parseString("long _tvkActor_offset1 @ %ld;\t\t\t\t\t Actor _tvk_Actor;", long(cellAddress));
+  script_addr_t initial = InitialActorBlock();
+  int blockSize = stActorVars::BlockSize();
+  int index = kBuiltInActorBindings;
+  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+  for (it.Begin(); !it.Done(); it.Next(), ++index) {
+    std::string name = NameText(it.Key());
+    int kind = it.Value();
+    int offset = MeasureMemberOffset(name.c_str(), cell);
+    if (offset < stActorVars::kBuiltInSize || offset + UserFieldSize(kind) > blockSize) continue;
+    int failed = -1;
+    if (kind == kActorVariableLong)
+      failed = script_parseString("long %s @ %ld;", name.c_str(), long(initial + offset));
+    else if (kind == kActorVariableDouble)
+      failed = script_parseString("double %s @ %ld;", name.c_str(), long(initial + offset));
+    else if (kind == kActorVariableString)
+      failed = script_parseString("char *%s;", name.c_str());
+    if (!failed) RegisterVariableBinding(name.c_str(), index, offset);
+  }
+  RemoveScriptSymbol("_tvkActor_offset1", false);
+  RemoveScriptSymbol("_tvk_Actor", false);
+}
+
+// The actors whose blocks follow a new block size: every actor of the
+// actors-by-name map that the controller still holds.
+std::vector<Actor*> ActorsWithBlocks() {
+  std::vector<Actor*> actors;
+  GameControl* controller = TheGameControl();
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next()) {
+      Actor* actor = it.Current();
+      if (actor && (!controller || controller->IsValidActor(actor))) actors.push_back(actor);
+    }
+  }
+  return actors;
+}
+
+// Named variables left at the old default block follow it to its new place.
+void FollowDefaultBlock(script_addr_t oldDefault) {
+  script_addr_t now = DefaultActorBlock();
+  GlMapIterator<tvkString, char, GlStringHash> it(NamedVariables());
+  for (it.Begin(); !it.Done(); it.Next()) {
+    std::string name = NameText(it.Key());
+    symbol_t* symbol = DeclaredSymbol(name.c_str());
+    val_t* cell = IsActorVariable(symbol) ? FindScriptVariableCell(name.c_str()) : 0;
+    if (cell && cell->p.p == oldDefault) WriteArea(cell, now, BlockSizeNow());
+  }
+}
+
+// Steps shared by rebuilding and resetting once the new Actor type stands.
+void ApplyNewActorType() {
+  int size = ComputeActorStructSize();
+  stActorVars::SetBlockSize(size);
+  size = stActorVars::BlockSize();
+  for (Actor* actor : ActorsWithBlocks()) {
+    actor->ResizeVariableBlocks(size);
+    if (DeclaredSymbol(actor->GetNameText())) {
+      RemoveNamedActorVariable(actor);
+      BindNamedActorVariable(actor, 0);
+    }
+  }
+  script_addr_t oldDefault = DefaultActorBlock();
+  ResizeSharedActorBlocks(size);
+  FollowDefaultBlock(oldDefault);
+  DeclareActorVariables();
+  RegisterActorBuiltins();
+  NotifyBindingTableChanged();
+}
+
+void ReplaceActorType(const std::string& text) {
+  ClearScriptMessages();
+  RemoveScriptSymbol("stActorVars", false);
+  RemoveScriptSymbol("Actor", false);
+  script_parseString("%s", text.c_str());
+}
+
+bool AddUserVariable(const std::string& name, int kind) {
+  if (!AcceptableUserVariable(name, kind)) return false;
+  UserVariables().Add(tvkString(name.c_str()), char(kind));
+  return true;
+}
+
+// {=== Hook entries: each starts the engine first (nothing when started).
+// Until the engine starts no script can name an actor: the start binds
+// every running actor (CatchUpWithLoadedGame).
+void BindNamedFromActor(Actor* actor) {
+  if (ScriptEngineStarted()) BindNamedActorVariable(actor, 0);
+}
+void UnbindFromActor(const char* name) {
+  if (ScriptEngineStarted()) UnbindActorVariable(name);
+}
+void RemoveFromActor(const char* name) {
+  if (ScriptEngineStarted()) RemoveNamedActorVariableByName(name);
+}
+void LoadFromList(const std::vector<stPendingActorVariable>& variables, bool appending) {
+  if (variables.empty() && !ScriptEngineStarted()) return;
+  InitScriptEngine();
+  LoadActorVariableList(variables, appending);
+}
+void DeclareActorTableName(const char* name) {
+  if (!ScriptEngineStarted() || !AcceptableActorName(name) || FindScriptSymbol(name)) return;
+  BindNamedActorVariable(0, name);
+}
+void ForgetActorTableName(const char* name) {
+  if (ScriptEngineStarted() && IsActorVariable(DeclaredSymbol(name))) RemoveScriptSymbol(name, false);
+}
+void ResetFromClear() {
+  if (ScriptEngineStarted()) ResetActorVariables();
+}
+bool CompileGameVariable(const char* text) {
+  InitScriptEngine();
+  return script_parseString("%s", text) == 0;
+}
+void ForgetGameVariable(const char* name) { RemoveScriptSymbol(name, false); }
+// }===
+
 }  // namespace
 
-void DeclareActorVariables() {}
-void RegisterVariableBinding(const char*, int, int) {}
-val_t* FindScriptVariableCell(const char*) { return 0; }
-void BindActorVariables(Actor*, Actor*) {}
-void BindNamedActorVariable(Actor*, const char*) {}
-void UnbindActorVariable(const char*) {}
-void RemoveNamedActorVariable(Actor*) {}
-void RemoveNamedActorVariableByName(const char*) {}
-void BindParentVariable(script_addr_t) {}
-void BindCreatorVariable(script_addr_t) {}
+void DeclareActorVariables() {
+  std::vector<stVarBinding>& bindings = Bindings();
+  size_t count = size_t(kBuiltInActorBindings + UserVariables().numItems);
+  bool resized = bindings.size() != count;
+  bindings.assign(count, stVarBinding{0, 0, 0});
+  DeclareBuiltInVariables();
+  DeclareUserVariables();
+  DeclareSharedActorVariable("collide");
+  DeclareSharedActorVariable("parent");
+  DeclareSharedActorVariable("creator");
+  parentCell = FindScriptVariableCell("parent");
+  creatorCell = FindScriptVariableCell("creator");
+  // Until the first run binds them, the fields refer to the initial block.
+  for (stVarBinding& binding : bindings) WriteArea(binding.cell, InitialActorBlock() + binding.offset, binding.size);
+  if (resized) NotifyBindingTableChanged();
+}
+
+void RegisterVariableBinding(const char* name, int index, int offset) {
+  std::vector<stVarBinding>& bindings = Bindings();
+  if (index < 0 || size_t(index) >= bindings.size()) return;
+  val_t* cell = FindScriptVariableCell(name);
+  if (!cell) return;
+  bindings[size_t(index)] = stVarBinding{cell, offset, FieldSizeOf(index, name)};
+}
+
+val_t* FindScriptVariableCell(const char* name) {
+  symbol_t* symbol = DeclaredSymbol(name);
+  script_env_t* env = script_environment();
+  val_t* cells = env ? global_cells_of(env) : 0;
+  if (!symbol || !cells || symbol->level > 1) return 0;
+  if (symbol->storage_class & (storage_typedef | storage_enum_constant)) return 0;
+  int code = type_code(symbol->type);
+  if (code != type_code_reference && code != type_code_pointer) return 0;
+  if (symbol->value.ival < 0 || uint32_t(symbol->value.ival) >= env->cell_capacity) return 0;
+  return cells + symbol->value.ival;
+}
+
+void BindActorVariables(Actor* eventActor, Actor* collideActor) {
+  script_addr_t block = eventActor ? eventActor->VarsAddress() : DefaultActorBlock();
+  for (const stVarBinding& binding : Bindings())
+    if (binding.cell) WriteArea(binding.cell, block + uint32_t(binding.offset), uint32_t(binding.size));
+  if (!collideActor) return;
+  collideBlock = collideActor->VarsAddress();
+  BindNamedActorVariable(collideActor, "collide");
+}
+
+void BindNamedActorVariable(Actor* actor, const char* name) {
+  char actorName[stActorVars::kNameSize];
+  script_addr_t block;
+  if (!name) {
+    if (!actor || !actor->Vars()) return;
+    block = actor->VarsAddress();
+    const char* field = actor->Vars()->name;
+    size_t length = strnlen(field, sizeof actorName - 1);
+    memcpy(actorName, field, length);
+    actorName[length] = 0;
+    name = actorName;
+  } else {
+    block = actor ? actor->VarsAddress() : DefaultActorBlock();
+  }
+  if (!block || !AcceptableActorName(name)) return;
+  if (!FindScriptSymbol(name)) {
+    if (script_parseString("Actor %s @ %ld;", name, long(block)) != 0) return;
+    NamedVariables().Add(tvkString(name), 1);
+  }
+  symbol_t* symbol = DeclaredSymbol(name);
+  if (!IsActorVariable(symbol)) {
+    RefuseOnce(name, "actor name", "the script already uses that name for something else");
+    return;
+  }
+  WriteArea(FindScriptVariableCell(name), block, BlockSizeNow());
+}
+
+void UnbindActorVariable(const char* name) {
+  if (!IsActorVariable(DeclaredSymbol(name))) return;
+  WriteArea(FindScriptVariableCell(name), DefaultActorBlock(), BlockSizeNow());
+}
+
+void RemoveNamedActorVariable(Actor* actor) {
+  if (actor) RemoveNamedActorVariableByName(actor->GetNameText());
+}
+
+void RemoveNamedActorVariableByName(const char* name) {
+  if (InGameModeNow() || !name) return;
+  // Only a variable named after an actor goes; the shared ones stay.
+  if (!strcmp(name, "collide") || !strcmp(name, "parent") || !strcmp(name, "creator")) return;
+  if (!IsActorVariable(DeclaredSymbol(name))) return;
+  RemoveScriptSymbol(name, false);
+  NamedVariables().Remove(tvkString(name));
+}
+
+void BindParentVariable(script_addr_t block) {
+  WriteArea(parentCell, block ? block : DefaultActorBlock(), BlockSizeNow());
+}
+
+void BindCreatorVariable(script_addr_t block) {
+  WriteArea(creatorCell, block ? block : DefaultActorBlock(), BlockSizeNow());
+}
+
 script_addr_t CurrentCollideBlock() { return collideBlock; }
 void SetCurrentCollideBlock(script_addr_t block) { collideBlock = block; }
-int SavedBindingWordCount() { return 0; }
-uint32_t BindingWord(int) { return 0; }
-void RestoreBindingWord(int, uint32_t) {}
+
+int SavedBindingWordCount() { return int(Bindings().size()) + 2; }
+
+uint32_t BindingWord(int index) {
+  const std::vector<stVarBinding>& bindings = Bindings();
+  int count = int(bindings.size());
+  const val_t* cell = 0;
+  if (index >= 0 && index < count) cell = bindings[size_t(index)].cell;
+  else if (index == count) cell = parentCell;
+  else if (index == count + 1) cell = creatorCell;
+  return cell ? cell->p.p : 0;
+}
+
+void RestoreBindingWord(int index, uint32_t address) {
+  const std::vector<stVarBinding>& bindings = Bindings();
+  int count = int(bindings.size());
+  if (index >= 0 && index < count)
+    WriteArea(bindings[size_t(index)].cell, address, uint32_t(bindings[size_t(index)].size));
+  else if (index == count)
+    WriteArea(parentCell, address, BlockSizeNow());
+  else if (index == count + 1)
+    WriteArea(creatorCell, address, BlockSizeNow());
+}
+
 void SetBindingStackResetHook(void (*reset)()) { bindingStackReset = reset; }
-bool LoadActorVariables(SDL_RWops*, bool) { return false; }
-void LoadActorVariableList(const std::vector<stPendingActorVariable>&, bool) {}
-void ResetActorVariables() {}
-void RebuildActorStruct() {}
-int ComputeActorStructSize() { return stActorVars::kBuiltInSize; }
-int UserActorVariableCount() { return 0; }
-int UserActorVariableKind(const char*) { return -1; }
+
+bool LoadActorVariables(SDL_RWops* stream, bool append) {
+  std::vector<stPendingActorVariable> variables;
+  bool complete = false;
+  uint16_t count = 0;
+  if (stream && SDL_RWread(stream, &count, 2, 1) == 1) {
+    count = SDL_SwapLE16(count);
+    complete = true;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint16_t length = 0;
+      if (SDL_RWread(stream, &length, 2, 1) != 1) { complete = false; break; }
+      std::string bytes(SDL_SwapLE16(length), '\0');
+      uint8_t kind = 0;
+      if ((!bytes.empty() && SDL_RWread(stream, &bytes[0], bytes.size(), 1) != 1) ||
+          SDL_RWread(stream, &kind, 1, 1) != 1) {
+        complete = false;
+        break;
+      }
+      stPendingActorVariable variable;
+      variable.name = tvkString(bytes.c_str());  // the name ends at its first zero
+      variable.kind = kind;
+      variables.push_back(variable);
+    }
+  }
+  if (!complete)
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "actor variable list cut short after %u of %u variables",
+           unsigned(variables.size()), unsigned(count));
+  LoadActorVariableList(variables, append);
+  return complete;
+}
+
+void LoadActorVariableList(const std::vector<stPendingActorVariable>& variables, bool append) {
+  if (!append && UserVariables().numItems > 0) ResetActorVariables();
+  for (const stPendingActorVariable& variable : variables) AddUserVariable(NameText(variable.name), variable.kind);
+  if (UserVariables().numItems > 0) RebuildActorStruct();
+}
+
+void ResetActorVariables() {
+  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+  std::vector<std::string> names;
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
+  for (const std::string& name : names) RemoveScriptSymbol(name.c_str(), false);
+  UserVariables().Clear();
+  ReplaceActorType(std::string(ActorStructHead()) + ActorStructTail());
+  ApplyNewActorType();
+}
+
+void RebuildActorStruct() {
+  std::string text = ActorStructHead();
+  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+  for (it.Begin(); !it.Done(); it.Next()) {
+    std::string name = NameText(it.Key());
+    if (it.Value() == kActorVariableDouble)
+      text += "double " + name + ";";
+    else if (it.Value() == kActorVariableString)
+      text += "char " + name + "[MAX_SCRIPTTEXT];";
+    else
+      text += "long " + name + ";";
+  }
+  text += ActorStructTail();
+  ReplaceActorType(text);
+  ApplyNewActorType();
+}
+
+int ComputeActorStructSize() {
+  static const char* const kMeasuringNames[] = {"_tvkActors1", "_tvkt", "_tvkActorAlign"};
+  for (const char* name : kMeasuringNames) RemoveScriptSymbol(name, false);
+  script_addr_t cellAddress = 0;
+  int32_t* cell = HostCell(&cellAddress);
+  if (!cell) return stActorVars::kBuiltInSize;
+  *cell = 0;
+  SetScriptTopLevelRuns(true);
+  script_parseString(
+      "long _tvkActors1 @ %ld;\t\t\t\t\t\t\t\t\t\t\t\t  \t\t\t\t\t struct _tvkActorAlign {\t\t\t\t\t Actor a;"
+      "\t\t\t\t\t char b;\t\t\t\t\t };\t\t\t\t\t \t\t\t\t\t struct _tvkActorAlign _tvkt;\t\t\t\t\t "
+      "_tvkActors1 = (char *)&_tvkt.b - (char *)&_tvkt.a;",
+      long(cellAddress));
+  SetScriptTopLevelRuns(false);
+  for (const char* name : kMeasuringNames) RemoveScriptSymbol(name, false);
+  int size = *cell;
+  if (size < stActorVars::kBuiltInSize)
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script type Actor measured %d bytes; blocks keep %d", size,
+           int(stActorVars::kBuiltInSize));
+  return size;
+}
+
+void CatchUpWithLoadedGame() {
+  GameControl* controller = TheGameControl();
+  if (controller && controller->gameFileVersion >= 13) {
+    std::vector<std::string> names;
+    GlMapIterator<tvkString, stActorState, GlStringHash> it(controller->actorStates);
+    for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
+    for (const std::string& name : names) DeclareActorTableName(name.substr(0, name.find('.')).c_str());
+  }
+  for (Actor* actor : ActorsWithBlocks())
+    if (actor->IsRunning()) BindNamedActorVariable(actor, 0);
+}
+
+int UserActorVariableCount() { return int(UserVariables().numItems); }
+
+int UserActorVariableKind(const char* name) {
+  const char* kind = name ? UserVariables().Find(tvkString(name)) : 0;
+  return kind ? int(*kind) : -1;
+}
+
 int CurrentActorBlockSize() { return stActorVars::BlockSize(); }
-void InstallActorVariableHooks() {}
+
+void InstallActorVariableHooks() {
+  ActorBindingHooks actorHooks = {};
+  actorHooks.bindNamed = BindNamedFromActor;
+  actorHooks.unbind = UnbindFromActor;
+  actorHooks.removeNamed = RemoveFromActor;
+  SetActorBindingHooks(actorHooks);
+  GameScriptNameHooks gameHooks = {};
+  gameHooks.loadActorVariables = LoadFromList;
+  gameHooks.declareActorName = DeclareActorTableName;
+  gameHooks.forgetActorName = ForgetActorTableName;
+  gameHooks.resetActorVariables = ResetFromClear;
+  SetGameScriptNameHooks(gameHooks);
+  VariableDeclarationHooks variableHooks = CurrentVariableDeclarationHooks();
+  variableHooks.compileDeclaration = CompileGameVariable;
+  variableHooks.forgetSymbol = ForgetGameVariable;
+  SetVariableDeclarationHooks(variableHooks);
+}

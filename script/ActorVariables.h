@@ -98,6 +98,11 @@ int UserActorVariableKind(const char* name);
 int CurrentActorBlockSize();
 // }===
 
+// Declares what a game loaded before the engine started would have
+// declared: the variables of its actor-table names and of its running
+// actors. Called at the end of the engine's start.
+void CatchUpWithLoadedGame();
+
 // Fills the actors' and the loader's hook tables with the entries above.
 void InstallActorVariableHooks();
 

@@ -1,8 +1,10 @@
 #include "script/ScriptBridge.h"
 
 #include "script/BuiltinBridgeHooks.h"
+#include "script/ScriptEngine.h"
 
 void InstallScriptBridge() {
   // Each part of the bridge adds its installation here as it lands.
+  InstallScriptEngine();
   InstallGameBuiltinHooks();
 }

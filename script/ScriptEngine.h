@@ -23,6 +23,10 @@
 void InitScriptEngine();
 // Whether InitScriptEngine has run.
 bool ScriptEngineStarted();
+// Fills the actors', the loader's and the game variables' hook tables with
+// the actor-variable entries, which start the engine when first called.
+// Safe to call more than once.
+void InstallScriptEngine();
 
 // {=== Messages
 // The interpreter's message sink: appends a non-empty text to the script
@@ -86,9 +90,9 @@ int32_t& ScriptConditionalResult();
 script_addr_t ScriptEngineVariableAddress(const char* name);
 // }===
 
-// {=== Interpreter switches (least versions until the embedding provides
-// them: top-level statements always run, no function code is captured)
-// Whether the top-level statements of the next texts run.
+// {=== Interpreter switch
+// Whether the top-level statements of the next texts run (off after the
+// start-up; callers switch it on around a text and off again).
 void SetScriptTopLevelRuns(bool run);
 bool ScriptTopLevelRuns();
 // }===
