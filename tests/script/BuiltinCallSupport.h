@@ -29,6 +29,7 @@ class BuiltinCaller {
  public:
   BuiltinCaller() {
     RegisterGameBuiltinsOnce();
+    savedCallback_ = message_callback();
     set_message_callback(Capture);
     Messages().clear();
     EXPECT_TRUE(init_script_env_storage(&env_));
@@ -38,7 +39,7 @@ class BuiltinCaller {
     for (script_addr_t address : blocks_) script_memory().free(address);
     release_script_env_storage(&env_);
     release_vm_stacks();
-    set_message_callback(nullptr);
+    set_message_callback(savedCallback_);
   }
   BuiltinCaller(const BuiltinCaller&) = delete;
   BuiltinCaller& operator=(const BuiltinCaller&) = delete;
@@ -122,6 +123,7 @@ class BuiltinCaller {
 
   script_env_t env_ = {};
   std::vector<script_addr_t> blocks_;
+  message_callback_t savedCallback_ = nullptr;
 };
 
 #endif

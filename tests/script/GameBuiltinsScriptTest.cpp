@@ -29,9 +29,10 @@ TEST(GameBuiltinsFromScripts, MathsThroughThePrototypes) {
 
 TEST(GameBuiltinsFromScripts, VectorAddWritesTheScriptsVariables) {
   ScriptTextRunner script;
-  script.Run("double angle = 0; double magnitude = 1; vectoradd(&angle, &magnitude, 90, 1);");
-  EXPECT_NEAR(std::sqrt(2.0), script.Double("magnitude;"), 1e-12);
-  EXPECT_NEAR(45, script.Double("angle;"), 1e-9);
+  // (angle is an actor variable of the prelude.)
+  script.Run("double a1 = 0; double m1 = 1; vectoradd(&a1, &m1, 90, 1);");
+  EXPECT_NEAR(std::sqrt(2.0), script.Double("m1;"), 1e-12);
+  EXPECT_NEAR(45, script.Double("a1;"), 1e-9);
 }
 
 class GameBuiltinsScriptActorTest : public ExecutorTestFixture {

@@ -1,8 +1,8 @@
-// Compiles and runs script texts through the interpreter's driver, with the
-// game builtins registered and declared the way the engine set-up declares
-// them (and the two types their prototypes name), so that tests call the
-// builtins from real compiled scripts. Symbols, macros and strings a test
-// defines are taken back when the runner goes.
+// Compiles and runs script texts through the interpreter's driver after the
+// engine set-up (prelude, types, the builtins registered and declared), so
+// that tests call the builtins from real compiled scripts. Top-level
+// statements run; symbols, macros and strings a test defines are taken back
+// when the runner goes.
 #ifndef TVK_TESTS_SCRIPT_SCRIPTTEXTSUPPORT_H
 #define TVK_TESTS_SCRIPT_SCRIPTTEXTSUPPORT_H
 
@@ -16,16 +16,19 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/vm.h"
-#include "script/GameBuiltins.h"
+#include "script/ScriptEngine.h"
 
 class ScriptTextRunner {
  public:
   ScriptTextRunner() {
     EXPECT_NE(create_script_environment(), nullptr);
+    DeclareOnce();
+    savedCallback_ = message_callback();
     set_message_callback(Capture);
     clear_script_failed();
     clear_script_recovering();
-    DeclareOnce();
+    savedTopLevel_ = ScriptTopLevelRuns();
+    SetScriptTopLevelRuns(true);
     Messages().clear();
     symbols_ = symbol_mark();
     macros_ = save_preprocessor_marks();
@@ -35,9 +38,10 @@ class ScriptTextRunner {
     remove_symbols_from_mark(symbols_);
     reset_preprocessor_to_marks(macros_);
     strings_pop_to(strings_);
+    SetScriptTopLevelRuns(savedTopLevel_);
     clear_script_failed();
     clear_script_recovering();
-    set_message_callback(nullptr);
+    set_message_callback(savedCallback_);
   }
   ScriptTextRunner(const ScriptTextRunner&) = delete;
   ScriptTextRunner& operator=(const ScriptTextRunner&) = delete;
@@ -60,35 +64,15 @@ class ScriptTextRunner {
  private:
   static void Capture(const char* text) { Messages() += text; }
 
-  // The types and prototypes, once per process (they outlive every runner).
-  static void DeclareOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const char* types[] = {
-        "typedef struct stActorVars { double x; double y; double xprevious; double yprevious; "
-        "double xscreen; double yscreen; double r; double g; double b; double transp; "
-        "double pathxpos; double pathypos; double animpos; int animindex; int nframes; "
-        "double angle; double xvelocity; double yvelocity; double directional_velocity; "
-        "int width; int height; double textNumber; char text[256]; const char name[33]; "
-        "const char clonename[42]; const long cloneindex; } Actor;",
-        "typedef struct st_Time { int sec; int min; int hour; int mday; int mon; int year; "
-        "int wday; int yday; unsigned long sec_utc; } stTime;",
-    };
-    for (const char* type : types) EXPECT_EQ(0, run_script_text(type)) << Messages();
-    for (auto table : {MathCanvasBuiltinTable, GameBuiltinTable, ActorBuiltinTable}) {
-      int count = 0;
-      const script_lib_entry_t* entries = table(&count);
-      for (int i = 0; i < count; ++i) {
-        script_add_builtinfunc(entries[i].name, entries[i].function);
-        EXPECT_EQ(0, run_script_text(entries[i].prototype)) << entries[i].prototype << Messages();
-      }
-    }
-  }
+  // The engine set-up declares the types and registers and declares the
+  // builtins, once per process.
+  static void DeclareOnce() { InitScriptEngine(); }
 
   uint32_t symbols_ = 0;
   int macros_ = 0;
   uint32_t strings_ = 0;
+  bool savedTopLevel_ = false;
+  message_callback_t savedCallback_ = nullptr;
 };
 
 #endif
