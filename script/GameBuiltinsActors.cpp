@@ -30,9 +30,13 @@ ptr_t BlockPointer(script_addr_t address) {
   return ptr_t{address, address, address + uint32_t(stActorVars::BlockSize())};
 }
 
+// The shared block is marked too: when the block size changes it moves,
+// and the pointers scripts hold must keep reading an invalid actor.
 val_t InvalidActorResult() {
   script_addr_t address = InvalidActorBlockAddress();
-  return address ? pointer_result(BlockPointer(address)) : NullPointerResult();
+  if (!address) return NullPointerResult();
+  stActorVars::MarkHandedToScript(address);
+  return pointer_result(BlockPointer(address));
 }
 
 // The actor's block, filled (unless asked to keep what this run filled

@@ -15,6 +15,7 @@
 #include "actors/stActorVars.h"
 #include "game/KeyCodes.h"
 #include "script/BuiltinBridgeHooks.h"
+#include "script/ScriptEngine.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
 #include "tests/script/BuiltinCallSupport.h"
@@ -453,6 +454,32 @@ TEST_F(GameBuiltinsActorTest, OwnerAndHardwareIdAreEmptyTextsAndTimeIsTheLocalTi
   EXPECT_EQ(local.tm_year + 1900, fields[5]);
   EXPECT_EQ(local.tm_wday, fields[6]);
   EXPECT_EQ(local.tm_yday, fields[7]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameBuiltinsActorTest, TheEnginesInvalidActorBlockKeepsReadingSoAfterItMoves) {
+  InitScriptEngine();
+  BuiltinBridgeHooks saved = CurrentBuiltinBridgeHooks();
+  InstallGameBuiltinHooks();
+  Actor* hero = ActorWithAction("hero");
+  ptr_t pointer = {};
+  AsEventOf(hero, nullptr, [&] { pointer = caller.Pointer("getclone", {caller.Text("nobody")}); });
+  ASSERT_EQ(InvalidActorBlock(), pointer.p);
+  // A script writes through it; the next look-up still says invalid actor
+  // by cloneindex, and the game's block size grows.
+  stActorVars::At(pointer.p)->x = 99;
+  ResizeSharedActorBlocks(stActorVars::kBuiltInSize + 64);
+  EXPECT_NE(InvalidActorBlock(), pointer.p);
+  EXPECT_TRUE(script_memory().is_block(pointer.p));
+  EXPECT_STREQ("invalid actor", stActorVars::At(pointer.p)->name);
+  EXPECT_EQ(-1, stActorVars::At(pointer.p)->cloneindex);
+  EXPECT_EQ(0, stActorVars::At(pointer.p)->x);
+  ResizeSharedActorBlocks(stActorVars::kBuiltInSize);
+  stActorVars::ReleaseRetiredBlocks();
+  SetBuiltinBridgeHooks(saved);
 }
 
 }  // namespace
