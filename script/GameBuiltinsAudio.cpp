@@ -78,13 +78,17 @@ val_t BuiltinPlayMusic2() {
   return IntResult(ExecPlayMusic(call.Text(0).get(), call.Double(1), call.Int(2), call.Int(3)));
 }
 
+// The mixer grows its panning table to any channel number it is given
+// before it refuses a channel it does not have: a script's channel 2^31
+// would take gigabytes. Only channels the mixer has (or -1) are passed on.
 val_t BuiltinSetPan() {
   Call call("setPan");
   int channel = call.Int(0);
-  if (AudibleController() && channel != kMusicChannel) {
+  int mixerChannel = MixerChannelOf(channel);
+  if (AudibleController() && channel != kMusicChannel && mixerChannel < Mix_AllocateChannels(-1)) {
     int left, right;
     ScriptPanLevels(call.Double(1), &left, &right);
-    Mix_SetPanning(MixerChannelOf(channel), Uint8(left), Uint8(right));
+    Mix_SetPanning(mixerChannel, Uint8(left), Uint8(right));
   }
   return IntResult(0);
 }

@@ -120,6 +120,23 @@ TEST_F(GameBuiltinsAudioTest, SetPanOfChannelTwoPansMixerChannelZeroTo127Left255
   }
 }
 
+// The mixer would first grow its panning table to the channel number.
+TEST_F(GameBuiltinsAudioTest, SetPanOfAChannelTheMixerLacksChangesNothing) {
+  SDL_LockAudio();
+  int channel = caller.Int("PlaySound", {caller.Text(soundName_), ArgDouble(1.0), ArgInt(1)});
+  caller.Int("setPan", {ArgInt(2 + controller_->mixingChannels), ArgDouble(1)});
+  caller.Int("setPan", {ArgInt(0x7FFFFFFF), ArgDouble(1)});
+  SDL_UnlockAudio();
+  ASSERT_EQ(2, channel);
+  WaitForChannel(0);
+  std::vector<StereoFrame> frames = CloseAndReadSoundFrames();
+  ASSERT_EQ(size_t(kSoundFrames), frames.size());
+  for (const StereoFrame& frame : frames) {
+    ASSERT_NEAR(kLevel, frame.left, 2);
+    ASSERT_NEAR(kLevel, frame.right, 2);
+  }
+}
+
 TEST_F(GameBuiltinsAudioTest, PlaySound2PansByTheFractionTimes255) {
   int channel = caller.Int("PlaySound2", {caller.Text(soundName_), ArgDouble(1.0), ArgInt(1),
                                           ArgDouble(-0.5)});
