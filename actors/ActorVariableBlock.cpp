@@ -12,6 +12,7 @@
 #include "actors/Text.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
+#include "sprite/KrStage.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ void Actor::ApplyVariableBlock(int usageFlags) {
 void Actor::ApplyPosition(const stActorVars& now, const stActorVars& before) {
   if (now.x != before.x || now.y != before.y) {
     KrImage* image = GetImage();
+    // Where the actor stood must be drawn again, as for any other move: a
+    // script's move would otherwise leave the old picture behind.
+    if (KrStage* stage = ActorServices::Stage()) stage->InvalidateRect(image->Bounds(0), 0);
     image->SetPosition(FixedPoint::FromDouble(now.x), FixedPoint::FromDouble(now.y), -1);
     image->CalcComposite(0);
     vars->xscreen = image->CompositePlacement(0).x.ToDouble();

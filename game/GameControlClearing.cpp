@@ -8,6 +8,7 @@
 #include "actors/Path.h"
 #include "actors/RegionLoad.h"
 #include "game/PendingScriptTexts.h"
+#include "game/ScriptLoadHooks.h"
 #include "game/GameControl.h"
 #include "game/GameScriptNameHooks.h"
 
@@ -96,8 +97,18 @@ void GameControl::DeletePaths() {
   paths.Clear();
 }
 
-// Least version until scripts exist: nothing can add one to the table.
-void GameControl::DeleteScripts() { scripts.Clear(); }
+// The scripts of the table, then the game's global code, leave through the
+// script bridge (which owns what they compiled).
+void GameControl::DeleteScripts() {
+  const ScriptLoadHooks& hooks = CurrentScriptLoadHooks();
+  std::vector<Script*> owned;
+  GlMapIterator<tvkString, Script*, GlStringHash> it(scripts);
+  for (it.Begin(); !it.Done(); it.Next()) owned.push_back(it.Value());
+  scripts.Clear();
+  if (hooks.deleteScript)
+    for (Script* script : owned) hooks.deleteScript(script);
+  if (hooks.gameCleared) hooks.gameCleared();
+}
 
 void GameControl::ForgetActorStateSymbols() {
   const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();

@@ -78,6 +78,8 @@ static void RebuildActorStates(GameControl& game) {
 
 static bool EnterPlay(GameControl& game) {
   game.ClearVariables();
+  // Script Editor records point at the scripts the table holds now.
+  Action::ResolveScriptActions();
   SetUpLoadRegions(game);
   if (!game.IsStandalone()) RebuildActorStates(game);
   gFrameCounter = 0;

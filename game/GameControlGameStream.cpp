@@ -18,6 +18,7 @@
 #include "game/GameStreamFormat.h"
 #include "game/GameStreamReader.h"
 #include "game/PendingScriptTexts.h"
+#include "game/ScriptLoadHooks.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -109,21 +110,31 @@ void DeclareActorTableNames(GameControl& game) {
   for (const std::string& name : names) hooks.declareActorName(name.substr(0, name.find('.')).c_str());
 }
 
-void ReadGlobalCode(GameStreamReader& in, uint32_t version) {
-  uint32_t codes = in.Count16("global code", 2 * MinStringBytes(version));
+// The block's texts are kept and handed to the script bridge, which
+// compiles them (or keeps them for later in a standalone game).
+void ReadGlobalCode(GameStreamReader& in, uint32_t version, bool appending) {
+  std::vector<tvkString> declarations;
+  std::vector<stPendingScriptText> codes;
+  uint32_t codeCount = in.Count16("global code", 2 * MinStringBytes(version));
   if (version >= 34) {
-    uint32_t declarations = in.Count16("global code declarations", MinStringBytes(version));
-    for (uint32_t i = 0; i < declarations && in.Ok(); ++i) {
+    uint32_t declarationCount = in.Count16("global code declarations", MinStringBytes(version));
+    for (uint32_t i = 0; i < declarationCount && in.Ok(); ++i) {
       tvkString text = in.StreamString("global code declarations");
-      if (in.Ok()) ThePendingScriptTexts().declarations.push_back(text);
+      if (in.Ok()) declarations.push_back(text);
     }
   }
-  for (uint32_t i = 0; i < codes && in.Ok(); ++i) {
+  for (uint32_t i = 0; i < codeCount && in.Ok(); ++i) {
     stPendingScriptText code;
     code.name = in.StreamString("global code");
     code.text = in.StreamString("global code");
-    if (in.Ok()) ThePendingScriptTexts().globalCodes.push_back(code);
+    if (in.Ok()) codes.push_back(code);
   }
+  PendingScriptTexts& pending = ThePendingScriptTexts();
+  pending.declarations.insert(pending.declarations.end(), declarations.begin(), declarations.end());
+  pending.globalCodes.insert(pending.globalCodes.end(), codes.begin(), codes.end());
+  // A block cut short is refused with the whole game: nothing compiles.
+  const ScriptLoadHooks& hooks = CurrentScriptLoadHooks();
+  if (in.Ok() && hooks.globalCodeRead) hooks.globalCodeRead(declarations, codes, appending);
 }
 
 void ReadAnimationDefinitions(GameStreamReader& in, uint32_t version) {
@@ -251,10 +262,10 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   if (version >= 12) ReadActorVariables(in, appending);
   if (in.Ok() && !RegionLoad::LoadAll(stream)) in.FailCut("region list");
   if (version >= 13 && in.Ok()) DeclareActorTableNames(*this);
-  if (version >= 13 && version <= 21) ReadGlobalCode(in, version);
+  if (version >= 13 && version <= 21) ReadGlobalCode(in, version, appending);
   if (version >= 39) ReadAnimationDefinitions(in, version);
   ReadVariables(in, *this, version);
-  if (version >= 22) ReadGlobalCode(in, version);
+  if (version >= 22) ReadGlobalCode(in, version, appending);
   ReadTimers(in, *this, version);
   if (version >= 21) {
     uint32_t depth = in.LE32("next depth");

@@ -12,6 +12,7 @@
 #include "game/GameStreamFormat.h"
 #include "game/GameStreamReader.h"
 #include "game/PendingScriptTexts.h"
+#include "game/ScriptLoadHooks.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -48,7 +49,7 @@ tvkString ReadCountedText(GameStreamReader& in, const char* field) {
 }
 
 // The first script form: "ex" and a name suffix, the lines ('_' read as
-// '.', each ended by ";\n"), then two lists that are not used.
+// '.', each ended by ";\n"), then two lists, a word and a byte, all unused.
 stPendingScriptText ReadFirstFormScript(GameStreamReader& in) {
   const char* field = "script list";
   stPendingScriptText script;
@@ -73,10 +74,13 @@ stPendingScriptText ReadFirstFormScript(GameStreamReader& in) {
   }
   unused = in.Count16(field, 2);
   for (uint32_t i = 0; i < unused && in.Ok(); ++i) ReadCountedText(in, field);
+  in.LE32(field);
+  in.U8(field);
   return script;
 }
 
-// Scripts are kept as texts until the interpreter compiles them.
+// Each script goes to the script bridge as it is read, so that the Actions
+// read next find it; the texts are kept too.
 void ReadScripts(GameStreamReader& in, uint32_t version) {
   uint32_t count = in.Count16("script list", 5);
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
@@ -88,7 +92,9 @@ void ReadScripts(GameStreamReader& in, uint32_t version) {
     } else {
       script = ReadFirstFormScript(in);
     }
-    if (in.Ok()) ThePendingScriptTexts().oldScripts.push_back(script);
+    if (!in.Ok()) return;
+    ThePendingScriptTexts().oldScripts.push_back(script);
+    if (CurrentScriptLoadHooks().oldScriptRead) CurrentScriptLoadHooks().oldScriptRead(script);
   }
 }
 
@@ -181,7 +187,7 @@ bool GameControl::LoadOldGame(tvkRWops* stream, bool appending, uint32_t version
     tvkLog(TVK_LOG_ERROR, "LOAD", "the game did not load: %s", message.c_str());
     return RefuseGameStream(*this, message, true);
   }
-  // Until the script bridge exists the kept scripts are not compiled.
+  if (CurrentScriptLoadHooks().compileLoadedScripts) CurrentScriptLoadHooks().compileLoadedScripts();
   loadTime = tvkGetTicks();
   return true;
 }

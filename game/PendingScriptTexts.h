@@ -1,9 +1,8 @@
 // The script texts of the loaded game kept until the interpreter can take
 // them: user actor variables, global code with its declaration texts and
-// the scripts of old game files. The game-stream reader fills it; the
-// script bridge compiles from it once it exists.
-//
-// Least version until the script bridge exists: the texts are only kept.
+// the scripts of old game files. The game-stream reader fills it as it
+// reads and hands each block to the script bridge through ScriptLoadHooks;
+// the copy here lets tools and tests see what a game carried.
 #ifndef TVK_GAME_PENDINGSCRIPTTEXTS_H
 #define TVK_GAME_PENDINGSCRIPTTEXTS_H
 

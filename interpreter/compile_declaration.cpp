@@ -936,6 +936,117 @@ void bind_to_address(symbol_t* s) {
 
 void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*>& names);
 
+// {=== Prototypes of function definitions, for the host
+
+// The host's receiver of each defined function's prototype text (the
+// script bridge keeps them per global code); null: nobody listens.
+void (*function_prototype_reporter)(const char* prototype) = nullptr;
+
+// The tag ("struct NAME") or typedef name of a structure or union node,
+// found by its structure information; false when it has neither.
+bool aggregate_type_name(const type_node_t* node, std::string* out) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next) {
+            if (!s->type || s->type->data != node->data || s->type->code != node->code)
+                continue;
+            if (s->name_space == namespace_tags) {
+                *out = std::string(node->code == type_code_union ? "union " : "struct ") + s->name;
+                return true;
+            }
+            if (s->storage_class == storage_typedef) {
+                *out = s->name;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool base_type_text(const type_node_t* t, std::string* out) {
+    static const struct {
+        int code;
+        const char* text;
+    } names[] = {{type_code_char, "char"},        {type_code_uchar, "unsigned char"}, {type_code_short, "short"},
+                 {type_code_ushort, "unsigned short"}, {type_code_int, "int"},        {type_code_uint, "unsigned"},
+                 {type_code_long, "long"},        {type_code_ulong, "unsigned long"}, {type_code_longlong, "long long"},
+                 {type_code_float, "float"},      {type_code_double, "double"},      {type_code_void, "void"}};
+    std::string base;
+    for (const auto& name : names)
+        if (name.code == t->code)
+            base = name.text;
+    if (base.empty() && (t->code == type_code_struct || t->code == type_code_union) && !aggregate_type_name(t, &base))
+        return false;
+    if (base.empty())
+        return false;
+    *out = (t->qualifiers & qualifier_read_only) ? "const " + base : base;
+    return true;
+}
+
+bool declarator_text(const type_node_t* t, const std::string& inner, std::string* out);
+
+bool parameter_list_text(const type_node_t* t, std::string* out) {
+    const func_info_t* info = function_info(t);
+    if (!info)
+        return false;
+    std::string list;
+    for (int i = 0; i < info->param_count; ++i) {
+        std::string parameter;
+        if (!declarator_text(info->params[i], "", &parameter))
+            return false;
+        list += (i ? ", " : "") + parameter;
+    }
+    if (info->varargs && info->param_count)
+        list += ", ...";
+    *out = list;
+    return true;
+}
+
+// C declarator text of a type chain around `inner` (a name or nothing).
+bool declarator_text(const type_node_t* t, const std::string& inner, std::string* out) {
+    if (!t)
+        return false;
+    switch (t->code) {
+    case type_code_pointer: {
+        std::string pointed = "*" + inner;
+        int next = t->next ? t->next->code : 0;
+        if (next == type_code_array || next == type_code_function || next == type_code_declared_function)
+            pointed = "(" + pointed + ")";
+        return declarator_text(t->next, pointed, out);
+    }
+    case type_code_array: {
+        long count = type_array_count(t);
+        return declarator_text(t->next, inner + "[" + (count > 0 ? std::to_string(count) : "") + "]", out);
+    }
+    case type_code_function:
+    case type_code_declared_function: {
+        std::string list;
+        if (!parameter_list_text(t, &list))
+            return false;
+        return declarator_text(t->next, inner + "(" + list + ")", out);
+    }
+    default: {
+        std::string base;
+        if (!base_type_text(t, &base))
+            return false;
+        *out = inner.empty() ? base : base + " " + inner;
+        return true;
+    }
+    }
+}
+
+// Hands "TYPE NAME(PARAMETERS);" to the host; a type the text cannot
+// spell (an unnamed structure) reports nothing.
+void report_function_prototype(const symbol_t* function, const type_node_t* type) {
+    if (!function_prototype_reporter || !function || !type)
+        return;
+    std::string text;
+    if (!declarator_text(type, function->name, &text) || text.size() > 255)
+        return;
+    text += ";";
+    function_prototype_reporter(text.c_str());
+}
+
+// }===
+
 }  // namespace
 
 void drop_string_literal(val_t literal) {
@@ -1001,6 +1112,10 @@ int compile_type_name(type_node_t** type) {
     return 1;
 }
 
+void set_function_prototype_reporter(void (*reporter)(const char* prototype)) {
+    function_prototype_reporter = reporter;
+}
+
 void install_declaration_hooks() {
     set_function_info_release(free_function_info);
     set_function_type_comparer(same_function_type);
@@ -1061,6 +1176,7 @@ int compile_declaration(code_t* out) {
                 }
                 set_symbol_type(s, kept);
             }
+            report_function_prototype(s, s->type);
             define_function(s, s->type, parameter_names);
             free_type_chain(spec.type);
             return 1;

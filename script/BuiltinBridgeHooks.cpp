@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "actors/stActorVars.h"
 #include "script/ActorVariables.h"
+#include "script/Script.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -50,6 +51,7 @@ void InstallGameBuiltinHooks() {
   BuiltinBridgeHooks hooks = installed;
   hooks.invalidActorBlock = InvalidActorBlock;
   hooks.collideBlock = CurrentCollideBlock;
+  hooks.noteCreatedActor = AddCreatedScriptActor;
   installed = hooks;
 }
 

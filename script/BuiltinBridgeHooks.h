@@ -45,9 +45,8 @@ class ScopedBuiltinBridgeHooks {
   BuiltinBridgeHooks saved_;
 };
 
-// Fills the invalid-actor and collide-block slots from the engine set-up
-// and the actor variables, keeping the created-actor slot (the action-script
-// runner fills that one the same way: take the current table, set its slot).
+// Fills the slots from the engine set-up, the actor variables and the
+// action-script runner.
 void InstallGameBuiltinHooks();
 
 // The slots as the builtins use them, each with its empty-slot behaviour.

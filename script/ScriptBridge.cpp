@@ -1,10 +1,12 @@
 #include "script/ScriptBridge.h"
 
 #include "script/BuiltinBridgeHooks.h"
+#include "script/Script.h"
 #include "script/ScriptEngine.h"
 
 void InstallScriptBridge() {
   // Each part of the bridge adds its installation here as it lands.
   InstallScriptEngine();
+  InstallScriptHooks();
   InstallGameBuiltinHooks();
 }

@@ -1,0 +1,46 @@
+// The seam between the game loader and the script bridge for the game's
+// script texts: global code and the scripts of old game files. The loader
+// reads the texts itself (PendingScriptTexts keeps a copy) and hands them
+// over here; the bridge compiles them. Until the bridge installs its
+// entries every slot is empty and the texts are only kept.
+//
+// All slots are called on the main thread while a game loads or is
+// cleared; none may be re-entered from another slot.
+#ifndef TVK_GAME_SCRIPTLOADHOOKS_H
+#define TVK_GAME_SCRIPTLOADHOOKS_H
+
+#include <vector>
+
+#include "game/PendingScriptTexts.h"
+
+class Script;
+
+struct ScriptLoadHooks {
+  // One global-code block was read: its declaration texts (empty before
+  // game-file version 34) and its named codes, in stream order. Compiles
+  // them, or keeps them for later in a standalone game; unless appending,
+  // the codes of the previous game go first. May be empty: nothing compiles.
+  void (*globalCodeRead)(const std::vector<tvkString>& declarations,
+                         const std::vector<stPendingScriptText>& codes, bool appending);
+  // A script record of an old game file (version 8 and below) was read:
+  // the bridge makes the script and files it in the controller's script
+  // table under its name, before the Actions that use it are read. May be
+  // empty: the script is only kept.
+  void (*oldScriptRead)(const stPendingScriptText& script);
+  // An old game file loaded: every script of the controller's table is
+  // compiled. May be empty.
+  void (*compileLoadedScripts)();
+  // Deletes one script of the controller's table (the game is cleared or
+  // the script removed). May be empty: the table only forgets it.
+  void (*deleteScript)(Script* script);
+  // The game is being cleared: its global code leaves the interpreter.
+  // May be empty.
+  void (*gameCleared)();
+};
+
+// The entries in use (all empty until something installs a table).
+const ScriptLoadHooks& CurrentScriptLoadHooks();
+// Replaces the table; returns the previous one (tests put it back).
+ScriptLoadHooks SetScriptLoadHooks(const ScriptLoadHooks& hooks);
+
+#endif

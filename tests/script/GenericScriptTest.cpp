@@ -1,0 +1,204 @@
+// The global code store: adding, replacing, the stream form of the block and
+// deferred compilation in a standalone game. Whether a code's functions
+// exist is asked of the interpreter by calling them from a script.
+#include <gtest/gtest.h>
+
+#include "ScriptTestSupport.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
+#include "interpreter/script_services.h"
+#include "script/GenericScript.h"
+#include "tests/fixture/GameStreamWriter.h"
+
+namespace {
+
+class GenericScriptTest : public ScriptTestFixture {
+ protected:
+  void SetUp() override {
+    ScriptTestFixture::SetUp();
+    GenericScript::RemoveAll();
+    GenericScript::LoadTexts({}, {}, false);
+    Declare("int probe;");
+  }
+  void TearDown() override {
+    GenericScript::RemoveAll();
+    GenericScript::LoadTexts({}, {}, false);
+    RemoveScriptSymbol("probe", false);
+    ScriptTestFixture::TearDown();
+  }
+
+  static bool Add(const char* text, const char* name, bool keepOnError = true) {
+    return GenericScript().Add(tvkString(text), tvkString(name), keepOnError);
+  }
+  static bool Defined(const char* name) { return FindScriptSymbol(name) != nullptr; }
+  // The value a call gives, through the probe variable (-999 when the
+  // call does not compile).
+  static int Call(const std::string& call) {
+    Declare("probe = -999;");
+    Declare("probe = " + call + ";");
+    symbol_t* probe = FindScriptSymbol("probe");
+    if (!probe) return -1000;
+    return global_cells_of(script_environment())[probe->value.ival].ival;
+  }
+};
+
+TEST_F(GenericScriptTest, ANewCodeIsStoredAndItsFunctionsCanBeCalled) {
+  ASSERT_TRUE(Add("int twice(int a) { return 2 * a; }", "maths"));
+  EXPECT_EQ(Call("twice(21)"), 42);
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("maths")), 0);
+  EXPECT_EQ(GenericScript::StoredCount(), 1);
+}
+
+// "int f() { }" warns that flow reaches the end of a non-void function.
+TEST_F(GenericScriptTest, AReplacementWithWarningsOnlyKeepsItsSymbolsAsANewDefinitionDoes) {
+  const char* warned = "int unfinished() { } int thrice(int a) { return 3 * a; }";
+  ASSERT_TRUE(Add(warned, "codeA"));
+  EXPECT_EQ(Call("thrice(5)"), 15) << "a new code with warnings keeps what it defined";
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("codeA")), 0);
+  ASSERT_TRUE(Add("int unfinished() { } int thrice(int a) { return 30 * a; }", "codeA"));
+  EXPECT_EQ(Call("thrice(5)"), 150) << "a replacement with warnings keeps its symbols too";
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("codeA")), 0);
+}
+
+TEST_F(GenericScriptTest, AFailedReplacementBringsTheOldCodeBackUnlessKeptWithItsErrorFlag) {
+  ASSERT_TRUE(Add("int value() { return 7; }", "values"));
+  EXPECT_FALSE(Add("int value() { return 8 }", "values", false));
+  EXPECT_EQ(Call("value()"), 7);
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("values")), 0);
+  tvkString kept = GenericScript::Find(tvkString("values"))->text;
+  EXPECT_EQ(kept, tvkString("int value() { return 7; }"));
+
+  EXPECT_TRUE(Add("int value() { return 8 }", "values", true));
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("values")), 1);
+  EXPECT_FALSE(Defined("value"));
+}
+
+// The flag follows the compiler's errors, not the words of a warning: a
+// function named Error warns with its name in the text.
+TEST_F(GenericScriptTest, AWarningThatQuotesTheWordErrorLeavesTheFlagClear) {
+  ASSERT_TRUE(Add("int Error() { }", "quoting"));
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("quoting")), 0);
+  EXPECT_TRUE(Defined("Error"));
+}
+
+TEST_F(GenericScriptTest, RemoveAllTakesEveryCodesSymbolsAndMacrosOut) {
+  ASSERT_TRUE(Add("#define LIMIT 12\nint limit() { return LIMIT; }", "first"));
+  ASSERT_TRUE(Add("int other() { return 1; }", "second"));
+  GenericScript::RemoveAll();
+  EXPECT_FALSE(Defined("limit"));
+  EXPECT_FALSE(Defined("other"));
+  EXPECT_LT(find_macro("LIMIT"), 0);
+  EXPECT_EQ(GenericScript::StoredCount(), 0);
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("first")), 0);
+}
+
+// The block as a game stream holds it, read at versions with and without
+// declaration texts.
+TEST_F(GenericScriptTest, TheStreamFormIsReadWithDeclarationsFromVersion34) {
+  for (uint32_t version : {33u, 34u, 48u}) {
+    fixture::GameStrings strings;
+    strings.version = version;
+    fixture::ByteWriter out;
+    fixture::WriteGlobalCodeBlock(out, {"int declared;"},
+                                  {{"a", "int fromA() { return 1; }", {}}, {"b", "int fromB() { return 2; }", {}}},
+                                  strings);
+    controller->gameFileVersion = version;
+    SetGameFileVersion(version);
+    SetResourceFileVersion(0);
+    SetStreamStringPrefixed(true);
+    SetStringsScrambled(true);
+    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Data().size()));
+    EXPECT_TRUE(GenericScript::Load(stream, false)) << version;
+    tvkRWclose(stream);
+    EXPECT_EQ(Call("fromA() + fromB()"), 3) << version;
+    EXPECT_EQ(Defined("declared"), version >= 34) << version;
+    GenericScript::RemoveAll();
+    RemoveScriptSymbol("declared", false);
+  }
+}
+
+TEST_F(GenericScriptTest, AStandaloneGameCompilesItsGlobalCodeOnceWhenAsked) {
+  controller->standalone = 1;
+  GenericScript::LoadTexts({tvkString("int declaredLater;")},
+                           {stNameCode{tvkString("late"), tvkString("int deferredFive() { return 5; }")}}, false);
+  EXPECT_FALSE(Defined("deferredFive"));
+  EXPECT_FALSE(Defined("declaredLater"));
+  EXPECT_EQ(GenericScript::DeferredCodeCount(), 1);
+  GenericScript::CompileDeferred();
+  EXPECT_EQ(Call("deferredFive()"), 5);
+  EXPECT_TRUE(Defined("declaredLater"));
+  EXPECT_EQ(GenericScript::DeferredCodeCount(), 0);
+  EXPECT_EQ(GenericScript::DeferredDeclarationCount(), 0);
+  // A second call finds nothing pending and leaves the code in place.
+  GenericScript::CompileDeferred();
+  EXPECT_TRUE(Defined("deferredFive"));
+  RemoveScriptSymbol("declaredLater", false);
+  controller->standalone = 0;
+}
+
+TEST_F(GenericScriptTest, DeclarationsWithoutCodeStayPendingInAStandaloneGame) {
+  controller->standalone = 1;
+  GenericScript::LoadTexts({tvkString("int onlyDeclared;")}, {}, false);
+  GenericScript::CompileDeferred();
+  EXPECT_FALSE(Defined("onlyDeclared"));
+  EXPECT_EQ(GenericScript::DeferredDeclarationCount(), 1);
+  controller->standalone = 0;
+}
+
+TEST_F(GenericScriptTest, TwoCodesOfOneNameInABlockMakeTheSecondAReplacement) {
+  GenericScript::LoadTexts({}, {stNameCode{tvkString("same"), tvkString("int version() { return 1; }")},
+                               stNameCode{tvkString("same"), tvkString("int version() { return 2; }")}},
+                           false);
+  EXPECT_EQ(Call("version()"), 2);
+  EXPECT_EQ(GenericScript::StoredCount(), 1);
+}
+
+TEST_F(GenericScriptTest, PrototypesAreRecordedOnlyDuringTheStoresOwnCompilations) {
+  GenericScript::RecordPrototype("int outside();");
+  ASSERT_TRUE(Add("int inside() { return 4; }", "protos"));
+  const stGenericCode* code = GenericScript::Find(tvkString("protos"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->prototypes.Find(tvkString("int outside();")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class PrototypeTest : public GenericScriptTest {};
+
+// The prototype of each function a code defines, spelled so that it can be
+// declared again: structures by their tag, parameters by their types.
+TEST_F(PrototypeTest, EachDefinedFunctionsPrototypeIsRecorded) {
+  ASSERT_TRUE(GenericScriptTest::Add("struct point { int x; int y; };\n"
+                                     "double scaled(double v, int *factor) { return v * *factor; }\n"
+                                     "int sum(struct point *p, char text[], ...) { return p->x + p->y; }\n"
+                                     "void nothing() { }",
+                                     "shapes"));
+  const stGenericCode* code = GenericScript::Find(tvkString("shapes"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("double scaled(double, int *);")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("int sum(struct point *, char *, ...);")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("void nothing();")), nullptr);
+  EXPECT_EQ(code->prototypes.numItems, 3);
+}
+
+// A replaced code's prototypes go with it; the others' are declared before
+// it compiles again.
+TEST_F(PrototypeTest, AReplacementDropsItsOldPrototypes) {
+  ASSERT_TRUE(GenericScriptTest::Add("int first() { return 1; }", "one"));
+  ASSERT_TRUE(GenericScriptTest::Add("int second() { return 2; }", "one"));
+  const stGenericCode* code = GenericScript::Find(tvkString("one"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->prototypes.Find(tvkString("int first();")), nullptr);
+  EXPECT_NE(code->prototypes.Find(tvkString("int second();")), nullptr);
+}
+
+TEST_F(PrototypeTest, NothingIsRecordedInPlay) {
+  controller->gameMode = 1;
+  ASSERT_TRUE(GenericScriptTest::Add("int played() { return 1; }", "inplay"));
+  controller->gameMode = 0;
+  EXPECT_EQ(GenericScript::Find(tvkString("inplay"))->prototypes.numItems, 0);
+}
+
+}  // namespace
