@@ -24,6 +24,22 @@ class TextArgument {
   bool present_;
 };
 
+// The arguments of the builtin call in progress, with readers by kind; the
+// builtin's name goes into the warnings about refused texts.
+class BuiltinCall {
+ public:
+  explicit BuiltinCall(const char* builtinName)
+      : args_(script_args_t::current()), builtin_(builtinName) {}
+  int32_t Int(int index) const { return args_.int_at(index); }
+  double Double(int index) const { return args_.double_at(index); }
+  ptr_t Pointer(int index) const { return args_.pointer_at(index); }
+  TextArgument Text(int index) const { return TextArgument(args_, index, builtin_); }
+
+ private:
+  script_args_t args_;
+  const char* builtin_;
+};
+
 // Whole-number conversion of a double that saturates at the int range (NaN
 // gives 0) instead of being undefined.
 int32_t TruncateToInt(double value);

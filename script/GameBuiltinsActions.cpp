@@ -15,17 +15,6 @@
 
 namespace {
 
-// The arguments of the call in progress, with named readers.
-struct Call {
-  script_args_t args = script_args_t::current();
-  const char* builtin;
-
-  explicit Call(const char* name) : builtin(name) {}
-  int Int(int index) const { return args.int_at(index); }
-  double Double(int index) const { return args.double_at(index); }
-  TextArgument Text(int index) const { return TextArgument(args, index, builtin); }
-};
-
 bool Playing() { return InGameModeNow(); }
 
 // MoveTo on the collide actor: the velocities the move gave the event
@@ -44,122 +33,122 @@ void ShareVelocitiesWithCollideBlock() {
 
 val_t BuiltinChangeAnimation() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeAnimation");
+  BuiltinCall call("ChangeAnimation");
   return IntResult(ExecChangeAnimation(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
 }
 
 val_t BuiltinChangeAnimationDirection() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeAnimationDirection");
+  BuiltinCall call("ChangeAnimationDirection");
   return IntResult(ExecChangeAnimationDirection(call.Text(0).get(), call.Int(1)));
 }
 
 val_t BuiltinChangeTransparency() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeTransparency");
+  BuiltinCall call("ChangeTransparency");
   return IntResult(ExecChangeTransparency(call.Text(0).get(), call.Double(1)));
 }
 
 val_t BuiltinCollisionState() {
   if (!Playing()) return IntResult(0);
-  Call call("CollisionState");
+  BuiltinCall call("CollisionState");
   return IntResult(ExecCollisionState(call.Text(0).get(), static_cast<unsigned char>(call.Int(1))));
 }
 
 val_t BuiltinVisibilityState() {
   if (!Playing()) return IntResult(0);
-  Call call("VisibilityState");
+  BuiltinCall call("VisibilityState");
   return IntResult(ExecVisibilityState(call.Text(0).get(), static_cast<unsigned char>(call.Int(1))));
 }
 
 val_t BuiltinChangePath() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangePath");
+  BuiltinCall call("ChangePath");
   return IntResult(ExecChangePath(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
 }
 
 val_t BuiltinFollowMouse() {
   if (!Playing()) return IntResult(0);
-  Call call("FollowMouse");
+  BuiltinCall call("FollowMouse");
   return IntResult(ExecFollowMouse(call.Text(0).get(), call.Int(1)));
 }
 
 val_t BuiltinChangeParent() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeParent");
+  BuiltinCall call("ChangeParent");
   return IntResult(ExecChangeParent(call.Text(0).get(), call.Text(1).get()));
 }
 
 val_t BuiltinSendActivationEvent() {
   if (!Playing()) return IntResult(0);
-  Call call("SendActivationEvent");
+  BuiltinCall call("SendActivationEvent");
   return IntResult(ExecSendActivationEvent(call.Text(0).get()));
 }
 
 val_t BuiltinChangeCursor() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeCursor");
+  BuiltinCall call("ChangeCursor");
   return IntResult(ExecChangeCursor(call.Text(0).get(), call.Text(1).get(), call.Int(2),
                                     call.Int(3), call.Int(4), call.Int(5)));
 }
 
 val_t BuiltinDestroyActor() {
   if (!Playing()) return IntResult(0);
-  Call call("DestroyActor");
+  BuiltinCall call("DestroyActor");
   return IntResult(ExecDestroyActor(call.Text(0).get()));
 }
 
 val_t BuiltinCreateTimer() {
   if (!Playing()) return IntResult(0);
-  Call call("CreateTimer");
+  BuiltinCall call("CreateTimer");
   return IntResult(ExecCreateTimer(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
 }
 
 val_t BuiltinDestroyTimer() {
   if (!Playing()) return IntResult(0);
-  Call call("DestroyTimer");
+  BuiltinCall call("DestroyTimer");
   return IntResult(ExecDestroyTimer(call.Text(0).get()));
 }
 
 val_t BuiltinChangeZDepth() {
   if (!Playing()) return IntResult(0);
-  Call call("ChangeZDepth");
+  BuiltinCall call("ChangeZDepth");
   return IntResult(ExecChangeZDepth(call.Text(0).get(), call.Double(1)));
 }
 
 val_t BuiltinToAnteriorPosition() {
   if (!Playing()) return IntResult(0);
-  Call call("ToAnteriorPosition");
+  BuiltinCall call("ToAnteriorPosition");
   return IntResult(ExecToAnteriorPosition(call.Text(0).get()));
 }
 
 val_t BuiltinEventEnable() {
   if (!Playing()) return IntResult(0);
-  Call call("EventEnable");
+  BuiltinCall call("EventEnable");
   return IntResult(ExecEventEnable(call.Text(0).get(), call.Int(1)));
 }
 
 val_t BuiltinEventDisable() {
   if (!Playing()) return IntResult(0);
-  Call call("EventDisable");
+  BuiltinCall call("EventDisable");
   return IntResult(ExecEventDisable(call.Text(0).get(), call.Int(1)));
 }
 
 val_t BuiltinActorCount() {
   if (!Playing()) return IntResult(0);
-  Call call("ActorCount");
+  BuiltinCall call("ActorCount");
   return IntResult(ExecActorCount(call.Text(0).get()));
 }
 
 val_t BuiltinCollisionFree() {
   if (!Playing()) return IntResult(0);
-  Call call("CollisionFree");
+  BuiltinCall call("CollisionFree");
   return IntResult(ExecCollisionFree(call.Text(0).get(), call.Int(1), call.Int(2)));
 }
 
 val_t BuiltinMoveToAction() {
   if (!Playing()) return IntResult(0);
-  Call call("MoveTo");
+  BuiltinCall call("MoveTo");
   TextArgument target = call.Text(0);
   int result = ExecMoveTo(target.get(), call.Double(1), call.Double(2), call.Double(3),
                           call.Text(4).get(), nullptr, 0);
@@ -169,7 +158,7 @@ val_t BuiltinMoveToAction() {
 
 val_t BuiltinPhysicalResponse() {
   if (!Playing()) return IntResult(0);
-  Call call("PhysicalResponse");
+  BuiltinCall call("PhysicalResponse");
   return IntResult(ExecPhysicalResponse(call.Int(0), call.Int(1), call.Double(2), call.Double(3),
                                         call.Double(4), call.Double(5)));
 }

@@ -33,16 +33,6 @@ int VolumeLevel(double volume) {
 
 namespace {
 
-struct Call {
-  script_args_t args = script_args_t::current();
-  const char* builtin;
-
-  explicit Call(const char* name) : builtin(name) {}
-  int Int(int index) const { return args.int_at(index); }
-  double Double(int index) const { return args.double_at(index); }
-  TextArgument Text(int index) const { return TextArgument(args, index, builtin); }
-};
-
 // The controller when a game plays with open audio, else null.
 GameControl* AudibleController() {
   GameControl* controller = TheGameControl();
@@ -55,26 +45,26 @@ constexpr int kMusicChannel = 1;
 
 val_t BuiltinPlaySound() {
   if (!InGameModeNow()) return IntResult(0);
-  Call call("PlaySound");
+  BuiltinCall call("PlaySound");
   return IntResult(ExecPlaySound(call.Text(0).get(), call.Double(1), call.Int(2), 0));
 }
 
 val_t BuiltinPlaySound2() {
   if (!InGameModeNow()) return IntResult(0);
-  Call call("PlaySound2");
+  BuiltinCall call("PlaySound2");
   int16_t pan = static_cast<int16_t>(TruncateToInt(call.Double(3) * 255));
   return IntResult(ExecPlaySound(call.Text(0).get(), call.Double(1), call.Int(2), pan));
 }
 
 val_t BuiltinPlayMusic() {
   if (!InGameModeNow()) return IntResult(0);
-  Call call("PlayMusic");
+  BuiltinCall call("PlayMusic");
   return IntResult(ExecPlayMusic(call.Text(0).get(), call.Double(1), call.Int(2), 0));
 }
 
 val_t BuiltinPlayMusic2() {
   if (!InGameModeNow()) return IntResult(0);
-  Call call("PlayMusic2");
+  BuiltinCall call("PlayMusic2");
   return IntResult(ExecPlayMusic(call.Text(0).get(), call.Double(1), call.Int(2), call.Int(3)));
 }
 
@@ -82,7 +72,7 @@ val_t BuiltinPlayMusic2() {
 // before it refuses a channel it does not have: a script's channel 2^31
 // would take gigabytes. Only channels the mixer has (or -1) are passed on.
 val_t BuiltinSetPan() {
-  Call call("setPan");
+  BuiltinCall call("setPan");
   int channel = call.Int(0);
   int mixerChannel = MixerChannelOf(channel);
   if (AudibleController() && channel != kMusicChannel && mixerChannel < Mix_AllocateChannels(-1)) {
@@ -94,7 +84,7 @@ val_t BuiltinSetPan() {
 }
 
 val_t BuiltinSetVolume() {
-  Call call("setVolume");
+  BuiltinCall call("setVolume");
   int channel = call.Int(0);
   if (AudibleController()) {
     int level = VolumeLevel(call.Double(1));
@@ -109,7 +99,7 @@ val_t BuiltinSetVolume() {
 // Stopping the music also drops the plays the controller would still start
 // and the loads still pending, which would otherwise start it again.
 val_t BuiltinStopSound() {
-  Call call("stopSound");
+  BuiltinCall call("stopSound");
   int channel = call.Int(0);
   GameControl* controller = AudibleController();
   if (controller && channel == kMusicChannel) {
