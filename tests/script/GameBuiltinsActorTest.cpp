@@ -16,6 +16,7 @@
 #include "game/KeyCodes.h"
 #include "script/BuiltinBridgeHooks.h"
 #include "script/ScriptEngine.h"
+#include "sprite/KrCanvasResource.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
 #include "tests/script/BuiltinCallSupport.h"
@@ -137,6 +138,22 @@ std::vector<ActorCase> ActorCases(Actor** parent) {
        nullptr},
       {"ActorCount",
        [=](BuiltinCaller& c, const std::string& n) { return std::vector<val_t>{text(c, n)}; },
+       nullptr},
+      {"ChangeAnimation",
+       [=](BuiltinCaller& c, const std::string& n) {
+         return std::vector<val_t>{text(c, n), text(c, "walk"), ArgInt(kForward)};
+       },
+       nullptr},
+      {"ChangePath",
+       [=](BuiltinCaller& c, const std::string& n) {
+         return std::vector<val_t>{text(c, n), text(c, "nowhere"), ArgInt(0)};
+       },
+       nullptr},
+      {"ChangeCursor",
+       [=](BuiltinCaller& c, const std::string& n) {
+         return std::vector<val_t>{text(c, n), text(c, "pointer"), ArgInt(1), ArgInt(1), ArgInt(0),
+                                   ArgInt(0)};
+       },
        nullptr},
       {"SendActivationEvent",
        [=](BuiltinCaller& c, const std::string& n) {
@@ -480,6 +497,67 @@ TEST_F(GameBuiltinsActorTest, TheEnginesInvalidActorBlockKeepsReadingSoAfterItMo
   ResizeSharedActorBlocks(stActorVars::kBuiltInSize);
   stActorVars::ReleaseRetiredBlocks();
   SetBuiltinBridgeHooks(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas builtins draw on the event actor when it is a canvas; without
+// an event actor, or on another kind of actor, they draw nothing anywhere.
+TEST_F(GameBuiltinsActorTest, CanvasBuiltinsDrawOnlyOnACanvasEventActor) {
+  Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 20, 20);
+  board->Activate();
+  Actor* plain = ActorWithAction("plain");
+  KrCanvasResource* canvas = board->GetCanvasResource();
+  ASSERT_TRUE(canvas);
+  auto pixel = [&](int x, int y) { return canvas->Bitmap().Pixels()[y * canvas->Width() + x].ToU32(); };
+  uint32_t blank = pixel(5, 5);
+  auto draw = [&] {
+    caller.Int("setpen", {ArgInt(255), ArgInt(0), ArgInt(0), ArgDouble(0), ArgInt(1)});
+    caller.Int("putpixel", {ArgInt(5), ArgInt(5)});
+    caller.Int("moveto", {ArgInt(0), ArgInt(10)});
+    caller.Int("lineto", {ArgInt(9), ArgInt(10)});
+  };
+  draw();  // no event actor
+  AsEventOf(plain, nullptr, draw);
+  EXPECT_EQ(blank, pixel(5, 5));
+  EXPECT_EQ(blank, pixel(4, 10));
+  AsEventOf(board, nullptr, draw);
+  EXPECT_EQ(0xFFFF0000u, pixel(5, 5));
+  EXPECT_EQ(0xFFFF0000u, pixel(4, 10));
+  AsEventOf(board, nullptr, [&] { caller.Int("erase", {ArgInt(0), ArgInt(0), ArgInt(255), ArgDouble(0)}); });
+  EXPECT_EQ(0xFF0000FFu, pixel(5, 5));
+  EXPECT_EQ(0xFF0000FFu, pixel(19, 19));
+}
+
+TEST_F(GameBuiltinsActorTest, ScreenAndActorPointsConvertOnlyWithAnEventActor) {
+  Actor* hero = ActorWithAction("hero");
+  hero->SetPosition(30, 40, false);
+  tree->Recompute();
+  ptr_t x = caller.Area(4), y = caller.Area(4);
+  auto set = [&](int32_t vx, int32_t vy) {
+    memcpy(BuiltinCaller::Native(x, 4), &vx, 4);
+    memcpy(BuiltinCaller::Native(y, 4), &vy, 4);
+  };
+  auto get = [&](int32_t* vx, int32_t* vy) {
+    memcpy(vx, BuiltinCaller::Native(x, 4), 4);
+    memcpy(vy, BuiltinCaller::Native(y, 4), 4);
+  };
+  set(100, 100);
+  caller.Int("screen_to_actor", {ArgPointer(x), ArgPointer(y)});  // no event actor
+  int32_t vx, vy;
+  get(&vx, &vy);
+  EXPECT_EQ(100, vx);
+  EXPECT_EQ(100, vy);
+  // There and back again through the actor's coordinates.
+  AsEventOf(hero, nullptr, [&] { caller.Int("screen_to_actor", {ArgPointer(x), ArgPointer(y)}); });
+  get(&vx, &vy);
+  EXPECT_FALSE(vx == 100 && vy == 100);
+  AsEventOf(hero, nullptr, [&] { caller.Int("actor_to_screen", {ArgPointer(x), ArgPointer(y)}); });
+  get(&vx, &vy);
+  EXPECT_EQ(100, vx);
+  EXPECT_EQ(100, vy);
 }
 
 }  // namespace
