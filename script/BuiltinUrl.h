@@ -4,8 +4,9 @@
 
 #include <string>
 
-// The address as given when it starts (ignoring case) with "http://" or
-// "ftp://", else "http://" followed by it.
+// The address as given when it starts (ignoring case) with "http://",
+// "https://" or "ftp://", else "http://" followed by it (a secure address
+// must not become "http://https://...").
 std::string AddressWithScheme(const char* address);
 
 #endif

@@ -15,7 +15,8 @@
 #include "script/GameBuiltinFunctions.h"
 
 std::string AddressWithScheme(const char* address) {
-  if (strncasecmp(address, "http://", 7) == 0 || strncasecmp(address, "ftp://", 6) == 0)
+  if (strncasecmp(address, "http://", 7) == 0 || strncasecmp(address, "https://", 8) == 0 ||
+      strncasecmp(address, "ftp://", 6) == 0)
     return address;
   return std::string("http://") + address;
 }

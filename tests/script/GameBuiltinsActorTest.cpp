@@ -15,8 +15,14 @@
 #include "actors/stActorVars.h"
 #include "game/KeyCodes.h"
 #include "script/BuiltinBridgeHooks.h"
+#include "script/BuiltinUrl.h"
 #include "script/ScriptEngine.h"
+#include "foundation/ReadingSettings.h"
+#include "foundation/tvkRWops.h"
 #include "sprite/KrCanvasResource.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrSpriteResource.h"
+#include "tests/fixture/SpriteRecordWriter.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
 #include "tests/script/BuiltinCallSupport.h"
@@ -558,6 +564,92 @@ TEST_F(GameBuiltinsActorTest, ScreenAndActorPointsConvertOnlyWithAnEventActor) {
   get(&vx, &vy);
   EXPECT_EQ(100, vx);
   EXPECT_EQ(100, vy);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Green(int, int) { return 0xFF00FF00u; }
+
+// A sprite resource of the name with one solid frame per action.
+void VaultSpriteWithActions(KrStage* stage, const char* name, const std::vector<std::string>& actions) {
+  SetResourceFileVersion(5);
+  SetStreamStringPrefixed(false);
+  fixture::SpriteSpec spec;
+  spec.name = name;
+  spec.id = 1;
+  uint32_t id = 1;
+  for (const std::string& actionName : actions) {
+    fixture::ActionSpec action;
+    action.name = actionName;
+    action.id = id++;
+    action.frames.push_back(fixture::SolidFrame(4, 4, Green));
+    spec.actions.push_back(action);
+  }
+  fixture::ByteWriter writer;
+  fixture::WriteSpriteRecord(writer, spec, 5, false);
+  fixture::Bytes bytes = writer.Data();
+  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResource* read = KrSpriteResource::ReadRecord(0, stream);
+  tvkRWclose(stream);
+  SetResourceFileVersion(0);
+  ASSERT_TRUE(read);
+  stage->Vault()->Register(read);
+}
+
+TEST_F(GameBuiltinsActorTest, AnimationIndexesSkipTheTwoBuiltInEntriesAndNamesAreCutTo32) {
+  const std::string longName = "a_walk_cycle_whose_name_is_forty_chars_";  // 39 characters
+  ASSERT_GT(longName.size(), 32u);
+  VaultSpriteWithActions(stage, "hero", {"stand", longName});
+  Actor* hero = Running("hero", kActorSprite);
+  for (const char* builtIn : {"icon", "text"})
+    hero->AddAnimation(tvkString(builtIn), tvkString(), 0, 0, 0, 0, 0, false);
+  hero->AddAnimation(tvkString("stand"), tvkString(), 0, 0, 0, 0, 0, false);
+  hero->AddAnimation(tvkString(longName.c_str()), tvkString(), 0, 0, 0, 0, 0, false);
+  int standIndex = -5, longIndex = -5, iconIndex = -5;
+  ptr_t first = {}, second = {}, past = {}, negative = {};
+  std::string firstName, secondName;
+  AsEventOf(hero, nullptr, [&] {
+    standIndex = caller.Int("getAnimIndex", {caller.Text("stand")});
+    longIndex = caller.Int("getAnimIndex", {caller.Text(longName)});
+    iconIndex = caller.Int("getAnimIndex", {caller.Text("icon")});
+    first = caller.Pointer("getAnimName", {ArgInt(0)});
+    firstName = BuiltinCaller::TextAt(first);
+    second = caller.Pointer("getAnimName", {ArgInt(1)});
+    secondName = BuiltinCaller::TextAt(second);
+    past = caller.Pointer("getAnimName", {ArgInt(2)});
+    negative = caller.Pointer("getAnimName", {ArgInt(-1)});
+  });
+  EXPECT_EQ(0, standIndex);
+  EXPECT_EQ(1, longIndex);
+  EXPECT_EQ(-1, iconIndex);
+  EXPECT_EQ("stand", firstName);
+  EXPECT_EQ(longName.substr(0, 32), secondName);
+  EXPECT_EQ(second.p + 33, second.ep);
+  EXPECT_EQ("", BuiltinCaller::TextAt(past));
+  EXPECT_EQ("", BuiltinCaller::TextAt(negative));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuiltinUrl, AnAddressWithoutASchemeGetsHttp) {
+  const struct {
+    const char* given;
+    const char* opened;
+  } cases[] = {
+      {"example.org/page", "http://example.org/page"},
+      {"http://example.org", "http://example.org"},
+      {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},
+      {"FTP://files.example.org", "FTP://files.example.org"},
+      {"ftp:/broken", "http://ftp:/broken"},
+      {"https://example.org", "https://example.org"},
+      {"mailto:someone", "http://mailto:someone"},
+      {"", "http://"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.opened, AddressWithScheme(c.given)) << c.given;
 }
 
 }  // namespace
