@@ -653,3 +653,21 @@ TEST(BuiltinUrl, AnAddressWithoutASchemeGetsHttp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameBuiltinsActorTest, ClearingTheGameFreesTheRetiredBlocks) {
+  Actor* hero = ActorWithAction("hero");
+  Actor* keeper = ActorWithAction("keeper");
+  ptr_t pointer = {};
+  AsEventOf(keeper, nullptr, [&] { pointer = caller.Pointer("getclone", {caller.Text("hero")}); });
+  ASSERT_EQ(hero->VarsAddress(), pointer.p);
+  delete hero;
+  ASSERT_TRUE(script_memory().is_block(pointer.p));
+  controller->gameMode = 0;
+  controller->ClearGame();
+  EXPECT_FALSE(script_memory().is_block(pointer.p));
+  EXPECT_EQ(0, stActorVars::RetiredBlockCount());
+}
+
+}  // namespace
