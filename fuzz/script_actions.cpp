@@ -15,6 +15,8 @@
 #include "foundation/tvkRWops.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScriptFuzzSupport.h"
+#include "interpreter/preprocessor.h"
+#include "interpreter/symbol_table.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "script/GenericScript.h"
@@ -31,6 +33,11 @@ struct SmallGame {
   GameControl* controller = nullptr;
   Actor* a = nullptr;
   Actor* b = nullptr;
+  // What the interpreter held once the game stood: every input's own
+  // symbols and macros go after it, so that inputs do not build on each
+  // other.
+  uint32_t symbolMark = 0;
+  int macroMark = 0;
 };
 
 SmallGame& Game() {
@@ -50,6 +57,8 @@ SmallGame& Game() {
   game->a->Activate();
   game->b = new Actor(tvkString("b"), game->a, kActorFilledRect, 8, 8, false, nullptr, false, -1);
   game->b->Activate();
+  game->symbolMark = symbol_mark();
+  game->macroMark = macro_count();
   return *game;
 }
 
@@ -89,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GenericScript::RemoveAll();
   GenericScript::LoadTexts({}, {}, false);
   fuzz::check(GenericScript::StoredCount() == 0);
+  remove_symbols_from_mark(game.symbolMark);
+  reset_preprocessor_to_marks(game.macroMark);
   ClearScriptMessages();
   return 0;
 }

@@ -184,13 +184,21 @@ void NotifyBindingTableChanged() {
   if (bindingStackReset) bindingStackReset();
 }
 
-// Declares an Actor variable at the default block; a variable of an older
-// Actor type is replaced.
+// Whether an Actor variable has the current script type Actor (and not the
+// one a rebuild replaced).
+bool HasCurrentActorType(const symbol_t* symbol) {
+  const symbol_t* actorType = DeclaredSymbol("Actor");
+  if (!actorType || !IsActorVariable(symbol)) return false;
+  return type_struct_info(symbol->type->next) == type_struct_info(actorType->type);
+}
+
+// Declares an Actor variable at the default block. One of an older Actor
+// type goes first: declaring it again would be refused as a conflicting
+// redeclaration.
 void DeclareSharedActorVariable(const char* name) {
-  long block = long(DefaultActorBlock());
-  if (script_parseString("Actor %s @ %ld;", name, block) == 0) return;
-  RemoveScriptSymbol(name, false);
-  script_parseString("Actor %s @ %ld;", name, block);
+  symbol_t* existing = DeclaredSymbol(name);
+  if (existing && !HasCurrentActorType(existing)) RemoveScriptSymbol(name, false);
+  script_parseString("Actor %s @ %ld;", name, long(DefaultActorBlock()));
 }
 
 void DeclareBuiltInVariables() {
@@ -258,15 +266,24 @@ std::vector<Actor*> ActorsWithBlocks() {
   return actors;
 }
 
-// Named variables left at the old default block follow it to its new place.
+// Named variables left at the old default block (names of actors that do
+// not run) follow it to its new place; outside game mode they are declared
+// again with the new Actor type, as the variables of actors are.
 void FollowDefaultBlock(script_addr_t oldDefault) {
   script_addr_t now = DefaultActorBlock();
+  std::vector<std::string> names;
   GlMapIterator<tvkString, char, GlStringHash> it(NamedVariables());
-  for (it.Begin(); !it.Done(); it.Next()) {
-    std::string name = NameText(it.Key());
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
+  for (const std::string& name : names) {
     symbol_t* symbol = DeclaredSymbol(name.c_str());
     val_t* cell = IsActorVariable(symbol) ? FindScriptVariableCell(name.c_str()) : 0;
-    if (cell && cell->p.p == oldDefault) WriteArea(cell, now, BlockSizeNow());
+    if (!cell || cell->p.p != oldDefault) continue;
+    if (!InGameModeNow() && !HasCurrentActorType(symbol)) {
+      RemoveScriptSymbol(name.c_str(), false);
+      script_parseString("Actor %s @ %ld;", name.c_str(), long(now));
+      cell = FindScriptVariableCell(name.c_str());
+    }
+    WriteArea(cell, now, BlockSizeNow());
   }
 }
 

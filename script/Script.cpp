@@ -109,6 +109,17 @@ void ResetSharedBlockNames(script_addr_t address) {
   block->cloneindex = -1;
 }
 
+// The default block stands for every actor that is not there: a script
+// that wrote into it (through parent of a root child, say) must not show
+// the next run stale values.
+void ResetDefaultBlock() {
+  script_addr_t address = DefaultActorBlock();
+  stActorVars* block = address ? stActorVars::At(address) : nullptr;
+  if (!block) return;
+  memset(block, 0, size_t(CurrentActorBlockSize()));
+  block->cloneindex = -1;
+}
+
 Actor* RunningActorNamed(GameControl* game, const tvkString& name) {
   if (!game) return nullptr;
   Actor* actor = game->GetActor(name, true, false, true);
@@ -384,7 +395,7 @@ int Script::Execute(Actor* eventActor, Actor* collideActor) {
   ++runs.depth;
   GameControl* game = TheGameControl();
   ResetSharedBlockNames(InvalidActorBlock());
-  ResetSharedBlockNames(DefaultActorBlock());
+  ResetDefaultBlock();
 
   for (int i = 0; i < referencedActors.Count(); ++i) {
     const tvkString& referenced = referencedActors[i];
@@ -423,6 +434,9 @@ int Script::Execute(Actor* eventActor, Actor* collideActor) {
 
   RunCode();
 
+  // The run may have deleted its event actor: its parent and creator are
+  // then not asked for.
+  bool eventAlive = !game || game->IsValidActor(eventActor);
   for (int i = 0; i < referencedActors.Count(); ++i) {
     const tvkString& referenced = referencedActors[i];
     Actor* actor = RunningActorNamed(game, referenced);
@@ -431,13 +445,13 @@ int Script::Execute(Actor* eventActor, Actor* collideActor) {
       actor->ApplyVariableBlock(usageFlags);
     } else if (referenced == "collide") {
       if (collideActor && game && game->IsValidActor(collideActor)) collideActor->ApplyVariableBlock(usageFlags);
-    } else if (referenced == "parent") {
+    } else if (referenced == "parent" && eventAlive) {
       if (Actor* parent = LiveParent(game, eventActor)) parent->ApplyVariableBlock(usageFlags);
-    } else if (referenced == "creator") {
+    } else if (referenced == "creator" && eventAlive) {
       if (Actor* creator = LiveCreator(game, eventActor)) creator->ApplyVariableBlock(usageFlags);
     }
   }
-  if (!game || game->IsValidActor(eventActor)) eventActor->ApplyVariableBlock(usageFlags);
+  if (eventAlive) eventActor->ApplyVariableBlock(usageFlags);
   // Index by index: applying a block may let a builtin add to the list.
   for (size_t i = 0; i < runs.createdActors.size(); ++i) {
     Actor* created = runs.createdActors[i];

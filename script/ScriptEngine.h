@@ -19,7 +19,8 @@
 #include "interpreter/script_memory.h"
 
 // Creates the interpreter and feeds it the prelude; later calls return at
-// once.
+// once. Runs on first need (see InstallScriptEngine); at its end the
+// variables of a game loaded before it are declared.
 void InitScriptEngine();
 // Whether InitScriptEngine has run.
 bool ScriptEngineStarted();

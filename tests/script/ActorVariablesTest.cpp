@@ -141,6 +141,8 @@ TEST_F(ActorVariablesTest, OutsideGameModeTheLastActorsVariableGoes) {
 
 TEST_F(ActorVariablesTest, AUserVariableGrowsTheBlockAndReadsTheEventActorsValue) {
   ASSERT_TRUE(Load(Record({{"score", 0}}), false));
+  // The rebuild itself reports nothing.
+  EXPECT_EQ(Output(), "");
   EXPECT_EQ(UserActorVariableCount(), 1);
   // long score follows cloneindex (492 + 4): at least 500 bytes.
   EXPECT_GE(CurrentActorBlockSize(), 500);
@@ -163,6 +165,13 @@ TEST_F(ActorVariablesTest, AUserVariableGrowsTheBlockAndReadsTheEventActorsValue
   BindActorVariables(second, nullptr);
   ASSERT_TRUE(RunText("tvkProbeI = score + other.score;")) << Output();
   EXPECT_EQ(probe->i, 124);
+  // The builtins returning Actor pointers return the new type.
+  ASSERT_TRUE(RunText("void tvkUsesClone() { Actor *a = getclone(\"scorer\"); a->score = 1; }")) << Output();
+  RemoveScriptSymbol("tvkUsesClone", false);
+  // The shared Actor variables have the new type too.
+  BindActorVariables(second, first);
+  ASSERT_TRUE(RunText("tvkProbeI = collide.score + parent.score;")) << Output();
+  EXPECT_EQ(probe->i, 32);
   EXPECT_EQ(*static_cast<int32_t*>(script_translate(first->VarsAddress() + offset, 4)), 32);
 }
 
@@ -178,6 +187,21 @@ TEST_F(ActorVariablesTest, ActorsAliveWhileTheTypeGrowsGetBiggerBlocks) {
   EXPECT_EQ(probe->d, 7.5);
   for (script_addr_t block : {DefaultActorBlock(), InvalidActorBlock(), InitialActorBlock()})
     EXPECT_GE(script_memory().block_size(block), uint32_t(size));
+}
+
+TEST_F(ActorVariablesTest, NamesWithoutActorsFollowTheDefaultBlockAndTheNewType) {
+  BindNamedActorVariable(nullptr, "waiting");
+  script_addr_t before = DefaultActorBlock();
+  ASSERT_TRUE(Load(Record({{"note", 2}, {"level", 0}}), false));
+  val_t* cell = FindScriptVariableCell("waiting");
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->p.p, DefaultActorBlock());
+  EXPECT_EQ(cell->p.ep - cell->p.sp, uint32_t(CurrentActorBlockSize()));
+  // Writing where the default block was changes nothing the name reads.
+  if (before != DefaultActorBlock() && script_memory().is_block(before))
+    memset(script_translate(before, 496), 0x7F, 496);
+  ASSERT_TRUE(RunText("tvkProbeD = waiting.x + waiting.level;")) << Output();
+  EXPECT_EQ(probe->d, 0);
 }
 
 TEST_F(ActorVariablesTest, AStringVariablePointsAtATextFieldOfTheBlock) {
@@ -209,6 +233,7 @@ TEST_F(ActorVariablesTest, ReplaceDropsThePreviousVariablesAppendMergesThem) {
   EXPECT_FALSE(FindScriptSymbol("beta"));
   EXPECT_TRUE(FindScriptSymbol("gamma"));
   ResetActorVariables();
+  EXPECT_EQ(Output(), "");
   EXPECT_EQ(CurrentActorBlockSize(), 496);
   EXPECT_EQ(SavedBindingWordCount(), 28);
   EXPECT_FALSE(FindScriptSymbol("gamma"));

@@ -209,6 +209,24 @@ TEST_F(ScriptTest, TheFirstFormTurnsUnderscoresIntoDots) {
   EXPECT_EQ(script.GetName(), tvkString("ex7"));
 }
 
+// The first form laid out by hand: suffix "7", one line, a list of one
+// (text and word) and a list of one text, then a word and a byte.
+TEST_F(ScriptTest, TheFirstFormIsReadFieldByField) {
+  const uint8_t bytes[] = {2, 0, '7', 0,                                 // suffix
+                           1, 0, 8, 0, 'a', '_', 'b', ' ', '=', ' ', '1', 0,  // lines
+                           1, 0, 2, 0, 'k', 0, 9, 9, 9, 9,              // unused list
+                           1, 0, 2, 0, 'm', 0,                          // unused list
+                           5, 5, 5, 5, 1};
+  SetStreamStringPrefixed(false);
+  tvkRWops* stream = tvkRWFromConstMem(bytes, int(sizeof bytes));
+  Script script;
+  ASSERT_TRUE(script.Load(stream, 0));
+  EXPECT_EQ(tvkRWtell(stream), int(sizeof bytes));
+  tvkRWclose(stream);
+  EXPECT_EQ(script.GetName(), tvkString("ex7"));
+  EXPECT_EQ(script.GetText(), tvkString("a.b = 1;\n"));
+}
+
 TEST_F(ScriptTest, ARecordCutShortIsRefusedWithAWarning) {
   fixture::GameStrings strings;
   strings.version = 48;
@@ -329,6 +347,26 @@ TEST_F(ScriptTest, AnActorNamedInTheTextIsFilledAndWrittenBack) {
   script->Execute(hero, nullptr);
   EXPECT_DOUBLE_EQ(target->Vars()->x, 31);
   EXPECT_EQ(Global("hits"), 40);
+  delete script;
+}
+
+TEST_F(ScriptTest, ParentIsTheEventActorsParentAndCreatorTheDefaultBlockWithoutOne) {
+  Actor* ship = Running("ship");
+  Actor* gun = Running("gun", kActorFilledRect, ship);
+  ship->SetPosition(10, 20, false);
+  Script* script = Compiled("parent.x = parent.x + 5; hits = creator.cloneindex;");
+  ASSERT_TRUE(script->IsValid()) << Output();
+  script->Execute(gun, nullptr);
+  EXPECT_DOUBLE_EQ(ship->Vars()->x, 15);
+  EXPECT_EQ(Global("hits"), -1);
+  // The root actor is no parent a script may move: parent is the default
+  // block, and what the script wrote there is gone by the next run.
+  script->Execute(ship, nullptr);
+  EXPECT_DOUBLE_EQ(ship->Vars()->x, 15);
+  Script* reader = Compiled("hits = (int)collide.x;");
+  reader->Execute(ship, nullptr);
+  EXPECT_EQ(Global("hits"), 0);
+  delete reader;
   delete script;
 }
 
