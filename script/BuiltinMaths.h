@@ -2,9 +2,6 @@
 #ifndef TVK_SCRIPT_BUILTINMATHS_H
 #define TVK_SCRIPT_BUILTINMATHS_H
 
-// The host's full-precision pi (the scripts' PI constant has six decimals).
-constexpr double kBuiltinPi = 3.141592653589793;
-
 // floor(a) when a - floor(a) < 0.5, else ceil(a): halves go up, so
 // round(-2.5) is -2.
 double RoundHalfUp(double a);

@@ -1,5 +1,6 @@
 // The maths builtins: angles, rounding, distance and direction, polar
-// vectors, random numbers.
+// vectors, random numbers. Angles use the host's full-precision pi (the
+// scripts' PI constant has six decimals).
 #include <cmath>
 
 #include "actors/Direction.h"
@@ -7,6 +8,7 @@
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinMaths.h"
 #include "script/GameBuiltinFunctions.h"
+#include "script/ScriptEngine.h"
 
 double RoundHalfUp(double a) {
   double below = std::floor(a);
@@ -19,8 +21,8 @@ double SignOf(double a) {
 }
 
 void AddPolarVectors(double* angle1, double* magnitude1, double angle2, double magnitude2) {
-  double a1 = *angle1 * kBuiltinPi / 180;
-  double a2 = angle2 * kBuiltinPi / 180;
+  double a1 = *angle1 * ScriptPI() / 180;
+  double a2 = angle2 * ScriptPI() / 180;
   double x = *magnitude1 * std::cos(a1) + magnitude2 * std::cos(a2);
   double y = -*magnitude1 * std::sin(a1) - magnitude2 * std::sin(a2);
   *magnitude1 = std::sqrt(x * x + y * y);
@@ -33,8 +35,8 @@ double Argument(int index) { return script_args_t::current().double_at(index); }
 
 }  // namespace
 
-val_t BuiltinRadToDeg() { return DoubleResult(Argument(0) * 180 / kBuiltinPi); }
-val_t BuiltinDegToRad() { return DoubleResult(Argument(0) * kBuiltinPi / 180); }
+val_t BuiltinRadToDeg() { return DoubleResult(Argument(0) * 180 / ScriptPI()); }
+val_t BuiltinDegToRad() { return DoubleResult(Argument(0) * ScriptPI() / 180); }
 val_t BuiltinRound() { return DoubleResult(RoundHalfUp(Argument(0))); }
 
 val_t BuiltinMin() {
