@@ -3,6 +3,8 @@
 #include "actors/stActorVars.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/tvkLog.h"
 
@@ -10,6 +12,47 @@ namespace {
 // Every actor's blocks share this size: the built-in part plus the game's
 // own actor variables.
 int blockSize = stActorVars::kBuiltInSize;
+
+// Blocks scripts were handed, and blocks kept after their actor went.
+std::unordered_set<script_addr_t>& HandedOut() {
+  static std::unordered_set<script_addr_t> blocks;
+  return blocks;
+}
+std::vector<script_addr_t>& Retired() {
+  static std::vector<script_addr_t> blocks;
+  return blocks;
+}
+
+// Keeps a handed-out block as an invalid actor; false when the block was
+// never handed out (the caller frees it).
+bool RetireIfHandedOut(script_addr_t address) {
+  if (HandedOut().erase(address) == 0) return false;
+  uint32_t size = script_memory().block_size(address);
+  unsigned char* bytes = static_cast<unsigned char*>(script_translate(address, size));
+  if (bytes) {
+    memset(bytes, 0, size);
+    stActorVars* block = stActorVars::At(address);
+    if (block) {
+      block->SetName("invalid actor");
+      block->cloneindex = -1;
+    }
+  }
+  Retired().push_back(address);
+  return true;
+}
+
+// A handed-out block cannot move: its contents go to a new block and the
+// old one is retired.
+script_addr_t MoveHandedOut(script_addr_t address, int oldSize, int newSize) {
+  script_addr_t moved = script_memory().allocate(uint32_t(newSize));
+  if (!moved) return 0;
+  void* to = script_translate(moved, uint32_t(newSize));
+  const void* from = script_translate(address, uint32_t(oldSize < newSize ? oldSize : newSize));
+  if (to && from) memcpy(to, from, size_t(oldSize < newSize ? oldSize : newSize));
+  RetireIfHandedOut(address);
+  return moved;
+}
+
 }  // namespace
 
 void stActorVars::ResetToUnset() {
@@ -53,12 +96,13 @@ script_addr_t stActorVars::Allocate(int size) {
 }
 
 void stActorVars::Release(script_addr_t address) {
-  if (address) script_memory().free(address);
+  if (address && !RetireIfHandedOut(address)) script_memory().free(address);
 }
 
 script_addr_t stActorVars::Resize(script_addr_t address, int oldSize, int newSize) {
   if (newSize < kBuiltInSize) newSize = kBuiltInSize;
-  script_addr_t moved = script_memory().resize(address, uint32_t(newSize));
+  script_addr_t moved = IsHandedToScript(address) ? MoveHandedOut(address, oldSize, newSize)
+                                                  : script_memory().resize(address, uint32_t(newSize));
   if (!moved) {
     tvkLog(TVK_LOG_ERROR, "ACTOR", "no script memory left to grow an actor variable block to %d bytes", newSize);
     return 0;
@@ -69,6 +113,21 @@ script_addr_t stActorVars::Resize(script_addr_t address, int oldSize, int newSiz
   }
   return moved;
 }
+
+void stActorVars::MarkHandedToScript(script_addr_t address) {
+  if (address) HandedOut().insert(address);
+}
+
+bool stActorVars::IsHandedToScript(script_addr_t address) {
+  return HandedOut().count(address) != 0;
+}
+
+void stActorVars::ReleaseRetiredBlocks() {
+  for (script_addr_t address : Retired()) script_memory().free(address);
+  Retired().clear();
+}
+
+int stActorVars::RetiredBlockCount() { return int(Retired().size()); }
 
 stActorVars* stActorVars::At(script_addr_t address) {
   return static_cast<stActorVars*>(script_translate(address, kBuiltInSize));

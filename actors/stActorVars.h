@@ -98,6 +98,17 @@ struct stActorVars {
   // The native view of a block; null for an address that is not a block of
   // at least the built-in size.
   static stActorVars* At(script_addr_t address);
+
+  // Blocks handed to scripts as Actor pointers. A script may keep such a
+  // pointer after the actor is gone, so a marked block is never freed under
+  // it: Release and Resize retire it instead, its bytes rewritten to read as
+  // the invalid actor (zeroes, name "invalid actor", cloneindex -1). Retired
+  // blocks are freed once no script of the game can hold them any more
+  // (ReleaseRetiredBlocks, when the game is cleared).
+  static void MarkHandedToScript(script_addr_t address);
+  static bool IsHandedToScript(script_addr_t address);
+  static void ReleaseRetiredBlocks();
+  static int RetiredBlockCount();
 };
 
 static_assert(offsetof(stActorVars, x) == 0, "block layout");

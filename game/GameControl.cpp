@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "actors/stActorVars.h"
 #include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
 #include "game/GameClock.h"
@@ -109,6 +110,8 @@ void GameControl::ClearGame() {
   ForgetVariables();
   timerDefinitions.Clear();
   ClearActorSideTables();
+  // No script of this game is left to hold a pointer to a retired block.
+  stActorVars::ReleaseRetiredBlocks();
   SetDefaultKeyMap();
 }
 

@@ -1,5 +1,6 @@
 #include "script/ScriptBridge.h"
 
+#include "script/BuiltinBridgeHooks.h"
 #include "script/Script.h"
 #include "script/ScriptEngine.h"
 
@@ -7,4 +8,5 @@ void InstallScriptBridge() {
   // Each part of the bridge adds its installation here as it lands.
   InstallScriptEngine();
   InstallScriptHooks();
+  InstallGameBuiltinHooks();
 }

@@ -1,0 +1,57 @@
+// Argument reading shared by the game builtins.
+#include "script/BuiltinArguments.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/tvkLog.h"
+
+TextArgument::TextArgument(const script_args_t& args, int index, const char* builtinName)
+    : present_(false) {
+  ptr_t pointer = args.pointer_at(index);
+  if (pointer.p == 0) return;
+  script_text_t text = script_text(pointer);
+  if (!text.text || !text.terminated) {
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s: argument %d refused: %s", builtinName, index + 1,
+           text.text ? "the text has no end inside its buffer" : "the pointer reaches no memory");
+    return;
+  }
+  text_.assign(text.text, text.length);
+  present_ = true;
+}
+
+int32_t TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return int32_t(value);
+}
+
+namespace {
+
+template <typename T>
+bool ReadThrough(const ptr_t& pointer, T* value) {
+  const unsigned char* bytes = script_area_bytes(pointer, sizeof(T));
+  if (!bytes) return false;
+  memcpy(value, bytes, sizeof(T));
+  return true;
+}
+
+template <typename T>
+bool WriteThrough(const ptr_t& pointer, T value) {
+  unsigned char* bytes = script_area_bytes(pointer, sizeof(T));
+  if (!bytes) return false;
+  memcpy(bytes, &value, sizeof(T));
+  return true;
+}
+
+}  // namespace
+
+bool ReadScriptInt(const ptr_t& pointer, int32_t* value) { return ReadThrough(pointer, value); }
+bool WriteScriptInt(const ptr_t& pointer, int32_t value) { return WriteThrough(pointer, value); }
+bool ReadScriptDouble(const ptr_t& pointer, double* value) { return ReadThrough(pointer, value); }
+bool WriteScriptDouble(const ptr_t& pointer, double value) { return WriteThrough(pointer, value); }
+
+val_t IntResult(int32_t value) { return int_value(value); }
+val_t DoubleResult(double value) { return double_value(value); }
+val_t NullPointerResult() { return null_pointer_result(); }

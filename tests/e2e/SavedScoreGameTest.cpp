@@ -1,0 +1,142 @@
+// Saved variables end to end: a game whose script saves a score and quits,
+// then a second game that loads the score and shows it by placing a box at
+// x = score. Both games are written by the fixture writer and played
+// headless; the file lies in the games' own directory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "actors/ActionKinds.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/harness/HeadlessGame.h"
+
+namespace {
+
+constexpr uint32_t kGreen = 0x00FC00;
+
+// The screen's 0xRRGGBB of a 16-bit colour written as 0xRRGGBB.
+uint32_t Shown(uint32_t rgb) {
+  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
+  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+// Left edge of a colour on a screen, -1 when it is absent.
+int LeftEdgeOf(const harness::Screen& screen, uint32_t rgb) {
+  int left = -1;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x)
+      if (screen.At(x, y) == Shown(rgb) && (left < 0 || x < left)) left = x;
+  return left;
+}
+
+class SavedScoreGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = ::testing::TempDir() + "saved_score_game/";
+    mkdir(directory_.c_str(), 0700);
+    std::remove((directory_ + "score.sav").c_str());
+  }
+  void TearDown() override {
+    for (const char* name : {"score.sav", "saver.game", "shower.game"})
+      std::remove((directory_ + name).c_str());
+  }
+
+  // A 320 x 240 game: a view, and a green box whose Create Actor event runs
+  // the script; the game declares the variable score in the group "hiscore".
+  fixture::GameSpec GameRunning(const std::string& script) {
+    fixture::GameSpec spec;
+    fixture::ActorRecordSpec view;
+    view.name = "view";
+    view.kind = 3;
+    view.width = 320;
+    view.height = 240;
+    spec.actors.push_back(view);
+    fixture::ActorRecordSpec box;
+    box.name = "box";
+    box.kind = 1;
+    box.width = 10;
+    box.height = 10;
+    box.originX = 0;
+    box.originY = 50;
+    fixture::Bytes pixels;
+    for (int i = 0; i < 100; ++i) {
+      pixels.push_back(uint8_t(kGreen));
+      pixels.push_back(uint8_t(kGreen >> 8));
+      pixels.push_back(uint8_t(kGreen >> 16));
+      pixels.push_back(255);
+    }
+    box.canvasPixels = fixture::BitmapRecord(0, 10, 10, pixels, fixture::Codec::kLzo, true);
+    spec.actors.push_back(box);
+    fixture::RegionSpec region;
+    region.x = -100;
+    region.y = -100;
+    region.width = 520;
+    region.height = 440;
+    region.names = {"box.0"};
+    spec.regions.push_back(region);
+    fixture::VariableSpec score;
+    score.name = "score";
+    score.type = 0;  // a script long
+    score.count = 0;  // a single value, not an array
+    score.size = 4;
+    score.group = "hiscore";
+    spec.variables.push_back(score);
+    spec.scripts.push_back({"onCreate", script, {}});
+    fixture::ActionTable table;
+    table.name = "box";
+    table.records.push_back(
+        fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("onCreate").Data());
+    spec.actions.push_back(table);
+    return spec;
+  }
+
+  std::string Write(const fixture::GameSpec& spec, const std::string& name) {
+    fixture::GameFileWriter game;
+    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
+    game.Game(spec);
+    std::string path = directory_ + name;
+    EXPECT_TRUE(game.WriteTo(path));
+    return path;
+  }
+
+  static harness::RunResult Play(const std::string& game, int frames) {
+    harness::RunOptions options;
+    options.gameFile = game;
+    options.frames = frames;
+    options.capture = {frames};
+    return harness::RunHeadless(options);
+  }
+
+  bool SavedFileExists() const {
+    struct stat info;
+    return stat((directory_ + "score.sav").c_str(), &info) == 0 && info.st_size > 10;
+  }
+
+  std::string directory_;
+};
+
+TEST_F(SavedScoreGameTest, AScoreSavedByOneRunIsLoadedAndShownByTheNext) {
+  std::string shower = Write(GameRunning("loadVars(\"score.sav\", \"hiscore\"); x = score;"), "shower.game");
+  // Without a saved file the score stays 0 and the box stays at the left.
+  harness::RunResult before = Play(shower, 3);
+  ASSERT_TRUE(before.opened) << before.output;
+  int leftWithoutFile = LeftEdgeOf(before.screens[3], kGreen);
+  ASSERT_GE(leftWithoutFile, 0);
+
+  std::string saver = Write(GameRunning("score = 123; saveVars(\"score.sav\", \"hiscore\"); ExitGame();"),
+                            "saver.game");
+  harness::RunResult saved = Play(saver, 5);
+  ASSERT_TRUE(saved.opened) << saved.output;
+  EXPECT_LT(saved.framesRun, 5) << "ExitGame ends the run";
+  ASSERT_TRUE(SavedFileExists());
+
+  harness::RunResult after = Play(shower, 3);
+  ASSERT_TRUE(after.opened) << after.output;
+  EXPECT_EQ(LeftEdgeOf(after.screens[3], kGreen), leftWithoutFile + 123);
+}
+
+}  // namespace
