@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     baseline_t before = now();
+    int include_paths_before = include_path_count();
     set_tracked_failure_countdown(failing);
     watchdog->arm(200);
     int result = run_named_script_text(text.c_str(), source);
@@ -73,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         remove_source_name(source);
         // Literals of top-level code stay interned until taken back.
         strings_pop_to(before.strings);
-        if (text.find("include") == std::string::npos) {
+        // Include paths added by a ":-I" command stay, as they should.
+        bool added_paths = include_path_count() != include_paths_before;
+        if (text.find("include") == std::string::npos && !added_paths) {
             baseline_t after = now();
             if (!same(after, before))
                 fprintf(stderr, "after a text that compiled: blocks %u/%u symbols %u/%u strings %u/%u\n",
