@@ -816,6 +816,8 @@ symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool* exis
         s = insert_symbol(namespace_ordinary, s->name, type_code_int);
         if (!s)
             return nullptr;
+    } else {
+        claim_symbol_for_source(s);
     }
     set_symbol_type(s, type);
     s->storage_class = uint8_t(storage);

@@ -117,8 +117,11 @@ int claim_symbol_for_source(symbol_t* symbol) {
     int code = type_code(symbol->type);
     const char* source = preprocessor_source_name();
     bool own = symbol->source_name == source || strcmp(symbol->source_name, source) == 0;
+    // An identifier the lexer met in an earlier text and that this text now
+    // declares becomes this text's: a roll-back of the text, or the removal
+    // of its source, must take the declaration with it.
     if (own || code == type_code_function || code == type_code_declared_function ||
-        code == type_code_builtin) {
+        code == type_code_builtin || code == type_code_undeclared) {
         symbol->previous_source = symbol->source_name;
         symbol->id = symbol_counter++;
         symbol->source_name = source;
