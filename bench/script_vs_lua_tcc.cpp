@@ -549,5 +549,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     print_summary();
+    if (temp_directory() != "/tmp")
+        (void)!system(("rm -rf " + temp_directory()).c_str());
     return 0;
 }
