@@ -225,6 +225,30 @@ TEST(ScriptRunnerTool, FailuresHaveTheirOwnExitCodesAndMessages) {
     }
 }
 
+// What the library refuses is refused in the program the user runs: the
+// copy that does not fit leaves the target as it was, the program goes on,
+// and the message is on the standard error stream.
+TEST(ScriptRunnerTool, LibraryRefusalsLeaveTheProgramRunning) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/refusal.c";
+    ASSERT_TRUE(write_text(file,
+                           "int main(void) {\n"
+                           "    char b[256]; char s[301]; int i;\n"
+                           "    for (i = 0; i < 300; i++) s[i] = 'x';\n"
+                           "    s[300] = 0;\n"
+                           "    strcpy(b, \"keep\");\n"
+                           "    strcpy(b, s);\n"
+                           "    printf(\"%s %d\\n\", b, (int)strlen(b));\n"
+                           "    printf(\"%5.1f|%-4d|%03d\\n\", 3.14159, 7, 5);\n"
+                           "    return 6;\n"
+                           "}\n"));
+    process_result_t result = run_with_runner(file, {});
+    EXPECT_EQ(result.output, "keep 4\n  3.1|7   |005\n");
+    EXPECT_EQ(result.status, 6);
+    EXPECT_NE(result.errors.find("Access beyond array"), std::string::npos) << result.errors;
+}
+
 TEST(ScriptRunnerTool, UnreadableFileOrNoFileGivesTwo) {
     EXPECT_EQ(run_process({TVK_SCRIPT_RUNNER}).status, runner_compile_failed);
     process_result_t missing = run_process({TVK_SCRIPT_RUNNER, "/nonexistent/dir/file.c"});
