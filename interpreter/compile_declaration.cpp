@@ -262,7 +262,12 @@ type_node_t* parse_struct(int keyword) {
         hidden->temporary = 0;
         return copy_type_chain(type);
     }
-    return type;
+    // Without its hidden tag nothing would own the structure once the
+    // declaration frees its specifiers, while the names it declares would
+    // still borrow it: it goes now, and the declaration has no type.
+    script_error("Out of memory");
+    free_type_chain(type);
+    return nullptr;
 }
 
 struct slots_t {

@@ -12,6 +12,7 @@
 #include "interpreter/script_library.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
 namespace {
@@ -200,6 +201,9 @@ bool ScriptRunner::Prepare() {
     prepared = true;
     if (!create_script_environment())
         return false;
+    // The memory manager's and the type model's errors fail the text, as in
+    // the engine.
+    set_tracked_error_reporter(script_error);
     register_script_library();
     prepare_ok = declare_library();
     return prepare_ok;

@@ -261,7 +261,12 @@ std::string& captured_output() {
     static std::string text;
     return text;
 }
+// Output and messages are capped: a program that loops printing must not
+// take all the memory there is.
+const size_t capture_limit = 1 << 16;
 int capture_output(void*, char c) {
+    if (captured_output().size() >= capture_limit)
+        return 0;
     captured_output() += c;
     return 1;
 }
@@ -269,7 +274,10 @@ std::string& captured_messages() {
     static std::string text;
     return text;
 }
-void capture_message(const char* text) { captured_messages() += text; }
+void capture_message(const char* text) {
+    if (captured_messages().size() < capture_limit)
+        captured_messages() += text;
+}
 
 class ScriptRunnerInProcess : public ::testing::Test {
 protected:
@@ -346,6 +354,61 @@ TEST_F(ScriptRunnerInProcess, FailedProgramLeavesNothingBehind) {
         EXPECT_NE(captured_messages().find("Undeclared identifier"), std::string::npos) << user << captured_messages();
         ScriptRunner::Forget("inprocess.c");
     }
+}
+
+// A program whose compilation runs out of memory at any one allocation fails
+// and leaves nothing behind; an untagged structure whose hidden tag cannot be
+// made is among them (the names it declares borrowed a structure nobody
+// owned).
+TEST_F(ScriptRunnerInProcess, EveryFailedAllocationOfAProgramIsRolledBack) {
+    const char* program = "struct { int x; char name[8]; } items[3];\n"
+                          "char *title = \"items\";\n"
+                          "int total(int n) { int i; int s = 0; for (i = 0; i < n; i++) s += items[i].x; return s; }\n"
+                          "int main(void) { items[1].x = 4; items[2].x = 5; printf(\"%s %d\", title, total(3)); return 0; }\n";
+    run(program);
+    ScriptRunner::Forget("inprocess.c");
+    release_vm_stacks();
+    // Identifiers earlier texts only mentioned are taken over by the program
+    // that declares them and go with its roll-back: none may be left to
+    // blur the count of blocks.
+    std::vector<symbol_t*> stray;
+    for (int i = 0; i < symbol_bucket_count; ++i)
+        for (symbol_t* s = symbol_bucket(i); s; s = s->next)
+            if (type_code(s->type) == type_code_undeclared)
+                stray.push_back(s);
+    for (symbol_t* s : stray)
+        delete_symbol(s);
+    std::vector<std::string> symbols = declared_symbols();
+    uint32_t strings = strings_count();
+    // Two sweeps: lists that grow on first use and are kept (the released
+    // global cells among them) have grown in the first, so the count of
+    // blocks is checked in the second.
+    int failures = 0;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        uint32_t blocks = tracked_live_blocks();
+        for (uint32_t countdown = 1; countdown < 5000; ++countdown) {
+            captured_messages().clear();
+            uint32_t requests = tracked_request_count();
+            set_tracked_failure_countdown(countdown);
+            runner_outcome_t outcome = run(program);
+            set_tracked_failure_countdown(0);
+            bool reached = tracked_request_count() - requests >= countdown;
+            ScriptRunner::Forget("inprocess.c");
+            strings_pop_to(strings);
+            release_vm_stacks();
+            if (!outcome.compiled) {
+                ++failures;
+                EXPECT_EQ(declared_symbols(), symbols) << "allocation " << countdown;
+                if (sweep == 1)
+                    EXPECT_EQ(tracked_live_blocks(), blocks) << "allocation " << countdown;
+            }
+            if (!reached)
+                break;  // the whole program ran without meeting the failure
+        }
+    }
+    EXPECT_GT(failures, 10);
+    clear_script_failed();
+    clear_script_recovering();
 }
 
 TEST_F(ScriptRunnerInProcess, NothingIsPrintedAfterExit) {
