@@ -102,8 +102,23 @@ void unlink_symbol(symbol_t* symbol) {
         }
 }
 
+namespace {
+
+// In place when nothing in front of it has a lower level and the symbol
+// behind it no higher one. Identifiers nobody declared (level 0) may sit
+// anywhere; one declared now may have newer symbols of lower levels in front
+// of it, which would hide it from the removal of its scope.
+bool placed_by_level(const symbol_t* symbol) {
+    for (const symbol_t* s = buckets[hash_name(symbol->name)]; s && s != symbol; s = s->next)
+        if (s->level != 0 && s->level < symbol->level)
+            return false;
+    return !symbol->next || symbol->level >= symbol->next->level;
+}
+
+}  // namespace
+
 void order_symbol_by_level(symbol_t* symbol) {
-    if (!symbol->next || symbol->level >= symbol->next->level)
+    if (placed_by_level(symbol))
         return;
     unlink_symbol(symbol);
     symbol_t** link = &buckets[hash_name(symbol->name)];

@@ -411,6 +411,28 @@ TEST_F(ScriptRunnerInProcess, EveryFailedAllocationOfAProgramIsRolledBack) {
     clear_script_recovering();
 }
 
+// A name the prelude's prototypes mention ("n") is an identifier the lexer
+// already knows; when a later global shares its hash bucket, a block that
+// declares the name must still take it away at its end (it stayed behind
+// the global and outlived the block, with a type its block had freed).
+TEST_F(ScriptRunnerInProcess, ABlockTakesItsNamesAwayWhateverShareTheirBucket) {
+    std::string collider;
+    for (int i = 0; collider.empty() && i < 100000; ++i) {
+        std::string name = "g" + std::to_string(i);
+        if (hash_name(name.c_str()) == hash_name("n"))
+            collider = name;
+    }
+    ASSERT_FALSE(collider.empty());
+    std::string program = "int " + collider + " = 3;\n"
+                          "int main(void) { { struct item { int x; } *n; n = 0; } return n == 0; }\n";
+    runner_outcome_t outcome = run(program.c_str());
+    EXPECT_FALSE(outcome.compiled);
+    EXPECT_NE(captured_messages().find("Undeclared identifier n"), std::string::npos) << captured_messages();
+    ScriptRunner::Forget("inprocess.c");
+    clear_script_failed();
+    clear_script_recovering();
+}
+
 TEST_F(ScriptRunnerInProcess, NothingIsPrintedAfterExit) {
     runner_outcome_t outcome = run("int main(void) { printf(\"a\"); exit(9); printf(\"b\"); puts(\"c\"); putchar('d'); return 1; }\n");
     EXPECT_TRUE(outcome.exited);
