@@ -5,10 +5,11 @@
 //
 // The environment is the interpreter's one environment with the scripts' C
 // library (its prototypes, `size_t`, `FILE` and the stdio macros declared as
-// the engine set-up declares them) and four host builtins of the runner's
-// own: printf, puts and putchar write through format_output to the output
-// sink, and exit ends the run. Test tooling shared by the command-line
-// runner, its tests, the fuzz target of script texts and the benchmarks.
+// the engine set-up declares them) and host builtins of the runner's own:
+// printf, puts and putchar write through format_output to the output sink,
+// exit ends the run, and tvk_runner_finish receives main's result from the
+// runner's call of main. Test tooling shared by the command-line runner, its
+// tests, the fuzz target of script texts and the benchmarks.
 //
 // Main thread only (the interpreter is).
 #ifndef TVK_TESTS_RUNNER_SCRIPTRUNNER_H
