@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,99 @@ TEST(ScriptRunnerTool, FailuresHaveTheirOwnExitCodesAndMessages) {
         EXPECT_EQ(result.status, c.status) << c.text << result.errors;
         EXPECT_NE(result.errors.find(c.message), std::string::npos) << c.text << result.errors;
         EXPECT_EQ(result.output, c.output) << c.text;
+    }
+}
+
+// Random whole programs over unsigned values (whose arithmetic C defines for
+// every value): a table walked by index, guarded division, shifts, nested
+// conditions and loops, each function's result printed by main, which also
+// gives the exit status. Expressions are made of variables only: the
+// dialect refuses constant expressions that overflow, which C wraps. Every
+// random choice is its own statement, so that the program does not depend on
+// the order in which a compiler evaluates operands.
+class random_program_t {
+public:
+    explicit random_program_t(unsigned seed) : random_(seed) {}
+
+    std::string text(int functions) {
+        std::string out = "unsigned table[16];\n";
+        for (int f = 0; f < functions; ++f)
+            out += function(f);
+        out += "int main(void) {\n    unsigned total = 0; unsigned r;\n";
+        for (int f = 0; f < functions; ++f) {
+            std::string a = number();
+            std::string b = number();
+            out += "    r = f" + std::to_string(f) + "(" + a + ", " + b + ");\n    printf(\"%u\\n\", r);\n"
+                   "    total = total ^ r;\n";
+        }
+        return out + "    return (int)(total & 127u);\n}\n";
+    }
+
+private:
+    std::string function(int f) {
+        std::string c = number();
+        std::string rounds = std::to_string(pick(6) + 1);
+        std::string stored = expression(3);
+        std::string tested = expression(2);
+        std::string limit = number();
+        std::string mixed = expression(2);
+        std::string result = expression(3);
+        return "unsigned f" + std::to_string(f) + "(unsigned a, unsigned b) {\n"
+               "    unsigned c = " + c + "; unsigned i = 0;\n"
+               "    while (i < " + rounds + "u) {\n"
+               "        table[(a + i) & 15u] = " + stored + ";\n"
+               "        if (" + tested + " > " + limit + ") c = c ^ " + mixed + ";\n"
+               "        else a = a + table[(b ^ i) & 15u];\n"
+               "        i = i + 1u;\n"
+               "    }\n"
+               "    return " + result + ";\n}\n";
+    }
+    int pick(int n) { return int(random_() % unsigned(n)); }
+    std::string number() { return std::to_string(random_() % 100000u) + "u"; }
+    std::string operand() {
+        switch (pick(4)) {
+        case 0: return "a";
+        case 1: return "b";
+        case 2: return "c";
+        default: return "table[" + std::to_string(pick(16)) + "]";
+        }
+    }
+    std::string expression(int depth) {
+        if (depth == 0 || pick(4) == 0)
+            return operand();
+        std::string l = expression(depth - 1);
+        std::string r = expression(depth - 1);
+        std::string count = std::to_string(pick(31));
+        switch (pick(9)) {
+        case 0: return "(" + l + " + " + r + ")";
+        case 1: return "(" + l + " - " + r + ")";
+        case 2: return "(" + l + " * " + r + ")";
+        case 3: return "(" + l + " / (" + r + " | 1u))";
+        case 4: return "(" + l + " % (" + r + " | 1u))";
+        case 5: return "(" + l + " << " + count + ")";
+        case 6: return "(" + l + " >> " + count + ")";
+        case 7: return "(" + l + (pick(2) ? " & " : " | ") + r + ")";
+        default: return "(" + l + " < " + r + " ? " + r + " : " + l + ")";
+        }
+    }
+    std::mt19937 random_;
+};
+
+TEST(ScriptRunnerTool, RandomProgramsPrintAndExitAsTheHostCompilerBuildsThem) {
+    if (system("cc --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no host C compiler";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/random.c";
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::string text = random_program_t(seed).text(8);
+        ASSERT_TRUE(write_text(file, text));
+        process_result_t expected = run_with_host_compiler(dir, text, {});
+        ASSERT_GE(expected.status, 0) << text << expected.errors;
+        ASSERT_EQ(std::count(expected.output.begin(), expected.output.end(), '\n'), 8) << expected.output;
+        process_result_t actual = run_with_runner(file, {});
+        EXPECT_EQ(actual.output, expected.output) << text << actual.errors;
+        EXPECT_EQ(actual.status, expected.status) << text << actual.errors;
     }
 }
 
