@@ -127,16 +127,19 @@ val_t free_wrapper() {
     return library_free();
 }
 
-void wrap_allocation_builtins() {
+const script_lib_entry_t allocation_wrappers[] = {
+    {"malloc", malloc_wrapper, nullptr},
+    {"calloc", calloc_wrapper, nullptr},
+    {"realloc", realloc_wrapper, nullptr},
+    {"free", free_wrapper, nullptr},
+};
+
+void find_allocation_builtins() {
     library_malloc = library_function("malloc");
     library_calloc = library_function("calloc");
     library_realloc = library_function("realloc");
     library_free = library_function("free");
     check(library_malloc && library_calloc && library_realloc && library_free);
-    script_add_builtinfunc("malloc", malloc_wrapper);
-    script_add_builtinfunc("calloc", calloc_wrapper);
-    script_add_builtinfunc("realloc", realloc_wrapper);
-    script_add_builtinfunc("free", free_wrapper);
 }
 
 void free_leaked_blocks() {
@@ -175,9 +178,9 @@ void remove_stray_identifiers() {
 bool prepare() {
     fuzz::QuietWarnings();
     set_message_callback(quiet);
-    check(ScriptRunner::Prepare());
+    find_allocation_builtins();
+    check(ScriptRunner::Prepare(allocation_wrappers, 4));
     ScriptRunner::SetOutput(format_sink_t{discard, nullptr});
-    wrap_allocation_builtins();
     use_private_game_directory();
     fuzz::settle_script_lists();
     // One program that runs, so that whatever a first run makes exists.

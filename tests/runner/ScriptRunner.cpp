@@ -195,7 +195,7 @@ bool call_text_for_main(std::string* text) {
 
 }  // namespace
 
-bool ScriptRunner::Prepare() {
+bool ScriptRunner::Prepare(const script_lib_entry_t* replacements, int count) {
     if (prepared)
         return prepare_ok;
     prepared = true;
@@ -205,6 +205,8 @@ bool ScriptRunner::Prepare() {
     // the engine.
     set_tracked_error_reporter(script_error);
     register_script_library();
+    if (replacements)
+        script_add_builtin_table(replacements, count);
     prepare_ok = declare_library();
     return prepare_ok;
 }

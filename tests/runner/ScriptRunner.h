@@ -15,6 +15,7 @@
 #ifndef TVK_TESTS_RUNNER_SCRIPTRUNNER_H
 #define TVK_TESTS_RUNNER_SCRIPTRUNNER_H
 
+#include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_format.h"
 
 // Exit codes beyond what main or exit give.
@@ -31,8 +32,12 @@ struct runner_outcome_t {
 class ScriptRunner {
 public:
     // Creates the environment and declares the library, once per process.
-    // False when the environment cannot be had or the prelude is refused.
-    static bool Prepare();
+    // `replacements` (may be null) are host functions that take the place of
+    // library builtins of the same names; they are registered before the
+    // prototypes are declared, since a declared call keeps the builtin it
+    // was declared for. False when the environment cannot be had or the
+    // prelude is refused.
+    static bool Prepare(const script_lib_entry_t* replacements = nullptr, int count = 0);
 
     // Where printf, puts and putchar write (standard output until set; a sink
     // with a null `put` restores it).
