@@ -263,7 +263,12 @@ type_node_t* parse_struct(int keyword) {
         hidden->temporary = 0;
         return copy_type_chain(type);
     }
-    return type;
+    // Without its hidden tag nothing would own the structure once the
+    // declaration frees its specifiers, while the names it declares would
+    // still borrow it: it goes now, and the declaration has no type.
+    script_error("Out of memory");
+    free_type_chain(type);
+    return nullptr;
 }
 
 struct slots_t {
@@ -821,6 +826,8 @@ symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool* exis
         s = insert_symbol(namespace_ordinary, s->name, type_code_int);
         if (!s)
             return nullptr;
+    } else {
+        claim_symbol_for_source(s);
     }
     set_symbol_type(s, type);
     s->storage_class = uint8_t(storage);

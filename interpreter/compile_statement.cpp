@@ -704,6 +704,7 @@ int compile_function_body(symbol_t* function, code_t* body) {
     free_function_code(function);
     code_t* record = static_cast<code_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(code_t)));
     if (!record) {
+        free_code_constants(&framed);
         free_code_block(&framed);
         script_error("Out of memory");
         return 0;

@@ -102,8 +102,23 @@ void unlink_symbol(symbol_t* symbol) {
         }
 }
 
+namespace {
+
+// In place when nothing in front of it has a lower level and the symbol
+// behind it no higher one. Identifiers nobody declared (level 0) may sit
+// anywhere; one declared now may have newer symbols of lower levels in front
+// of it, which would hide it from the removal of its scope.
+bool placed_by_level(const symbol_t* symbol) {
+    for (const symbol_t* s = buckets[hash_name(symbol->name)]; s && s != symbol; s = s->next)
+        if (s->level != 0 && s->level < symbol->level)
+            return false;
+    return !symbol->next || symbol->level >= symbol->next->level;
+}
+
+}  // namespace
+
 void order_symbol_by_level(symbol_t* symbol) {
-    if (!symbol->next || symbol->level >= symbol->next->level)
+    if (placed_by_level(symbol))
         return;
     unlink_symbol(symbol);
     symbol_t** link = &buckets[hash_name(symbol->name)];
@@ -117,8 +132,11 @@ int claim_symbol_for_source(symbol_t* symbol) {
     int code = type_code(symbol->type);
     const char* source = preprocessor_source_name();
     bool own = symbol->source_name == source || strcmp(symbol->source_name, source) == 0;
+    // An identifier the lexer met in an earlier text and that this text now
+    // declares becomes this text's: a roll-back of the text, or the removal
+    // of its source, must take the declaration with it.
     if (own || code == type_code_function || code == type_code_declared_function ||
-        code == type_code_builtin) {
+        code == type_code_builtin || code == type_code_undeclared) {
         symbol->previous_source = symbol->source_name;
         symbol->id = symbol_counter++;
         symbol->source_name = source;

@@ -176,6 +176,10 @@ type_node_t* new_type_node() {
     void* node = tracked_malloc("", __LINE__, sizeof(type_node_t));
     if (node)
         set_block_mark("", __LINE__, node, tracked_mark_keep);
+    else
+        // Many callers take a missing copy for "no type" and would emit
+        // code without one: the text must fail instead.
+        tracked_report_error("Out of memory");
     return static_cast<type_node_t*>(node);
 }
 

@@ -10,6 +10,8 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libvorbisidec-dev
   liblzo2-dev libucl-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri python3
+  # Reference interpreters the script benchmarks compare against.
+  lua5.4 tcc
 )
 
 missing=()

@@ -1,0 +1,555 @@
+// Compiled scripts against Lua 5.4 and tcc in the same run: the same
+// algorithm written three times (script C, Lua, C for `tcc -run`), each
+// printing a result that must agree, so that every engine does the same work.
+//
+// Method. The script side runs in this process on the script runner's
+// environment: the workload's functions are compiled once, then each
+// iteration compiles and runs a one-line call of work(), timed in this
+// thread's CPU time. Lua and tcc run as subprocesses that time their own
+// work() call in process CPU time (os.clock(); clock_gettime with
+// CLOCK_PROCESS_CPUTIME_ID) and print it, so start-up, parsing and tcc's
+// compilation are left out. Compile time: the script compiles a generated
+// 5,000-line text in this process (thread CPU time); tcc compiles the same
+// text with `tcc -c`, timed as the CPU time of the child process minus that
+// of compiling an empty file. CPU time keeps the ratios steady on a loaded
+// machine. A reference that is not installed is skipped with a message
+// (scripts/install-deps.sh installs lua5.4 and tcc).
+//
+// After the run a table gives every ratio next to its goal: the script at
+// most 1.0x Lua's time on fib and the integer loop, a builtin call under
+// 50 ns, compiling at most 3x tcc's time.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interpreter/script_builtin_registry.h"
+#include "interpreter/script_driver.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/vm.h"
+#include "tests/runner/ScriptRunner.h"
+
+namespace {
+
+struct workload_t {
+    const char* name;
+    const char* c_text;    // defines work(); the script and tcc both compile it
+    const char* c_print;   // printf of work()'s result
+    const char* lua_text;  // defines work()
+    const char* lua_print; // string.format of work()'s result, given `r`
+};
+
+const workload_t workloads[] = {
+    {"fib27",
+     "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+     "int work(void) { return fib(27); }\n",
+     "printf(\"%d\\n\", work());",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "function work() return fib(27) end\n",
+     "string.format('%d', r)"},
+    {"int_loop_1e7",
+     "int work(void) { int i; int s = 0; for (i = 0; i < 10000000; i++) s = (s + (i & 255)) & 1048575; return s; }\n",
+     "printf(\"%d\\n\", work());",
+     "function work() local s = 0 for i = 0, 9999999 do s = (s + (i & 255)) & 1048575 end return s end\n",
+     "string.format('%d', r)"},
+    {"nbody_double",
+     "double x[5]; double y[5]; double z[5]; double vx[5]; double vy[5]; double vz[5]; double mass[5];\n"
+     "void setup(void) { int i; for (i = 0; i < 5; i++) { x[i] = i * 1.5; y[i] = i * 0.5 - 1.0; z[i] = 0.25 * i * i;\n"
+     "  vx[i] = 0.01 * i; vy[i] = -0.02 * i; vz[i] = 0.005; mass[i] = 1.0 + i; } }\n"
+     "void advance(double dt) {\n"
+     "  int i; int j; double dx; double dy; double dz; double d2; double mag;\n"
+     "  for (i = 0; i < 5; i++) for (j = i + 1; j < 5; j++) {\n"
+     "    dx = x[i] - x[j]; dy = y[i] - y[j]; dz = z[i] - z[j];\n"
+     "    d2 = dx * dx + dy * dy + dz * dz + 0.01;\n"
+     "    mag = dt / (d2 * sqrt(d2));\n"
+     "    vx[i] = vx[i] - dx * mass[j] * mag; vy[i] = vy[i] - dy * mass[j] * mag; vz[i] = vz[i] - dz * mass[j] * mag;\n"
+     "    vx[j] = vx[j] + dx * mass[i] * mag; vy[j] = vy[j] + dy * mass[i] * mag; vz[j] = vz[j] + dz * mass[i] * mag;\n"
+     "  }\n"
+     "  for (i = 0; i < 5; i++) { x[i] = x[i] + dt * vx[i]; y[i] = y[i] + dt * vy[i]; z[i] = z[i] + dt * vz[i]; }\n"
+     "}\n"
+     "double work(void) { int s; setup(); for (s = 0; s < 20000; s++) advance(0.01); return x[0] + y[1] + z[2]; }\n",
+     "printf(\"%.6f\\n\", work());",
+     "local x, y, z, vx, vy, vz, mass = {}, {}, {}, {}, {}, {}, {}\n"
+     "local sqrt = math.sqrt\n"
+     "local function setup() for i = 0, 4 do x[i] = i * 1.5; y[i] = i * 0.5 - 1.0; z[i] = 0.25 * i * i\n"
+     "  vx[i] = 0.01 * i; vy[i] = -0.02 * i; vz[i] = 0.005; mass[i] = 1.0 + i end end\n"
+     "local function advance(dt)\n"
+     "  for i = 0, 4 do for j = i + 1, 4 do\n"
+     "    local dx = x[i] - x[j]; local dy = y[i] - y[j]; local dz = z[i] - z[j]\n"
+     "    local d2 = dx * dx + dy * dy + dz * dz + 0.01\n"
+     "    local mag = dt / (d2 * sqrt(d2))\n"
+     "    vx[i] = vx[i] - dx * mass[j] * mag; vy[i] = vy[i] - dy * mass[j] * mag; vz[i] = vz[i] - dz * mass[j] * mag\n"
+     "    vx[j] = vx[j] + dx * mass[i] * mag; vy[j] = vy[j] + dy * mass[i] * mag; vz[j] = vz[j] + dz * mass[i] * mag\n"
+     "  end end\n"
+     "  for i = 0, 4 do x[i] = x[i] + dt * vx[i]; y[i] = y[i] + dt * vy[i]; z[i] = z[i] + dt * vz[i] end\n"
+     "end\n"
+     "function work() setup() for s = 1, 20000 do advance(0.01) end return x[0] + y[1] + z[2] end\n",
+     "string.format('%.6f', r)"},
+    {"array_walk",
+     "int data[10000];\n"
+     "int work(void) { int pass; int i; int total = 0;\n"
+     "  for (i = 0; i < 10000; i++) data[i] = i & 255;\n"
+     "  for (pass = 0; pass < 100; pass++) for (i = 0; i < 10000; i++) total = (total + data[i]) & 1048575;\n"
+     "  return total; }\n",
+     "printf(\"%d\\n\", work());",
+     "local data = {}\n"
+     "function work() local total = 0\n"
+     "  for i = 0, 9999 do data[i] = i & 255 end\n"
+     "  for pass = 1, 100 do for i = 0, 9999 do total = (total + data[i]) & 1048575 end end\n"
+     "  return total end\n",
+     "string.format('%d', r)"},
+    {"string_functions",
+     "int work(void) { char buf[64]; char acc[64]; int i; int total = 0;\n"
+     "  for (i = 0; i < 100000; i++) {\n"
+     "    sprintf(buf, \"item%d\", i); strcpy(acc, \"key-\"); strcat(acc, buf);\n"
+     "    total = total + strlen(acc);\n"
+     "    if (strcmp(acc, \"key-item5000\") == 0) total = total + 1000;\n"
+     "  }\n"
+     "  return total; }\n",
+     "printf(\"%d\\n\", work());",
+     "function work() local total = 0\n"
+     "  for i = 0, 99999 do\n"
+     "    local buf = string.format('item%d', i); local acc = 'key-' .. buf\n"
+     "    total = total + #acc\n"
+     "    if acc == 'key-item5000' then total = total + 1000 end\n"
+     "  end\n"
+     "  return total end\n",
+     "string.format('%d', r)"},
+    {"malloc_free_churn",
+     "int work(void) { char *ring[64]; int i; int slot; int total = 0;\n"
+     "  for (i = 0; i < 64; i++) ring[i] = 0;\n"
+     "  for (i = 0; i < 200000; i++) {\n"
+     "    slot = i & 63;\n"
+     "    if (ring[slot]) { total = total + ring[slot][0]; free(ring[slot]); }\n"
+     "    ring[slot] = malloc((i & 63) + 8);\n"
+     "    ring[slot][0] = i & 7;\n"
+     "  }\n"
+     "  for (i = 0; i < 64; i++) free(ring[i]);\n"
+     "  return total; }\n",
+     "printf(\"%d\\n\", work());",
+     // Lua has no malloc: a fresh table per block, collected by its GC.
+     "function work() local ring = {} local total = 0\n"
+     "  for i = 0, 199999 do\n"
+     "    local slot = i & 63\n"
+     "    if ring[slot] then total = total + ring[slot][1] end\n"
+     "    ring[slot] = { i & 7 }\n"
+     "  end\n"
+     "  return total end\n",
+     "string.format('%d', r)"},
+};
+
+// Per workload and engine: seconds of one work() call, and its printed result.
+struct measurement_t {
+    double seconds = 0;
+    int runs = 0;
+    std::string result;
+    std::string skipped;
+};
+std::map<std::string, std::map<std::string, measurement_t>> measured;
+
+double thread_cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+std::string temp_directory() {
+    static std::string path;
+    if (path.empty()) {
+        char pattern[] = "/tmp/tvk_bench_script_XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "/tmp";
+    }
+    return path;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+bool on_path(const char* program) {
+    std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+struct child_result_t {
+    int status = -1;
+    std::string output;
+    double cpu_seconds = 0;  // user + system time of the child
+};
+
+// Runs a program (no shell) and collects its standard output and CPU time.
+child_result_t run_child(const std::vector<std::string>& arguments) {
+    child_result_t result;
+    int out[2];
+    if (pipe(out) != 0)
+        return result;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return result;
+}
+
+// "result seconds" as the reference programs print it.
+bool parse_reference_output(const std::string& output, std::string* result, double* seconds) {
+    size_t space = output.rfind(' ');
+    if (space == std::string::npos)
+        return false;
+    *result = output.substr(0, space);
+    *seconds = atof(output.c_str() + space + 1);
+    return *seconds > 0;
+}
+
+void record(benchmark::State& state, const std::string& workload, const std::string& engine, double seconds,
+            const std::string& result) {
+    measurement_t& m = measured[workload][engine];
+    m.seconds += seconds;
+    m.runs += 1;
+    m.result = result;
+    state.SetIterationTime(seconds);
+}
+
+void skip(benchmark::State& state, const std::string& workload, const std::string& engine, const std::string& why) {
+    measured[workload][engine].skipped = why;
+    state.SkipWithError(why.c_str());
+}
+
+// Script side ---------------------------------------------------------------
+
+std::string& script_output() {
+    static std::string text;
+    return text;
+}
+int capture_output(void*, char c) {
+    script_output() += c;
+    return 1;
+}
+std::string& script_messages() {
+    static std::string text;
+    return text;
+}
+void capture_message(const char* text) { script_messages() += text; }
+
+val_t bench_nop_builtin() { return int_value(script_args_t::current().int_at(0)); }
+
+bool prepare_scripts() {
+    static bool ready = false;
+    static bool ok = false;
+    if (ready)
+        return ok;
+    ready = true;
+    set_message_callback(capture_message);
+    ok = ScriptRunner::Prepare();
+    ScriptRunner::SetOutput(format_sink_t{capture_output, nullptr});
+    ok = ok && script_add_builtinfunc("bench_nop", bench_nop_builtin) != 0 &&
+         run_named_script_text("int bench_nop(int v);", "::prelude::") == 0;
+    return ok;
+}
+
+std::string source_name_of(const char* workload) { return std::string("bench_") + workload + ".c"; }
+
+// Compiles and runs the call; answers its CPU seconds (negative on failure).
+double time_script_call(const std::string& call) {
+    script_output().clear();
+    double start = thread_cpu_seconds();
+    int status = run_script_text(call.c_str());
+    double seconds = thread_cpu_seconds() - start;
+    return status == 0 ? seconds : -1;
+}
+
+void BM_Script(benchmark::State& state, const workload_t* w) {
+    std::string source = source_name_of(w->name);
+    if (!prepare_scripts() || run_named_script_text(w->c_text, source.c_str()) != 0) {
+        skip(state, w->name, "script", "the workload did not compile: " + script_messages());
+        return;
+    }
+    for (auto _ : state) {
+        double seconds = time_script_call(w->c_print);
+        if (seconds < 0) {
+            skip(state, w->name, "script", "the call failed: " + script_messages());
+            break;
+        }
+        std::string result = script_output();
+        if (!result.empty() && result.back() == '\n')
+            result.pop_back();
+        record(state, w->name, "script", seconds, result);
+    }
+    ScriptRunner::Forget(source.c_str());
+}
+
+// References ------------------------------------------------------------------
+
+void BM_Lua(benchmark::State& state, const workload_t* w) {
+    if (!on_path("lua5.4")) {
+        skip(state, w->name, "lua", "lua5.4 is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/" + w->name + ".lua";
+    write_file(path, std::string(w->lua_text) +
+                         "local start = os.clock()\nlocal r = work()\nlocal seconds = os.clock() - start\n"
+                         "io.write(" + w->lua_print + ", ' ', string.format('%.9f', seconds), '\\n')\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({"lua5.4", path});
+        std::string result;
+        double seconds = 0;
+        if (child.status != 0 || !parse_reference_output(child.output, &result, &seconds)) {
+            skip(state, w->name, "lua", "lua5.4 failed: " + child.output);
+            break;
+        }
+        record(state, w->name, "lua", seconds, result);
+    }
+}
+
+const char* const c_prelude =
+    "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <math.h>\n#include <time.h>\n";
+
+void BM_Tcc(benchmark::State& state, const workload_t* w) {
+    if (!on_path("tcc")) {
+        skip(state, w->name, "tcc", "tcc is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/" + w->name + ".c";
+    // The program prints work()'s result, then the CPU seconds it took.
+    std::string main_text =
+        std::string("static double cpu_now(void) { struct timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);"
+                    " return t.tv_sec + t.tv_nsec * 1e-9; }\n"
+                    "int main(void) { double start = cpu_now(); ") +
+        (strstr(w->c_print, "%.6f") ? "double r = work(); double seconds = cpu_now() - start; "
+                                      "printf(\"%.6f %.9f\\n\", r, seconds);"
+                                    : "int r = work(); double seconds = cpu_now() - start; "
+                                      "printf(\"%d %.9f\\n\", r, seconds);") +
+        " return 0; }\n";
+    write_file(path, std::string(c_prelude) + w->c_text + main_text);
+    for (auto _ : state) {
+        child_result_t child = run_child({"tcc", "-run", path});
+        std::string result;
+        double seconds = 0;
+        if (child.status != 0 || !parse_reference_output(child.output, &result, &seconds)) {
+            skip(state, w->name, "tcc", "tcc -run failed: " + child.output);
+            break;
+        }
+        record(state, w->name, "tcc", seconds, result);
+    }
+}
+
+// Builtin call ----------------------------------------------------------------
+
+const int builtin_calls = 1000000;
+
+void BM_ScriptBuiltinCall(benchmark::State& state) {
+    const char* text =
+        "int with_call(void) { int i; int s = 0; for (i = 0; i < 1000000; i++) s = s + bench_nop(i & 1); return s; }\n"
+        "int without_call(void) { int i; int s = 0; for (i = 0; i < 1000000; i++) s = s + (i & 1); return s; }\n";
+    if (!prepare_scripts() || run_named_script_text(text, "bench_builtin.c") != 0) {
+        skip(state, "builtin_call", "script", "the loops did not compile: " + script_messages());
+        return;
+    }
+    for (auto _ : state) {
+        double with = time_script_call("with_call();");
+        double without = time_script_call("without_call();");
+        double per_call = (with - without) / builtin_calls;
+        record(state, "builtin_call", "script", per_call < 0 ? 0 : per_call, "");
+    }
+    state.counters["ns_per_call"] = measured["builtin_call"]["script"].seconds /
+                                    measured["builtin_call"]["script"].runs * 1e9;
+    ScriptRunner::Forget("bench_builtin.c");
+}
+
+void BM_LuaBuiltinCall(benchmark::State& state) {
+    if (!on_path("lua5.4")) {
+        skip(state, "builtin_call", "lua", "lua5.4 is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/builtin_call.lua";
+    write_file(path,
+               "local abs = math.abs\n"
+               "local function with_call() local s = 0 for i = 0, 999999 do s = s + abs(i & 1) end return s end\n"
+               "local function without_call() local s = 0 for i = 0, 999999 do s = s + (i & 1) end return s end\n"
+               "local t0 = os.clock(); with_call(); local t1 = os.clock(); without_call(); local t2 = os.clock()\n"
+               "io.write('0 ', string.format('%.12f', ((t1 - t0) - (t2 - t1)) / 1000000), '\\n')\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({"lua5.4", path});
+        std::string result;
+        double seconds = 0;
+        if (child.status != 0 || !parse_reference_output(child.output, &result, &seconds))
+            seconds = 1e-12;  // faster than the clock can tell
+        record(state, "builtin_call", "lua", seconds, "");
+    }
+}
+
+// Compile time ----------------------------------------------------------------
+
+// A 5,000-line program of ordinary C: functions with loops, conditions,
+// arrays and arithmetic, and nothing from any library.
+std::string generated_program(int lines) {
+    std::string text;
+    int count = 0;
+    int function = 0;
+    while (count + 12 <= lines) {
+        std::string f = std::to_string(function++);
+        text += "int table" + f + "[16];\n";
+        text += "int f" + f + "(int a, int b) {\n";
+        text += "    int i; int s = a; int t = b * 3;\n";
+        text += "    for (i = 0; i < 16; i++) table" + f + "[i] = i * a - b;\n";
+        text += "    for (i = 0; i < b; i++) {\n";
+        text += "        s = s + table" + f + "[i & 15] * 7 - t / (i + 1);\n";
+        text += "        if (s > 100000) s = s - 99991; else if (s < -100000) s = s + 99991;\n";
+        text += "        t = (t ^ (s << 2)) & 65535;\n";
+        text += "    }\n";
+        text += "    while (t > 10) { t = t / 2; s = s + t % 3; }\n";
+        text += "    return s + t;\n";
+        text += "}\n";
+        count += 12;
+    }
+    while (count++ < lines)
+        text += "int filler" + std::to_string(count) + ";\n";
+    return text;
+}
+
+const int compile_lines = 5000;
+
+void BM_ScriptCompile(benchmark::State& state) {
+    static const std::string text = generated_program(compile_lines);
+    if (!prepare_scripts()) {
+        skip(state, "compile_5000_lines", "script", "the interpreter could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        double start = thread_cpu_seconds();
+        int status = run_named_script_text(text.c_str(), "bench_compile.c");
+        double seconds = thread_cpu_seconds() - start;
+        ScriptRunner::Forget("bench_compile.c");
+        if (status != 0) {
+            skip(state, "compile_5000_lines", "script", "the text did not compile: " + script_messages());
+            break;
+        }
+        record(state, "compile_5000_lines", "script", seconds, "");
+    }
+}
+
+void BM_TccCompile(benchmark::State& state) {
+    if (!on_path("tcc")) {
+        skip(state, "compile_5000_lines", "tcc", "tcc is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/compile.c";
+    std::string empty = temp_directory() + "/empty.c";
+    std::string object = temp_directory() + "/compile.o";
+    write_file(path, generated_program(compile_lines));
+    write_file(empty, "int nothing;\n");
+    for (auto _ : state) {
+        child_result_t base = run_child({"tcc", "-c", empty, "-o", object});
+        child_result_t full = run_child({"tcc", "-c", path, "-o", object});
+        if (full.status != 0 || base.status != 0) {
+            skip(state, "compile_5000_lines", "tcc", "tcc -c failed");
+            break;
+        }
+        double seconds = full.cpu_seconds - base.cpu_seconds;
+        record(state, "compile_5000_lines", "tcc", seconds > 1e-6 ? seconds : 1e-6, "");
+    }
+}
+
+void register_benchmarks() {
+    for (const workload_t& w : workloads) {
+        benchmark::RegisterBenchmark((std::string("Lua/") + w.name).c_str(), BM_Lua, &w)
+            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Tcc/") + w.name).c_str(), BM_Tcc, &w)
+            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Script/") + w.name).c_str(), BM_Script, &w)
+            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Lua/builtin_call", BM_LuaBuiltinCall)
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("Script/builtin_call", BM_ScriptBuiltinCall)
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("Tcc/compile_5000_lines", BM_TccCompile)
+        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Script/compile_5000_lines", BM_ScriptCompile)
+        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+}
+
+// The table of ratios, with the goals.
+void print_summary() {
+    struct row_t {
+        const char* workload;
+        const char* goal;
+    };
+    const row_t rows[] = {
+        {"fib27", "script <= 1.0x Lua"}, {"int_loop_1e7", "script <= 1.0x Lua"}, {"nbody_double", ""},
+        {"array_walk", ""}, {"string_functions", ""}, {"malloc_free_churn", ""},
+        {"builtin_call", "script < 50 ns a call"}, {"compile_5000_lines", "script <= 3x tcc"},
+    };
+    printf("\n%-20s %12s %12s %12s %9s %9s  %-8s %s\n", "workload", "script ms", "lua ms", "tcc ms", "x Lua",
+           "x tcc", "results", "goal");
+    for (const row_t& row : rows) {
+        auto& engines = measured[row.workload];
+        auto mean = [&](const char* engine) {
+            const measurement_t& m = engines[engine];
+            return m.runs ? m.seconds / m.runs : 0.0;
+        };
+        double script = mean("script"), lua = mean("lua"), tcc = mean("tcc");
+        std::string agree = "-";
+        const std::string& r = engines["script"].result;
+        if (!r.empty()) {
+            agree = "agree";
+            for (const char* engine : {"lua", "tcc"})
+                if (engines[engine].runs && engines[engine].result != r)
+                    agree = std::string("DIFFER(") + engine + ")";
+        }
+        bool nanoseconds = std::string(row.workload) == "builtin_call";
+        double scale = nanoseconds ? 1e9 : 1e3;
+        char lua_ratio[32] = "-", tcc_ratio[32] = "-";
+        if (script > 0 && lua > 0)
+            snprintf(lua_ratio, sizeof lua_ratio, "%.2f", script / lua);
+        if (script > 0 && tcc > 0)
+            snprintf(tcc_ratio, sizeof tcc_ratio, "%.2f", script / tcc);
+        printf("%-20s %12.3f %12.3f %12.3f %9s %9s  %-8s %s%s\n", row.workload, script * scale, lua * scale,
+               tcc * scale, lua_ratio, tcc_ratio, agree.c_str(), row.goal, nanoseconds ? " (times in ns)" : "");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    register_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    print_summary();
+    if (temp_directory() != "/tmp")
+        (void)!system(("rm -rf " + temp_directory()).c_str());
+    return 0;
+}

@@ -1,0 +1,545 @@
+// The script runner as a user meets it: the command-line tool on C files
+// (the compiler's differential corpus and library programs, each checked
+// against the host's C compiler, output and exit status alike), its exit
+// codes for failures, and the in-process runs the fuzz target and the
+// benchmarks rely on.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interpreter/script_driver.h"
+#include "interpreter/script_memory.h"
+#include "interpreter/script_messages.h"
+#include "interpreter/symbol_table.h"
+#include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
+#include "tests/runner/ScriptRunner.h"
+
+namespace {
+
+struct process_result_t {
+    int status;  // exit status, or -1 when the process did not exit normally
+    std::string output;
+    std::string errors;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    return text;
+}
+
+// Runs a program with the arguments (no shell), collecting both streams.
+process_result_t run_process(const std::vector<std::string>& arguments) {
+    process_result_t result = {-1, "", ""};
+    char error_path[] = "/tmp/tvk_runner_err_XXXXXX";
+    int error_fd = mkstemp(error_path);
+    int out_pipe[2];
+    if (error_fd < 0 || pipe(out_pipe) != 0)
+        return result;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out_pipe[1], 1);
+        dup2(error_fd, 2);
+        close(out_pipe[0]);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    result.output = read_all(out_pipe[0]);
+    close(out_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    lseek(error_fd, 0, SEEK_SET);
+    result.errors = read_all(error_fd);
+    close(error_fd);
+    unlink(error_path);
+    return result;
+}
+
+std::string read_text(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+// The arguments a corpus file asks for on its first line: /* args: a "b c" */
+std::vector<std::string> corpus_arguments(const std::string& text) {
+    std::vector<std::string> arguments;
+    const std::string tag = "/* args:";
+    if (text.compare(0, tag.size(), tag) != 0)
+        return arguments;
+    std::string line = text.substr(tag.size(), text.find("*/") - tag.size());
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            ++i;
+        } else if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            arguments.push_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            size_t end = line.find(' ', i);
+            if (end == std::string::npos)
+                end = line.size();
+            arguments.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return arguments;
+}
+
+std::vector<std::string> corpus_files() {
+    std::vector<std::string> files;
+    if (DIR* dir = opendir(TVK_RUNNER_CORPUS)) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, ".c") == 0)
+                files.push_back(std::string(TVK_RUNNER_CORPUS) + "/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/tvk_runner_XXXXXX";
+        path_ = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir() {
+        if (!path_.empty())
+            (void)!system(("rm -rf " + path_).c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The same program built by the host's C compiler (with the headers the
+// interpreter declares by itself) and run with the same arguments.
+process_result_t run_with_host_compiler(const TempDir& dir, const std::string& text,
+                                        const std::vector<std::string>& arguments) {
+    std::string source = dir.path() + "/host.c";
+    std::string binary = dir.path() + "/host";
+    write_text(source, "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <math.h>\n" + text);
+    process_result_t compiled = run_process({"/bin/sh", "-c", "cc -w -o " + binary + " " + source + " -lm"});
+    if (compiled.status != 0)
+        return {-2, "", compiled.output + compiled.errors};
+    std::vector<std::string> command = {binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_process(command);
+}
+
+process_result_t run_with_runner(const std::string& file, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {TVK_SCRIPT_RUNNER, file};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_process(command);
+}
+
+TEST(ScriptRunnerTool, CorpusPrintsAndExitsAsTheHostCompilerBuildsIt) {
+    if (system("cc --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no host C compiler";
+    std::vector<std::string> files = corpus_files();
+    ASSERT_GE(files.size(), 14u) << "corpus missing from " << TVK_RUNNER_CORPUS;
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    for (const std::string& file : files) {
+        std::string text = read_text(file);
+        std::vector<std::string> arguments = corpus_arguments(text);
+        process_result_t expected = run_with_host_compiler(dir, text, arguments);
+        ASSERT_GE(expected.status, 0) << file << "\n" << expected.errors;
+        process_result_t actual = run_with_runner(file, arguments);
+        EXPECT_EQ(actual.output, expected.output) << file << "\n" << actual.errors;
+        EXPECT_EQ(actual.status, expected.status) << file << "\n" << actual.errors;
+        EXPECT_EQ(actual.errors, "") << file;
+    }
+}
+
+TEST(ScriptRunnerTool, FailuresHaveTheirOwnExitCodesAndMessages) {
+    struct failure_case_t {
+        const char* text;
+        int status;
+        const char* message;  // part of what the standard error stream shows
+        const char* output;   // what was printed before the failure
+    };
+    const failure_case_t cases[] = {
+        {"int main(void) { return x; }\n", runner_compile_failed, "Undeclared identifier x", ""},
+        {"int main(void) { printf(\"a\\n\") return 0; }\n", runner_compile_failed, "Error line 1", ""},
+        {"int helper(void) { return 1; }\n", runner_compile_failed, "No function main", ""},
+        {"int main(int a, int b, int c, int d) { return 0; }\n", runner_compile_failed, "at most 3", ""},
+        // A failed text runs nothing, not even what precedes the error.
+        {"printf(\"top\\n\");\nint main(void) { return y; }\n", runner_compile_failed, "Undeclared identifier y", ""},
+        {"int main(void) {\n int a[3]; int i;\n printf(\"before\\n\");\n for (i = 0; i < 5; i++) a[i] = i;\n"
+         " printf(\"after\\n\");\n return 0;\n}\n",
+         runner_run_failed, "WRITE attempted beyond allowed access area", "before\n"},
+        // A division by zero is reported and the run goes on with the dividend.
+        {"int main(void) { int z = 0; printf(\"%d\\n\", 5 / z); return 0; }\n", 0, "Illegal division by zero",
+         "5\n"},
+        {"printf(\"top\\n\"); exit(4);\nint main(void) { printf(\"main\\n\"); return 1; }\n", 4, "", "top\n"},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/case.c";
+    for (const failure_case_t& c : cases) {
+        ASSERT_TRUE(write_text(file, c.text));
+        process_result_t result = run_with_runner(file, {});
+        EXPECT_EQ(result.status, c.status) << c.text << result.errors;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << c.text << result.errors;
+        EXPECT_EQ(result.output, c.output) << c.text;
+    }
+}
+
+// Random whole programs over unsigned values (whose arithmetic C defines for
+// every value): a table walked by index, guarded division, shifts, nested
+// conditions and loops, each function's result printed by main, which also
+// gives the exit status. Expressions are made of variables only: the
+// dialect refuses constant expressions that overflow, which C wraps. Every
+// random choice is its own statement, so that the program does not depend on
+// the order in which a compiler evaluates operands.
+class random_program_t {
+public:
+    explicit random_program_t(unsigned seed) : random_(seed) {}
+
+    std::string text(int functions) {
+        std::string out = "unsigned table[16];\n";
+        for (int f = 0; f < functions; ++f)
+            out += function(f);
+        out += "int main(void) {\n    unsigned total = 0; unsigned r;\n";
+        for (int f = 0; f < functions; ++f) {
+            std::string a = number();
+            std::string b = number();
+            out += "    r = f" + std::to_string(f) + "(" + a + ", " + b + ");\n    printf(\"%u\\n\", r);\n"
+                   "    total = total ^ r;\n";
+        }
+        return out + "    return (int)(total & 127u);\n}\n";
+    }
+
+private:
+    std::string function(int f) {
+        std::string c = number();
+        std::string rounds = std::to_string(pick(6) + 1);
+        std::string stored = expression(3);
+        std::string tested = expression(2);
+        std::string limit = number();
+        std::string mixed = expression(2);
+        std::string result = expression(3);
+        return "unsigned f" + std::to_string(f) + "(unsigned a, unsigned b) {\n"
+               "    unsigned c = " + c + "; unsigned i = 0;\n"
+               "    while (i < " + rounds + "u) {\n"
+               "        table[(a + i) & 15u] = " + stored + ";\n"
+               "        if (" + tested + " > " + limit + ") c = c ^ " + mixed + ";\n"
+               "        else a = a + table[(b ^ i) & 15u];\n"
+               "        i = i + 1u;\n"
+               "    }\n"
+               "    return " + result + ";\n}\n";
+    }
+    int pick(int n) { return int(random_() % unsigned(n)); }
+    std::string number() { return std::to_string(random_() % 100000u) + "u"; }
+    std::string operand() {
+        switch (pick(4)) {
+        case 0: return "a";
+        case 1: return "b";
+        case 2: return "c";
+        default: return "table[" + std::to_string(pick(16)) + "]";
+        }
+    }
+    std::string expression(int depth) {
+        if (depth == 0 || pick(4) == 0)
+            return operand();
+        std::string l = expression(depth - 1);
+        std::string r = expression(depth - 1);
+        std::string count = std::to_string(pick(31));
+        switch (pick(9)) {
+        case 0: return "(" + l + " + " + r + ")";
+        case 1: return "(" + l + " - " + r + ")";
+        case 2: return "(" + l + " * " + r + ")";
+        case 3: return "(" + l + " / (" + r + " | 1u))";
+        case 4: return "(" + l + " % (" + r + " | 1u))";
+        case 5: return "(" + l + " << " + count + ")";
+        case 6: return "(" + l + " >> " + count + ")";
+        case 7: return "(" + l + (pick(2) ? " & " : " | ") + r + ")";
+        default: return "(" + l + " < " + r + " ? " + r + " : " + l + ")";
+        }
+    }
+    std::mt19937 random_;
+};
+
+TEST(ScriptRunnerTool, RandomProgramsPrintAndExitAsTheHostCompilerBuildsThem) {
+    if (system("cc --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no host C compiler";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/random.c";
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::string text = random_program_t(seed).text(8);
+        ASSERT_TRUE(write_text(file, text));
+        process_result_t expected = run_with_host_compiler(dir, text, {});
+        ASSERT_GE(expected.status, 0) << text << expected.errors;
+        ASSERT_EQ(std::count(expected.output.begin(), expected.output.end(), '\n'), 8) << expected.output;
+        process_result_t actual = run_with_runner(file, {});
+        EXPECT_EQ(actual.output, expected.output) << text << actual.errors;
+        EXPECT_EQ(actual.status, expected.status) << text << actual.errors;
+    }
+}
+
+// What the library refuses is refused in the program the user runs: the
+// copy that does not fit leaves the target as it was, the program goes on,
+// and the message is on the standard error stream.
+TEST(ScriptRunnerTool, LibraryRefusalsLeaveTheProgramRunning) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/refusal.c";
+    ASSERT_TRUE(write_text(file,
+                           "int main(void) {\n"
+                           "    char b[256]; char s[301]; int i;\n"
+                           "    for (i = 0; i < 300; i++) s[i] = 'x';\n"
+                           "    s[300] = 0;\n"
+                           "    strcpy(b, \"keep\");\n"
+                           "    strcpy(b, s);\n"
+                           "    printf(\"%s %d\\n\", b, (int)strlen(b));\n"
+                           "    printf(\"%5.1f|%-4d|%03d\\n\", 3.14159, 7, 5);\n"
+                           "    return 6;\n"
+                           "}\n"));
+    process_result_t result = run_with_runner(file, {});
+    EXPECT_EQ(result.output, "keep 4\n  3.1|7   |005\n");
+    EXPECT_EQ(result.status, 6);
+    EXPECT_NE(result.errors.find("Access beyond array"), std::string::npos) << result.errors;
+}
+
+TEST(ScriptRunnerTool, UnreadableFileOrNoFileGivesTwo) {
+    EXPECT_EQ(run_process({TVK_SCRIPT_RUNNER}).status, runner_compile_failed);
+    process_result_t missing = run_process({TVK_SCRIPT_RUNNER, "/nonexistent/dir/file.c"});
+    EXPECT_EQ(missing.status, runner_compile_failed);
+    EXPECT_NE(missing.errors.find("cannot read"), std::string::npos) << missing.errors;
+}
+
+// In-process runs, as the fuzz target and the benchmarks make them.
+std::string& captured_output() {
+    static std::string text;
+    return text;
+}
+// Output and messages are capped: a program that loops printing must not
+// take all the memory there is.
+const size_t capture_limit = 1 << 16;
+int capture_output(void*, char c) {
+    if (captured_output().size() >= capture_limit)
+        return 0;
+    captured_output() += c;
+    return 1;
+}
+std::string& captured_messages() {
+    static std::string text;
+    return text;
+}
+void capture_message(const char* text) {
+    if (captured_messages().size() < capture_limit)
+        captured_messages() += text;
+}
+
+class ScriptRunnerInProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_message_callback(capture_message);
+        ASSERT_TRUE(ScriptRunner::Prepare()) << captured_messages();
+        ScriptRunner::SetOutput(format_sink_t{capture_output, nullptr});
+        captured_output().clear();
+        captured_messages().clear();
+    }
+    void TearDown() override {
+        ScriptRunner::SetOutput(format_sink_t{nullptr, nullptr});
+        set_message_callback(nullptr);
+    }
+    runner_outcome_t run(const char* text, std::vector<const char*> arguments = {"prog"}) {
+        captured_output().clear();
+        return ScriptRunner::RunProgram(text, "inprocess.c", int(arguments.size()), arguments.data());
+    }
+};
+
+TEST_F(ScriptRunnerInProcess, ProgramsRunOneAfterAnotherOnceForgotten) {
+    const char* program = "int counter = 5;\nint bump(int by) { counter += by; return counter; }\n"
+                          "int main(int argc, char **argv) { printf(\"%s %d\", argv[1], bump(argc)); return counter; }\n";
+    for (int round = 0; round < 3; ++round) {
+        runner_outcome_t outcome = run(program, {"prog", "x"});
+        EXPECT_TRUE(outcome.compiled) << captured_messages();
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exit_code, 7);  // a fresh counter every time: 5 + argc
+        EXPECT_EQ(captured_output(), "x 7");
+        ScriptRunner::Forget("inprocess.c");
+    }
+    EXPECT_EQ(captured_messages(), "");
+}
+
+// Every declared name (identifiers the lexer met and nobody declared are
+// bookkeeping, not definitions), with its namespace and level.
+std::vector<std::string> declared_symbols() {
+    std::vector<std::string> names;
+    for (int i = 0; i < symbol_bucket_count; ++i)
+        for (symbol_t* s = symbol_bucket(i); s; s = s->next)
+            if (type_code(s->type) != type_code_undeclared)
+                names.push_back(std::string(s->name) + "/" + std::to_string(s->name_space) + "/" +
+                                std::to_string(s->level));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ScriptRunnerInProcess, FailedProgramLeavesNothingBehind) {
+    run("int warm(void) { return 1; }\nint main(void) { return warm(); }\n");
+    ScriptRunner::Forget("inprocess.c");
+    release_vm_stacks();
+    std::vector<std::string> symbols = declared_symbols();
+    uint32_t strings = strings_count();
+    uint64_t script_bytes = script_memory().bytes_in_use();
+    // "name" and "size" are parameter names of the library's prototypes:
+    // identifiers the lexer has already met.
+    runner_outcome_t outcome = run("char *name = \"kept?\";\nint size(void) { return 42; }\n"
+                                   "int f(int a) { return a * 2; }\nint main(void) { return f(undeclared); }\n");
+    EXPECT_FALSE(outcome.compiled);
+    EXPECT_EQ(outcome.exit_code, runner_compile_failed);
+    EXPECT_NE(captured_messages().find("Undeclared identifier undeclared"), std::string::npos);
+    ScriptRunner::Forget("inprocess.c");
+    release_vm_stacks();
+    EXPECT_EQ(declared_symbols(), symbols);
+    EXPECT_EQ(strings_count(), strings);
+    EXPECT_EQ(script_memory().bytes_in_use(), script_bytes);
+    // Nothing the failed program defined can be reached by the next one.
+    const char* const users[] = {"int main(void) { return size(); }\n", "int main(void) { return name == 0; }\n",
+                                 "int main(void) { return f(1); }\n"};
+    for (const char* user : users) {
+        captured_messages().clear();
+        outcome = run(user);
+        EXPECT_FALSE(outcome.compiled) << user;
+        EXPECT_NE(captured_messages().find("Undeclared identifier"), std::string::npos) << user << captured_messages();
+        ScriptRunner::Forget("inprocess.c");
+    }
+}
+
+// A program whose compilation runs out of memory at any one allocation fails
+// and leaves nothing behind; an untagged structure whose hidden tag cannot be
+// made is among them (the names it declares borrowed a structure nobody
+// owned).
+TEST_F(ScriptRunnerInProcess, EveryFailedAllocationOfAProgramIsRolledBack) {
+    const char* program = "struct { int x; char name[8]; } items[3];\n"
+                          "char *title = \"items\";\n"
+                          "int total(int n) { int i; int s = 0; for (i = 0; i < n; i++) s += items[i].x; return s; }\n"
+                          "int main(void) { items[1].x = 4; items[2].x = 5; printf(\"%s %d\", title, total(3)); return 0; }\n";
+    run(program);
+    ScriptRunner::Forget("inprocess.c");
+    release_vm_stacks();
+    // Identifiers earlier texts only mentioned are taken over by the program
+    // that declares them and go with its roll-back: none may be left to
+    // blur the count of blocks.
+    std::vector<symbol_t*> stray;
+    for (int i = 0; i < symbol_bucket_count; ++i)
+        for (symbol_t* s = symbol_bucket(i); s; s = s->next)
+            if (type_code(s->type) == type_code_undeclared)
+                stray.push_back(s);
+    for (symbol_t* s : stray)
+        delete_symbol(s);
+    std::vector<std::string> symbols = declared_symbols();
+    uint32_t strings = strings_count();
+    // Two sweeps: lists that grow on first use and are kept (the released
+    // global cells among them) have grown in the first, so the count of
+    // blocks is checked in the second.
+    int failures = 0;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        uint32_t blocks = tracked_live_blocks();
+        for (uint32_t countdown = 1; countdown < 5000; ++countdown) {
+            captured_messages().clear();
+            uint32_t requests = tracked_request_count();
+            set_tracked_failure_countdown(countdown);
+            runner_outcome_t outcome = run(program);
+            set_tracked_failure_countdown(0);
+            bool reached = tracked_request_count() - requests >= countdown;
+            ScriptRunner::Forget("inprocess.c");
+            strings_pop_to(strings);
+            release_vm_stacks();
+            if (!outcome.compiled) {
+                ++failures;
+                EXPECT_EQ(declared_symbols(), symbols) << "allocation " << countdown;
+                if (sweep == 1)
+                    EXPECT_EQ(tracked_live_blocks(), blocks) << "allocation " << countdown;
+            }
+            if (!reached)
+                break;  // the whole program ran without meeting the failure
+        }
+    }
+    EXPECT_GT(failures, 10);
+    clear_script_failed();
+    clear_script_recovering();
+}
+
+// A name the prelude's prototypes mention ("n") is an identifier the lexer
+// already knows; when a later global shares its hash bucket, a block that
+// declares the name must still take it away at its end (it stayed behind
+// the global and outlived the block, with a type its block had freed).
+TEST_F(ScriptRunnerInProcess, ABlockTakesItsNamesAwayWhateverShareTheirBucket) {
+    std::string collider;
+    for (int i = 0; collider.empty() && i < 100000; ++i) {
+        std::string name = "g" + std::to_string(i);
+        if (hash_name(name.c_str()) == hash_name("n"))
+            collider = name;
+    }
+    ASSERT_FALSE(collider.empty());
+    std::string program = "int " + collider + " = 3;\n"
+                          "int main(void) { { struct item { int x; } *n; n = 0; } return n == 0; }\n";
+    runner_outcome_t outcome = run(program.c_str());
+    EXPECT_FALSE(outcome.compiled);
+    EXPECT_NE(captured_messages().find("Undeclared identifier n"), std::string::npos) << captured_messages();
+    ScriptRunner::Forget("inprocess.c");
+    clear_script_failed();
+    clear_script_recovering();
+}
+
+TEST_F(ScriptRunnerInProcess, NothingIsPrintedAfterExit) {
+    runner_outcome_t outcome = run("int main(void) { printf(\"a\"); exit(9); printf(\"b\"); puts(\"c\"); putchar('d'); return 1; }\n");
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_code, 9);
+    EXPECT_EQ(ScriptRunner::ExitStatus(), 9);
+    EXPECT_EQ(captured_output(), "a");
+    ScriptRunner::Forget("inprocess.c");
+    // The stop request that exit made does not reach the next program.
+    outcome = run("int main(void) { int i; int s = 0; for (i = 0; i < 10; i++) s += i; printf(\"%d\", s); return 0; }\n");
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_EQ(captured_output(), "45");
+    ScriptRunner::Forget("inprocess.c");
+}
+
+}  // namespace

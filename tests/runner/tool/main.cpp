@@ -1,0 +1,51 @@
+// tvk-script-runner FILE.c [args]: runs a C file in the script interpreter
+// (top level, then main) and exits with main's result, the status given to
+// exit, 2 when the file did not compile or 3 when a run-time error ended
+// main early. Messages go to the standard error stream.
+#include <cstdio>
+#include <string>
+
+#include "interpreter/script_messages.h"
+#include "tests/runner/ScriptRunner.h"
+
+namespace {
+
+void write_message(const char* text) {
+    fflush(stdout);  // keep the program's output and its messages in order
+    fputs(text, stderr);
+}
+
+bool read_file(const char* path, std::string* text) {
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, n);
+    bool ok = !ferror(file);
+    fclose(file);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s FILE.c [arguments]\n", argv[0]);
+        return runner_compile_failed;
+    }
+    std::string text;
+    if (!read_file(argv[1], &text)) {
+        fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        return runner_compile_failed;
+    }
+    set_message_callback(write_message);
+    if (!ScriptRunner::Prepare()) {
+        fprintf(stderr, "%s: the interpreter could not be set up\n", argv[0]);
+        return runner_compile_failed;
+    }
+    runner_outcome_t outcome = ScriptRunner::RunProgram(text.c_str(), argv[1], argc - 1, argv + 1);
+    fflush(stdout);
+    return outcome.exit_code & 0xFF;
+}
