@@ -9,6 +9,7 @@
 
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/script_messages.h"
+#include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/type_model.h"
 
@@ -513,7 +514,13 @@ int include_path_count() { return int(pp.include_paths.count); }
 void print_include_paths() { string_list_print(&pp.include_paths); }
 
 bool has_source_name(const char* name) { return string_list_find(&pp.source_names, name) >= 0; }
-void remove_source_name(const char* name) { string_list_remove(&pp.source_names, name); }
+void remove_source_name(const char* name) {
+    int index = string_list_find(&pp.source_names, name);
+    if (index < 0)
+        return;
+    forget_source_name(pp.source_names.entries[index]);
+    string_list_remove(&pp.source_names, name);
+}
 int source_name_count() { return int(pp.source_names.count); }
 void print_source_names() { string_list_print(&pp.source_names); }
 const char* intern_source_name(const char* name) {
@@ -551,6 +558,8 @@ void reset_preprocessor_to_marks(int count) {
         pp.pointer_safety = pp.saved_pointer_safety;
         set_new_pointer_safety(pp.pointer_safety);
     }
+    for (uint32_t i = uint32_t(pp.saved_source_names); i < pp.source_names.count; ++i)
+        forget_source_name(pp.source_names.entries[i]);
     string_list_pop_to(&pp.source_names, uint32_t(pp.saved_source_names));
 }
 

@@ -211,6 +211,19 @@ void remove_symbols_from_mark(uint32_t mark) {
     remove_where([mark](const symbol_t* symbol) { return symbol->id >= mark; }, true);
 }
 
+void forget_source_name(const char* stored_name) {
+    static const char removed[] = "::removed::";
+    if (!stored_name)
+        return;
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (symbol_t* symbol = buckets[bucket]; symbol; symbol = symbol->next) {
+            if (symbol->source_name == stored_name)
+                symbol->source_name = removed;
+            if (symbol->previous_source == stored_name)
+                symbol->previous_source = removed;
+        }
+}
+
 void remove_symbols_of_source(const char* source_name) {
     if (!source_name)
         return;

@@ -101,6 +101,10 @@ void negate_parameter_offsets(int name_space, int level, int shift);
 uint32_t symbol_mark();
 void remove_symbols_from_mark(uint32_t mark);
 void remove_symbols_of_source(const char* source_name);
+// A stored source name is about to be freed: symbols that still carry it
+// (names a text only mentioned outlive the removal of its symbols) take a
+// constant name instead, so nothing reads the freed copy.
+void forget_source_name(const char* stored_name);
 void remove_symbols_of_level(int level);
 void remove_temporary_symbols();
 void delete_symbol(symbol_t* symbol);
