@@ -9,10 +9,11 @@
 //
 // The machine's own scaling, in the same run: after the frames, as many
 // plain walks over N separately allocated objects of an actor's footprint (2.5 KB),
-// reading a field from each of ten cache lines. Counter walk_ns_per_object;
+// reading a word from each of its cache lines. Counter walk_ns_per_object;
 // at counts above 1,000, per_actor_growth and walk_growth give ns per actor
 // (per object) relative to the 1,000 run: 1.0 is flat, and the walk's figure
-// is what the memory system allows.
+// is what the memory system allows; per_actor_added_ns and walk_added_ns give
+// the same as nanoseconds added per actor (per object).
 //
 // BM_CollisionStep: N actors in the collision set, half of them "a" with a
 // Collision record naming "b" (named) or "Any Actor"; one collision step per
@@ -107,7 +108,7 @@ void AddMovingActors(World& world, int count) {
 // Stand-in for an actor's memory: the Actor object, its variable block and
 // its node together, one allocation each as the actors have.
 constexpr int kFootprintBytes = 2560;
-constexpr int kLinesReadPerObject = 10;
+constexpr int kLinesReadPerObject = kFootprintBytes / 64;
 
 struct Footprint {
   uint64_t words[kFootprintBytes / sizeof(uint64_t)];
@@ -121,7 +122,7 @@ class FootprintWalk {
   ~FootprintWalk() {
     for (Footprint* object : objects_) delete object;
   }
-  // Reads one word from each of the object's first lines and writes one.
+  // Reads one word from each of the object's lines and writes one.
   uint64_t Walk() {
     constexpr int kStride = 64 / int(sizeof(uint64_t));
     uint64_t sum = 0;
@@ -186,6 +187,8 @@ void BM_FrameStep(benchmark::State& state) {
   } else if (scalingBase.count && count > scalingBase.count) {
     state.counters["per_actor_growth"] = step / frames / count * 1e9 / scalingBase.stepNsPerActor;
     state.counters["walk_growth"] = walkNs / scalingBase.walkNsPerObject;
+    state.counters["per_actor_added_ns"] = step / frames / count * 1e9 - scalingBase.stepNsPerActor;
+    state.counters["walk_added_ns"] = walkNs - scalingBase.walkNsPerObject;
   }
 }
 
