@@ -8,12 +8,13 @@
 // 1,000 actors in at most 2 ms.
 //
 // The machine's own scaling, in the same run: after the frames, as many
-// plain walks over N separately allocated objects of an actor's footprint (2.5 KB),
-// reading a word from each of its cache lines. Counter walk_ns_per_object;
-// at counts above 1,000, per_actor_growth and walk_growth give ns per actor
-// (per object) relative to the 1,000 run: 1.0 is flat, and the walk's figure
-// is what the memory system allows; per_actor_added_ns and walk_added_ns give
-// the same as nanoseconds added per actor (per object).
+// plain walks over N separately allocated objects of an actor's footprint
+// (2.5 KB), reading a word from each of their cache lines. Counter
+// walk_ns_per_object; at counts above 1,000, per_actor_growth and
+// walk_growth give ns per actor (per object) relative to the 1,000 run: 1.0
+// is flat, and the walk's figure is what the memory system allows for that
+// footprint. per_actor_added_ns and walk_added_ns give the same as
+// nanoseconds added per actor (per object).
 //
 // BM_CollisionStep: N actors in the collision set, half of them "a" with a
 // Collision record naming "b" (named) or "Any Actor"; one collision step per
@@ -23,6 +24,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -105,8 +107,8 @@ void AddMovingActors(World& world, int count) {
   world.controller->DeliverActorMessages();
 }
 
-// Stand-in for an actor's memory: the Actor object, its variable block and
-// its node together, one allocation each as the actors have.
+// Stand-in for an actor's memory (the Actor object, its variable blocks,
+// node and image together), one allocation per actor.
 constexpr int kFootprintBytes = 2560;
 constexpr int kLinesReadPerObject = kFootprintBytes / 64;
 
@@ -175,19 +177,20 @@ void BM_FrameStep(benchmark::State& state) {
   auto w0 = std::chrono::steady_clock::now();
   for (int64_t i = 0; i < frames; ++i) walkSum += footprints.Walk();
   double walk = Seconds(std::chrono::steady_clock::now() - w0);
+  double stepNs = step / frames / count * 1e9;
+  double walkNs = walk / frames / count * 1e9;
+  benchmark::DoNotOptimize(walkSum);
   state.counters["frame_us"] = step / frames * 1e6;
   state.counters["reference_us"] = reference / frames * 1e6;
   state.counters["frame_over_reference"] = step / reference;
-  state.counters["ns_per_actor"] = step / frames / count * 1e9;
-  benchmark::DoNotOptimize(walkSum);
-  double walkNs = walk / frames / count * 1e9;
+  state.counters["ns_per_actor"] = stepNs;
   state.counters["walk_ns_per_object"] = walkNs;
   if (count == kGrowthBaseCount) {
-    scalingBase = {count, step / frames / count * 1e9, walkNs};
+    scalingBase = {count, stepNs, walkNs};
   } else if (scalingBase.count && count > scalingBase.count) {
-    state.counters["per_actor_growth"] = step / frames / count * 1e9 / scalingBase.stepNsPerActor;
+    state.counters["per_actor_growth"] = stepNs / scalingBase.stepNsPerActor;
     state.counters["walk_growth"] = walkNs / scalingBase.walkNsPerObject;
-    state.counters["per_actor_added_ns"] = step / frames / count * 1e9 - scalingBase.stepNsPerActor;
+    state.counters["per_actor_added_ns"] = stepNs - scalingBase.stepNsPerActor;
     state.counters["walk_added_ns"] = walkNs - scalingBase.walkNsPerObject;
   }
 }
