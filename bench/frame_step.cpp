@@ -7,6 +7,15 @@
 // per actor (flat from 1,000 to 5,000 when the step scales linearly). Goal:
 // 1,000 actors in at most 2 ms.
 //
+// The machine's own scaling, in the same run: after the frames, as many
+// plain walks over N separately allocated objects of an actor's footprint
+// (2.5 KB), reading a word from each of their cache lines. Counter
+// walk_ns_per_object; at counts above 1,000, per_actor_growth and
+// walk_growth give ns per actor (per object) relative to the 1,000 run: 1.0
+// is flat, and the walk's figure is what the memory system allows for that
+// footprint. per_actor_added_ns and walk_added_ns give the same as
+// nanoseconds added per actor (per object).
+//
 // BM_CollisionStep: N actors in the collision set, half of them "a" with a
 // Collision record naming "b" (named) or "Any Actor"; one collision step per
 // iteration. Counters: microseconds per step of each and their ratio.
@@ -15,6 +24,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -97,12 +107,55 @@ void AddMovingActors(World& world, int count) {
   world.controller->DeliverActorMessages();
 }
 
+// Stand-in for an actor's memory (the Actor object, its variable blocks,
+// node and image together), one allocation per actor.
+constexpr int kFootprintBytes = 2560;
+constexpr int kLinesReadPerObject = kFootprintBytes / 64;
+
+struct Footprint {
+  uint64_t words[kFootprintBytes / sizeof(uint64_t)];
+};
+
+class FootprintWalk {
+ public:
+  explicit FootprintWalk(int count) {
+    for (int i = 0; i < count; ++i) objects_.push_back(new Footprint{});
+  }
+  ~FootprintWalk() {
+    for (Footprint* object : objects_) delete object;
+  }
+  // Reads one word from each of the object's lines and writes one.
+  uint64_t Walk() {
+    constexpr int kStride = 64 / int(sizeof(uint64_t));
+    uint64_t sum = 0;
+    for (Footprint* object : objects_) {
+      for (int line = 0; line < kLinesReadPerObject; ++line) sum += object->words[line * kStride];
+      object->words[0] = sum;
+    }
+    return sum;
+  }
+
+ private:
+  std::vector<Footprint*> objects_;
+};
+
+// ns per actor and per walked object at the goal's count, the base of the
+// growth counters of the larger counts.
+constexpr int kGrowthBaseCount = 1000;
+struct ScalingBase {
+  int count = 0;
+  double stepNsPerActor = 0, walkNsPerObject = 0;
+};
+ScalingBase scalingBase;
+
 void BM_FrameStep(benchmark::State& state) {
   World world;
   int count = int(state.range(0));
   AddMovingActors(world, count);
   world.Frame();
+  FootprintWalk footprints(count);
   double step = 0, reference = 0;
+  uint64_t walkSum = 0;
   int64_t frames = 0;
   int shift = 0;
   for (auto _ : state) {
@@ -120,10 +173,26 @@ void BM_FrameStep(benchmark::State& state) {
     state.SetIterationTime(Seconds(t1 - t0));
   }
   if (!frames) return;
+  // Walked apart from the frames so that it does not evict their data.
+  auto w0 = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < frames; ++i) walkSum += footprints.Walk();
+  double walk = Seconds(std::chrono::steady_clock::now() - w0);
+  double stepNs = step / frames / count * 1e9;
+  double walkNs = walk / frames / count * 1e9;
+  benchmark::DoNotOptimize(walkSum);
   state.counters["frame_us"] = step / frames * 1e6;
   state.counters["reference_us"] = reference / frames * 1e6;
   state.counters["frame_over_reference"] = step / reference;
-  state.counters["ns_per_actor"] = step / frames / count * 1e9;
+  state.counters["ns_per_actor"] = stepNs;
+  state.counters["walk_ns_per_object"] = walkNs;
+  if (count == kGrowthBaseCount) {
+    scalingBase = {count, stepNs, walkNs};
+  } else if (scalingBase.count && count > scalingBase.count) {
+    state.counters["per_actor_growth"] = stepNs / scalingBase.stepNsPerActor;
+    state.counters["walk_growth"] = walkNs / scalingBase.walkNsPerObject;
+    state.counters["per_actor_added_ns"] = stepNs - scalingBase.stepNsPerActor;
+    state.counters["walk_added_ns"] = walkNs - scalingBase.walkNsPerObject;
+  }
 }
 
 BENCHMARK(BM_FrameStep)->Arg(100)->Arg(1000)->Arg(5000)->ArgName("actors")->UseManualTime()->Unit(
