@@ -19,10 +19,13 @@ script_env_t* environment = nullptr;
 const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "error", "if",
                                        "ifdef",  "ifndef", "include", "pragma", "undef"};
 
+// Source names are interned, one stored copy per name, so a symbol's source
+// is compared by address: a symbol kept outside the table (a parameter in a
+// prototype's type, a structure member) may still carry the copy of a source
+// that has since been removed, which must not be read.
 bool is_private_elsewhere(const symbol_t* symbol) {
     return (symbol->storage_class & storage_private) &&
-           symbol->source_name != preprocessor_source_name() &&
-           strcmp(symbol->source_name, preprocessor_source_name()) != 0;
+           symbol->source_name != preprocessor_source_name();
 }
 
 }  // namespace
@@ -131,7 +134,7 @@ void order_symbol_by_level(symbol_t* symbol) {
 int claim_symbol_for_source(symbol_t* symbol) {
     int code = type_code(symbol->type);
     const char* source = preprocessor_source_name();
-    bool own = symbol->source_name == source || strcmp(symbol->source_name, source) == 0;
+    bool own = symbol->source_name == source;
     // An identifier the lexer met in an earlier text and that this text now
     // declares becomes this text's: a roll-back of the text, or the removal
     // of its source, must take the declaration with it.
