@@ -53,7 +53,7 @@ struct image_case_t {
 };
 
 // Characters, ints, a structure, two images in one function and one in a
-// nested block.
+// nested block, arrays sized by their initialisers.
 const image_case_t image_cases[] = {
     {"int image_user(void) { char text[32] = \"differential\"; return text[0] + text[11] + text[12]; }",
      "208"},  // 'd' 100 + 'l' 108 + the zero fill
@@ -63,6 +63,9 @@ const image_case_t image_cases[] = {
      "25"},
     {"int image_user(void) { int a[2] = {5, 6}; char s[4] = \"ab\"; { int b[3] = {7}; return a[1] + s[1] + b[0] + b[2]; } }",
      "111"},  // 6 + 'b' 98 + 7 + 0
+    // Sizes the initialisers give: the areas are filled all the same.
+    {"int image_user(void) { char s[] = \"abc\"; int v[] = {4, 5, 6}; return sizeof(s) * 100 + s[1] + v[2]; }",
+     "504"},  // 4 * 100 + 'b' 98 + 6
 };
 
 TEST_F(ConstantImageTest, RemovedFunctionsLeaveNoImageBehind) {
@@ -102,8 +105,8 @@ TEST_F(ConstantImageTest, RmAndRedefinitionFreeTheImage) {
 
 TEST_F(ConstantImageTest, FailedTextsFreeTheirImagesOnce) {
     // Failing in the body after the image was made, failing after a body
-    // with an image was complete, and an image at top level, which is
-    // refused.
+    // with an image was complete, an image at top level, which is refused,
+    // and negative sizes.
     const char* failing[] = {
         "int image_gone(void) { char t[8] = \"ab\"; return no_such_name; }",
         "int image_gone(void) { int v[3] = {1, 2, 3}; return v[2]; }\nint broken = ;",
@@ -111,6 +114,9 @@ TEST_F(ConstantImageTest, FailedTextsFreeTheirImagesOnce) {
         "int image_gone(void) { struct image_pair p = {1, 2}; return p.b; }\n"
         "int image_later(void) { char s[4] = \"x\"; return s[0] + ; }",
         "{ char t[4] = \"ab\"; }",
+        // A count below zero is refused, not taken as a huge image.
+        "int image_gone(void) { char t[~31] = \"abc\"; return t[0]; }",
+        "char image_gone[-4] = \"abc\";",
     };
     const char* good = "int image_user(void) { char text[16] = \"kept\"; return text[3]; }";
     uint32_t baseline = 0;
