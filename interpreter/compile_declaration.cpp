@@ -733,8 +733,11 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
             } else if (long(length) >= count) {
                 script_warning("Array of chars is too long");
             }
-            size_t copied = size_t(long(length) + 1 < count ? long(length) + 1 : count);
-            ensure_size(image, offset + size_t(count));
+            // The array's bytes, never its count as given: a negative or
+            // oversized count is refused (and reported) by type_size.
+            size_t room = type_size(type);
+            size_t copied = size_t(length) + 1 < room ? size_t(length) + 1 : room;
+            ensure_size(image, offset + room);
             if (text)
                 memcpy(image.data() + offset, text, copied);
             drop_string_literal(t->value);
@@ -895,8 +898,10 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
             script_error("Initialisation not supported for non scalar local types");
             return;
         }
+        // The initialiser gave the size: the area is placed now, before
+        // the copy into it.
         if (unknown)
-            return;  // placed by the caller once the size is known
+            declare_local_storage(out, s);
         uint32_t image_address = make_storage(image, size);
         emit(out, op_load_var_pointer, s->value.ival, 1);
         emit_value(out, op_copy_const_block, pointer_value(image_address, image_address, image_address + size), int(size));
@@ -1230,12 +1235,7 @@ int compile_declaration(code_t* out) {
             while ((token = next_code()) != ';' && token != ',' && token != token_end) {
             }
         } else if (token == token_assign && s && !is_typedef) {
-            bool local = is_local_symbol(s) == 1;
-            bool unknown = code_of(s->type) == type_code_array && type_array_count(s->type) == 0;
-            initialise_object(out, s, local);
-            if (local && unknown) {
-                declare_local_storage(out, s);
-            }
+            initialise_object(out, s, is_local_symbol(s) == 1);
             token = next_code();
         }
         if (token == ',')

@@ -93,6 +93,20 @@ void free_switch_table(uint32_t handle) {
     tracked_free(__FILE__, __LINE__, table);
 }
 
+// The image a local aggregate's initialiser copies from is made with the
+// code and belongs to it alone. Only a block the interpreter made for itself
+// is freed: an operand naming anything else (a global cell, a script's own
+// block) is not the code's to free.
+uint32_t constant_image_address(const instr_t& instruction) {
+    return instruction.opcode == op_copy_const_block ? instruction.operand.p.p : 0;
+}
+
+void free_constant_image(uint32_t address) {
+    void* block = address ? script_translate(address, 1) : nullptr;
+    if (block && find_tracked_block(block) >= 0 && !tracked_script_owned(block))
+        tracked_free(__FILE__, __LINE__, block);
+}
+
 void free_type_handle(uint32_t handle) {
     const void* chain = type_chain_of_handle(handle);
     if (!chain)
@@ -118,6 +132,12 @@ void mark_owned_storage(const symbol_t* symbol, int mark) {
         if (body) {
             set_block_mark(__FILE__, __LINE__, body, mark);
             set_block_mark(__FILE__, __LINE__, body->instructions, mark);
+            for (uint32_t i = 0; body->instructions && i < body->count; ++i) {
+                uint32_t image = constant_image_address(body->instructions[i]);
+                void* block = image ? script_translate(image, 1) : nullptr;
+                if (block)
+                    set_block_mark(__FILE__, __LINE__, block, mark);
+            }
         }
     } else if (symbol->level == 1 &&
                (code == type_code_array || code == type_code_struct || code == type_code_union)) {
@@ -231,6 +251,8 @@ void free_code_constants(code_t* code) {
             free_switch_table(instruction.operand.uival);
         else if (instruction.opcode == op_set_arg_type)
             free_type_handle(instruction.operand.uival);
+        else
+            free_constant_image(constant_image_address(instruction));
     }
 }
 

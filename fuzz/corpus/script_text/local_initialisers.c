@@ -1,0 +1,8 @@
+struct pair { int a; char name[6]; };
+int total(void) {
+    char text[32] = "differential";
+    int v[4] = {1, 2, 3};
+    struct pair p = {7, "ab"};
+    return text[0] + v[2] + p.a + p.name[1];
+}
+int main(void) { printf("%d\n", total()); return 0; }
