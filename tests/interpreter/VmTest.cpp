@@ -451,6 +451,52 @@ TEST_F(VmTest, StackGrowsForLargeBumpsAndRefusesUnderflow) {
     EXPECT_EQ(vm_ended_early, run(pop_below_zero));
 }
 
+// A pop from stack index 0 ends the run at the next dispatch, reporting the
+// instruction it would have run; a run of such pops never walks past the
+// guard cells below the stack (and into other memory).
+TEST_F(VmTest, EveryKindOfPopBelowTheFirstCellEndsTheRun) {
+    struct Case {
+        const char* name;
+        unsigned opcode;
+        int32_t operand;
+        bool fused_pair;  // a second slot holds the absorbed instruction
+        bool set_top;     // the jump's comparison needs a known top cell
+        int32_t top;
+    };
+    const Case cases[] = {
+        {"plain binary", op_add_int, 0, false, false, 0},
+        {"fused with its operand", op_add_int_imm_pop, 3, true, false, 0},
+        {"pointer index", op_index_pointer, 4, false, false, 0},
+        // below <= INT32_MAX holds: no jump; below <= INT32_MIN fails (the
+        // guard cell is not INT32_MIN): jump by 1 past the absorbed slot.
+        {"compare and jump, not taken", op_le_long_jump_false, 1, true, true, INT32_MAX},
+        {"compare and jump, taken", op_le_long_jump_false, 1, true, true, INT32_MIN},
+    };
+    const std::string contact = support_contact();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        CodeBuilder code;
+        if (c.set_top)
+            code.op(op_const_int, c.top);
+        for (int i = 0; i < 40; i++) {
+            code.op(c.opcode, c.operand);
+            if (c.fused_pair)
+                code.op(op_removed);
+        }
+        code.halt();
+        EXPECT_EQ(vm_ended_early, run(code));
+        EXPECT_EQ("Compilation error (" + std::to_string(c.opcode) + "). Please, contact " + contact,
+                  messages());
+    }
+    // A pop as the last instruction: falling off the end stays quiet.
+    messages().clear();
+    CodeBuilder last;
+    last.op(op_add_int);
+    EXPECT_EQ(vm_ended_early, run(last));
+    EXPECT_EQ("", messages());
+}
+
 TEST_F(VmTest, HaltReturnsTopWithItsTypeHandle) {
     CodeBuilder code;
     code.push_int(12).op(op_halt, 77);
