@@ -418,19 +418,22 @@ vm_status_t vm_execute(script_env_t* env) {
                 goto stopped;                                                        \
         }                                                                            \
     } while (0)
-    // Jumps land on position `target` of the current block; the stop request
-    // is polled here, at calls and at returns, which bounds every loop.
-#define JUMP_TO_THEN(target, dispatch)                                               \
+    // Jumps move pc by a distance in instructions and may land anywhere from
+    // the block's first instruction to its end (where the run ends quietly);
+    // the target is worked out on addresses, which spares a division by the
+    // instruction size. The stop request is polled here, at calls and at
+    // returns, which bounds every loop.
+#define JUMP_BY_THEN(distance, dispatch)                                             \
     do {                                                                             \
-        int64_t target_ = (target);                                                  \
-        if (VM_UNLIKELY(target_ < 0 || target_ > end - code))                        \
+        uintptr_t target_ = uintptr_t(pc) +                                          \
+                            uintptr_t(int64_t(distance) * int64_t(sizeof(instr_t))); \
+        if (VM_UNLIKELY(target_ < uintptr_t(code) || target_ > uintptr_t(end)))      \
             goto bad_jump;                                                           \
-        pc = code + target_;                                                         \
+        pc = reinterpret_cast<const instr_t*>(target_);                              \
         POLL_STOP();                                                                 \
         dispatch();                                                                  \
     } while (0)
-#define JUMP_TO(target) JUMP_TO_THEN(target, DISPATCH)
-#define JUMP_BY(distance) JUMP_TO((pc - code) + int64_t(distance))
+#define JUMP_BY(distance) JUMP_BY_THEN(distance, DISPATCH)
 #define ACCESS(bytes, pointer, size, access)                                         \
     unsigned char* bytes;                                                            \
     do {                                                                             \
@@ -1122,7 +1125,7 @@ L_le_long_jump_false: {
     ++pc;  // the absorbed jump counts its distance from its own position
     if (!holds) {
         T.ival = 0;
-        JUMP_TO_THEN((pc - code) + int64_t(distance), DISPATCH_POPPED);
+        JUMP_BY_THEN(distance, DISPATCH_POPPED);
     }
     T.ival = 1;
     NEXT_POPPED();
@@ -1185,12 +1188,11 @@ finished:
 #undef NEXT
 #undef DISPATCH_POPPED
 #undef NEXT_POPPED
-#undef JUMP_TO_THEN
+#undef JUMP_BY_THEN
 #undef T
 #undef B
 #undef OPERAND
 #undef POLL_STOP
-#undef JUMP_TO
 #undef JUMP_BY
 #undef ACCESS
 #undef VARIABLE_INDEX

@@ -428,6 +428,35 @@ TEST_F(VmTest, JumpOutsideTheBlockEndsTheRun) {
     EXPECT_EQ(std::string("Compilation error (405). Please, contact ") + support_contact(), messages());
 }
 
+// bump, const 7, jump by the distance, halt: the jump may land on any
+// instruction or on the block's end (a quiet early end); anywhere else, near
+// or far, is refused and reported as the jump.
+TEST_F(VmTest, JumpsLandInsideTheBlockOrOnItsEnd) {
+    struct Case {
+        int32_t distance;
+        vm_status_t status;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, vm_finished, false},      {2, vm_ended_early, false}, {3, vm_ended_early, true},
+        {-3, vm_ended_early, true},   {INT32_MAX, vm_ended_early, true},
+        {INT32_MIN, vm_ended_early, true},
+    };
+    const std::string refusal =
+        "Compilation error (" + std::to_string(op_jump) + "). Please, contact " + support_contact();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        messages().clear();
+        CodeBuilder code;
+        code.push_int(7).op(op_jump, c.distance).halt();
+        EXPECT_EQ(c.status, run(code));
+        EXPECT_EQ(c.reported ? refusal : std::string(), messages());
+        if (c.status == vm_finished) {
+            EXPECT_EQ(7, vm_run_result().ival);
+        }
+    }
+}
+
 TEST_F(VmTest, UnusedOpcodesAreReportedAndSkipped) {
     CodeBuilder code;
     code.op(417).op(0).op(999).op(1u << 31).push_int(5).halt();
