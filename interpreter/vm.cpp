@@ -6,7 +6,10 @@
 // in every handler:
 //   - at every dispatch pc lies inside the code block and 0 <= top < the
 //     stack capacity; each stack has guard cells below 0 and above the
-//     capacity, so no handler reaches outside it before the next dispatch;
+//     capacity, so no handler reaches outside it before the next dispatch.
+//     Dispatch checks pc; top is checked where it moves: every handler that
+//     raises it makes room first, every handler that pops checks it before
+//     dispatching on;
 //   - every cell index (variables, the local area) is checked against its
 //     area, and every address a pointer holds goes through check_access and
 //     script memory's translate;
@@ -377,7 +380,7 @@ vm_status_t vm_execute(script_env_t* env) {
 #else
 #define DISPATCH()                                                       \
     do {                                                                 \
-        if (VM_UNLIKELY(pc >= end || uint32_t(top) >= stack_capacity))   \
+        if (VM_UNLIKELY(pc >= end))                                      \
             goto out_of_bounds;                                          \
         goto* dispatch_table[pc->opcode < 1024 ? pc->opcode : 0];        \
     } while (0)
@@ -386,6 +389,19 @@ vm_status_t vm_execute(script_env_t* env) {
     do {        \
         ++pc;   \
         DISPATCH(); \
+    } while (0)
+    // Dispatch after a handler that popped: a pop below the first cell is
+    // malformed code, reported as dispatch would report it.
+#define DISPATCH_POPPED()                                                \
+    do {                                                                 \
+        if (VM_UNLIKELY(top < 0))                                        \
+            goto out_of_bounds;                                          \
+        DISPATCH();                                                      \
+    } while (0)
+#define NEXT_POPPED()      \
+    do {                   \
+        ++pc;              \
+        DISPATCH_POPPED(); \
     } while (0)
 #define T (stack[top])
 #define B (stack[top - 1])
@@ -402,18 +418,22 @@ vm_status_t vm_execute(script_env_t* env) {
                 goto stopped;                                                        \
         }                                                                            \
     } while (0)
-    // Jumps land on position `target` of the current block; the stop request
-    // is polled here, at calls and at returns, which bounds every loop.
-#define JUMP_TO(target)                                                              \
+    // Jumps move pc by a distance in instructions and may land anywhere from
+    // the block's first instruction to its end (where the run ends quietly);
+    // the target is worked out on addresses, which spares a division by the
+    // instruction size. The stop request is polled here, at calls and at
+    // returns, which bounds every loop.
+#define JUMP_BY_THEN(distance, dispatch)                                             \
     do {                                                                             \
-        int64_t target_ = (target);                                                  \
-        if (VM_UNLIKELY(target_ < 0 || target_ > end - code))                        \
+        uintptr_t target_ = uintptr_t(pc) +                                          \
+                            uintptr_t(int64_t(distance) * int64_t(sizeof(instr_t))); \
+        if (VM_UNLIKELY(target_ < uintptr_t(code) || target_ > uintptr_t(end)))      \
             goto bad_jump;                                                           \
-        pc = code + target_;                                                         \
+        pc = reinterpret_cast<const instr_t*>(target_);                              \
         POLL_STOP();                                                                 \
-        DISPATCH();                                                                  \
+        dispatch();                                                                  \
     } while (0)
-#define JUMP_BY(distance) JUMP_TO((pc - code) + int64_t(distance))
+#define JUMP_BY(distance) JUMP_BY_THEN(distance, DISPATCH)
 #define ACCESS(bytes, pointer, size, access)                                         \
     unsigned char* bytes;                                                            \
     do {                                                                             \
@@ -461,7 +481,7 @@ vm_status_t vm_execute(script_env_t* env) {
     POLL_STOP();
     goto dispatch;
 dispatch:
-    if (VM_UNLIKELY(pc >= end || uint32_t(top) >= stack_capacity))
+    if (VM_UNLIKELY(pc >= end))
         goto out_of_bounds;
     goto* dispatch_table[pc->opcode < 1024 ? pc->opcode : 0];
 
@@ -579,7 +599,7 @@ L_address_var: {
 L_index_pointer:
     B.p.p += T.uival * OPERAND.uival;
     --top;
-    NEXT();
+    NEXT_POPPED();
     // Narrow values (and floats) widen to the top cell's int or double on
     // loading and narrow back on storing; `from` is a variable's cell or the
     // bytes behind a pointer.
@@ -697,7 +717,7 @@ L_push_arg:
         const val_t& S = stack[top];                                 \
         body;                                                        \
         --top;                                                       \
-        NEXT();                                                      \
+        NEXT_POPPED();                                               \
     }
 #define FUSABLE(name, body)                                          \
     BINARY(name, body)                                               \
@@ -714,7 +734,7 @@ L_push_arg:
         body;                                                        \
         --top;                                                       \
         pc += 1;                                                     \
-        NEXT();                                                      \
+        NEXT_POPPED();                                               \
     }
 #define UNARY(name, body) \
     L_##name: {           \
@@ -921,7 +941,7 @@ L_copy_struct: {
     memmove(destination, source, size);
     T.p.sp = T.p.p;
     T.p.ep = T.p.p + size;
-    NEXT();
+    NEXT_POPPED();
 }
 L_release_locals: {
     int64_t local_top = int64_t(env->local_top) - OPERAND.ival;
@@ -1042,7 +1062,7 @@ builtin_call: {
         env->local_top = env->local_capacity;
     --top;
     POLL_STOP();
-    NEXT();
+    NEXT_POPPED();
 }
 L_return: {
     if (top == 0) {
@@ -1105,10 +1125,10 @@ L_le_long_jump_false: {
     ++pc;  // the absorbed jump counts its distance from its own position
     if (!holds) {
         T.ival = 0;
-        JUMP_BY(distance);
+        JUMP_BY_THEN(distance, DISPATCH_POPPED);
     }
     T.ival = 1;
-    NEXT();
+    NEXT_POPPED();
 }
 L_load_at_double_push_arg: {
     ACCESS(bytes, T.p, 8, read_access);
@@ -1166,11 +1186,13 @@ finished:
 #undef SPILL
 #undef DISPATCH
 #undef NEXT
+#undef DISPATCH_POPPED
+#undef NEXT_POPPED
+#undef JUMP_BY_THEN
 #undef T
 #undef B
 #undef OPERAND
 #undef POLL_STOP
-#undef JUMP_TO
 #undef JUMP_BY
 #undef ACCESS
 #undef VARIABLE_INDEX

@@ -428,6 +428,35 @@ TEST_F(VmTest, JumpOutsideTheBlockEndsTheRun) {
     EXPECT_EQ(std::string("Compilation error (405). Please, contact ") + support_contact(), messages());
 }
 
+// bump, const 7, jump by the distance, halt: the jump may land on any
+// instruction or on the block's end (a quiet early end); anywhere else, near
+// or far, is refused and reported as the jump.
+TEST_F(VmTest, JumpsLandInsideTheBlockOrOnItsEnd) {
+    struct Case {
+        int32_t distance;
+        vm_status_t status;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, vm_finished, false},      {2, vm_ended_early, false}, {3, vm_ended_early, true},
+        {-3, vm_ended_early, true},   {INT32_MAX, vm_ended_early, true},
+        {INT32_MIN, vm_ended_early, true},
+    };
+    const std::string refusal =
+        "Compilation error (" + std::to_string(op_jump) + "). Please, contact " + support_contact();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        messages().clear();
+        CodeBuilder code;
+        code.push_int(7).op(op_jump, c.distance).halt();
+        EXPECT_EQ(c.status, run(code));
+        EXPECT_EQ(c.reported ? refusal : std::string(), messages());
+        if (c.status == vm_finished) {
+            EXPECT_EQ(7, vm_run_result().ival);
+        }
+    }
+}
+
 TEST_F(VmTest, UnusedOpcodesAreReportedAndSkipped) {
     CodeBuilder code;
     code.op(417).op(0).op(999).op(1u << 31).push_int(5).halt();
@@ -449,6 +478,52 @@ TEST_F(VmTest, StackGrowsForLargeBumpsAndRefusesUnderflow) {
     CodeBuilder pop_below_zero;
     pop_below_zero.op(op_add_int).halt();
     EXPECT_EQ(vm_ended_early, run(pop_below_zero));
+}
+
+// A pop from stack index 0 ends the run at the next dispatch, reporting the
+// instruction it would have run; a run of such pops never walks past the
+// guard cells below the stack (and into other memory).
+TEST_F(VmTest, EveryKindOfPopBelowTheFirstCellEndsTheRun) {
+    struct Case {
+        const char* name;
+        unsigned opcode;
+        int32_t operand;
+        bool fused_pair;  // a second slot holds the absorbed instruction
+        bool set_top;     // the jump's comparison needs a known top cell
+        int32_t top;
+    };
+    const Case cases[] = {
+        {"plain binary", op_add_int, 0, false, false, 0},
+        {"fused with its operand", op_add_int_imm_pop, 3, true, false, 0},
+        {"pointer index", op_index_pointer, 4, false, false, 0},
+        // below <= INT32_MAX holds: no jump; below <= INT32_MIN fails (the
+        // guard cell is not INT32_MIN): jump by 1 past the absorbed slot.
+        {"compare and jump, not taken", op_le_long_jump_false, 1, true, true, INT32_MAX},
+        {"compare and jump, taken", op_le_long_jump_false, 1, true, true, INT32_MIN},
+    };
+    const std::string contact = support_contact();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        CodeBuilder code;
+        if (c.set_top)
+            code.op(op_const_int, c.top);
+        for (int i = 0; i < 40; i++) {
+            code.op(c.opcode, c.operand);
+            if (c.fused_pair)
+                code.op(op_removed);
+        }
+        code.halt();
+        EXPECT_EQ(vm_ended_early, run(code));
+        EXPECT_EQ("Compilation error (" + std::to_string(c.opcode) + "). Please, contact " + contact,
+                  messages());
+    }
+    // A pop as the last instruction: falling off the end stays quiet.
+    messages().clear();
+    CodeBuilder last;
+    last.op(op_add_int);
+    EXPECT_EQ(vm_ended_early, run(last));
+    EXPECT_EQ("", messages());
 }
 
 TEST_F(VmTest, HaltReturnsTopWithItsTypeHandle) {
