@@ -7,6 +7,7 @@
 #include "interpreter/compiler_internal.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
 
 namespace {
 
@@ -147,7 +148,9 @@ void begin_symbol_changes(uint32_t symbol_mark, uint32_t item_mark) {
 void end_symbol_changes() {
     if (!floors.empty())
         floors.pop_back();
-    if (!floors.empty())
+    // A host run (a script's code run outside any text) may be inside an
+    // earlier body: it goes at the end of a text run with nothing running.
+    if (!floors.empty() || vm_nesting_count() > 0)
         return;
     // Nothing but a reset can roll these texts back any more.
     std::vector<symbol_change_t> kept;

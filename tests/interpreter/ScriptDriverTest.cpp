@@ -449,3 +449,28 @@ TEST_F(ScriptDriverTest, SavedMarksGiveRedefinedSymbolsTheirStateAtTheMarks) {
     outcome_t structure = run("struct marked_s { double d; }; struct marked_s v; v.d = 0.5; out(\"%g\", v.d);");
     EXPECT_EQ("0.5", structure.output) << structure.messages;
 }
+
+// The host runs a function's code outside any text (as an actor's script
+// is run) and a builtin it calls defines that function again: the body
+// under way stays until a text ends with nothing running.
+TEST_F(ScriptDriverTest, ABodyUnderWayOutlivesItsRedefinition) {
+    ASSERT_EQ(0, run("int host_run() { nest(); out(\"%d\", 1); return 1; }").status);
+    symbol_t* function = FindScriptSymbol("host_run");
+    ASSERT_NE(nullptr, function);
+    uint32_t handle = global_cells_of(script_environment())[function->value.ival].uival;
+    code_t* body = code_of_handle(handle);
+    ASSERT_NE(nullptr, body);
+    nested_texts() = {"int host_run() { return 2; }"};
+    script_env_t* env = script_environment();
+    code_t saved = env->code;
+    env->code.count = body->count;
+    env->code.capacity = body->capacity;
+    env->code.instructions = body->instructions;
+    vm_execute(env);
+    env->code = saved;
+    ASSERT_EQ(std::vector<int>{0}, nested_results());
+    EXPECT_EQ("1", script_output());
+    EXPECT_EQ(1u, pending_symbol_changes());
+    EXPECT_EQ("2", run("out(\"%d\", host_run());").output);
+    EXPECT_EQ(0u, pending_symbol_changes());
+}
