@@ -4,7 +4,9 @@
 // macro table, the source names, the string table and the input stack as
 // they were before it, and no more tracked blocks or symbols (it may use up
 // names an earlier text met and nobody declared, as a text that succeeds
-// does); the texts after it must find the earlier definitions intact (a
+// does, and a callback stub it built for an earlier function stays with that
+// function, block and instructions, as stubs are built once and kept); the
+// texts after it must find the earlier definitions intact (a
 // freed one is caught by the sanitizer). No text may crash or hang.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScriptFuzzSupport.h"
+#include "interpreter/callback_stub.h"
 #include "interpreter/script_builtin_registry.h"
 
 namespace {
@@ -56,12 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t strings = strings_count();
     for (size_t i = 0; i < texts.size(); ++i) {
         fuzz::script_baseline_t before = fuzz::script_baseline();
+        int stubs = callback_stub_count();
         watchdog->arm(200);
         int result = run_named_script_text(texts[i].c_str(), sources[i]);
         watchdog->disarm();
         if (result != 0) {
             remove_source_name(sources[i]);
             fuzz::script_baseline_t after = fuzz::script_baseline();
+            int new_stubs = callback_stub_count() - stubs;
+            check(new_stubs >= 0);
+            before.blocks += uint32_t(2 * new_stubs);
             if (after.blocks > before.blocks || after.symbols > before.symbols)
                 fprintf(stderr, "after failed text %zu: blocks %u/%u symbols %u/%u macros %d/%d strings %u/%u\n", i,
                         after.blocks, before.blocks, after.symbols, before.symbols, after.macros, before.macros,

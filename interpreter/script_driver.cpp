@@ -297,6 +297,7 @@ void roll_back_run() {
     remove_symbols_from_mark(run_marks.symbol_mark);
     strings_pop_to(run_marks.string_count);
     reset_preprocessor_to_marks(run_marks.macro_count);
+    drop_include_paths_from(run_marks.memory_item);
     free_items_between(run_marks.memory_item, next_item_number());
 }
 

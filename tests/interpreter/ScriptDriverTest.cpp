@@ -474,3 +474,17 @@ TEST_F(ScriptDriverTest, ABodyUnderWayOutlivesItsRedefinition) {
     EXPECT_EQ("2", run("out(\"%d\", host_run());").output);
     EXPECT_EQ(0u, pending_symbol_changes());
 }
+
+// A failed text that took away an include path and added another: the one
+// it added goes with its roll-back, not only what lies past the old count.
+TEST_F(ScriptDriverTest, AFailedTextTakesBackTheIncludePathsItAdded) {
+    int paths = include_path_count();
+    ASSERT_EQ(0, run(":-I /w3uaf_first\n").status);
+    ASSERT_EQ(paths + 1, include_path_count());
+    ASSERT_EQ(-1, run(":-R /w3uaf_first\n:-I /w3uaf_second\nint broken = ;").status);
+    EXPECT_EQ(paths, include_path_count());
+    EXPECT_EQ(0, remove_include_path("/w3uaf_second"));
+    ASSERT_EQ(0, run(":-I /w3uaf_third\n").status);
+    EXPECT_EQ(paths + 1, include_path_count());
+    EXPECT_EQ(1, remove_include_path("/w3uaf_third"));
+}
