@@ -226,6 +226,7 @@ type_node_t* parse_struct(int keyword) {
             // The body of a structure declared before: filled in place, so
             // that what already points to it sees it complete.
             free_type_chain(type);
+            record_structure_fill(tag, existing);
             structures_being_read.push_back(existing);
             parse_struct_body(existing, is_union);
             structures_being_read.pop_back();
@@ -1183,6 +1184,9 @@ int compile_declaration(code_t* out) {
                 return 1;
             }
             if (existing) {
+                // Recorded before the handle moves: a roll-back gives the
+                // earlier definition back its type, handle and code.
+                record_symbol_change(s);
                 // The definition's parameter record replaces the prototype's;
                 // calls compiled against the prototype keep its handle.
                 func_info_t* old_info = function_info(s->type);

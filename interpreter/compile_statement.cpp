@@ -701,7 +701,11 @@ int compile_function_body(symbol_t* function, code_t* body) {
         return 0;
     }
     val_t* cell = symbol_global_cell(function);
-    free_function_code(function);
+    // The earlier body stays while a roll-back may still need it.
+    if (symbol_code_kept_for_undo(function))
+        memset(cell, 0, sizeof *cell);
+    else
+        free_function_code(function);
     code_t* record = static_cast<code_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(code_t)));
     if (!record) {
         free_code_constants(&framed);

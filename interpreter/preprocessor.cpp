@@ -511,6 +511,7 @@ int remove_include_path(const char* directory) {
 }
 
 int include_path_count() { return int(pp.include_paths.count); }
+void drop_include_paths_from(uint32_t item_mark) { string_list_drop_items_from(&pp.include_paths, item_mark); }
 void print_include_paths() { string_list_print(&pp.include_paths); }
 
 bool has_source_name(const char* name) { return string_list_find(&pp.source_names, name) >= 0; }

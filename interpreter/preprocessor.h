@@ -66,6 +66,9 @@ int add_include_path(const char* directory);
 int remove_include_path(const char* directory);
 int include_path_count();
 void print_include_paths();
+// A roll-back to that item mark: the paths added since go, even when the
+// text removed older ones first (the count alone would keep a freed one).
+void drop_include_paths_from(uint32_t item_mark);
 
 // Source names.
 bool has_source_name(const char* name);

@@ -240,6 +240,7 @@ void compile_and_run_input() {
     int text_depth = input_depth();
     int open_groups = if_depth();
     record_run_marks();
+    begin_symbol_changes(run_marks.symbol_mark, run_marks.memory_item);
     start_lexer(next_preprocessed_line());
     reset_compiler_state();
     parse_top_level(&environment->code);
@@ -269,6 +270,7 @@ void compile_and_run_input() {
         failed = true;
     }
     clear_script_recovering();
+    end_symbol_changes();
     leave_text(outer);
     // Read by the entry point that pushed this text, after any text nested
     // in its run has set it for itself.
@@ -289,9 +291,13 @@ void set_local_top(uint32_t count) {
 
 void roll_back_run() {
     release_vm_stacks();
+    // Older symbols the text changed first: their earlier parts are older
+    // than the marks, what replaced them is freed here.
+    undo_symbol_changes(run_marks.memory_item);
     remove_symbols_from_mark(run_marks.symbol_mark);
     strings_pop_to(run_marks.string_count);
     reset_preprocessor_to_marks(run_marks.macro_count);
+    drop_include_paths_from(run_marks.memory_item);
     free_items_between(run_marks.memory_item, next_item_number());
 }
 
@@ -315,6 +321,7 @@ void save_reset_marks() {
     tracked_free(__FILE__, __LINE__, reset_marks.cells);
     reset_marks.cells = copy;
     reset_marks.cells_used = used;
+    set_symbol_reset_mark(symbol_mark());
     reset_marks.marks = {string_table.count, symbol_mark(), save_preprocessor_marks(), next_item_number(),
                          include_path_count(), source_name_count()};
     reset_marks.include_paths = include_path_count();

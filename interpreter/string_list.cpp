@@ -74,6 +74,18 @@ void string_list_pop_to(string_list_t* list, uint32_t count) {
         tracked_free(__FILE__, __LINE__, list->entries[--list->count]);
 }
 
+void string_list_drop_items_from(string_list_t* list, uint32_t item_mark) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const tracked_block_t* record = tracked_record_of(list->entries[i]);
+        if (record && record->item >= item_mark)
+            tracked_free(__FILE__, __LINE__, list->entries[i]);
+        else
+            list->entries[kept++] = list->entries[i];
+    }
+    list->count = kept;
+}
+
 void string_list_set_mark(const string_list_t* list, int mark) {
     if (list->entries)
         set_block_mark(__FILE__, __LINE__, list->entries, mark);

@@ -27,6 +27,9 @@ char* string_list_add(string_list_t* list, const char* text);
 int string_list_remove(string_list_t* list, const char* text);
 // Frees entries from the end until `count` remain.
 void string_list_pop_to(string_list_t* list, uint32_t count);
+// Frees and removes the entries allocated at or after that item mark (a
+// roll-back frees them anyway; the list must not keep them).
+void string_list_drop_items_from(string_list_t* list, uint32_t item_mark);
 // Gives the array and every copy the memory mark.
 void string_list_set_mark(const string_list_t* list, int mark);
 // One entry a line on standard output.

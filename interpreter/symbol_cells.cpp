@@ -228,6 +228,7 @@ void negate_parameter_offsets(int name_space, int level, int shift) {
 }
 
 void free_symbol(symbol_t* symbol) {
+    forget_symbol_changes(symbol);
     int code = type_code(symbol->type);
     if (code == type_code_function) {
         free_function_code(symbol);
@@ -271,15 +272,18 @@ void free_function_code(symbol_t* symbol) {
     val_t* cell = global_cell(uint32_t(symbol->value.ival));
     if (!cell)
         return;
-    uint32_t handle = cell->uival;
-    code_t* code = code_of_handle(handle);
-    if (code) {
-        release_handle(handle);
-        free_code_constants(code);
-        free_code_block(code);
-        tracked_free(__FILE__, __LINE__, code);
-    }
+    free_code_handle(cell->uival);
     memset(cell, 0, sizeof *cell);
+}
+
+void free_code_handle(uint32_t handle) {
+    code_t* code = code_of_handle(handle);
+    if (!code)
+        return;
+    release_handle(handle);
+    free_code_constants(code);
+    free_code_block(code);
+    tracked_free(__FILE__, __LINE__, code);
 }
 
 void mark_interpreter_memory(int mark) {

@@ -148,7 +148,8 @@ int claim_symbol_for_source(symbol_t* symbol) {
 }
 
 void set_symbol_type(symbol_t* symbol, type_node_t* type) {
-    if (symbol->type != type)
+    record_symbol_change(symbol);
+    if (symbol->type != type && !symbol_type_kept_for_undo(symbol))
         free_type_chain(symbol->type);
     symbol->type = type;
 }

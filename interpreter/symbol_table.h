@@ -114,10 +114,46 @@ uint32_t symbol_count();
 
 // Compiled code owned by symbols.
 void free_function_code(symbol_t* symbol);
+// Releases a code handle with the block it names (nothing for another kind).
+void free_code_handle(uint32_t handle);
 void free_code_constants(code_t* code);
 void free_code_label_lists(code_t* code);
 
 void mark_interpreter_memory(int mark);
+
+// Undo of changes made in place. A text may change a symbol an earlier text
+// made: a function defined again, a prototype given its body, a name the
+// lexer met earlier declared now, a structure declared earlier given its
+// body. A roll-back frees everything the failed
+// text allocated, so the symbol's earlier fields and what they own (type
+// chain, code handle) are recorded before the first change and stay alive:
+// a roll-back puts them back and frees only what the text made; once the
+// outermost text is done they are freed, except the first record of a
+// symbol older than the reset marks, kept until a reset puts it back or new
+// reset marks are saved. Symbols the text made itself are not recorded (the
+// roll-back removes them whole).
+//
+// The driver brackets each text (nested texts included) with begin and end.
+void begin_symbol_changes(uint32_t symbol_mark, uint32_t item_mark);
+void end_symbol_changes();
+// New reset marks: symbols below that id are the ones a reset keeps.
+void set_symbol_reset_mark(uint32_t symbol_mark);
+// Call before changing a symbol in place (set_symbol_type does).
+void record_symbol_change(symbol_t* symbol);
+// Call before filling in place the body of a structure whose tag was
+// declared before (incomplete until now).
+void record_structure_fill(const symbol_t* tag, struct_info_t* info);
+// 1 while the symbol's current type chain or code handle belongs to a record
+// (it must not be freed when replaced).
+int symbol_type_kept_for_undo(const symbol_t* symbol);
+int symbol_code_kept_for_undo(const symbol_t* symbol);
+// Puts back, newest first, the symbols recorded since that item mark.
+void undo_symbol_changes(uint32_t item_mark);
+// A symbol about to be freed: its records go, with what only they kept.
+void forget_symbol_changes(const symbol_t* symbol);
+// Records held (for tests): those of texts under way and those kept for a
+// reset.
+uint32_t pending_symbol_changes();
 
 // Shared small operations.
 struct keyword_t {

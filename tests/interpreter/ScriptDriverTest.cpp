@@ -335,3 +335,156 @@ TEST_F(ScriptDriverTest, ShortRunsNeverAskTheStopPoll) {
 }
 
 }  // namespace
+
+// A failed text that changed a symbol an earlier text made (a function
+// defined again, a prototype given its body, a variable declared again with
+// another type) leaves that symbol exactly as the earlier texts made it;
+// a text that succeeds keeps its change. Each case is a sequence of texts
+// with the status each must have, then a check whose output was worked out
+// from the texts that succeeded.
+TEST_F(ScriptDriverTest, AFailedTextGivesRedefinedSymbolsTheirEarlierState) {
+    struct step_t {
+        const char* text;
+        int status;
+    };
+    struct case_t {
+        const char* name;
+        std::vector<step_t> steps;
+        const char* check;
+        const char* expected;
+    };
+    const case_t cases[] = {
+        {"body fails to compile",
+         {{"double stepz() { return 1; }", 0}, {"double stepz() { return STd; }", -1}},
+         "double vz; vz = stepz(); out(\"%g\", vz);", "1"},
+        {"text fails after the new body",
+         {{"int gz() { return 1; }", 0}, {"int gz() { return 2; } int badz = ;", -1}},
+         "int vz2; vz2 = gz(); out(\"%d\", vz2);", "1"},
+        {"defined twice in the failed text",
+         {{"int tz() { return 1; }", 0}, {"int tz() { return 2; } int tz() { return 3; } int badt = ;", -1}},
+         "out(\"%d\", tz());", "1"},
+        {"new parameter names and types",
+         {{"int pn(int a, int b) { return a - b; }", 0},
+          {"int pn(int x, int y) { return x + y; } int badp = ;", -1}},
+         "out(\"%d\", pn(7, 2));", "5"},
+        {"callers compiled earlier call the earlier body",
+         {{"int cz() { return 1; } int callcz() { return cz() * 10; }", 0},
+          {"int cz() { return 5; } int badc = ;", -1}},
+         "out(\"%d\", callcz());", "10"},
+        {"a successful redefinition stays",
+         {{"int kz() { return 1; }", 0}, {"int kz() { return 2; }", 0}, {"int kz() { return 3; } int badk = ;", -1}},
+         "out(\"%d\", kz());", "2"},
+        {"prototype defined in a failed text, defined again later",
+         {{"int pz(int a);", 0}, {"int pz(int a) { return a * 2; } int badz = ;", -1},
+          {"int pz(int a) { return a * 3; }", 0}},
+         "out(\"%d\", pz(5));", "15"},
+        {"variable declared again with another type",
+         {{"int vv = 7;", 0}, {"double vv;", -1}, {"double vv = 1.5; int badv = ;", -1}},
+         "out(\"%d\", vv + 1);", "8"},
+        {"a name met as a member, declared in a failed text",
+         {{"struct mq { int xq; }; struct mq m1;", 0}, {"int xq = 3; int badx = ;", -1}},
+         "int xq = 4; m1.xq = 5; out(\"%d %d\", xq, m1.xq);", "4 5"},
+        {"a structure declared earlier, its body in a failed text",
+         {{"struct sq; struct sq *sp;", 0}, {"struct sq { int a; int b; }; int bads = ;", -1}},
+         "struct sq { int a; double c; }; struct sq v; v.c = 2.5; sp = &v; out(\"%g\", sp->c);", "2.5"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const step_t& step : c.steps) {
+            outcome_t outcome = run(step.text);
+            ASSERT_EQ(step.status, outcome.status) << step.text << "\n" << outcome.messages;
+            EXPECT_EQ(0u, pending_symbol_changes());
+        }
+        outcome_t outcome = run(c.check);
+        EXPECT_EQ(0, outcome.status) << outcome.messages;
+        EXPECT_EQ(c.expected, outcome.output) << outcome.messages;
+    }
+}
+
+// A prototype whose body came in a failed text is a prototype again: no body,
+// and the next definition is a first definition, not a re-definition.
+TEST_F(ScriptDriverTest, APrototypeDefinedInAFailedTextIsAPrototypeAgain) {
+    ASSERT_EQ(0, run("int later_body(int a);").status);
+    ASSERT_EQ(-1, run("int later_body(int a) { return a; } int broken = ;").status);
+    symbol_t* symbol = lookup_symbol(namespace_ordinary, "later_body");
+    ASSERT_NE(nullptr, symbol);
+    EXPECT_EQ(type_code_declared_function, type_code(symbol->type));
+    EXPECT_EQ(0, symbol->has_body);
+    outcome_t outcome = run("int later_body(int a) { return a + 1; } out(\"%d\", later_body(1));");
+    EXPECT_EQ("2", outcome.output) << outcome.messages;
+    EXPECT_EQ(std::string::npos, outcome.messages.find("Re-definition")) << outcome.messages;
+}
+
+// A redefinition made by a nested text that succeeded belongs to the outer
+// text too: when the outer text fails, the earlier body comes back.
+TEST_F(ScriptDriverTest, AnOuterFailureUndoesANestedRedefinition) {
+    ASSERT_EQ(0, run("int nz() { return 1; }").status);
+    nested_texts() = {"int nz() { return 2; }"};
+    outcome_t failed = run("out(\"%d\", nest()); out(\"%d\", nz()); fail_now();");
+    EXPECT_EQ(-1, failed.status);
+    EXPECT_EQ("02", failed.output) << failed.messages;
+    EXPECT_EQ(0u, pending_symbol_changes());
+    EXPECT_EQ("1", run("out(\"%d\", nz());").output);
+    nested_texts() = {"int nz() { return 3; }"};
+    EXPECT_EQ(0, run("nest();").status);
+    EXPECT_EQ("3", run("out(\"%d\", nz());").output);
+}
+
+// Saved marks take back redefinitions made since, however many texts made
+// them: a function gets the body it had at the marks, a prototype given its
+// body since is a prototype again, a structure completed since is
+// incomplete again.
+TEST_F(ScriptDriverTest, SavedMarksGiveRedefinedSymbolsTheirStateAtTheMarks) {
+    ASSERT_EQ(0, run("int marked_f() { return 1; } int marked_p(int a); struct marked_s;").status);
+    save_reset_marks();
+    ASSERT_EQ(0, run("int marked_f() { return 2; } int marked_p(int a) { return a; } struct marked_s { int a; };").status);
+    ASSERT_EQ(0, run("int marked_f() { return 3; }").status);
+    ASSERT_EQ("3", run("out(\"%d\", marked_f());").output);
+    reset_to_marks();
+    EXPECT_EQ(0u, pending_symbol_changes());
+    EXPECT_EQ("1", run("out(\"%d\", marked_f());").output);
+    outcome_t prototype = run("int marked_p(int a) { return a * 4; } out(\"%d\", marked_p(2));");
+    EXPECT_EQ("8", prototype.output) << prototype.messages;
+    EXPECT_EQ(std::string::npos, prototype.messages.find("Re-definition")) << prototype.messages;
+    outcome_t structure = run("struct marked_s { double d; }; struct marked_s v; v.d = 0.5; out(\"%g\", v.d);");
+    EXPECT_EQ("0.5", structure.output) << structure.messages;
+}
+
+// The host runs a function's code outside any text (as an actor's script
+// is run) and a builtin it calls defines that function again: the body
+// under way stays until a text ends with nothing running.
+TEST_F(ScriptDriverTest, ABodyUnderWayOutlivesItsRedefinition) {
+    ASSERT_EQ(0, run("int host_run() { nest(); out(\"%d\", 1); return 1; }").status);
+    symbol_t* function = FindScriptSymbol("host_run");
+    ASSERT_NE(nullptr, function);
+    uint32_t handle = global_cells_of(script_environment())[function->value.ival].uival;
+    code_t* body = code_of_handle(handle);
+    ASSERT_NE(nullptr, body);
+    nested_texts() = {"int host_run() { return 2; }"};
+    script_env_t* env = script_environment();
+    code_t saved = env->code;
+    env->code.count = body->count;
+    env->code.capacity = body->capacity;
+    env->code.instructions = body->instructions;
+    vm_execute(env);
+    env->code = saved;
+    ASSERT_EQ(std::vector<int>{0}, nested_results());
+    EXPECT_EQ("1", script_output());
+    EXPECT_EQ(1u, pending_symbol_changes());
+    EXPECT_EQ("2", run("out(\"%d\", host_run());").output);
+    EXPECT_EQ(0u, pending_symbol_changes());
+}
+
+// A failed text that took away an include path and added another: the one
+// it added goes with its roll-back, not only what lies past the old count.
+TEST_F(ScriptDriverTest, AFailedTextTakesBackTheIncludePathsItAdded) {
+    int paths = include_path_count();
+    ASSERT_EQ(0, run(":-I /w3uaf_first\n").status);
+    ASSERT_EQ(paths + 1, include_path_count());
+    ASSERT_EQ(-1, run(":-R /w3uaf_first\n:-I /w3uaf_second\nint broken = ;").status);
+    EXPECT_EQ(paths, include_path_count());
+    EXPECT_EQ(0, remove_include_path("/w3uaf_second"));
+    ASSERT_EQ(0, run(":-I /w3uaf_third\n").status);
+    EXPECT_EQ(paths + 1, include_path_count());
+    EXPECT_EQ(1, remove_include_path("/w3uaf_third"));
+}

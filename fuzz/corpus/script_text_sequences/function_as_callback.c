@@ -1,0 +1,5 @@
+int pz(int a);
+%%
+int pz(int a) { return a * 3; }
+%%
+out("%d", pz)5));
