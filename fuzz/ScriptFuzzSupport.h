@@ -8,13 +8,16 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
+#include "interpreter/code_block.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
+#include "interpreter/vm_opcodes.h"
 
 namespace fuzz {
 
@@ -88,6 +91,31 @@ private:
     std::atomic<int64_t> deadline_{0};
     std::thread thread_;
 };
+
+// Runs one call of a builtin on fuzzed argument cells (pushed last to first,
+// as compiled calls push them) in the environment's code slot, then gives
+// the environment its own code back.
+inline void call_builtin(script_env_t* env, uint32_t handle, const std::vector<val_t>& cells) {
+    code_t code = {};
+    code.source_name = "fuzz";
+    emit_instruction(&code, op_bump, int_value(1), 0);
+    emit_instruction(&code, op_const_int, int_value(int32_t(handle)), 0);
+    for (size_t index = cells.size(); index-- > 0;) {
+        emit_instruction(&code, op_bump, int_value(1), 0);
+        emit_instruction(&code, op_const_pointer, cells[index], 0);
+        emit_instruction(&code, op_push_arg, int_value(0), 0);
+        emit_instruction(&code, op_bump, int_value(-1), 0);
+    }
+    emit_instruction(&code, op_bump, int_value(1), 0);
+    emit_instruction(&code, op_const_int, int_value(int32_t(cells.size())), 0);
+    emit_instruction(&code, op_call_builtin, int_value(0), 1);
+    emit_instruction(&code, op_halt, int_value(0), 0);
+    code_t saved = env->code;
+    env->code = code;
+    vm_execute(env);
+    env->code = saved;
+    free_code_block(&code);
+}
 
 }  // namespace fuzz
 

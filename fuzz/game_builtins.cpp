@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScriptFuzzSupport.h"
 #include "actors/Action.h"
 #include "actors/ActionKinds.h"
 #include "actors/ActionScriptHooks.h"
@@ -162,28 +163,6 @@ bool make_cell(fuzz::Reader& reader, val_t* cell) {
     }
 }
 
-void call_builtin(uint32_t handle, const std::vector<val_t>& cells) {
-    code_t code = {};
-    code.source_name = "fuzz";
-    emit_instruction(&code, op_bump, int_value(1), 0);
-    emit_instruction(&code, op_const_int, int_value(int32_t(handle)), 0);
-    for (size_t index = cells.size(); index-- > 0;) {
-        emit_instruction(&code, op_bump, int_value(1), 0);
-        emit_instruction(&code, op_const_pointer, cells[index], 0);
-        emit_instruction(&code, op_push_arg, int_value(0), 0);
-        emit_instruction(&code, op_bump, int_value(-1), 0);
-    }
-    emit_instruction(&code, op_bump, int_value(1), 0);
-    emit_instruction(&code, op_const_int, int_value(int32_t(cells.size())), 0);
-    emit_instruction(&code, op_call_builtin, int_value(0), 1);
-    emit_instruction(&code, op_halt, int_value(0), 0);
-    code_t saved = env.code;
-    env.code = code;
-    vm_execute(&env);
-    env.code = saved;
-    free_code_block(&code);
-}
-
 // The calls of one input, run as the script of an event of the hero.
 void run_calls() {
     fuzz::Reader& reader = *current_reader;
@@ -192,7 +171,7 @@ void run_calls() {
         std::vector<val_t> cells(reader.take(1) % 8);
         bool bounded = true;
         for (val_t& cell : cells) bounded &= make_cell(reader, &cell);
-        call_builtin(handle, cells);
+        fuzz::call_builtin(&env, handle, cells);
         fuzz::check(!bounded || guards_intact());
         lay_guards();
         clear_script_recovering();

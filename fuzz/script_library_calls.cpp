@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScriptFuzzSupport.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/code_block.h"
 #include "interpreter/script_builtin_registry.h"
@@ -123,26 +124,6 @@ bool make_cell(fuzz::Reader& reader, val_t* cell) {
     }
 }
 
-void call_builtin(uint32_t handle, const std::vector<val_t>& cells) {
-    code_t code = {};
-    code.source_name = "fuzz";
-    emit_instruction(&code, op_bump, int_value(1), 0);
-    emit_instruction(&code, op_const_int, int_value(int32_t(handle)), 0);
-    for (size_t index = cells.size(); index-- > 0;) {
-        emit_instruction(&code, op_bump, int_value(1), 0);
-        emit_instruction(&code, op_const_pointer, cells[index], 0);
-        emit_instruction(&code, op_push_arg, int_value(0), 0);
-        emit_instruction(&code, op_bump, int_value(-1), 0);
-    }
-    emit_instruction(&code, op_bump, int_value(1), 0);
-    emit_instruction(&code, op_const_int, int_value(int32_t(cells.size())), 0);
-    emit_instruction(&code, op_call_builtin, int_value(0), 1);
-    emit_instruction(&code, op_halt, int_value(0), 0);
-    env.code = code;
-    vm_execute(&env);
-    free_code_block(&code);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -168,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool bounded = true;
         for (val_t& cell : cells)
             bounded &= make_cell(reader, &cell);
-        call_builtin(handle, cells);
+        fuzz::call_builtin(&env, handle, cells);
         fuzz::check(!bounded || guards_intact());
         // A call given a pointer of its own may rightly write over the guard
         // bytes; lay them again so the next bounded call is judged alone.
