@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
 
@@ -30,45 +31,13 @@ int LeftEdgeOf(const harness::Screen& screen, uint32_t rgb) {
 }
 
 fixture::ActorRecordSpec Box(const std::string& name, int x, int y, uint32_t colour) {
-  fixture::ActorRecordSpec box;
-  box.name = name;
-  box.kind = 1;
-  box.width = 10;
-  box.height = 10;
-  box.originX = x;
-  box.originY = y;
-  fixture::Bytes pixels;
-  for (int i = 0; i < 100; ++i) {
-    pixels.push_back(uint8_t(colour));
-    pixels.push_back(uint8_t(colour >> 8));
-    pixels.push_back(uint8_t(colour >> 16));
-    pixels.push_back(255);
-  }
-  box.canvasPixels = fixture::BitmapRecord(0, 10, 10, pixels, fixture::Codec::kLzo, true);
-  return box;
+  return fixture::SolidCanvasActor(name, x, y, 10, 10, colour);
 }
 
 class ActorBuiltinsGameTest : public ::testing::Test {
  protected:
   static fixture::GameSpec GameWith(const std::vector<fixture::ActorRecordSpec>& actors) {
-    fixture::GameSpec spec;
-    fixture::ActorRecordSpec view;
-    view.name = "view";
-    view.kind = 3;
-    view.width = 320;
-    view.height = 240;
-    spec.actors.push_back(view);
-    fixture::RegionSpec region;
-    region.x = -100;
-    region.y = -100;
-    region.width = 520;
-    region.height = 440;
-    for (const fixture::ActorRecordSpec& actor : actors) {
-      spec.actors.push_back(actor);
-      region.names.push_back(actor.name + ".0");
-    }
-    spec.regions.push_back(region);
-    return spec;
+    return fixture::ScreenGameWith(actors);
   }
   static void On(fixture::GameSpec& spec, const std::string& actor,
                  std::vector<std::pair<int32_t, std::string>> scripts) {

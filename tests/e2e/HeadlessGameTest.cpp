@@ -14,6 +14,7 @@
 #include "actors/Actor.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/harness/HeadlessGame.h"
@@ -73,45 +74,13 @@ class HeadlessGameTest : public ::testing::Test {
   // A game of 320 x 240 at 30 fps with a view at the origin and one load
   // region around the screen holding the actors named.
   static fixture::GameSpec GameWith(const std::vector<fixture::ActorRecordSpec>& actors) {
-    fixture::GameSpec spec;
-    fixture::ActorRecordSpec view;
-    view.name = "view";
-    view.kind = 3;
-    view.width = 320;
-    view.height = 240;
-    spec.actors.push_back(view);
-    fixture::RegionSpec region;
-    region.x = -100;
-    region.y = -100;
-    region.width = 520;
-    region.height = 440;
-    for (const fixture::ActorRecordSpec& actor : actors) {
-      spec.actors.push_back(actor);
-      region.names.push_back(actor.name + ".0");
-    }
-    spec.regions.push_back(region);
-    return spec;
+    return fixture::ScreenGameWith(actors);
   }
 
   // A canvas actor at (x, y) of the Axis, w x h, filled with one opaque
   // colour 0xRRGGBB.
   static fixture::ActorRecordSpec Box(const std::string& name, int x, int y, int w, int h, uint32_t colour) {
-    fixture::ActorRecordSpec box;
-    box.name = name;
-    box.kind = 1;
-    box.width = w;
-    box.height = h;
-    box.originX = x;
-    box.originY = y;
-    fixture::Bytes pixels;
-    for (int i = 0; i < w * h; ++i) {
-      pixels.push_back(uint8_t(colour));
-      pixels.push_back(uint8_t(colour >> 8));
-      pixels.push_back(uint8_t(colour >> 16));
-      pixels.push_back(255);
-    }
-    box.canvasPixels = fixture::BitmapRecord(0, w, h, pixels, fixture::Codec::kLzo, true);
-    return box;
+    return fixture::SolidCanvasActor(name, x, y, w, h, colour);
   }
 
   static RunResult Play(const std::string& game, int frames, std::vector<int> capture,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
 
@@ -48,36 +49,8 @@ class SavedScoreGameTest : public ::testing::Test {
   // A 320 x 240 game: a view, and a green box whose Create Actor event runs
   // the script; the game declares the variable score in the group "hiscore".
   fixture::GameSpec GameRunning(const std::string& script) {
-    fixture::GameSpec spec;
-    fixture::ActorRecordSpec view;
-    view.name = "view";
-    view.kind = 3;
-    view.width = 320;
-    view.height = 240;
-    spec.actors.push_back(view);
-    fixture::ActorRecordSpec box;
-    box.name = "box";
-    box.kind = 1;
-    box.width = 10;
-    box.height = 10;
-    box.originX = 0;
-    box.originY = 50;
-    fixture::Bytes pixels;
-    for (int i = 0; i < 100; ++i) {
-      pixels.push_back(uint8_t(kGreen));
-      pixels.push_back(uint8_t(kGreen >> 8));
-      pixels.push_back(uint8_t(kGreen >> 16));
-      pixels.push_back(255);
-    }
-    box.canvasPixels = fixture::BitmapRecord(0, 10, 10, pixels, fixture::Codec::kLzo, true);
-    spec.actors.push_back(box);
-    fixture::RegionSpec region;
-    region.x = -100;
-    region.y = -100;
-    region.width = 520;
-    region.height = 440;
-    region.names = {"box.0"};
-    spec.regions.push_back(region);
+    fixture::GameSpec spec =
+        fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, kGreen)});
     fixture::VariableSpec score;
     score.name = "score";
     score.type = 0;  // a script long

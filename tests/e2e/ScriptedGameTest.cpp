@@ -10,6 +10,7 @@
 #include "actors/ActionKinds.h"
 #include "actors/Actor.h"
 #include "game/GameControl.h"
+#include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/DemoGame.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -48,23 +49,7 @@ Corner CornerOf(const Screen& screen, uint32_t rgb) {
 }
 
 fixture::ActorRecordSpec Box(const std::string& name, int x, int y, uint32_t colour, int cloneIndex = 0) {
-  fixture::ActorRecordSpec box;
-  box.name = name;
-  box.kind = 1;
-  box.width = 10;
-  box.height = 10;
-  box.originX = x;
-  box.originY = y;
-  box.cloneIndex = cloneIndex;
-  fixture::Bytes pixels;
-  for (int i = 0; i < 100; ++i) {
-    pixels.push_back(uint8_t(colour));
-    pixels.push_back(uint8_t(colour >> 8));
-    pixels.push_back(uint8_t(colour >> 16));
-    pixels.push_back(255);
-  }
-  box.canvasPixels = fixture::BitmapRecord(0, 10, 10, pixels, fixture::Codec::kLzo, true);
-  return box;
+  return fixture::SolidCanvasActor(name, x, y, 10, 10, colour, cloneIndex);
 }
 
 fixture::Bytes ScriptAction(int32_t event, const std::string& script, bool conditional = false,
@@ -80,24 +65,7 @@ class ScriptedGameTest : public ::testing::Test {
   // A 320 x 240 game at 30 fps: a view at the origin, one region around
   // the screen holding the actors.
   static fixture::GameSpec GameWith(const std::vector<fixture::ActorRecordSpec>& actors) {
-    fixture::GameSpec spec;
-    fixture::ActorRecordSpec view;
-    view.name = "view";
-    view.kind = 3;
-    view.width = 320;
-    view.height = 240;
-    spec.actors.push_back(view);
-    fixture::RegionSpec region;
-    region.x = -100;
-    region.y = -100;
-    region.width = 520;
-    region.height = 440;
-    for (const fixture::ActorRecordSpec& actor : actors) {
-      spec.actors.push_back(actor);
-      region.names.push_back(actor.name + "." + std::to_string(actor.cloneIndex));
-    }
-    spec.regions.push_back(region);
-    return spec;
+    return fixture::ScreenGameWith(actors);
   }
 
   static void AddTable(fixture::GameSpec& spec, const std::string& actor, std::vector<fixture::Bytes> records) {
