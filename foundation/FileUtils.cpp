@@ -74,15 +74,23 @@ class NormalizedPath {
 const uint32_t kLowestSampleRate = 4000;
 const uint32_t kHighestSampleRate = 192000;
 
-bool SampleRateUsable(tvkRWops* stream, uint32_t chunkLength) {
+// Channel counts the media library converts by halving or doubling steps,
+// kept in the same fixed table: 1024 channels overrun it just as a damaged
+// rate does.
+const uint16_t kMostChannels = 6;
+
+// Why the format chunk's channel count or rate must not reach the media
+// library, or null.
+const char* FormatRefusal(tvkRWops* stream, uint32_t chunkLength) {
   uint16_t formatTag = 0, channels = 0;
   uint32_t rate = 0;
   if (chunkLength < 8 || !StreamReadLE16(stream, &formatTag) || !StreamReadLE16(stream, &channels) ||
-      !StreamReadLE32(stream, &rate)) {
-    return false;
+      !StreamReadLE32(stream, &rate) || tvkRWseek(stream, int(chunkLength - 8), SEEK_CUR) < 0) {
+    return "its sample rate is out of range";
   }
-  return tvkRWseek(stream, int(chunkLength - 8), SEEK_CUR) >= 0 && rate >= kLowestSampleRate &&
-         rate <= kHighestSampleRate;
+  if (rate < kLowestSampleRate || rate > kHighestSampleRate) return "its sample rate is out of range";
+  if (channels == 0 || channels > kMostChannels) return "its channel count is out of range";
+  return nullptr;
 }
 
 // Why the media library must not be given this wave file, or null.
@@ -107,9 +115,11 @@ const char* WaveRefusal(tvkRWops* stream) {
           refusal = nullptr;
           break;
         }
-        if (std::memcmp(id, "fmt ", 4) == 0 && !SampleRateUsable(stream, length)) {
-          refusal = "its sample rate is out of range";
-          break;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+          if (const char* format = FormatRefusal(stream, length)) {
+            refusal = format;
+            break;
+          }
         }
         if (std::memcmp(id, "fmt ", 4) != 0 && tvkRWseek(stream, int(length), SEEK_CUR) < 0) break;
       }

@@ -137,6 +137,11 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   Bytes rate = wav;
   rate[24] = 'W', rate[25] = 'A', rate[26] = 'V', rate[27] = 'E';
   writer.AddFile("rate.wav", fixture::SizeFramedRaw(rate));
+  // 1024 channels: mixing them down to the device's takes more halving
+  // steps than the media library has room for.
+  Bytes channels = wav;
+  channels[22] = 0x00, channels[23] = 0x04;
+  writer.AddFile("channels.wav", fixture::SizeFramedRaw(channels));
   // A wave in an encoding the media library does not decode: its loader
   // fails after it has already closed the stream.
   Bytes encoded = wav;
@@ -146,7 +151,7 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   SetGameFileVersion(30);
   for (const char* name :
        {"cut.wav", "garbled.wav", "huge.wav", "header.wav", "chunk.wav", "nodata.wav", "rate.wav",
-        "encoded.wav", "absent.wav"}) {
+        "channels.wav", "encoded.wav", "absent.wav"}) {
     tvkLogCapture log;
     EXPECT_EQ(LoadSoundFile(name), nullptr) << name;
     EXPECT_STREQ(SDL_GetError(), "") << name;
@@ -162,6 +167,9 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
     }
     if (std::string(name) == "rate.wav") {
       EXPECT_TRUE(log.Contains("AUDIO", "sample rate is out of range")) << name;
+    }
+    if (std::string(name) == "channels.wav") {
+      EXPECT_TRUE(log.Contains("AUDIO", "channel count is out of range")) << name;
     }
   }
 }
