@@ -406,6 +406,12 @@ Mix_Music* LoadMusicFile(const char* path) {
   if (!path || !*path || !MayOpenGameDataName(path)) return nullptr;
   Mix_Music* music = nullptr;
   tvkRWops* stream = OpenFile(path, "rb");
+  // Wave music is converted by the same steps as sounds.
+  if (const char* refusal = stream ? WaveRefusal(stream) : nullptr) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "music \"%s\" refused: %s", path, refusal);
+    tvkRWclose(stream);
+    stream = nullptr;
+  }
   if (SDL_RWops* context = MakeSdlRWops(stream)) {
     // The music keeps reading the stream while it plays and closes it when
     // freed.

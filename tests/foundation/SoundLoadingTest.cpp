@@ -174,6 +174,26 @@ TEST_F(SoundLoadingTest, DamagedPackedSoundsLoadNothing) {
   }
 }
 
+TEST_F(SoundLoadingTest, WaveMusicTheMediaLibraryCannotConvertIsRefused) {
+  Bytes wav = fixture::WavFile(std::vector<int16_t>(4096, 100), 1, kRate);
+  Bytes channels = wav;
+  channels[22] = 0x00, channels[23] = 0x04;  // 1024 channels
+  Bytes rate = wav;
+  rate[24] = 0x01, rate[25] = 0x00, rate[26] = 0x00, rate[27] = 0x00;  // 1 Hz
+  fixture::ContainerWriter writer;
+  writer.AddFile("good.wav", wav).AddFile("channels.wav", channels).AddFile("rate.wav", rate);
+  RegisterContainer(writer);
+  Mix_Music* good = LoadMusicFile("good.wav");
+  EXPECT_NE(good, nullptr);
+  if (good) Mix_FreeMusic(good);
+  for (const char* name : {"channels.wav", "rate.wav"}) {
+    tvkLogCapture log;
+    EXPECT_EQ(LoadMusicFile(name), nullptr) << name;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
+    EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
+  }
+}
+
 TEST_F(SoundLoadingTest, LoadsMusicFromDiskAndFromTheContainer) {
   Bytes wav = fixture::WavFile(std::vector<int16_t>(4096, 100), 1, kRate);
   fixture::ContainerWriter writer;
