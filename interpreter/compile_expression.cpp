@@ -141,6 +141,18 @@ void emit_conversion(code_t* code, int from, int to) {
         emit(code, op_int_to_ushort);
 }
 
+// The conversion of an integer to a pointer changes no word of the cell;
+// each integer class has its own instruction for it.
+unsigned int_to_pointer_opcode(int from) {
+    switch (from) {
+    case type_code_uchar: case type_code_ushort: case type_code_uint: return op_nop_527;
+    case type_code_long: return op_nop_559;
+    case type_code_ulong: return op_nop_589;
+    case type_code_longlong: return op_nop_621;
+    default: return op_nop_497;
+    }
+}
+
 // The value of a constant converted to another basic code.
 void convert_constant(operand_t* o, int to) {
     int from = code_of(o->type);
@@ -680,23 +692,23 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
     }
     if (to == type_code_pointer) {
         if (is_integer_code(from)) {
-            bool zero = o->kind == operand_constant && constant_integer(o) == 0;
-            if (!explicit_cast && !zero)
-                script_warning("Trying convert from '%s' to '%s'", type_to_text(o->type, a),
-                               type_to_text(target, b));
             if (o->kind == operand_constant) {
-                // An integer made into an address reaches nothing: its area
-                // is empty, so every access through it fails the check.
+                bool zero = constant_integer(o) == 0;
+                if (!explicit_cast && !zero)
+                    script_warning("Trying convert from '%s' to '%s'", type_to_text(o->type, a),
+                                   type_to_text(target, b));
+                // The address reaches the one object it names; the run-time
+                // check still holds every access to live script memory.
                 uint32_t address = uint32_t(constant_integer(o));
-                o->value = pointer_value(address, 0, 0);
+                uint32_t size = code_of(target->next) == type_code_void ? 4u : type_size(target->next);
+                o->value = pointer_value(address, address, address + size);
             } else {
+                if (!explicit_cast)
+                    script_warning("Suspicious pointer conversion");
+                // The cell keeps the area words it had: a pointer kept in an
+                // integer and cast back reaches what it reached before.
                 emit_operand(o);
-                code_t wrapped = {};
-                emit_value(&wrapped, op_const_pointer, pointer_value(0, 0, 0));
-                emit(&wrapped, op_bump, 1);
-                join_code(&wrapped, &o->code);
-                emit(&wrapped, op_add_pointer);
-                o->code = wrapped;
+                emit(&o->code, int_to_pointer_opcode(from));
             }
             set_operand_type(o, copy_type_chain(target));
             return;
