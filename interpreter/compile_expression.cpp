@@ -379,6 +379,12 @@ void fold_double(operand_t* left, operand_t* right, int op) {
 int fold_binary(operand_t* left, operand_t* right, int op) {
     int lc = code_of(left->type), rc = code_of(right->type);
     if (is_pointer_code(lc) || is_pointer_code(rc)) {
+        if (is_pointer_code(lc) && is_pointer_code(rc) && !is_comparison(op) && op != '-' &&
+            op != token_and && op != token_or) {
+            // Two addresses combine only by comparison or difference.
+            script_error("Illegal constant pointer operation");
+            return 1;
+        }
         if (!is_comparison(op))
             return 0;
         if (!is_pointer_code(lc) || !is_pointer_code(rc))
@@ -762,7 +768,12 @@ int binary_operation(int op, operand_t* left, operand_t* right) {
     if (is_pointer_code(lc) || is_pointer_code(rc))
         return pointer_arithmetic(op, left, right);
     if (!is_arith_code(lc) || !is_arith_code(rc)) {
-        script_error("Incompatible types");
+        // With a constant on one side a structure has no class to work in.
+        bool with_constant = left->kind == operand_constant || right->kind == operand_constant;
+        if (with_constant && (is_aggregate_code(lc) || is_aggregate_code(rc)))
+            script_error("Unknown type in binhconst");
+        else
+            script_error("Incompatible types");
         release_operand(right);
         return 1;
     }
@@ -797,6 +808,11 @@ void dereference(operand_t* o) {
     int code = code_of(o->type);
     if (!is_pointer_code(code)) {
         script_error("Must have pointer");
+        return;
+    }
+    if (o->kind == operand_constant && is_function_code(code_of(o->type->next))) {
+        // A fixed address holds no script function.
+        script_error("Unknown const in derefConst");
         return;
     }
     emit_operand(o);
@@ -879,6 +895,7 @@ void unary_operator(operand_t* o, int op) {
             return;
         }
     }
+    bool was_constant = o->kind == operand_constant;
     emit_operand(o);
     code = code_of(o->type);
     int cls = class_of(code);
@@ -910,7 +927,7 @@ void unary_operator(operand_t* o, int op) {
             script_error("Illegal operand");
         retype(o, type_code_int);
     } else {
-        script_error("Illegal unary opertion");
+        script_error(was_constant ? "Illegal unary opertion" : " Invalid unary assignment");
     }
 }
 
