@@ -193,11 +193,16 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
                 if (strcmp(info->member_names[i], text) == 0)
                     script_error("Duplication of identifier in struct/union");
             const struct_info_t* member_info = is_aggregate_code(code_of(type)) ? type_struct_info(type) : nullptr;
-            if (is_aggregate_code(code_of(type)) && !(member_info && member_info->complete))
+            if (is_aggregate_code(code_of(type)) && !(member_info && member_info->complete)) {
+                // Not kept: a structure that held itself would have no end
+                // for its initialisers to reach.
                 script_error("Illegal Struct/Union member");
-            else if (!type_size(type))
-                script_error("Incomplete data type for struct/union member %s", text);
-            add_member(info, type, text, is_union);
+                free_type_chain(type);
+            } else {
+                if (!type_size(type))
+                    script_error("Incomplete data type for struct/union member %s", text);
+                add_member(info, type, text, is_union);
+            }
             token = next_code();
             if (token == ',')
                 continue;

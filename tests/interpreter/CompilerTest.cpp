@@ -152,6 +152,8 @@ const program_case_t program_cases[] = {
      "Function Re-definition of f", 0},
     {"struct_completed_later", "struct S; struct S *p; struct S { int a; int b; }; struct S s; p = &s; p->b = 4; out(\"%d %d\", s.b, sizeof(struct S));",
      "4 8", "", 0},
+    {"struct_holding_itself_initialised", "struct L { struct L inner; };\nstruct L q = {1};", "",
+     "Illegal Struct/Union member", -1},
     {"struct_redefined_inside_itself", "struct P { int x; struct P { int y; } inner; };", "", "Redefinition of struct/union P", -1},
     {"builtin_takes_its_prototype", "int out(char *format, ...); out(\"%d %s\", 5, \"five\");", "5 five", "", 0},
     {"function_defined_in_a_block", "{ int f(void) { return 1; } }", "", "Illegal function definition in block", -1},
