@@ -36,6 +36,19 @@ bool is_specifier_token(int token) {
     }
 }
 
+// The text of a token as written, for messages that quote it: names,
+// keywords and one-character tokens (other tokens give nothing).
+std::string token_spelling(const token_t* token) {
+    if ((token->code == token_identifier || token->code == token_typedef_name) && token->symbol)
+        return token->symbol->name;
+    for (int i = 0; i < lexer_keyword_count; ++i)
+        if (lexer_keywords[i].code == token->code)
+            return lexer_keywords[i].name;
+    if (token->code > 0 && token->code < 256)
+        return std::string(1, char(token->code));
+    return "";
+}
+
 uint32_t round_up(uint32_t offset, uint32_t alignment) {
     return alignment ? (offset + alignment - 1) & ~(alignment - 1) : offset;
 }
@@ -56,7 +69,10 @@ int parse_constant_int(const char* message, bool* ok) {
 }
 
 type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract);
-int parse_specifiers(int first, specifiers_t* out);
+// Where specifiers are read: a declaration of objects (whose names belong
+// to the current level), a parameter, or elsewhere (members, type names).
+enum specifiers_context_t { specifiers_elsewhere, specifiers_declaration, specifiers_parameter };
+int parse_specifiers(int first, specifiers_t* out, int context = specifiers_elsewhere);
 
 void parse_enum_body() {
     int value = 0;
@@ -176,9 +192,17 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
             for (uint32_t i = 0; i < info->member_count; ++i)
                 if (strcmp(info->member_names[i], text) == 0)
                     script_error("Duplication of identifier in struct/union");
-            if (!type_size(type))
-                script_error("Incomplete data type for struct/union member %s", text);
-            add_member(info, type, text, is_union);
+            const struct_info_t* member_info = is_aggregate_code(code_of(type)) ? type_struct_info(type) : nullptr;
+            if (is_aggregate_code(code_of(type)) && !(member_info && member_info->complete)) {
+                // Not kept: a structure that held itself would have no end
+                // for its initialisers to reach.
+                script_error("Illegal Struct/Union member");
+                free_type_chain(type);
+            } else {
+                if (!type_size(type))
+                    script_error("Incomplete data type for struct/union member %s", text);
+                add_member(info, type, text, is_union);
+            }
             token = next_code();
             if (token == ',')
                 continue;
@@ -276,7 +300,7 @@ struct slots_t {
     int base, size, sign, is_const, storage;
 };
 
-int parse_specifiers(int token, specifiers_t* out) {
+int parse_specifiers(int token, specifiers_t* out, int context) {
     slots_t slots = {};
     type_node_t* base = nullptr;
     int longs = 0;
@@ -308,6 +332,11 @@ int parse_specifiers(int token, specifiers_t* out) {
             continue;
         case token_typedef_name:
             if (slots.base || slots.size || slots.sign) {
+                // The name is the declarator's when it may be declared
+                // again here: a typedef of another level, or a typedef.
+                const symbol_t* named = current_token()->symbol;
+                if (context == specifiers_declaration && named->level == compiler.level && slots.storage != storage_typedef)
+                    script_error("Illegal use of typedef %s", named->name);
                 give_back();
                 goto done;
             }
@@ -367,7 +396,9 @@ done:
         base->qualifiers |= qualifier_read_only;
     out->type = base;
     out->storage = slots.storage;
-    if (compiler.level == 1 && (slots.storage == storage_auto || slots.storage == storage_register))
+    // A parameter's storage class has its own message.
+    if (compiler.level == 1 && context != specifiers_parameter &&
+        (slots.storage == storage_auto || slots.storage == storage_register))
         script_error("Illegal storage class usage");
     return 1;
 }
@@ -464,14 +495,18 @@ func_info_t* parse_parameters() {
                 token = next_code();
             break;
         }
-        if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+        if (!is_specifier_token(token) || !parse_specifiers(token, &spec, specifiers_parameter)) {
             script_error(first ? "Syntax error" : "Parameter declaration error");
             while (token != ')' && token != token_end)
                 token = next_code();
             break;
         }
-        if (spec.storage && spec.storage != storage_register)
-            script_error("Illegal storage class for parameter");
+        if (spec.storage && spec.storage != storage_register) {
+            next_code();
+            std::string after = token_spelling(current_token());
+            give_back();
+            script_error("Illegal storage class for parameter %s", after.c_str());
+        }
         symbol_t* name = nullptr;
         type_node_t* type = parse_declarator(spec.type, &name, 1);
         // Arrays and functions are passed as pointers.
@@ -560,6 +595,7 @@ type_node_t* parse_suffixes(type_node_t* base, int abstract) {
 
 type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) {
     int token = next_code();
+    bool pointer = token == '*';
     while (token == '*') {
         base = wrap_type(type_code_pointer, base);
         for (token = next_code();; token = next_code()) {
@@ -585,6 +621,8 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
             inner = parse_declarator(nullptr, name, abstract);
             expect(')', ")");
         } else {
+            if (!abstract)
+                script_error("Direct declarator error");
             give_back();
         }
     } else if (token == token_identifier || token == token_typedef_name) {
@@ -592,6 +630,10 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
             script_error("extraneous identifier `%s'", current_token()->symbol->name);
         *name = current_token()->symbol;
     } else {
+        // A pointer declarator that names nothing (the callers report a
+        // declarator that does not start at all).
+        if (!abstract && pointer)
+            script_error("Declarator error");
         give_back();
     }
     (void)nested;
@@ -638,16 +680,20 @@ void ensure_size(std::vector<unsigned char>& image, size_t size) {
 
 // Reads an initialiser for an object of `type` at `offset` of the image.
 // `flat`: inside braces, where a nested aggregate may take a flat run.
-void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat);
+// `outermost`: the declared object itself, the only array whose unknown
+// size the list may set.
+void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat,
+                       bool outermost = false);
 
-void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced) {
+void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced,
+                          bool outermost) {
     uint32_t element_size = type_size(type->next);
     if (!element_size) {
         script_error("Ilegal array domain in initialisation");
         return;
     }
     long count = type_array_count(type);
-    bool grows = count == 0;
+    bool grows = count == 0 && outermost;
     long index = 0;
     for (;;) {
         int token = next_code();
@@ -657,7 +703,7 @@ void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, 
         if (!grows && index >= count) {
             if (!braced)
                 return;
-            script_error("Too many initialisers");
+            script_error(count == 0 ? "Illegal domain for initialisation" : "Too many initialisers");
             while (token != '}' && token != token_end)
                 token = next_code();
             return;
@@ -718,7 +764,8 @@ void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, 
     }
 }
 
-void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat) {
+void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat,
+                       bool outermost) {
     int code = code_of(type);
     int token = next_code();
     if (code == type_code_array) {
@@ -744,8 +791,14 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
             drop_string_literal(t->value);
             return;
         }
+        if (token == token_string) {
+            // A string fills arrays of characters only.
+            script_error("Illegal initialisation");
+            drop_string_literal(current_token()->value);
+            return;
+        }
         if (token == '{') {
-            parse_array_elements(image, type, offset, true);
+            parse_array_elements(image, type, offset, true, outermost);
             return;
         }
         give_back();
@@ -753,7 +806,7 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
             script_error("missing { in initialisation of an array");
             return;
         }
-        parse_array_elements(image, type, offset, false);
+        parse_array_elements(image, type, offset, false, false);
         return;
     }
     if (is_aggregate_code(code)) {
@@ -873,13 +926,25 @@ void declare_global_storage(symbol_t* s) {
     }
 }
 
+// An address known before the text runs: a constant pointer, a string, a
+// global array or the address of a global object.
+bool is_address_constant(const operand_t* value) {
+    int code = code_of(value->type);
+    if (code == type_code_array)
+        return value->kind == operand_constant || (value->kind == operand_variable && is_local_symbol(value->symbol) == 0);
+    if (code != type_code_pointer)
+        return false;
+    return (value->kind == operand_constant && !value->code.count) ||
+           (value->addressed && is_local_symbol(value->addressed) == 0);
+}
+
 void initialise_object(code_t* out, symbol_t* s, bool local) {
     int code = code_of(s->type);
     bool aggregate = code == type_code_array || is_aggregate_code(code);
     if (aggregate) {
         std::vector<unsigned char> image;
         bool unknown = code == type_code_array && type_array_count(s->type) == 0;
-        parse_initialiser(image, s->type, 0, false);
+        parse_initialiser(image, s->type, 0, false, true);
         uint32_t size = type_size(s->type);
         if (unknown && !local) {
             // The size came from the initialiser: storage follows it.
@@ -911,6 +976,17 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
     operand_t value;
     clear_operand(&value);
     parse_assignment(&value);
+    if (!local && value.addressed && is_local_symbol(value.addressed) == 1) {
+        // Storage that outlives the frame cannot start from a local's address.
+        script_error("Illegal initialization: illegal address operation");
+        release_operand(&value);
+        return;
+    }
+    if (!local && is_address_constant(&value) && code_of(s->type) == type_code_pointer &&
+        !types_compatible_decayed(value.type, s->type)) {
+        script_warning("Suspicious pointer conversion");
+        cast_operand(&value, s->type, 1);
+    }
     if (!local && (s->storage_class & storage_static)) {
         val_t* cell = symbol_global_cell(s);
         unsigned char image[16] = {};
@@ -1127,6 +1203,10 @@ int compile_type_name(type_node_t** type) {
     }
     symbol_t* name = nullptr;
     *type = parse_declarator(spec.type, &name, 2);
+    // A type name ends its cast or sizeof: anything else is misplaced.
+    if (next_code() != ')')
+        script_error("Abstract declaration error");
+    give_back();
     return 1;
 }
 
@@ -1143,7 +1223,7 @@ void install_declaration_hooks() {
 int compile_declaration(code_t* out) {
     int token = next_code();
     specifiers_t spec = {};
-    if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
+    if (!is_specifier_token(token) || !parse_specifiers(token, &spec, specifiers_declaration)) {
         give_back();
         return 0;
     }

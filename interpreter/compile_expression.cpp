@@ -141,6 +141,18 @@ void emit_conversion(code_t* code, int from, int to) {
         emit(code, op_int_to_ushort);
 }
 
+// The conversion of an integer to a pointer changes no word of the cell;
+// each integer class has its own instruction for it.
+unsigned int_to_pointer_opcode(int from) {
+    switch (from) {
+    case type_code_uchar: case type_code_ushort: case type_code_uint: return op_nop_527;
+    case type_code_long: return op_nop_559;
+    case type_code_ulong: return op_nop_589;
+    case type_code_longlong: return op_nop_621;
+    default: return op_nop_497;
+    }
+}
+
 // The value of a constant converted to another basic code.
 void convert_constant(operand_t* o, int to) {
     int from = code_of(o->type);
@@ -367,6 +379,12 @@ void fold_double(operand_t* left, operand_t* right, int op) {
 int fold_binary(operand_t* left, operand_t* right, int op) {
     int lc = code_of(left->type), rc = code_of(right->type);
     if (is_pointer_code(lc) || is_pointer_code(rc)) {
+        if (is_pointer_code(lc) && is_pointer_code(rc) && !is_comparison(op) && op != '-' &&
+            op != token_and && op != token_or) {
+            // Two addresses combine only by comparison or difference.
+            script_error("Illegal constant pointer operation");
+            return 1;
+        }
         if (!is_comparison(op))
             return 0;
         if (!is_pointer_code(lc) || !is_pointer_code(rc))
@@ -680,23 +698,23 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
     }
     if (to == type_code_pointer) {
         if (is_integer_code(from)) {
-            bool zero = o->kind == operand_constant && constant_integer(o) == 0;
-            if (!explicit_cast && !zero)
-                script_warning("Trying convert from '%s' to '%s'", type_to_text(o->type, a),
-                               type_to_text(target, b));
             if (o->kind == operand_constant) {
-                // An integer made into an address reaches nothing: its area
-                // is empty, so every access through it fails the check.
+                bool zero = constant_integer(o) == 0;
+                if (!explicit_cast && !zero)
+                    script_warning("Trying convert from '%s' to '%s'", type_to_text(o->type, a),
+                                   type_to_text(target, b));
+                // The address reaches the one object it names; the run-time
+                // check still holds every access to live script memory.
                 uint32_t address = uint32_t(constant_integer(o));
-                o->value = pointer_value(address, 0, 0);
+                uint32_t size = code_of(target->next) == type_code_void ? 4u : type_size(target->next);
+                o->value = pointer_value(address, address, address + size);
             } else {
+                if (!explicit_cast)
+                    script_warning("Suspicious pointer conversion");
+                // The cell keeps the area words it had: a pointer kept in an
+                // integer and cast back reaches what it reached before.
                 emit_operand(o);
-                code_t wrapped = {};
-                emit_value(&wrapped, op_const_pointer, pointer_value(0, 0, 0));
-                emit(&wrapped, op_bump, 1);
-                join_code(&wrapped, &o->code);
-                emit(&wrapped, op_add_pointer);
-                o->code = wrapped;
+                emit(&o->code, int_to_pointer_opcode(from));
             }
             set_operand_type(o, copy_type_chain(target));
             return;
@@ -750,7 +768,12 @@ int binary_operation(int op, operand_t* left, operand_t* right) {
     if (is_pointer_code(lc) || is_pointer_code(rc))
         return pointer_arithmetic(op, left, right);
     if (!is_arith_code(lc) || !is_arith_code(rc)) {
-        script_error("Incompatible types");
+        // With a constant on one side a structure has no class to work in.
+        bool with_constant = left->kind == operand_constant || right->kind == operand_constant;
+        if (with_constant && (is_aggregate_code(lc) || is_aggregate_code(rc)))
+            script_error("Unknown type in binhconst");
+        else
+            script_error("Incompatible types");
         release_operand(right);
         return 1;
     }
@@ -785,6 +808,11 @@ void dereference(operand_t* o) {
     int code = code_of(o->type);
     if (!is_pointer_code(code)) {
         script_error("Must have pointer");
+        return;
+    }
+    if (o->kind == operand_constant && is_function_code(code_of(o->type->next))) {
+        // A fixed address holds no script function.
+        script_error("Unknown const in derefConst");
         return;
     }
     emit_operand(o);
@@ -867,6 +895,7 @@ void unary_operator(operand_t* o, int op) {
             return;
         }
     }
+    bool was_constant = o->kind == operand_constant;
     emit_operand(o);
     code = code_of(o->type);
     int cls = class_of(code);
@@ -898,7 +927,7 @@ void unary_operator(operand_t* o, int op) {
             script_error("Illegal operand");
         retype(o, type_code_int);
     } else {
-        script_error("Illegal unary opertion");
+        script_error(was_constant ? "Illegal unary opertion" : " Invalid unary assignment");
     }
 }
 

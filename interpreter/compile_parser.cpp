@@ -156,6 +156,7 @@ int parse_conditional(operand_t* o) {
     }
     // Both branches end with the same type.
     int sc = code_of(second.type), tc = code_of(third.type);
+    bool array_second = sc == type_code_array;
     emit_operand(&second);
     emit_operand(&third);
     sc = code_of(second.type);
@@ -171,7 +172,12 @@ int parse_conditional(operand_t* o) {
     } else if (tc == type_code_pointer && sc != type_code_pointer) {
         cast_operand(&second, third.type, 0);
     } else if (!types_compatible_decayed(second.type, third.type)) {
-        script_error("Illegal cast operation");
+        // An array against a pointer gives its address whatever the
+        // elements are; anything else must agree.
+        if (array_second && tc == type_code_pointer)
+            script_warning("Suspicious pointer conversion");
+        else
+            script_error("Illegal cast operation");
     }
     emit_condition_jump(o, 0);
     uint32_t to_third = o->code.count - 1;

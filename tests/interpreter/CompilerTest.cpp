@@ -90,12 +90,21 @@ const program_case_t program_cases[] = {
     {"one_byte_beyond_a_local_array",
      "int f() { char a[4]; char b[4]; a[4] = 1; return 0; } f(); out(\"never\");", "",
      "WRITE attempted beyond allowed access area", 0},
-    {"integer_cast_to_pointer", "*(int*)1234 = 1; out(\"never\");", "",
+    {"integer_cast_to_pointer_reaches_one_object", "int *p = (int*)1234; p[1] = 1; out(\"never\");", "",
      "WRITE attempted beyond allowed access area", 0},
     {"null_pointer_store", "int *p = 0; *p = 1; out(\"never\");", "",
+     "WRITE error in invalid memory area", 0},
+    {"runtime_integer_cast_outside_script_memory", "int n; int *p; n = -16; p = (int*)n; out(\"%d\", *p);", "",
+     "READ", 0},
+    {"cast_through_int_keeps_the_area", "int x; x = 5; *(int*)(int)&x = 9; out(\"%d %d\", x, *(int*)(int)&x);",
+     "9 9", "", 0},
+    {"cast_through_int_one_past_is_refused", "int x; int *p; p = (int*)(int)&x; p[1] = 2; out(\"never\");", "",
      "WRITE attempted beyond allowed access area", 0},
-    {"runtime_integer_cast_to_pointer", "int n = 8192; int *p; p = (int*)n; out(\"%d\", *p);", "",
-     "READ attempted beyond allowed access area", 0},
+    {"pointer_kept_in_an_int", "int x; int n; int *p; x = 4; n = (int)&x; p = (int*)n; *p = *p + 3; out(\"%d\", x);",
+     "7", "", 0},
+    {"pointer_kept_in_a_local_int",
+     "int f(void) { int v; int k; int *q; v = 2; k = (int)&v; q = (int*)k; *q = 6; return v; } out(\"%d\", f());",
+     "6", "", 0},
     {"reference_carries_object_bounds", "int x; int *p = &x; p[1] = 3; out(\"never\");", "",
      "WRITE attempted beyond allowed access area", 0},
     {"logical_operators_fold_to_one", "out(\"%d %d %d\", 1 && 0, 0 || 5, 3 && 4);", "0 1 1", "", 0},
@@ -143,6 +152,8 @@ const program_case_t program_cases[] = {
      "Function Re-definition of f", 0},
     {"struct_completed_later", "struct S; struct S *p; struct S { int a; int b; }; struct S s; p = &s; p->b = 4; out(\"%d %d\", s.b, sizeof(struct S));",
      "4 8", "", 0},
+    {"struct_holding_itself_initialised", "struct L { struct L inner; };\nstruct L q = {1};", "",
+     "Illegal Struct/Union member", -1},
     {"struct_redefined_inside_itself", "struct P { int x; struct P { int y; } inner; };", "", "Redefinition of struct/union P", -1},
     {"builtin_takes_its_prototype", "int out(char *format, ...); out(\"%d %s\", 5, \"five\");", "5 five", "", 0},
     {"function_defined_in_a_block", "{ int f(void) { return 1; } }", "", "Illegal function definition in block", -1},
@@ -185,6 +196,40 @@ TEST_F(CompilerBindingTest, AddressBindingReachesTheBoundObjectAndOnlyIt) {
     outcome = run("int *p = &hv; p[1] = 9; out(\"never\");");
     EXPECT_NE(outcome.messages.find("WRITE attempted beyond allowed access area"), std::string::npos) << outcome.messages;
     EXPECT_EQ(host[1], 0);
+    remove_symbols_from_mark(symbols_);
+    script_release_host_variable(address);
+}
+
+// A constant address cast to a pointer reaches the one object there: the
+// object can be read and written, the word after it cannot.
+TEST_F(CompilerBindingTest, ConstantAddressReachesOneObject) {
+    script_addr_t address = 0;
+    int32_t* host = static_cast<int32_t*>(script_bind_host_variable(8, &address));
+    ASSERT_NE(host, nullptr);
+    host[0] = 5;
+    std::string text = "int *p = (int*)" + std::to_string(address) +
+                       "; out(\"%d \", *p); *p = 11; p[1] = 3; out(\"never\");";
+    outcome_t outcome = run(text);
+    EXPECT_EQ(outcome.output, "5 ");
+    EXPECT_EQ(host[0], 11);
+    EXPECT_EQ(host[1], 0);
+    EXPECT_NE(outcome.messages.find("WRITE attempted beyond allowed access area"), std::string::npos) << outcome.messages;
+    remove_symbols_from_mark(symbols_);
+    script_release_host_variable(address);
+}
+
+// A void pointer made from an address reaches four bytes.
+TEST_F(CompilerBindingTest, ConstantAddressAsVoidPointerReachesFourBytes) {
+    script_addr_t address = 0;
+    unsigned char* host = static_cast<unsigned char*>(script_bind_host_variable(8, &address));
+    ASSERT_NE(host, nullptr);
+    std::string text = "char *c = (char*)(void*)" + std::to_string(address) +
+                       "; c[3] = 7; c[4] = 1; out(\"never\");";
+    outcome_t outcome = run(text);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(host[3], 7);
+    EXPECT_EQ(host[4], 0);
+    EXPECT_NE(outcome.messages.find("WRITE attempted beyond allowed access area"), std::string::npos) << outcome.messages;
     remove_symbols_from_mark(symbols_);
     script_release_host_variable(address);
 }
