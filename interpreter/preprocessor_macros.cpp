@@ -9,9 +9,10 @@
 
 namespace {
 
-// The name hash folded to a byte, every byte of it mixed in.
+// The name hash folded to 12 bits, every bit of it mixed in.
 unsigned folded_macro_hash(uint32_t hash) {
-    return (hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24)) & 0xFF;
+    hash *= 0x9E3779B1u;
+    return hash >> 20;
 }
 
 // The one empty replacement every macro without one shares.
