@@ -15,6 +15,10 @@
 // machine. A reference that is not installed is skipped with a message
 // (scripts/install-deps.sh installs lua5.4 and tcc).
 //
+// Start-up: the script runner's whole process on a one-line program against
+// lua5.4's on a one-line chunk, both in the child's CPU time (the engine's
+// own set-up is bench_script_engine_init's `init_ms`).
+//
 // After the run a table gives every ratio next to its goal: the script at
 // most 1.0x Lua's time on fib and the integer loop, a builtin call under
 // 50 ns, compiling at most 3x tcc's time (2x on the text of game functions).
@@ -440,7 +444,8 @@ std::string generated_program(int lines) {
 
 // A 5,000-line text of typical game functions: per structure of doubles a
 // table of them and four functions (a motion step, a switch state machine,
-// a sprintf label and a loop over the table), about 600 functions in all.
+// a sprintf label, a loop over the table and an update calling them),
+// about 700 functions in all.
 // sprintf comes from the script's library; tcc gets <stdio.h>, whose parse
 // its empty reference file repeats, so that only the text is timed.
 std::string generated_game_functions(int lines) {
@@ -549,7 +554,49 @@ void BM_TccCompile(benchmark::State& state, const compile_text_t* c) {
     }
 }
 
+// Start-up -------------------------------------------------------------------
+
+// From nothing to the first statement of a one-line program: the whole
+// process of the script runner (loading, set-up with the library's
+// declarations, compiling and running the line) in CPU time, against the
+// whole process of lua5.4 running a one-line chunk.
+const char* const start_workload = "start_one_line";
+
+void BM_RunnerStart(benchmark::State& state) {
+    std::string path = temp_directory() + "/one_line.c";
+    write_file(path, "int main(void) { return 0; }\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({TVK_SCRIPT_RUNNER, path});
+        if (child.status != 0) {
+            skip(state, start_workload, "script", "the runner failed: " + child.output);
+            break;
+        }
+        record(state, start_workload, "script", child.cpu_seconds, "");
+    }
+}
+
+void BM_LuaStart(benchmark::State& state) {
+    if (!on_path("lua5.4")) {
+        skip(state, start_workload, "lua", "lua5.4 is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/one_line.lua";
+    write_file(path, "local function main() return 0 end\nmain()\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({"lua5.4", path});
+        if (child.status != 0) {
+            skip(state, start_workload, "lua", "lua5.4 failed: " + child.output);
+            break;
+        }
+        record(state, start_workload, "lua", child.cpu_seconds, "");
+    }
+}
+
 void register_benchmarks() {
+    benchmark::RegisterBenchmark("Lua/start_one_line", BM_LuaStart)
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Script/start_one_line", BM_RunnerStart)
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     for (const workload_t& w : workloads) {
         benchmark::RegisterBenchmark((std::string("Lua/") + w.name).c_str(), BM_Lua, &w)
             ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -580,7 +627,7 @@ void print_summary() {
         {"fib27", "script <= 1.0x Lua"}, {"int_loop_1e7", "script <= 1.0x Lua"}, {"nbody_double", ""},
         {"array_walk", ""}, {"string_functions", ""}, {"malloc_free_churn", ""},
         {"builtin_call", "script < 50 ns a call"}, {"compile_5000_lines", "script <= 3x tcc"},
-        {"compile_game_5000", "script <= 2x tcc"},
+        {"compile_game_5000", "script <= 2x tcc"}, {"start_one_line", "script <= 10 ms CPU, whole process"},
     };
     printf("\n%-20s %12s %12s %12s %9s %9s  %-8s %s\n", "workload", "script ms", "lua ms", "tcc ms", "x Lua",
            "x tcc", "results", "goal");
