@@ -15,9 +15,13 @@
 // machine. A reference that is not installed is skipped with a message
 // (scripts/install-deps.sh installs lua5.4 and tcc).
 //
+// Start-up: the script runner's whole process on a one-line program against
+// lua5.4's on a one-line chunk, both in the child's CPU time (the engine's
+// own set-up is bench_script_engine_init's `init_ms`).
+//
 // After the run a table gives every ratio next to its goal: the script at
 // most 1.0x Lua's time on fib and the integer loop, a builtin call under
-// 50 ns, compiling at most 3x tcc's time.
+// 50 ns, compiling at most 3x tcc's time (2x on the text of game functions).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -438,12 +442,81 @@ std::string generated_program(int lines) {
     return text;
 }
 
+// A 5,000-line text of typical game functions: per structure of doubles a
+// table of them and four functions (a motion step, a switch state machine,
+// a sprintf label, a loop over the table and an update calling them),
+// about 700 functions in all.
+// sprintf comes from the script's library; tcc gets <stdio.h>, whose parse
+// its empty reference file repeats, so that only the text is timed.
+std::string generated_game_functions(int lines) {
+    std::string text;
+    int count = 0;
+    int group = 0;
+    while (count + 36 <= lines) {
+        std::string g = std::to_string(group++);
+        std::string b = "struct body" + g;
+        text += b + " { double x, y; double vx, vy; int state; int hits; char label[24]; };\n";
+        text += b + " bodies" + g + "[8];\n";
+        text += "void step" + g + "(" + b + " *b, double dt) {\n";
+        text += "    b->x = b->x + b->vx * dt;\n";
+        text += "    b->y = b->y + b->vy * dt;\n";
+        text += "    if (b->y > 480.0) { b->y = 480.0; b->vy = -b->vy * 0.8; }\n";
+        text += "    if (b->x < 0.0 || b->x > 640.0) b->vx = -b->vx;\n";
+        text += "}\n";
+        text += "int think" + g + "(" + b + " *b, int input) {\n";
+        text += "    switch (b->state) {\n";
+        text += "    case 0: if (input & 1) b->state = 1; break;\n";
+        text += "    case 1: b->vx = b->vx + 0.5; if (input & 2) b->state = 2; break;\n";
+        text += "    case 2: b->vy = -4.0; b->state = 3; break;\n";
+        text += "    case 3: if (b->y >= 480.0) b->state = 0; break;\n";
+        text += "    default: b->state = 0; break;\n";
+        text += "    }\n";
+        text += "    return b->state;\n";
+        text += "}\n";
+        text += "int label" + g + "(" + b + " *b, int score) {\n";
+        text += "    return sprintf(b->label, \"p" + g + ":%d %.1f\", score, b->x);\n";
+        text += "}\n";
+        text += "double energy" + g + "(int count) {\n";
+        text += "    int i;\n";
+        text += "    double e = 0.0;\n";
+        text += "    for (i = 0; i < count && i < 8; i++) {\n";
+        text += "        " + b + " *b = &bodies" + g + "[i];\n";
+        text += "        e = e + 0.5 * (b->vx * b->vx + b->vy * b->vy) + 9.81 * b->y;\n";
+        text += "        b->hits = b->hits + (e > 1000.0 ? 1 : 0);\n";
+        text += "    }\n";
+        text += "    return e;\n";
+        text += "}\n";
+        text += "double update" + g + "(int input) {\n";
+        text += "    int i;\n";
+        text += "    for (i = 0; i < 8; i++) {\n";
+        text += "        think" + g + "(&bodies" + g + "[i], input + i);\n";
+        text += "        step" + g + "(&bodies" + g + "[i], 0.016);\n";
+        text += "    }\n";
+        text += "    return energy" + g + "(8);\n";
+        text += "}\n";
+        count += 36;
+    }
+    while (count++ < lines)
+        text += "int filler" + std::to_string(count) + ";\n";
+    return text;
+}
+
 const int compile_lines = 5000;
 
-void BM_ScriptCompile(benchmark::State& state) {
-    static const std::string text = generated_program(compile_lines);
+struct compile_text_t {
+    const char* workload;
+    std::string (*generate)(int lines);
+    const char* tcc_prelude;  // what tcc needs before the text (and its empty file)
+};
+const compile_text_t compile_texts[] = {
+    {"compile_5000_lines", generated_program, ""},
+    {"compile_game_5000", generated_game_functions, "#include <stdio.h>\n"},
+};
+
+void BM_ScriptCompile(benchmark::State& state, const compile_text_t* c) {
+    const std::string text = c->generate(compile_lines);
     if (!prepare_scripts()) {
-        skip(state, "compile_5000_lines", "script", "the interpreter could not be set up");
+        skip(state, c->workload, "script", "the interpreter could not be set up");
         return;
     }
     for (auto _ : state) {
@@ -452,36 +525,78 @@ void BM_ScriptCompile(benchmark::State& state) {
         double seconds = thread_cpu_seconds() - start;
         ScriptRunner::Forget("bench_compile.c");
         if (status != 0) {
-            skip(state, "compile_5000_lines", "script", "the text did not compile: " + script_messages());
+            skip(state, c->workload, "script", "the text did not compile: " + script_messages());
             break;
         }
-        record(state, "compile_5000_lines", "script", seconds, "");
+        record(state, c->workload, "script", seconds, "");
     }
 }
 
-void BM_TccCompile(benchmark::State& state) {
+void BM_TccCompile(benchmark::State& state, const compile_text_t* c) {
     if (!on_path("tcc")) {
-        skip(state, "compile_5000_lines", "tcc", "tcc is not installed (scripts/install-deps.sh installs it)");
+        skip(state, c->workload, "tcc", "tcc is not installed (scripts/install-deps.sh installs it)");
         return;
     }
     std::string path = temp_directory() + "/compile.c";
     std::string empty = temp_directory() + "/empty.c";
     std::string object = temp_directory() + "/compile.o";
-    write_file(path, generated_program(compile_lines));
-    write_file(empty, "int nothing;\n");
+    write_file(path, c->tcc_prelude + c->generate(compile_lines));
+    write_file(empty, std::string(c->tcc_prelude) + "int nothing;\n");
     for (auto _ : state) {
         child_result_t base = run_child({"tcc", "-c", empty, "-o", object});
         child_result_t full = run_child({"tcc", "-c", path, "-o", object});
         if (full.status != 0 || base.status != 0) {
-            skip(state, "compile_5000_lines", "tcc", "tcc -c failed");
+            skip(state, c->workload, "tcc", "tcc -c failed");
             break;
         }
         double seconds = full.cpu_seconds - base.cpu_seconds;
-        record(state, "compile_5000_lines", "tcc", seconds > 1e-6 ? seconds : 1e-6, "");
+        record(state, c->workload, "tcc", seconds > 1e-6 ? seconds : 1e-6, "");
+    }
+}
+
+// Start-up -------------------------------------------------------------------
+
+// From nothing to the first statement of a one-line program: the whole
+// process of the script runner (loading, set-up with the library's
+// declarations, compiling and running the line) in CPU time, against the
+// whole process of lua5.4 running a one-line chunk.
+const char* const start_workload = "start_one_line";
+
+void BM_RunnerStart(benchmark::State& state) {
+    std::string path = temp_directory() + "/one_line.c";
+    write_file(path, "int main(void) { return 0; }\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({TVK_SCRIPT_RUNNER, path});
+        if (child.status != 0) {
+            skip(state, start_workload, "script", "the runner failed: " + child.output);
+            break;
+        }
+        record(state, start_workload, "script", child.cpu_seconds, "");
+    }
+}
+
+void BM_LuaStart(benchmark::State& state) {
+    if (!on_path("lua5.4")) {
+        skip(state, start_workload, "lua", "lua5.4 is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    std::string path = temp_directory() + "/one_line.lua";
+    write_file(path, "local function main() return 0 end\nmain()\n");
+    for (auto _ : state) {
+        child_result_t child = run_child({"lua5.4", path});
+        if (child.status != 0) {
+            skip(state, start_workload, "lua", "lua5.4 failed: " + child.output);
+            break;
+        }
+        record(state, start_workload, "lua", child.cpu_seconds, "");
     }
 }
 
 void register_benchmarks() {
+    benchmark::RegisterBenchmark("Lua/start_one_line", BM_LuaStart)
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Script/start_one_line", BM_RunnerStart)
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     for (const workload_t& w : workloads) {
         benchmark::RegisterBenchmark((std::string("Lua/") + w.name).c_str(), BM_Lua, &w)
             ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -494,10 +609,12 @@ void register_benchmarks() {
         ->UseManualTime()->Iterations(3)->Unit(benchmark::kNanosecond);
     benchmark::RegisterBenchmark("Script/builtin_call", BM_ScriptBuiltinCall)
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark("Tcc/compile_5000_lines", BM_TccCompile)
-        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Script/compile_5000_lines", BM_ScriptCompile)
-        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    for (const compile_text_t& c : compile_texts) {
+        benchmark::RegisterBenchmark((std::string("Tcc/") + c.workload).c_str(), BM_TccCompile, &c)
+            ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Script/") + c.workload).c_str(), BM_ScriptCompile, &c)
+            ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    }
 }
 
 // The table of ratios, with the goals.
@@ -510,6 +627,7 @@ void print_summary() {
         {"fib27", "script <= 1.0x Lua"}, {"int_loop_1e7", "script <= 1.0x Lua"}, {"nbody_double", ""},
         {"array_walk", ""}, {"string_functions", ""}, {"malloc_free_churn", ""},
         {"builtin_call", "script < 50 ns a call"}, {"compile_5000_lines", "script <= 3x tcc"},
+        {"compile_game_5000", "script <= 2x tcc"}, {"start_one_line", "script <= 10 ms CPU, whole process"},
     };
     printf("\n%-20s %12s %12s %12s %9s %9s  %-8s %s\n", "workload", "script ms", "lua ms", "tcc ms", "x Lua",
            "x tcc", "results", "goal");

@@ -16,6 +16,11 @@
 const char* const kOutOfMemoryMessage = "Not Enough Memory to execute the game";
 const char* const kOutOfMemoryCaption = "Error";
 
+// Weak, so that a program linking no media library (the script runner)
+// needs none for this fallback alone; where the library is linked (the
+// player) the call is the library's.
+#pragma weak Mix_CloseAudio
+
 namespace {
 
 // Constant-initialised, so that allocations made by other static
@@ -64,7 +69,9 @@ void SetHeaderRecord(void* block, stMem* record) {
   std::memcpy(static_cast<char*>(block) - kHeaderSize, &record, sizeof record);
 }
 
-void CloseMixerAudio() { Mix_CloseAudio(); }
+void CloseMixerAudio() {
+  if (Mix_CloseAudio) Mix_CloseAudio();
+}
 
 // Set while this thread runs the out-of-memory end: an allocation that fails
 // inside it must not start it again.

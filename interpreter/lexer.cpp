@@ -26,6 +26,38 @@ const int lexer_keyword_count = int(sizeof lexer_keywords / sizeof lexer_keyword
 
 namespace {
 
+// The keywords by hash: every identifier is looked up, and most are not
+// keywords, so one or two probes replace the walk of the list. Built once
+// from the list, which stays the one place keywords are named.
+const int keyword_slots = 128;  // a power of two, over three times the keywords
+
+struct keyword_index_t {
+    const keyword_t* slots[keyword_slots];
+};
+
+int keyword_hash(const char* text, size_t length) {
+    unsigned char first = static_cast<unsigned char>(text[0]);
+    unsigned char last = static_cast<unsigned char>(text[length - 1]);
+    return int((first * 31u + last * 7u + length * 3u) & (keyword_slots - 1));
+}
+
+keyword_index_t build_keyword_index() {
+    keyword_index_t index = {};
+    for (int i = 0; i < lexer_keyword_count; ++i) {
+        int slot = keyword_hash(lexer_keywords[i].name, strlen(lexer_keywords[i].name));
+        while (index.slots[slot])
+            slot = (slot + 1) & (keyword_slots - 1);
+        index.slots[slot] = &lexer_keywords[i];
+    }
+    return index;
+}
+
+// Built on first use, so that no other start-up code can find it empty.
+const keyword_index_t& keyword_index() {
+    static const keyword_index_t index = build_keyword_index();
+    return index;
+}
+
 const char empty_line[] = {end_of_text_marker, '\0'};
 
 const char* line = empty_line;
@@ -70,7 +102,7 @@ int read_identifier(int first, token_t* token) {
         return token_end;
     }
     text[length] = '\0';
-    int keyword = find_keyword_code(lexer_keywords, text, lexer_keyword_count);
+    int keyword = lexer_keyword_code(text, size_t(length));
     if (keyword)
         return keyword;
     symbol_t* symbol = lookup_symbol(current_namespace(), text);
@@ -209,6 +241,18 @@ int read_token(token_t* token) {
 }
 
 }  // namespace
+
+int lexer_keyword_code(const char* text, size_t length) {
+    if (!text || length == 0)
+        return 0;
+    const keyword_index_t& index = keyword_index();
+    for (int slot = keyword_hash(text, length); index.slots[slot]; slot = (slot + 1) & (keyword_slots - 1)) {
+        const keyword_t* keyword = index.slots[slot];
+        if (keyword->name[0] == text[0] && strcmp(keyword->name, text) == 0)
+            return keyword->code;
+    }
+    return 0;
+}
 
 void lexer_begin_token() {
     reading_token = true;

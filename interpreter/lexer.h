@@ -12,6 +12,7 @@
 #ifndef TVK_INTERPRETER_LEXER_H
 #define TVK_INTERPRETER_LEXER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interpreter/code_block.h"
@@ -112,6 +113,9 @@ struct token_t {
 // The 36 keywords, in the order they are searched.
 extern const keyword_t lexer_keywords[];
 extern const int lexer_keyword_count;
+// The code of the keyword `text` (of `length` characters, zero-terminated),
+// or 0: the same answer as find_keyword_code on lexer_keywords, by hash.
+int lexer_keyword_code(const char* text, size_t length);
 
 // The longest identifier; one more character is refused.
 const int max_identifier_length = 64;

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The name hash folded to 12 bits, every bit of it mixed in.
+unsigned folded_macro_hash(uint32_t hash) {
+    hash *= 0x9E3779B1u;
+    return hash >> 20;
+}
+
 // The one empty replacement every macro without one shares.
 char shared_empty_text[1] = "";
 
@@ -176,6 +182,7 @@ void add_macro(const char* name, size_t name_length, const char* replacement, in
     macro->hash = macro_name_hash(name, name_length);
     macro->source_name = preprocessor_source_name();
     pp.macros[pp.macro_count++] = macro;
+    ++pp.macros_per_hash[folded_macro_hash(macro->hash)];
 }
 
 // The parameter list after the name; false after reporting.
@@ -310,6 +317,8 @@ uint32_t macro_name_hash(const char* name, size_t length) {
 
 int find_macro_n(const char* name, size_t length) {
     uint32_t hash = macro_name_hash(name, length);
+    if (!pp.macros_per_hash[folded_macro_hash(hash)])
+        return -1;
     for (int i = 0; i < pp.macro_count; ++i) {
         const pp_macro_t* macro = pp.macros[i];
         if (macro->hash == hash && strncmp(macro->name, name, length) == 0 &&
@@ -395,6 +404,7 @@ void define_macro_option(const char* text) {
 void remove_macro_at(int index) {
     if (index < 0 || index >= pp.macro_count)
         return;
+    --pp.macros_per_hash[folded_macro_hash(pp.macros[index]->hash)];
     free_macro(pp.macros[index]);
     memmove(pp.macros + index, pp.macros + index + 1,
             sizeof(pp_macro_t*) * size_t(pp.macro_count - index - 1));

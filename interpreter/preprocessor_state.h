@@ -74,6 +74,9 @@ struct pp_state_t {
     pp_macro_t** macros;
     int macro_count;
     int macro_capacity;
+    // Macros per folded name hash: most identifiers offered for expansion
+    // are no macro, and an empty count answers that without the list walk.
+    uint32_t macros_per_hash[4096];
     int guard[macro_guard_size];
     int guard_end;
     // Set when one expansion of the current line overran its bound: what is

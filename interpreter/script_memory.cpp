@@ -48,6 +48,9 @@ struct script_memory_impl_t {
     std::set<std::pair<uint32_t, uint32_t>> free_by_size;  // (size, address)
     std::vector<uint32_t> small_free[small_class_count];   // cached small blocks
     uint64_t in_use = 0;
+    // The highest top the space ever had: no block has ever covered the
+    // bytes from here up, so they are still the zeros the system mapped.
+    uint32_t never_used_from = script_first_address;
 
     static bool commit_to(script_memory_t& space, uint64_t end);
     static script_addr_t take_from_top(script_memory_t& space, uint32_t capacity);
@@ -101,6 +104,8 @@ script_addr_t script_memory_impl_t::take_from_top(script_memory_t& space, uint32
         return 0;
     script_addr_t address = space.limit_;
     space.limit_ = static_cast<uint32_t>(end);
+    if (space.limit_ > space.impl_->never_used_from)
+        space.impl_->never_used_from = space.limit_;
     return address;
 }
 
@@ -266,10 +271,18 @@ script_addr_t script_memory_t::allocate(uint32_t size) {
     return address;
 }
 
+// Only bytes some block has covered before need clearing: the large areas
+// taken at set-up (global cells, the local area) would otherwise be written
+// page by page before any script uses them.
 script_addr_t script_memory_t::allocate_zeroed(uint32_t size) {
+    uint32_t never_used_from = impl_ ? impl_->never_used_from : script_first_address;
     script_addr_t address = allocate(size);
-    if (address)
-        memset(base_ + address, 0, block_size(address));
+    if (!address)
+        return 0;
+    uint64_t end = uint64_t(address) + block_size(address);
+    if (end > never_used_from)
+        end = never_used_from > address ? never_used_from : address;
+    memset(base_ + address, 0, static_cast<size_t>(end - address));
     return address;
 }
 

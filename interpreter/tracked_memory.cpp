@@ -18,9 +18,92 @@ struct bucket_t {
     uint32_t used;      // highest slot index ever used + 1
     uint32_t capacity;  // slots allocated
     tracked_block_t* records;
+    uint32_t free_slots;  // null slots below `used`
+    uint32_t first_free;  // no null slot lies below this one
 };
 
 bucket_t block_table[tracked_bucket_count];
+
+// An index of the live records by address beside the table, so that finding
+// a block costs one probe instead of a scan of its bucket (thousands of
+// records once a large text is compiled). The table's layout, slot choice
+// and order are untouched; the index only says where a record already is.
+// Open addressing with linear probing; an entry holds the address and the
+// record's slot in the address's bucket.
+struct index_entry_t {
+    const void* pointer;  // null: empty
+    uint32_t slot;
+};
+index_entry_t* address_index = nullptr;
+uint32_t index_mask = 0;      // entries - 1 (a power of two), 0 without index
+uint32_t index_live = 0;
+bool index_failed = false;    // the index could not grow: scans are used
+
+uint32_t index_home(const void* pointer) {
+    uint64_t bits = reinterpret_cast<uintptr_t>(pointer) >> 4;
+    return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & index_mask;
+}
+
+void index_put(const void* pointer, uint32_t slot) {
+    uint32_t at = index_home(pointer);
+    while (address_index[at].pointer && address_index[at].pointer != pointer)
+        at = (at + 1) & index_mask;
+    if (!address_index[at].pointer)
+        ++index_live;
+    address_index[at].pointer = pointer;
+    address_index[at].slot = slot;
+}
+
+// Rebuilt from the table, so that a failure only costs speed.
+void index_rebuild(uint32_t entries) {
+    index_entry_t* fresh = static_cast<index_entry_t*>(MemCalloc(entries, sizeof(index_entry_t)));
+    MemFree(address_index);
+    address_index = fresh;
+    index_mask = fresh ? entries - 1 : 0;
+    index_live = 0;
+    index_failed = !fresh;
+    if (!fresh)
+        return;
+    for (bucket_t& bucket : block_table)
+        for (uint32_t slot = 0; slot < bucket.used; ++slot)
+            if (bucket.records[slot].pointer)
+                index_put(bucket.records[slot].pointer, slot);
+}
+
+void index_add(const void* pointer, uint32_t slot) {
+    if (index_failed)
+        return;
+    if (!address_index || (index_live + 1) * 2 > index_mask + 1) {
+        index_rebuild(address_index ? (index_mask + 1) * 2 : 1024);
+        if (index_failed)
+            return;
+    }
+    index_put(pointer, slot);
+}
+
+// Backward-shift deletion keeps every probe chain unbroken without markers.
+void index_remove(const void* pointer) {
+    if (!address_index)
+        return;
+    uint32_t at = index_home(pointer);
+    while (address_index[at].pointer != pointer) {
+        if (!address_index[at].pointer)
+            return;
+        at = (at + 1) & index_mask;
+    }
+    uint32_t hole = at;
+    for (uint32_t next = (hole + 1) & index_mask; address_index[next].pointer; next = (next + 1) & index_mask) {
+        uint32_t home = index_home(address_index[next].pointer);
+        // The entry may move into the hole when its home is not inside (hole, next].
+        bool home_after_hole = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!home_after_hole) {
+            address_index[hole] = address_index[next];
+            hole = next;
+        }
+    }
+    address_index[hole].pointer = nullptr;
+    --index_live;
+}
 uint64_t total_bytes = 0;
 uint32_t live_blocks = 0;
 uint32_t item_counter = 0;
@@ -87,17 +170,32 @@ tracked_block_t* live_record(const void* address) {
     if (!address)
         return nullptr;
     bucket_t& bucket = block_table[bucket_of(address)];
+    if (!index_failed) {
+        if (!address_index)
+            return nullptr;
+        for (uint32_t at = index_home(address); address_index[at].pointer; at = (at + 1) & index_mask)
+            if (address_index[at].pointer == address)
+                return &bucket.records[address_index[at].slot];
+        return nullptr;
+    }
     for (uint32_t slot = 0; slot < bucket.used; ++slot)
         if (bucket.records[slot].pointer == address)
             return &bucket.records[slot];
     return nullptr;
 }
 
-// A free slot of the bucket, growing the bucket by 10 records when full.
+// The first free slot of the bucket, growing the bucket by 10 records when
+// full. The free-slot count and the lowest candidate spare the scan of slots
+// known to be taken.
 tracked_block_t* free_slot(bucket_t& bucket) {
-    for (uint32_t slot = 0; slot < bucket.used; ++slot)
-        if (!bucket.records[slot].pointer)
-            return &bucket.records[slot];
+    if (bucket.free_slots) {
+        for (uint32_t slot = bucket.first_free; slot < bucket.used; ++slot)
+            if (!bucket.records[slot].pointer) {
+                bucket.first_free = slot + 1;
+                --bucket.free_slots;
+                return &bucket.records[slot];
+            }
+    }
     if (bucket.used >= bucket.capacity) {
         uint32_t capacity = bucket.capacity + tracked_bucket_growth;
         // Room for capacity + 1 records, as the table always had.
@@ -113,14 +211,17 @@ tracked_block_t* free_slot(bucket_t& bucket) {
         bucket.records = records;
         bucket.capacity = capacity;
     }
+    bucket.first_free = bucket.used + 1;
     return &bucket.records[bucket.used++];
 }
 
 tracked_block_t* record_block(const char* file, int line, void* block, uint32_t size,
                               bool in_script, bool capped) {
-    tracked_block_t* record = free_slot(block_table[bucket_of(block)]);
+    bucket_t& bucket = block_table[bucket_of(block)];
+    tracked_block_t* record = free_slot(bucket);
     if (!record)
         return nullptr;
+    index_add(block, static_cast<uint32_t>(record - bucket.records));
     record->size = size;
     record->pointer = block;
     record->mark = tracked_mark_recorded;
@@ -135,6 +236,12 @@ tracked_block_t* record_block(const char* file, int line, void* block, uint32_t 
 }
 
 void clear_record(tracked_block_t* record) {
+    bucket_t& bucket = block_table[bucket_of(record->pointer)];
+    uint32_t slot = static_cast<uint32_t>(record - bucket.records);
+    index_remove(record->pointer);
+    ++bucket.free_slots;
+    if (slot < bucket.first_free)
+        bucket.first_free = slot;
     record->mark = tracked_mark_free_slot;
     record->pointer = nullptr;
 }
@@ -272,7 +379,14 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
         record->size = static_cast<uint32_t>(size);
         record->line = line;
         record->file = file;
+        // The record holds the new address before the index may be rebuilt
+        // from the table.
         record->pointer = moved;
+        if (moved != block) {
+            bucket_t& bucket = block_table[bucket_of(block)];
+            index_remove(block);
+            index_add(moved, static_cast<uint32_t>(record - bucket.records));
+        }
         total_bytes += size;
         return moved;
     }
@@ -384,11 +498,10 @@ int tracked_script_owned(const void* block) {
 int find_tracked_block(const void* address) {
     if (!address)
         return -1;
-    bucket_t& bucket = block_table[bucket_of(address)];
-    for (uint32_t slot = 0; slot < bucket.used; ++slot)
-        if (bucket.records[slot].pointer == address && bucket.records[slot].mark >= 0)
-            return static_cast<int>(slot);
-    return -1;
+    const tracked_block_t* record = live_record(address);
+    if (!record || record->mark < 0)
+        return -1;
+    return static_cast<int>(record - block_table[bucket_of(address)].records);
 }
 
 int set_block_mark(const char* file, int line, const void* address, int mark) {

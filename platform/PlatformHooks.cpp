@@ -8,9 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Weak, so that a program linking no media library (the script runner)
+// needs none for this default alone; where the library is linked (the
+// player) the call is the library's.
+#pragma weak SDL_Quit
+
 namespace {
 
-void QuitSdl() { SDL_Quit(); }
+void QuitSdl() {
+  if (SDL_Quit) SDL_Quit();
+}
 
 void PrintFatalErrorToStderr(const char* message, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption ? caption : "", message ? message : "");

@@ -275,4 +275,42 @@ TEST_F(LexerTest, AnEndMarkerInsideAnIfGroupDoesNotLeakIntoTheNextText) {
     EXPECT_EQ(messages(), "");
 }
 
+// The keyword table by hash against the plain list: every keyword, and
+// words a hash could confuse with one (prefixes, extensions, one letter
+// changed, other case), and all short words over a small alphabet.
+TEST(LexerKeywordTest, HashedLookupAgreesWithTheListForKeywordsAndNearMisses) {
+    std::vector<std::string> words;
+    for (int i = 0; i < lexer_keyword_count; ++i) {
+        std::string keyword = lexer_keywords[i].name;
+        words.push_back(keyword);
+        words.push_back(keyword + "_");
+        words.push_back(keyword + "s");
+        words.push_back(keyword.substr(0, keyword.size() - 1));
+        words.push_back(keyword.substr(1));
+        words.push_back("_" + keyword);
+        std::string upper = keyword;
+        upper[0] = char(upper[0] >= 'a' && upper[0] <= 'z' ? upper[0] - 32 : upper[0]);
+        words.push_back(upper);
+        for (size_t at = 0; at < keyword.size(); ++at) {
+            std::string changed = keyword;
+            changed[at] = changed[at] == 'z' ? 'a' : char(changed[at] + 1);
+            words.push_back(changed);
+        }
+    }
+    const char alphabet[] = "adefilnort_";
+    for (char a : alphabet)
+        for (char b : alphabet)
+            if (a && b)
+                words.push_back(std::string(1, a) + b);
+    int keywords_seen = 0;
+    for (const std::string& word : words) {
+        if (word.empty())
+            continue;
+        int expected = find_keyword_code(lexer_keywords, word.c_str(), lexer_keyword_count);
+        EXPECT_EQ(lexer_keyword_code(word.c_str(), word.size()), expected) << word;
+        keywords_seen += expected != 0;
+    }
+    EXPECT_GE(keywords_seen, lexer_keyword_count);
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "interpreter/tracked_memory.h"
 #include "interpreter/type_model.h"
@@ -299,6 +301,48 @@ TEST_F(PreprocessorTest, MarksCutMacrosPathsAndSourceNamesBack) {
     EXPECT_EQ(include_path_count(), paths);
     EXPECT_EQ(source_name_count(), sources);
     EXPECT_EQ(find_macro("ONE"), -1);
+}
+
+// Macro look-up against a plain list of the names in definition order: the
+// index answered for names defined, removed from anywhere in the table, and
+// never defined (among them anagrams, which share a name's hash sums).
+TEST_F(PreprocessorTest, MacroLookupFollowsAListOfTheDefinedNames) {
+    const int before = macro_count();
+    std::vector<std::string> model;
+    auto name_of = [](int i) {
+        std::string name = "M" + std::to_string(i * 7919 % 1000) + "_" + std::to_string(i % 13);
+        return i % 3 == 0 ? name + "X" : name;
+    };
+    for (int i = 0; i < 600; ++i) {
+        std::string name = name_of(i);
+        define_macro_option((name + "=" + std::to_string(i)).c_str());
+        model.push_back(name);
+    }
+    auto check_all = [&](const char* when) {
+        for (int i = 0; i < 700; ++i) {
+            std::string name = name_of(i);
+            auto at = std::find(model.begin(), model.end(), name);
+            int expected = at == model.end() ? -1 : before + int(at - model.begin());
+            ASSERT_EQ(find_macro(name.c_str()), expected) << name << " " << when;
+            std::string anagram(name.rbegin(), name.rend());
+            ASSERT_EQ(find_macro(anagram.c_str()), -1) << anagram << " " << when;
+        }
+    };
+    check_all("after defining");
+    for (int step = 0; step < 200; ++step) {
+        int k = (step * 37) % int(model.size());
+        remove_macro_at(before + k);
+        model.erase(model.begin() + k);
+    }
+    check_all("after removing");
+    for (int i = 600; i < 650; ++i) {
+        define_macro_option((name_of(i) + "=1").c_str());
+        model.push_back(name_of(i));
+    }
+    check_all("after defining again");
+    reset_preprocessor_to_marks(before);
+    model.clear();
+    check_all("after the reset");
 }
 
 TEST_F(PreprocessorTest, MacrosOfOneSourceAreRemovedTogether) {

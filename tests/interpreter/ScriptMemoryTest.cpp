@@ -152,6 +152,29 @@ TEST_F(ScriptMemoryTest, AllocateZeroedClearsReusedMemory) {
         ASSERT_EQ(bytes[i], 0) << i;
 }
 
+// Blocks above the small-block cache come back from the top of the space;
+// bytes an earlier block covered there must be cleared, the never-used rest
+// is zero from the system. Each case dirties `dirty` bytes, frees them (the
+// top comes down, the pages stay) and asks for `wanted` zeroed bytes.
+TEST_F(ScriptMemoryTest, AllocateZeroedClearsTheTopAfterItCameDown) {
+    const struct {
+        uint32_t dirty;
+        uint32_t wanted;
+    } cases[] = {{3000, 3000}, {3000, 9000}, {9000, 3000}, {200000, 70000}, {5000, 400000}};
+    for (const auto& c : cases) {
+        script_addr_t first = space.allocate(c.dirty);
+        ASSERT_NE(first, 0u);
+        memset(space.translate(first, c.dirty), 0xCD, c.dirty);
+        ASSERT_TRUE(space.free(first));
+        script_addr_t again = space.allocate_zeroed(c.wanted);
+        ASSERT_EQ(again, first) << "taken from the same top";
+        const unsigned char* bytes = static_cast<const unsigned char*>(space.translate(again, c.wanted));
+        for (uint32_t i = 0; i < c.wanted; ++i)
+            ASSERT_EQ(bytes[i], 0) << c.dirty << " " << c.wanted << " at " << i;
+        ASSERT_TRUE(space.free(again));
+    }
+}
+
 TEST_F(ScriptMemoryTest, FreedLargeBlocksCoalesceAndLowerTheTop) {
     uint32_t start = space.limit();
     script_addr_t a = space.allocate(5000);

@@ -6,7 +6,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,6 +395,103 @@ TEST_F(TrackedMemoryTest, BucketsGrowAndFreedSlotsAreReused) {
     blocks[0] = again;
     for (void* block : blocks)
         tracked_free("", 0, block);
+    EXPECT_EQ(tracked_live_blocks(), live_at_start);
+}
+
+// The block table against a model of it: per bucket the slots in use, the
+// freed ones and the slots-used count; a new block takes the lowest freed
+// slot, else the next one. Many blocks first fill every bucket's earlier
+// holes, so that afterwards only this test's blocks decide the slots.
+TEST_F(TrackedMemoryTest, SlotsAndLookupsFollowAModelOfTheTable) {
+    struct bucket_model_t {
+        std::set<int> freed;
+        int used = 0;
+    };
+    std::map<uint32_t, bucket_model_t> model;
+    std::map<void*, int> live;  // block -> slot
+    auto bucket = [](void* block) { return uint32_t(reinterpret_cast<uintptr_t>(block) % tracked_bucket_count); };
+    std::vector<void*> filling;
+    for (int i = 0; i < 40000; ++i)
+        filling.push_back(tracked_malloc("", i, 16 + i % 48));
+    for (void* block : filling) {
+        int slot = find_tracked_block(block);
+        ASSERT_GE(slot, 0);
+        bucket_model_t& m = model[bucket(block)];
+        m.used = std::max(m.used, slot + 1);
+        live[block] = slot;
+    }
+    auto take_slot = [&](void* block) {
+        bucket_model_t& m = model[bucket(block)];
+        int slot;
+        if (!m.freed.empty()) {
+            slot = *m.freed.begin();
+            m.freed.erase(m.freed.begin());
+        } else {
+            slot = m.used++;
+        }
+        live[block] = slot;
+    };
+    auto release_slot = [&](void* block) {
+        model[bucket(block)].freed.insert(live[block]);
+        live.erase(block);
+    };
+    std::mt19937 random(36);
+    std::vector<void*> gone;
+    for (int step = 0; step < 60000; ++step) {
+        auto it = live.begin();
+        std::advance(it, random() % std::min<size_t>(live.size(), 64));
+        void* block = it->first;
+        switch (random() % 4) {
+        case 0:
+            if (live.size() > 30000) {
+                release_slot(block);
+                tracked_free("", 0, block);
+                gone.push_back(block);
+                break;
+            }
+            [[fallthrough]];  // too few blocks: allocate instead
+        case 1: {
+            void* fresh = tracked_malloc("", step, 8 + random() % 200);
+            ASSERT_NE(fresh, nullptr);
+            take_slot(fresh);
+            break;
+        }
+        case 2: {
+            void* moved = tracked_realloc("", step, block, 8 + random() % 400);
+            ASSERT_NE(moved, nullptr);
+            if (bucket(moved) != bucket(block) || moved != block) {
+                int slot = live[block];
+                live.erase(block);
+                if (bucket(moved) == bucket(block))
+                    live[moved] = slot;
+                else {
+                    model[bucket(block)].freed.insert(slot);
+                    take_slot(moved);
+                }
+            }
+            break;
+        }
+        default:
+            release_slot(block);
+            tracked_free("", 0, block);
+            gone.push_back(block);
+            break;
+        }
+        if (step % 997 == 0)
+            for (const auto& entry : live) {
+                ASSERT_EQ(find_tracked_block(entry.first), entry.second) << "step " << step;
+                ASSERT_EQ(tracked_record_of(entry.first)->pointer, entry.first);
+            }
+    }
+    for (const auto& entry : live)
+        ASSERT_EQ(find_tracked_block(entry.first), entry.second);
+    for (void* block : gone) {
+        if (!live.count(block)) {
+            EXPECT_EQ(tracked_record_of(block), nullptr);
+        }
+    }
+    for (const auto& entry : live)
+        tracked_free("", 0, entry.first);
     EXPECT_EQ(tracked_live_blocks(), live_at_start);
 }
 
