@@ -858,34 +858,178 @@ void store_variable_code(code_t* out, symbol_t* s, operand_t* value) {
     release_operand(&target);
 }
 
+symbol_t* redeclaration_error(const symbol_t* s) {
+    script_error(" Redeclaration of parameter `%s'\n", s->name);
+    return nullptr;
+}
+
+// A builtin's symbol: the host function's own, or the prototype given to it.
+bool is_builtin_symbol(const symbol_t* s) {
+    int code = code_of(s->type);
+    if (code == type_code_builtin)
+        return true;
+    const func_info_t* info = is_function_code(code) ? function_info(s->type) : nullptr;
+    return info && info->builtin;
+}
+
+// A refused definition's body is passed over whole: read as statements it
+// would only report names its parameters should have declared.
+void skip_function_body() {
+    if (next_code() != '{') {
+        give_back();
+        return;
+    }
+    for (int depth = 1; depth > 0;) {
+        int token = next_code();
+        if (token == token_end) {
+            give_back();
+            return;
+        }
+        if (token == '{')
+            ++depth;
+        else if (token == '}')
+            --depth;
+    }
+}
+
+// What a file-level declaration does with a name declared before at file
+// level.
+enum redeclaration_t {
+    redeclaration_refused,   // reported
+    redeclaration_reused,    // the symbol as it is; the declaration's type goes
+    redeclaration_retyped,   // the symbol took the declaration's type
+    redeclaration_shadowed   // a new symbol of this source hides it
+};
+
+// Another prototype of a declared builtin becomes its type; the host
+// function stays its body and the symbol stays with the source that
+// declared the builtin, so removing the text that gave the prototype
+// cannot take the builtin away. A body would replace the host function for
+// every later script: refused.
+redeclaration_t redeclare_builtin(symbol_t* s, type_node_t* type, int storage, bool body) {
+    if (body) {
+        script_error("Illegal redefinition of builtin function %s", s->name);
+        return redeclaration_refused;
+    }
+    if (!is_function_code(code_of(type)) || (storage & storage_typedef)) {
+        redeclaration_error(s);
+        return redeclaration_refused;
+    }
+    script_warning("2nd prototype for builtin -> %s", s->name);
+    const func_info_t* old_info = function_info(s->type);
+    uint32_t handle = old_info && old_info->handle ? old_info->handle : find_script_builtin(s->name);
+    set_symbol_type(s, type);
+    if (func_info_t* info = function_info(type)) {
+        info->builtin = 1;
+        info->handle = handle;
+    }
+    return redeclaration_retyped;
+}
+
+// A function known only by its prototype takes a differing declaration's
+// type; calls compiled against the prototype keep its handle.
+redeclaration_t retype_prototype(symbol_t* s, type_node_t* type) {
+    record_symbol_change(s);
+    claim_symbol_for_source(s);
+    func_info_t* old_info = function_info(s->type);
+    func_info_t* new_info = function_info(type);
+    if (old_info && new_info && !old_info->builtin) {
+        new_info->handle = old_info->handle;
+        old_info->handle = 0;
+    }
+    set_symbol_type(s, type);
+    return redeclaration_retyped;
+}
+
+// A symbol an earlier text made, taken over by this one: a roll-back of this
+// text gives it back its id and source.
+redeclaration_t reuse_symbol(symbol_t* s) {
+    record_symbol_change(s);
+    claim_symbol_for_source(s);
+    return redeclaration_reused;
+}
+
+redeclaration_t refuse_redeclaration(const symbol_t* s) {
+    redeclaration_error(s);
+    return redeclaration_refused;
+}
+
+// Symbols belong to the source (a global code, the action scripts) whose
+// text declared them: a file-level name another source declared is taken
+// over only where both declarations mean one object (a prototype and its
+// body, a binding and its plain type), and a static name is the source's
+// own.
+redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int storage, bool body) {
+    if (is_builtin_symbol(s))
+        return redeclare_builtin(s, type, storage, body);
+    int code = code_of(s->type);
+    bool own = symbol_of_current_source(s) != 0;
+    bool is_static = (storage & storage_static) != 0;
+    bool variable = !(s->storage_class & (storage_typedef | storage_enum_constant));
+    if (types_compatible(s->type, type)) {
+        if (code == type_code_function && body)
+            return own ? reuse_symbol(s) : refuse_redeclaration(s);
+        if (own && variable)
+            return reuse_symbol(s);
+        if (!own && is_static)
+            return redeclaration_shadowed;
+        if (!own && code == type_code_declared_function)
+            return reuse_symbol(s);
+        return refuse_redeclaration(s);
+    }
+    // A variable bound to an address keeps its binding.
+    if (code == type_code_reference && types_compatible(type_next(s->type), type))
+        return redeclaration_reused;
+    if (!own && is_static)
+        return redeclaration_shadowed;
+    if (code == type_code_declared_function && is_function_code(code_of(type)) && !(storage & storage_typedef))
+        return retype_prototype(s, type);
+    return refuse_redeclaration(s);
+}
+
 // Declares the symbol for a declarator: a fresh one when the name is known
-// at another level or namespace; reuse when undeclared.
-symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool* existing) {
+// at another level or namespace; reuse when undeclared. `body`: a function
+// definition follows. `*existing` is set when an existing symbol is kept
+// as it is (the caller frees the type); otherwise the type is the symbol's.
+symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool body, bool* existing) {
     *existing = false;
     int code = code_of(s->type);
     // A function declared inside a block belongs to the block, like the
     // types its prototype may name, which go with the block.
     int level = compiler.level;
-    if (code != type_code_undeclared) {
-        if (s->level == level && s->name_space == namespace_ordinary) {
-            if (is_function_code(code) && is_function_code(code_of(type)) && types_compatible(s->type, type)) {
-                *existing = true;
-                return s;
-            }
-            if (!is_function_code(code) && types_compatible(s->type, type) && level == 1 &&
-                !(s->storage_class & storage_typedef)) {
-                *existing = true;
-                return s;
-            }
-            script_error(" Redeclaration of parameter `%s'\n", s->name);
+    bool fresh = false;
+    if (code == type_code_undeclared) {
+        if (body && find_script_builtin(s->name)) {
+            script_error("Illegal redefinition of builtin function %s", s->name);
             return nullptr;
         }
-        s = insert_symbol(namespace_ordinary, s->name, type_code_int);
-        if (!s)
-            return nullptr;
+        // A public file-level name another source keeps private would be
+        // two objects under one name.
+        if (level == 1 && !(storage & storage_static) &&
+            find_private_symbol_elsewhere(namespace_ordinary, s->name)) {
+            redeclaration_error(s);
+            fresh = true;
+        } else {
+            claim_symbol_for_source(s);
+        }
+    } else if (s->level == level && s->name_space == namespace_ordinary && level == 1) {
+        switch (redeclare_at_file_level(s, type, storage, body)) {
+        case redeclaration_refused: return nullptr;
+        case redeclaration_reused: *existing = true; return s;
+        case redeclaration_retyped: return s;
+        case redeclaration_shadowed: fresh = true; break;
+        }
+    } else if (s->level == level && s->name_space == namespace_ordinary) {
+        if (is_function_code(code) && is_function_code(code_of(type)) && types_compatible(s->type, type)) {
+            *existing = true;
+            return s;
+        }
+        return redeclaration_error(s);
     } else {
-        claim_symbol_for_source(s);
+        fresh = true;
     }
+    if (fresh && !(s = insert_symbol(namespace_ordinary, s->name, type_code_int)))
+        return nullptr;
     set_symbol_type(s, type);
     s->storage_class = uint8_t(storage);
     s->level = uint8_t(level);
@@ -938,8 +1082,28 @@ bool is_address_constant(const operand_t* value) {
            (value->addressed && is_local_symbol(value->addressed) == 0);
 }
 
+// A name bound to an address and declared again with an initialiser: the
+// bound object is assigned when the text runs; its cell keeps the binding.
+void initialise_bound_object(code_t* out, symbol_t* s) {
+    operand_t value;
+    clear_operand(&value);
+    parse_assignment(&value);
+    operand_t target;
+    clear_operand(&target);
+    target.symbol = s;
+    target.type = copy_type_chain(type_next(s->type));
+    emit(&target.code, op_load_var_pointer, s->value.ival, is_local_symbol(s));
+    target.kind = operand_address;
+    emit_assign(&target, &value, token_assign);
+    join_code(out, &target.code);
+    target.code = code_t{};
+    release_operand(&target);
+}
+
 void initialise_object(code_t* out, symbol_t* s, bool local) {
     int code = code_of(s->type);
+    if (code == type_code_reference)
+        return initialise_bound_object(out, s);
     bool aggregate = code == type_code_array || is_aggregate_code(code);
     if (aggregate) {
         std::vector<unsigned char> image;
@@ -1257,10 +1421,11 @@ int compile_declaration(code_t* out) {
             give_back();
             bool existing;
             type_node_t* kept = type;
-            symbol_t* s = declare_symbol(name, kept, storage_static & spec.storage, &existing);
+            symbol_t* s = declare_symbol(name, kept, storage_static & spec.storage, true, &existing);
             if (!s) {
                 free_type_chain(kept);
                 free_type_chain(spec.type);
+                skip_function_body();
                 return 1;
             }
             if (existing) {
@@ -1288,7 +1453,7 @@ int compile_declaration(code_t* out) {
         if (binding && !is_typedef)
             type = wrap_type(type_code_reference, type);
         type_node_t* owned = type;
-        symbol_t* s = declare_symbol(name, owned, spec.storage, &existing);
+        symbol_t* s = declare_symbol(name, owned, spec.storage, false, &existing);
         if (!s) {
             free_type_chain(owned);
         } else if (existing) {

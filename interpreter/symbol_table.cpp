@@ -147,6 +147,15 @@ int claim_symbol_for_source(symbol_t* symbol) {
     return code;
 }
 
+// Stored names are shared copies, but a symbol may carry the constant
+// "::script::" given to builtins: the text decides then.
+int symbol_of_current_source(const symbol_t* symbol) {
+    const char* source = preprocessor_source_name();
+    if (symbol->source_name == source)
+        return 1;
+    return symbol->source_name && source && strcmp(symbol->source_name, source) == 0;
+}
+
 void set_symbol_type(symbol_t* symbol, type_node_t* type) {
     record_symbol_change(symbol);
     if (symbol->type != type && !symbol_type_kept_for_undo(symbol))

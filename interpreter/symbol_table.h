@@ -76,6 +76,8 @@ symbol_t* find_private_symbol_elsewhere(int name_space, const char* name);
 void unlink_symbol(symbol_t* symbol);
 void order_symbol_by_level(symbol_t* symbol);
 int claim_symbol_for_source(symbol_t* symbol);
+// 1 when the symbol was made or last claimed by the input being read.
+int symbol_of_current_source(const symbol_t* symbol);
 void set_symbol_type(symbol_t* symbol, type_node_t* type);
 void reset_builtin_symbol(symbol_t* symbol);
 

@@ -131,7 +131,10 @@ void restore_symbol(const symbol_change_t& change) {
 // (its first record since then) for a reset; anything else recorded is
 // given up.
 bool kept_for_reset(const symbol_change_t& change, size_t index) {
-    if (change.symbol->id >= reset_symbol_mark)
+    // The id the symbol had then: a text that takes a symbol over gives it a
+    // new one.
+    uint32_t id = change.filled ? change.symbol->id : change.earlier.id;
+    if (id >= reset_symbol_mark)
         return false;
     for (size_t i = 0; i < index; ++i)
         if (changes[i].symbol == change.symbol && !changes[i].filled == !change.filled)

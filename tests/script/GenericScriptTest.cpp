@@ -153,6 +153,25 @@ TEST_F(GenericScriptTest, TwoCodesOfOneNameInABlockMakeTheSecondAReplacement) {
   EXPECT_EQ(GenericScript::StoredCount(), 1);
 }
 
+// Each code is a source of its own: a public name is one code's, a static
+// name is private to its code, and replacing a code leaves the names of
+// the others.
+TEST_F(GenericScriptTest, ACodesNamesAreItsOwn) {
+  ASSERT_TRUE(Add("int score = 1; int firstScore() { return score; }", "one"));
+  ASSERT_TRUE(Add("static int score = 2; int secondScore() { return score; }", "two"));
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("two")), 0);
+  EXPECT_EQ(Call("firstScore()"), 1);
+  EXPECT_EQ(Call("secondScore()"), 2);
+  ASSERT_TRUE(Add("int score = 3;", "three"));
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("three")), 1);
+  EXPECT_FALSE(Add("int firstScore() { return 30; }", "four", false));
+  EXPECT_EQ(Call("firstScore()"), 1);
+  ASSERT_TRUE(Add("static int score = 20; int secondScore() { return score; }", "two"));
+  EXPECT_EQ(GenericScript::HasErrors(tvkString("two")), 0);
+  EXPECT_EQ(Call("secondScore()"), 20);
+  EXPECT_EQ(Call("firstScore()"), 1);
+}
+
 TEST_F(GenericScriptTest, PrototypesAreRecordedOnlyDuringTheStoresOwnCompilations) {
   GenericScript::RecordPrototype("int outside();");
   ASSERT_TRUE(Add("int inside() { return 4; }", "protos"));
