@@ -1182,6 +1182,15 @@ void install_declaration_hooks() {
 
 int compile_declaration(code_t* out) {
     int token = next_code();
+    if (token == token_typedef_name && compiler.in_function) {
+        // A label named like a type starts a statement.
+        int next = next_code();
+        give_back();
+        give_back();
+        if (next == ':')
+            return 0;
+        token = next_code();  // the type name is the current token again
+    }
     specifiers_t spec = {};
     if (!is_specifier_token(token) || !parse_specifiers(token, &spec)) {
         give_back();
