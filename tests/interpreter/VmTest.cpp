@@ -946,6 +946,15 @@ TEST_F(VmTest, ReservingBeyondTheLocalAreaEndsTheRun) {
     EXPECT_EQ("Script stack exhausted: recursion too deep\n", messages());
 }
 
+// A recursion too deep for the value stack ends the run with what happened,
+// not as malformed code.
+TEST_F(VmTest, GrowingTheStackPastItsLimitEndsTheRun) {
+    CodeBuilder too_deep;
+    too_deep.op(op_bump, int32_t(max_vm_stack_cells)).push_int(1).halt();
+    EXPECT_EQ(vm_ended_early, run(too_deep));
+    EXPECT_EQ("Script stack exhausted: recursion too deep\n", messages());
+}
+
 TEST_F(VmTest, CopiesStayInsideScriptMemory) {
     global(40)->ival = 0x11223344;
     CodeBuilder copy;

@@ -279,14 +279,14 @@ TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
          " for (i = 0; i < 4; i++) { a[i] = i; b[i] = 10 + i; }\n"
          " p = realloc(a, 64); printf(\"%d %d %d\\n\", p == 0, a[3], b[3]); return 0; }\n",
          0, "1 3 13\n", "realloc of address"},
+        // 64 locals a frame exhaust the stack within a few thousand calls
+        // (the value stack's own limit is met by the machine's tests).
         {"recursion deeper than the stack",
-         "int down(int n) { if (n == 0) return 0; return 1 + down(n - 1); }\n"
-         "int main(void) { printf(\"%d\\n\", down(1000000)); return 0; }\n",
-         runner_run_failed, "", "Script stack exhausted"},
-        {"recursion with locals deeper than the stack",
-         "int down(int n) { int a[8]; a[0] = n; if (n == 0) return 0; return 1 + down(a[0] - 1); }\n"
-         "int main(void) { printf(\"%d\\n\", down(1000000)); return 0; }\n",
-         runner_run_failed, "", "Script stack exhausted"},
+         "#define L8(p) int p##0 = n, p##1 = n, p##2 = n, p##3 = n, p##4 = n, p##5 = n, p##6 = n, p##7 = n;\n"
+         "int down(int n) { L8(a) L8(b) L8(c) L8(d) L8(e) L8(f) L8(g) L8(h) if (n == 0) return 0;"
+         " return 1 + down(h7 - 1); }\n"
+         "int main(void) { printf(\"%d\\n\", down(3000)); printf(\"%d\\n\", down(1000000)); return 0; }\n",
+         runner_run_failed, "3000\n", "Script stack exhausted"},
         {"long jump through a damaged buffer",
          "int main(void) { int buf[16]; int i; for (i = 0; i < 16; i++) buf[i] = 12345;\n"
          " printf(\"before\\n\"); if (buf[0]) __longjmp(buf, 1); return 0; }\n",
