@@ -611,6 +611,9 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
     }
     type_node_t* inner = nullptr;
     bool nested = false;
+    // A declared function's parameters are the list next to its name: in
+    // `int (*f(int a))(int c)` those of the inner declarator.
+    std::vector<symbol_t*> inner_names;
     if (token == '(') {
         int next = next_code();
         give_back();
@@ -619,6 +622,7 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
             // The inner declarator applies to what the suffixes make of the
             // base: build it on an empty chain and append later.
             inner = parse_declarator(nullptr, name, abstract);
+            inner_names = last_parameter_names;
             expect(')', ")");
         } else {
             if (!abstract)
@@ -638,14 +642,33 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
     }
     (void)nested;
     type_node_t* outer = parse_suffixes(base, abstract);
+    if (is_function_code(code_of(inner)))
+        last_parameter_names = inner_names;
     return inner ? append_type(inner, outer) : outer;
 }
 
 // Storage ----------------------------------------------------------------
 
+// A function's address (`f` or `&f`) is a constant: its code is the one
+// instruction that pushes the function's handle.
+bool take_function_address(operand_t* value) {
+    const instr_t* only = value->code.count == 1 ? value->code.instructions : nullptr;
+    if (!only || only->opcode != op_const_pointer || code_of(value->type) != type_code_pointer ||
+        !is_function_code(code_of(value->type->next)))
+        return false;
+    value->value = only->operand;
+    value->kind = operand_constant;
+    free_code_block(&value->code);
+    return true;
+}
+
 void write_scalar(unsigned char* image, const type_node_t* type, operand_t* value) {
     cast_operand(value, type, 0);
-    if (value->kind != operand_constant || value->code.count) {
+    if (value->kind != operand_constant && !take_function_address(value)) {
+        script_error("Expected constant expression as an initialiser");
+        return;
+    }
+    if (value->code.count) {
         script_error("Expected constant expression as an initialiser");
         return;
     }
@@ -1039,6 +1062,14 @@ symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool body,
     return s;
 }
 
+// A prototype inside a block of a function the file has declared names that
+// function: calls after it reach the function's code.
+bool prototype_of_file_function(const symbol_t* name, const type_node_t* type) {
+    return compiler.level > 1 && is_function_code(code_of(type)) && name->level == 1 &&
+           name->name_space == namespace_ordinary && is_function_code(code_of(name->type)) &&
+           types_compatible(name->type, type);
+}
+
 void declare_local_storage(code_t* out, symbol_t* s) {
     s->value.ival = compiler.local_cells++;
     if (compiler.local_cells > compiler.max_local_cells)
@@ -1386,6 +1417,15 @@ void install_declaration_hooks() {
 
 int compile_declaration(code_t* out) {
     int token = next_code();
+    if (token == token_typedef_name && compiler.in_function) {
+        // A label named like a type starts a statement.
+        int next = next_code();
+        give_back();
+        give_back();
+        if (next == ':')
+            return 0;
+        token = next_code();  // the type name is the current token again
+    }
     specifiers_t spec = {};
     if (!is_specifier_token(token) || !parse_specifiers(token, &spec, specifiers_declaration)) {
         give_back();
@@ -1453,7 +1493,10 @@ int compile_declaration(code_t* out) {
         if (binding && !is_typedef)
             type = wrap_type(type_code_reference, type);
         type_node_t* owned = type;
-        symbol_t* s = declare_symbol(name, owned, spec.storage, false, &existing);
+        bool names_file_function = !is_typedef && !binding && prototype_of_file_function(name, owned);
+        symbol_t* s = names_file_function ? name : declare_symbol(name, owned, spec.storage, false, &existing);
+        if (names_file_function)
+            existing = true;
         if (!s) {
             free_type_chain(owned);
         } else if (existing) {

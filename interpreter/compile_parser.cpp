@@ -411,8 +411,11 @@ void parse_member(operand_t* o, int arrow) {
         for (index = 0; index < info->member_count; ++index)
             if (strcmp(info->member_names[index], member) == 0)
                 break;
+    // A call's structure result is a value held as the address of its area
+    // in the caller's frame: its members are reached as a variable's are.
+    bool structure_value = o->kind == operand_value && info;
     if (!info || !member || index >= info->member_count ||
-        (o->kind != operand_variable && o->kind != operand_address)) {
+        (o->kind != operand_variable && o->kind != operand_address && !structure_value)) {
         script_error("Illegal structure operation");
         return;
     }
@@ -625,6 +628,26 @@ int parse_unary(operand_t* o) {
     }
 }
 
+// Function types written in casts, owners of the parameter records that the
+// operand's copies of the type borrow; they go when the item that holds the
+// cast has been compiled.
+std::vector<type_node_t*> cast_types;
+
+bool owns_function_record(const type_node_t* chain) {
+    for (; chain; chain = chain->next)
+        if (is_function_code(chain->code) && chain->data && !chain->borrowed)
+            return true;
+    return false;
+}
+
+void keep_or_free_cast_type(type_node_t* type) {
+    if (!owns_function_record(type)) {
+        free_type_chain(type);
+        return;
+    }
+    cast_types.push_back(type);
+}
+
 int parse_cast(operand_t* o) {
     if (next_code() == '(') {
         int token = next_code();
@@ -635,7 +658,7 @@ int parse_cast(operand_t* o) {
             expect(')', ")");
             parse_cast(o);
             cast_operand(o, type, 1);
-            free_type_chain(type);
+            keep_or_free_cast_type(type);
             return 1;
         }
     }
@@ -644,3 +667,9 @@ int parse_cast(operand_t* o) {
 }
 
 }  // namespace
+
+void release_cast_types() {
+    for (type_node_t* type : cast_types)
+        free_type_chain(type);
+    cast_types.clear();
+}

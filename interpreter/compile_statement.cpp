@@ -372,7 +372,8 @@ void parse_goto(code_t* out) {
     int token = next_code();
     if (!compiler.in_function)
         script_error("Misplaced goto statement");
-    if (token != token_identifier) {
+    // Labels have their own name space: a type name is a label name too.
+    if (token != token_identifier && token != token_typedef_name) {
         script_error("expected goto label");
         give_back();
         return;
@@ -599,6 +600,17 @@ int expect(int code, const char* text) {
     return 0;
 }
 
+// `name:` then the statement it labels.
+static int parse_label(code_t* out, const std::string& name) {
+    if (!compiler.in_function)
+        script_error("Misplaced label statement");
+    for (const label_use_t& label : labels)
+        if (label.name == name)
+            script_error("Duplicate label %s", name.c_str());
+    labels.push_back({name, out->count, lexer_line()});
+    return parse_statement(out);
+}
+
 int parse_statement(code_t* out) {
     int token = next_code();
     switch (token) {
@@ -618,6 +630,12 @@ int parse_statement(code_t* out) {
     case token_end: return 0;
     default: break;
     }
+    if (token == token_typedef_name) {
+        std::string name = current_token()->symbol->name;
+        if (next_code() == ':')
+            return parse_label(out, name);
+        give_back();
+    }
     if (starts_declaration(token)) {
         int next = next_code();
         const token_t* t = current_token();
@@ -633,15 +651,8 @@ int parse_statement(code_t* out) {
     if (token == token_identifier) {
         symbol_t* s = current_token()->symbol;
         std::string name = s->name;
-        if (next_code() == ':') {
-            if (!compiler.in_function)
-                script_error("Misplaced label statement");
-            for (const label_use_t& label : labels)
-                if (label.name == name)
-                    script_error("Duplicate label %s", name.c_str());
-            labels.push_back({name, out->count, lexer_line()});
-            return parse_statement(out);
-        }
+        if (next_code() == ':')
+            return parse_label(out, name);
         give_back();
     }
     give_back();
@@ -757,6 +768,7 @@ void parse_top_level(code_t* out) {
             parse_statement(&statement);
             last_type = statement.count > before ? type_code_int : type_code_void;
         }
+        release_cast_types();
         code_t framed = {};
         wrap_frame(&statement, &framed, false);
         join_code(out, &framed);
@@ -771,6 +783,7 @@ void parse_top_level(code_t* out) {
 void set_jump_threading(int enabled) { jump_threading_enabled = enabled; }
 
 void reset_compiler_state() {
+    release_cast_types();
     compiler = compiler_state_t{1, 0, nullptr, 0, 0, 0, 0, 0, 0};
     set_comment_hook(nullptr);
     loops.clear();

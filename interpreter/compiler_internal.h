@@ -135,6 +135,9 @@ int compile_type_name(type_node_t** type);
 int starts_declaration(int token);
 int parse_statement(code_t* out);
 int compile_function_body(symbol_t* function, code_t* body);
+// Frees the function types written out in casts of the item just compiled
+// (the copies its operands made borrow their parameter records).
+void release_cast_types();
 
 // The global cell a symbol names, or a scratch cell when it has none (a
 // failed cell allocation, already reported): writes never land outside the

@@ -217,7 +217,8 @@ size_t expand_macro_call(pp_scan_t* scan, size_t position, int guard_base, pp_te
     }
     const pp_macro_t* macro = pp.macros[index];
     size_t after = position;
-    if (macro->parameter_count > 0) {
+    bool called = macro->parameter_count > 0 || macro->empty_parameter_list;
+    if (called) {
         while (after < scan->length && is_blank(scan->text[after]))
             ++after;
         if (after >= scan->length || scan->text[after] != '(') {
@@ -234,10 +235,13 @@ size_t expand_macro_call(pp_scan_t* scan, size_t position, int guard_base, pp_te
     }
     pp.guard[pp.guard_end++] = index;
     pp_arguments_t arguments = {};
-    if (macro->parameter_count > 0) {
+    if (called) {
         bool reported = false;
         bool collected = collect_macro_arguments(scan, &after, &arguments, &reported);
-        if (!collected || arguments.count != macro->parameter_count) {
+        // `()` is one empty argument, the whole call of an empty list.
+        bool empty_call = arguments.count == 1 && arguments.items[0][0] == '\0';
+        int given = macro->parameter_count == 0 && empty_call ? 0 : arguments.count;
+        if (!collected || given != macro->parameter_count) {
             if (!reported)
                 preprocessor_error("Macro syntax error");
             free_arguments(&arguments);
@@ -249,7 +253,7 @@ size_t expand_macro_call(pp_scan_t* scan, size_t position, int guard_base, pp_te
     pp_text_t replacement = new_expansion_text();
     substitute(macro, arguments, &replacement);
     free_arguments(&arguments);
-    if (macro->parameter_count > 0 && macro->replacement[0])
+    if (called && macro->replacement[0])
         after = take_following_groups(scan, after, &replacement);
     if (replacement.failed) {
         out->failed = true;

@@ -20,6 +20,10 @@ const int max_if_nesting = 256;
 struct if_value_t {
     uint32_t value;
     bool is_unsigned;
+    // The message of a division by zero this value depends on, reported only
+    // when the value decides the condition (the other operand of `&&` or
+    // `||` may decide it alone).
+    const char* open_error = nullptr;
 };
 
 if_value_t signed_value(uint32_t value) { return {value, false}; }
@@ -129,6 +133,8 @@ public:
         skip();
         if (!failed_ && *p_)
             error("Illegal constant expression");
+        if (result.open_error)
+            error(result.open_error);
         *failed = failed_;
         return !failed_ && result.value != 0;
     }
@@ -211,8 +217,9 @@ private:
 
     if_value_t divide(char op, if_value_t a, if_value_t b, bool is_unsigned) {
         if (b.value == 0) {
-            error(op == '/' ? "Division by zero in #if" : "Modulo by zero in #if");
-            return signed_value(0);
+            if_value_t open = signed_value(0);
+            open.open_error = op == '/' ? "Division by zero in #if" : "Modulo by zero in #if";
+            return open;
         }
         if (is_unsigned)
             return {op == '/' ? a.value / b.value : a.value % b.value, true};
@@ -250,12 +257,28 @@ private:
         return signed_value(result);
     }
 
+    // `&&` and `||`: an operand whose value is known and decides the result
+    // makes a division by zero in the other one harmless.
+    static if_value_t logical(bool is_or, if_value_t a, if_value_t b) {
+        bool deciding = is_or;  // the operand value that decides alone
+        if ((!a.open_error && (a.value != 0) == deciding) || (!b.open_error && (b.value != 0) == deciding))
+            return signed_value(deciding);
+        if_value_t result = signed_value(is_or ? (a.value || b.value) : (a.value && b.value));
+        result.open_error = a.open_error ? a.open_error : b.open_error;
+        return result;
+    }
+
     if_value_t apply(const char* op, if_value_t a, if_value_t b) {
+        if (strcmp(op, "||") == 0 || strcmp(op, "&&") == 0)
+            return logical(op[0] == '|', a, b);
+        if_value_t result = apply_arithmetic(op, a, b);
+        if (!result.open_error)
+            result.open_error = a.open_error ? a.open_error : b.open_error;
+        return result;
+    }
+
+    if_value_t apply_arithmetic(const char* op, if_value_t a, if_value_t b) {
         bool is_unsigned = a.is_unsigned || b.is_unsigned;
-        if (strcmp(op, "||") == 0)
-            return signed_value(a.value || b.value);
-        if (strcmp(op, "&&") == 0)
-            return signed_value(a.value && b.value);
         if (strcmp(op, "==") == 0)
             return signed_value(a.value == b.value);
         if (strcmp(op, "!=") == 0)
@@ -287,12 +310,15 @@ private:
         char c = *p_;
         if (c == '!' && p_[1] != '=') {
             ++p_;
-            return signed_value(unary().value == 0);
+            if_value_t operand = unary();
+            if_value_t result = signed_value(operand.value == 0);
+            result.open_error = operand.open_error;
+            return result;
         }
         if (c == '~') {
             ++p_;
             if_value_t operand = unary();
-            return {~operand.value, operand.is_unsigned};
+            return {~operand.value, operand.is_unsigned, operand.open_error};
         }
         if (c == '+' || c == '-') {
             ++p_;
@@ -302,7 +328,9 @@ private:
                 ++p_;
             }
             if_value_t operand = unary();
-            return c == '-' ? signed_value(0u - operand.value) : operand;
+            if (c == '+')
+                return operand;
+            return {0u - operand.value, false, operand.open_error};
         }
         return primary();
     }

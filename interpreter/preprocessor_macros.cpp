@@ -159,7 +159,7 @@ bool same_definition(const pp_macro_t* macro, int count, const char* replacement
 }
 
 void add_macro(const char* name, size_t name_length, const char* replacement, int count,
-               uint8_t* no_expand) {
+               uint8_t* no_expand, bool empty_parameter_list) {
     pp_macro_t* macro = static_cast<pp_macro_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(pp_macro_t)));
     char* name_copy = macro ? pp_copy(name, name_length) : nullptr;
     char* replacement_copy =
@@ -179,6 +179,7 @@ void add_macro(const char* name, size_t name_length, const char* replacement, in
     macro->replacement = replacement_copy;
     macro->parameter_count = count;
     macro->no_expand = no_expand;
+    macro->empty_parameter_list = empty_parameter_list;
     macro->hash = macro_name_hash(name, name_length);
     macro->source_name = preprocessor_source_name();
     pp.macros[pp.macro_count++] = macro;
@@ -217,7 +218,7 @@ void trim_trailing_blanks(char* text) {
 
 // Defines from name, parameter list and replacement (steps 3 to 5).
 void finish_definition(const char* name, size_t name_length, const pp_arguments_t& parameters,
-                       const char* replacement) {
+                       const char* replacement, bool empty_parameter_list) {
     int count = parameters.count;
     pp_text_t body = {nullptr, 0, 0, 64, max_expansion_bytes, false, false};
     uint8_t* no_expand = nullptr;
@@ -252,7 +253,7 @@ void finish_definition(const char* name, size_t name_length, const pp_arguments_
         }
         tracked_free(__FILE__, __LINE__, no_expand);
     } else {
-        add_macro(name, name_length, final_text, count, no_expand);
+        add_macro(name, name_length, final_text, count, no_expand, empty_parameter_list);
     }
     text_free(&body);
 }
@@ -367,18 +368,20 @@ void define_macro(char* text) {
         return;
     }
     pp_arguments_t parameters = {};
+    bool empty_parameter_list = false;
     if (text[position] == '(') {
         ++position;
         if (!read_parameter_list(text, &position, &parameters)) {
             free_arguments(&parameters);
             return;
         }
+        empty_parameter_list = parameters.count == 0;
     }
     while (is_blank(text[position]))
         ++position;
     char* replacement = text + position;
     trim_trailing_blanks(replacement);
-    finish_definition(text + name_start, name_length, parameters, replacement);
+    finish_definition(text + name_start, name_length, parameters, replacement, empty_parameter_list);
     free_arguments(&parameters);
 }
 

@@ -39,6 +39,9 @@ struct pp_macro_t {
     char* replacement;        // parameters as bytes -1, -2, ...
     int parameter_count;
     uint8_t* no_expand;       // index 1..count; null without parameters
+    // Defined with an empty parameter list, `NAME()`: expanded only when
+    // called, and the call's parentheses go with the name.
+    bool empty_parameter_list;
     uint32_t hash;
     const char* source_name;
 };

@@ -227,6 +227,7 @@ tracked_block_t* record_block(const char* file, int line, void* block, uint32_t 
     record->mark = tracked_mark_recorded;
     record->in_script = in_script;
     record->capped = capped;
+    record->frame_area = 0;
     record->file = file;
     record->line = line;
     record->item = ++item_counter;
@@ -457,6 +458,13 @@ void* tracked_script_malloc_exempt(const char* file, int line, size_t size) {
     return script_allocation(file, line, size, false);
 }
 
+void* tracked_script_frame_area(const char* file, int line, size_t size) {
+    void* block = script_allocation(file, line, size, true);
+    if (block)
+        live_record(block)->frame_area = 1;
+    return block;
+}
+
 void tracked_free(const char* file, int line, void* block) {
     if (!block)
         return;
@@ -492,7 +500,7 @@ int tracked_script_free(const char* file, int line, void* block) {
 
 int tracked_script_owned(const void* block) {
     const tracked_block_t* record = live_record(block);
-    return record && record->in_script && record->capped;
+    return record && record->in_script && record->capped && !record->frame_area;
 }
 
 int find_tracked_block(const void* address) {

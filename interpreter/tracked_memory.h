@@ -34,6 +34,7 @@ struct tracked_block_t {
     int8_t mark;          // see the tracked_mark_ constants
     uint8_t in_script;    // 1 when the block lies in script memory
     uint8_t capped;       // 1 for blocks scripts own: the ceiling applies
+    uint8_t frame_area;   // 1 for a frame's aggregate area: its frame frees it
     const char* file;     // caller's source name (kept, not copied)
     int32_t line;         // caller's line
     uint32_t item;        // serial number
@@ -54,6 +55,11 @@ void* tracked_script_calloc(const char* file, int line, size_t count, size_t siz
 // Script blocks of the interpreter itself (global cells, local area, string
 // literals): tracked, counted, but exempt from the ceiling.
 void* tracked_script_malloc_exempt(const char* file, int line, size_t size);
+// A function frame's area of local arrays and structures, as
+// tracked_script_malloc, but not the script's to free or resize: its frame
+// frees it on return (free and realloc of a local array are refused as those
+// of any other local).
+void* tracked_script_frame_area(const char* file, int line, size_t size);
 
 // Frees a tracked block of either kind. An untracked native address goes to
 // the program allocator unchanged; an untracked address inside script memory

@@ -251,6 +251,8 @@ void set_vm_stop_request(int stop) { stop_request.store(stop, std::memory_order_
 int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
 
 const char* const vm_stop_poll_message = "Script stopped: quit requested\n";
+const char* const vm_stack_exhausted_message = "Script stack exhausted: recursion too deep\n";
+const char* const vm_invalid_jump_buffer_message = "Invalid jump buffer in __longjmp\n";
 
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll) {
     vm_stop_poll_t previous = stop_poll;
@@ -463,7 +465,7 @@ vm_status_t vm_execute(script_env_t* env) {
 #define GROW_STACK(needed)                                                           \
     do {                                                                             \
         if (!grow_stack(level_stack, (needed)))                                      \
-            goto bad_stack;                                                          \
+            goto stack_exhausted;                                                    \
         stack = stack_cells(level_stack);                                            \
         stack_capacity = level_stack.capacity;                                       \
     } while (0)
@@ -518,7 +520,7 @@ L_long_jump: {
     code_t* target = code_of_handle(words[5]);
     if (!target || words[0] >= target->count || words[1] >= stack_capacity ||
         words[2] > env->local_capacity || words[3] > env->local_capacity)
-        goto bad_jump;
+        goto invalid_jump_buffer;
     code = target->instructions;
     end = code + target->count;
     code_handle = words[5];
@@ -898,7 +900,7 @@ L_set_arg_type:
 L_alloc_aggregate_area: {
     VARIABLE(cell, write_access);
     SPILL();
-    void* block = tracked_script_malloc("", pc->line, T.uival);
+    void* block = tracked_script_frame_area("", pc->line, T.uival);
     uint32_t address = block ? script_address_of(block) : 0;
     uint32_t size = block ? tracked_last_request_size() : 0;
     cell->p.sp = address;
@@ -1164,9 +1166,19 @@ bad_stack:
     SPILL();
     report_bad_instruction(pc < end ? pc->opcode : 0);
     goto ended_early;
-locals_exhausted:
+stack_exhausted:
     SPILL();
-    post_message("%s attempted beyond allowed access area\n", write_access);
+    post_message("%s", vm_stack_exhausted_message);
+    goto ended_early;
+invalid_jump_buffer:
+    SPILL();
+    post_message("%s", vm_invalid_jump_buffer_message);
+    goto ended_early;
+locals_exhausted:
+    // The local area holds the frames' cells: a recursion too deep for it
+    // exhausts the script's stack as one too deep for the value stack does.
+    SPILL();
+    post_message("%s", vm_stack_exhausted_message);
     goto ended_early;
 stopped:
 ended_early:

@@ -89,4 +89,10 @@ vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll);
 const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
 
+// Why a run ended when its script went past what the machine allows: a
+// recursion deeper than the value stack may grow, or a `__longjmp` through a
+// buffer that no `__setjmp` of a live run filled.
+extern const char* const vm_stack_exhausted_message;
+extern const char* const vm_invalid_jump_buffer_message;
+
 #endif

@@ -565,6 +565,7 @@ TEST_F(VmTest, ForgedJumpBufferIsRefused) {
     global(20)->uival = 3;        // pc
     global(21)->uival = 0x7FFF;   // a code handle that does not exist
     EXPECT_EQ(vm_ended_early, run(code));
+    EXPECT_EQ("Invalid jump buffer in __longjmp\n", messages());
 }
 
 TEST_F(VmTest, StopRequestEndsTheRun) {
@@ -942,7 +943,16 @@ TEST_F(VmTest, ReservingBeyondTheLocalAreaEndsTheRun) {
     CodeBuilder too_many;
     too_many.op(op_reserve_locals, int32_t(max_local_cells) + 1, 0).push_int(1).halt();
     EXPECT_EQ(vm_ended_early, run(too_many));
-    EXPECT_EQ("WRITE attempted beyond allowed access area\n", messages());
+    EXPECT_EQ("Script stack exhausted: recursion too deep\n", messages());
+}
+
+// A recursion too deep for the value stack ends the run with what happened,
+// not as malformed code.
+TEST_F(VmTest, GrowingTheStackPastItsLimitEndsTheRun) {
+    CodeBuilder too_deep;
+    too_deep.op(op_bump, int32_t(max_vm_stack_cells)).push_int(1).halt();
+    EXPECT_EQ(vm_ended_early, run(too_deep));
+    EXPECT_EQ("Script stack exhausted: recursion too deep\n", messages());
 }
 
 TEST_F(VmTest, CopiesStayInsideScriptMemory) {

@@ -226,6 +226,138 @@ TEST(ScriptRunnerTool, FailuresHaveTheirOwnExitCodesAndMessages) {
     }
 }
 
+// C programs written outside the project, as a new user tries them: each
+// gives what C gives, or a clear message of the dialect, and never ends the
+// runner. `message` is part of the standard error stream, or null when that
+// stream must stay empty.
+TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
+    struct program_case_t {
+        const char* name;
+        const char* text;
+        int status;
+        const char* output;
+        const char* message;
+    };
+    const program_case_t cases[] = {
+        {"call through a cast to a function pointer type",
+         "int f(int a, int b) { return a + b; }\n"
+         "int main(void) { printf(\"%d\\n\", ((int (*)(int, int))f)(2, 3)); return 0; }\n",
+         0, "5\n", nullptr},
+        {"assignment of a cast to a function pointer type",
+         "int add(int a, int b) { return a * 10 + b; }\n"
+         "int main(void) { int (*f)(int, int); f = (int (*)(int, int))add; printf(\"%d\\n\", f(2, 3)); return 0; }\n",
+         0, "23\n", nullptr},
+        {"call through a cast to a function type without parameters",
+         "int one(void) { return 1; }\n"
+         "int main(void) { printf(\"%d\\n\", ((int (*)(void))one)()); return 0; }\n",
+         0, "1\n", nullptr},
+        {"function declared inside a block",
+         "int f1(char *p) { return *p + 1; }\n"
+         "int main() { char s = 1; int f1(char *); printf(\"%d\\n\", f1(&s)); if (f1(&s) != 2) return 1; return 0; }\n",
+         0, "2\n", nullptr},
+        {"differing prototype of a library function",
+         "int strlen(char *);\nint main(void) { printf(\"%d\\n\", strlen(\"abcd\")); return 0; }\n",
+         0, "4\n", "2nd prototype for builtin -> strlen"},
+        {"function returning a function pointer, parameters named",
+         "int f2(int c, int b) { return c * b; }\n"
+         "int (*f1(int a, int b))(int c, int b) { if (a != b) return f2; return 0; }\n"
+         "int main(void) { int (*g)(int, int); g = f1(1, 2); if (f1(3, 3) != 0) return 2; printf(\"%d\\n\", g(4, 5)); return 0; }\n",
+         0, "20\n", nullptr},
+        {"function addresses in global aggregate initialisers",
+         "int zero(void) { return 0; }\nint one(void) { return 1; }\n"
+         "struct S { int (*f)(void); int k; } s[2] = { { &zero, 5 }, { one, 6 } };\n"
+         "int (*t[2])(void) = { one, &zero };\n"
+         "int main(void) { printf(\"%d %d %d %d %d %d\\n\", s[0].f(), s[0].k, s[1].f(), s[1].k, t[0](), t[1]()); return 0; }\n",
+         0, "0 5 1 6 1 0\n", nullptr},
+        {"free of the first local array",
+         "int main(void) { int a[4]; int b[4]; int i;\n"
+         " for (i = 0; i < 4; i++) { a[i] = i; b[i] = 10 + i; }\n"
+         " free(a); printf(\"%d %d\\n\", a[3], b[3]); return 0; }\n",
+         0, "3 13\n", "free of address"},
+        {"realloc of the first local array",
+         "int main(void) { int a[4]; int b[4]; int *p; int i;\n"
+         " for (i = 0; i < 4; i++) { a[i] = i; b[i] = 10 + i; }\n"
+         " p = realloc(a, 64); printf(\"%d %d %d\\n\", p == 0, a[3], b[3]); return 0; }\n",
+         0, "1 3 13\n", "realloc of address"},
+        // 64 locals a frame exhaust the stack within a few thousand calls
+        // (the value stack's own limit is met by the machine's tests).
+        {"recursion deeper than the stack",
+         "#define L8(p) int p##0 = n, p##1 = n, p##2 = n, p##3 = n, p##4 = n, p##5 = n, p##6 = n, p##7 = n;\n"
+         "int down(int n) { L8(a) L8(b) L8(c) L8(d) L8(e) L8(f) L8(g) L8(h) if (n == 0) return 0;"
+         " return 1 + down(h7 - 1); }\n"
+         "int main(void) { printf(\"%d\\n\", down(3000)); printf(\"%d\\n\", down(1000000)); return 0; }\n",
+         runner_run_failed, "3000\n", "Script stack exhausted"},
+        {"long jump through a damaged buffer",
+         "int main(void) { int buf[16]; int i; for (i = 0; i < 16; i++) buf[i] = 12345;\n"
+         " printf(\"before\\n\"); if (buf[0]) __longjmp(buf, 1); return 0; }\n",
+         runner_run_failed, "before\n", "Invalid jump buffer in __longjmp"},
+        {"label named like a type name",
+         "typedef int s;\nint main(void) { s v = 3; if (v) goto s; v = 5; s: return v; }\n", 3, "", nullptr},
+        {"label named like a type name at the start of a block",
+         "typedef int s;\nint main(void) { s v = 8; if (v) goto s; v = 5; { s: return v; } }\n", 8, "", nullptr},
+        {"label named like a local type name and structure tag",
+         "int main(void) { typedef struct s { int x; } s; s v; v.x = 4; if (v.x) goto s; v.x = 1; s: return v.x; }\n",
+         4, "", nullptr},
+        {"macro without parameters after a member operator",
+         "#define y() f\nstruct T { int f; } s;\n"
+         "int main(void) { s.f = 6; printf(\"%d\\n\", s.y()); return 0; }\n",
+         0, "6\n", nullptr},
+        {"macro without parameters called",
+         "#define seven() 7\nint seven = 2;\nint main(void) { return seven() + seven; }\n", 9, "", nullptr},
+        {"division by zero that the other operand of && or || makes harmless",
+         "#if 0 && (0/0)\nint bad = 1;\n#endif\n#if 1 || (1%0)\nint good = 3;\n#endif\n"
+         "#if (0/0) && 0\nint worse = 1;\n#endif\n"
+         "int main(void) { return good; }\n",
+         3, "", nullptr},
+        {"members of structures returned by calls",
+         "struct pos { int x; int y; };\nstruct box { int items[5]; };\n"
+         "struct pos get_pos(void) { struct pos p; p.x = 3; p.y = 4; return p; }\n"
+         "struct box make(int v) { struct box b; int i; for (i = 0; i < 5; i++) b.items[i] = v + i; return b; }\n"
+         "int main(void) { printf(\"%d %d %d\\n\", make(7).items[3], get_pos().x, get_pos().y); return 0; }\n",
+         0, "10 3 4\n", nullptr},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/program.c";
+    for (const program_case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_text(file, c.text));
+        process_result_t result = run_with_runner(file, {});
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(result.output, c.output) << result.errors;
+        if (c.message)
+            EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        else
+            EXPECT_EQ(result.errors, "");
+    }
+}
+
+// The logical operators of `#if` forgive a division by zero only where the
+// other operand decides the result: a division by zero that decides it, and
+// every other error of either operand, fail the text as before.
+TEST(ScriptRunnerTool, IfConditionsKeepTheirErrorsWhereTheyDecide) {
+    struct if_case_t {
+        const char* text;
+        const char* message;
+    };
+    const if_case_t cases[] = {
+        {"#if 1 && (1/0)\nint bad;\n#endif\nint main(void) { return 0; }\n", "Error: line 1: Division by zero in #if"},
+        {"#if 0 || !(5%0)\nint bad;\n#endif\nint main(void) { return 0; }\n", "Error: line 1: Modulo by zero in #if"},
+        {"#if (2/0) + 1 || 0\nint bad;\n#endif\nint main(void) { return 0; }\n", "Error: line 1: Division by zero in #if"},
+        {"#if 0 && (1 +)\nint bad;\n#endif\nint main(void) { return 0; }\n", "Illegal constant expression"},
+        {"#if 1 || (1 << ++2)\nint bad;\n#endif\nint main(void) { return 0; }\n", "++ not allowed in operand of #if"},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/condition.c";
+    for (const if_case_t& c : cases) {
+        ASSERT_TRUE(write_text(file, c.text));
+        process_result_t result = run_with_runner(file, {});
+        EXPECT_EQ(result.status, runner_compile_failed) << c.text << result.errors;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << c.text << result.errors;
+    }
+}
+
 // Random whole programs over unsigned values (whose arithmetic C defines for
 // every value): a table walked by index, guarded division, shifts, nested
 // conditions and loops, each function's result printed by main, which also
