@@ -366,6 +366,46 @@ void fuse_variable_compare_jump(instr_t* code, uint32_t i, const std::vector<cha
     code[i + 1].opcode = op_removed;
 }
 
+// "load_var v, op_imm k (its two absorbed slots)": the constant moves to aux.
+void fuse_variable_constant(instr_t* code, uint32_t i, const std::vector<char>& targets) {
+    if (!is_closed_run(targets, i, 4) || code[i + 2].opcode != op_removed || code[i + 3].opcode != op_removed)
+        return;
+    unsigned load = code[i].opcode;
+    unsigned operation = code[i + 1].opcode;
+    uint32_t constant = code[i + 1].operand.uival;
+    unsigned fused = 0;
+    if (load == op_load_var_pointer && (operation == op_add_pointer_imm || operation == op_add_pointer2_imm)) {
+        fused = op_load_var_pointer_offset;
+    } else if (is_word_load(load)) {
+        switch (operation) {
+        case op_add_int_imm: case op_add_uint_imm: case op_add_long_imm: case op_add_ulong_imm:
+        case op_add_longlong_imm:
+            fused = op_load_var_int_add_imm;
+            break;
+        case op_sub_int_imm: case op_sub_uint_imm: case op_sub_long_imm: case op_sub_ulong_imm:
+        case op_sub_longlong_imm:
+            fused = op_load_var_int_add_imm;
+            constant = 0u - constant;
+            break;
+        case op_and_int_imm: case op_and_uint_imm: case op_and_long_imm: case op_and_ulong_imm:
+        case op_and_longlong_imm:
+            fused = op_load_var_int_and_imm;
+            break;
+        case op_mul_int_imm: case op_mul_uint_imm: case op_mul_long_imm: case op_mul_ulong_imm:
+        case op_mul_longlong_imm:
+            fused = op_load_var_int_mul_imm;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!fused)
+        return;
+    code[i].operand.aux = constant;
+    code[i].opcode = fused;
+    code[i + 1].opcode = op_removed;
+}
+
 }  // namespace
 
 void optimise_code(code_t* code) {
@@ -393,4 +433,6 @@ void optimise_code(code_t* code) {
         fuse_compare_jump(code->instructions, index, targets);
     for (uint32_t index = 0; index < code->count; index++)
         fuse_variable_compare_jump(code->instructions, index, targets);
+    for (uint32_t index = 0; index < code->count; index++)
+        fuse_variable_constant(code->instructions, index, targets);
 }

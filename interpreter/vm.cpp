@@ -1240,6 +1240,33 @@ L_load_var_double_bump: {
     ++pc;
     NEXT();
 }
+    // "load_var, op_imm": the variable with a constant (aux) applied; a
+    // subtraction is stored as the addition of the constant's complement.
+L_load_var_pointer_offset: {
+    VARIABLE(cell, read_access);
+    T.p = cell->p;
+    T.p.p += OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_add_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival + OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_and_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival & OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_mul_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival * OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
 
     // ---- Rare paths -------------------------------------------------------------
 L_unused_417: L_unused_464: L_unused_526: L_unused_557: L_unused_587: L_unused_618:

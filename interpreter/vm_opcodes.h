@@ -7,7 +7,7 @@
 // its auxiliary word, "ext" its extension word. Jump distances count from the
 // jumping instruction. The _imm forms (682-799) replace "bump 1, const, op"
 // and skip the two instructions they absorbed; the _imm_pop forms (800-917)
-// replace "const, op" and skip one. 918-947 fuse the commonest sequences of
+// replace "const, op" and skip one. 918-951 fuse the commonest sequences of
 // loops (a variable stepped, a variable as the second operand, a comparison
 // with a constant and the conditional jump on it); their jump distances count
 // from the fused instruction. Fused forms keep every check and message of
@@ -564,6 +564,10 @@
   X(945, ne_var_int_imm_jump, "top := variable != operand.sp; jump by operand.ep when top == aux, else skip 4") \
   X(946, load_var_pointer_bump, "load_var_pointer; bump by aux") \
   X(947, load_var_double_bump, "load_var_double; bump by aux") \
+  X(948, load_var_pointer_offset, "top := variable three words; top address += aux; skips 3") \
+  X(949, load_var_int_add_imm, "top := variable word + aux; skips 3") \
+  X(950, load_var_int_and_imm, "top := variable word & aux; skips 3") \
+  X(951, load_var_int_mul_imm, "top := variable word * aux; skips 3") \
 
 enum opcode_t {
   // Opcode 0 marks an instruction the optimiser absorbed into its predecessor.
@@ -575,17 +579,17 @@ enum opcode_t {
 
 enum {
   first_opcode = 400,
-  last_opcode = 947,
+  last_opcode = 951,
   opcode_count = last_opcode - first_opcode + 1,
   // Distance from a window-3 fused opcode to its window-2 twin.
   window2_offset = 118
 };
 
-// The opcode's name ("add_int"), or "invalid" outside 400-947.
+// The opcode's name ("add_int"), or "invalid" outside 400-951.
 const char* opcode_name(unsigned opcode);
-// The opcode's one-line meaning, or "" outside 400-947.
+// The opcode's one-line meaning, or "" outside 400-951.
 const char* opcode_meaning(unsigned opcode);
-// 1 for the fourteen numbers inside 400-947 that are no instruction.
+// 1 for the fourteen numbers inside 400-951 that are no instruction.
 int opcode_is_unused(unsigned opcode);
 
 #endif
