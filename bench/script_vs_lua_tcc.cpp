@@ -19,15 +19,19 @@
 // lua5.4's on a one-line chunk, both in the child's CPU time (the engine's
 // own set-up is bench_script_engine_init's `init_ms`).
 //
-// After the run a table gives every ratio next to its goal: the script at
-// most 1.0x Lua's time on fib and the integer loop, a builtin call under
-// 50 ns, compiling at most 3x tcc's time (2x on the text of game functions).
+// After the run a table gives every ratio (medians of the runs) next to its
+// goal: the script at most 1.0x Lua's time on fib, the integer loop, n-body,
+// the array walk, the sieve, the matrix multiply and the particles, a
+// builtin call under 50 ns, compiling at most 3x tcc's time (2x on the text
+// of game functions). A result that differs between the engines is shown as
+// DIFFER in the table.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,12 +153,98 @@ const workload_t workloads[] = {
      "  end\n"
      "  return total end\n",
      "string.format('%d', r)"},
+    {"sieve_1e6_x12",
+     "char sieve_flags[1000001];\n"
+     "int work(void) { int rep; int i; int j; int count = 0;\n"
+     "  for (rep = 0; rep < 12; rep++) {\n"
+     "    count = 0;\n"
+     "    for (i = 0; i <= 1000000; i++) sieve_flags[i] = 1;\n"
+     "    for (i = 2; i * i <= 1000000; i++) if (sieve_flags[i]) for (j = i * i; j <= 1000000; j += i) sieve_flags[j] = 0;\n"
+     "    for (i = 2; i <= 1000000; i++) if (sieve_flags[i]) count++;\n"
+     "  }\n"
+     "  return count; }\n",
+     "printf(\"%d\\n\", work());",
+     "function work() local flags = {} local count = 0\n"
+     "  for rep = 1, 12 do\n"
+     "    count = 0\n"
+     "    for i = 0, 1000000 do flags[i] = true end\n"
+     "    local i = 2\n"
+     "    while i * i <= 1000000 do\n"
+     "      if flags[i] then for j = i * i, 1000000, i do flags[j] = false end end\n"
+     "      i = i + 1\n"
+     "    end\n"
+     "    for k = 2, 1000000 do if flags[k] then count = count + 1 end end\n"
+     "  end\n"
+     "  return count end\n",
+     "string.format('%d', r)"},
+    // Entries are multiples of 1/8 and every sum stays far below 2^50, so
+    // both engines compute the checksum exactly.
+    {"matmul_120_x10",
+     "double ma[120][120]; double mb[120][120]; double mc[120][120];\n"
+     "double work(void) { int rep; int i; int j; int k; double s; double total = 0.0;\n"
+     "  for (i = 0; i < 120; i++) for (j = 0; j < 120; j++) { ma[i][j] = (i + j) % 7 * 0.5; mb[i][j] = (i + 2 * j) % 5 * 0.25; }\n"
+     "  for (rep = 0; rep < 10; rep++) {\n"
+     "    for (i = 0; i < 120; i++) for (j = 0; j < 120; j++) {\n"
+     "      s = 0.0; for (k = 0; k < 120; k++) s = s + ma[i][k] * mb[k][j]; mc[i][j] = s; }\n"
+     "    ma[rep][rep] = ma[rep][rep] + 1.0;\n"
+     "  }\n"
+     "  for (i = 0; i < 120; i++) for (j = 0; j < 120; j++) total = total + mc[i][j] * (1 + (i + j) % 3);\n"
+     "  return total; }\n",
+     "printf(\"%.6f\\n\", work());",
+     "local ma, mb, mc = {}, {}, {}\n"
+     "function work() local total = 0.0\n"
+     "  for i = 0, 119 do ma[i] = {}; mb[i] = {}; mc[i] = {}\n"
+     "    for j = 0, 119 do ma[i][j] = (i + j) % 7 * 0.5; mb[i][j] = (i + 2 * j) % 5 * 0.25 end end\n"
+     "  for rep = 0, 9 do\n"
+     "    for i = 0, 119 do local ai = ma[i]; local ci = mc[i]; for j = 0, 119 do\n"
+     "      local s = 0.0; for k = 0, 119 do s = s + ai[k] * mb[k][j] end; ci[j] = s end end\n"
+     "    ma[rep][rep] = ma[rep][rep] + 1.0\n"
+     "  end\n"
+     "  for i = 0, 119 do for j = 0, 119 do total = total + mc[i][j] * (1 + (i + j) % 3) end end\n"
+     "  return total end\n",
+     "string.format('%.6f', r)"},
+    {"particles_2000x2500",
+     "struct particle { double x; double y; double vx; double vy; };\n"
+     "struct particle parts[2000];\n"
+     "double work(void) { int i; int f; double sum = 0.0; struct particle *p;\n"
+     "  for (i = 0; i < 2000; i++) { p = &parts[i]; p->x = (i % 100) * 3.0; p->y = (i / 100) * 15.0;\n"
+     "    p->vx = (i % 7) - 3.0; p->vy = (i % 11) * 0.5 - 2.5; }\n"
+     "  for (f = 0; f < 2500; f++)\n"
+     "    for (i = 0; i < 2000; i++) {\n"
+     "      p = &parts[i];\n"
+     "      p->vy = p->vy + 0.25;\n"
+     "      p->x = p->x + p->vx; p->y = p->y + p->vy;\n"
+     "      if (p->x < 0.0) { p->x = -p->x; p->vx = -p->vx; }\n"
+     "      if (p->x > 300.0) { p->x = 600.0 - p->x; p->vx = -p->vx; }\n"
+     "      if (p->y > 300.0) { p->y = 600.0 - p->y; p->vy = -p->vy * 0.75; }\n"
+     "    }\n"
+     "  for (i = 0; i < 2000; i++) sum = sum + parts[i].x + parts[i].y;\n"
+     "  return sum; }\n",
+     "printf(\"%.6f\\n\", work());",
+     "local parts = {}\n"
+     "function work() local sum = 0.0\n"
+     "  for i = 0, 1999 do parts[i] = { x = (i % 100) * 3.0, y = (i // 100) * 15.0,\n"
+     "    vx = (i % 7) - 3.0, vy = (i % 11) * 0.5 - 2.5 } end\n"
+     "  for f = 0, 2499 do\n"
+     "    for i = 0, 1999 do\n"
+     "      local p = parts[i]\n"
+     "      p.vy = p.vy + 0.25\n"
+     "      p.x = p.x + p.vx; p.y = p.y + p.vy\n"
+     "      if p.x < 0.0 then p.x = -p.x; p.vx = -p.vx end\n"
+     "      if p.x > 300.0 then p.x = 600.0 - p.x; p.vx = -p.vx end\n"
+     "      if p.y > 300.0 then p.y = 600.0 - p.y; p.vy = -p.vy * 0.75 end\n"
+     "    end\n"
+     "  end\n"
+     "  for i = 0, 1999 do sum = sum + parts[i].x + parts[i].y end\n"
+     "  return sum end\n",
+     "string.format('%.6f', r)"},
 };
 
 // Per workload and engine: seconds of one work() call, and its printed result.
 struct measurement_t {
     double seconds = 0;
     int runs = 0;
+    std::vector<double> samples;
     std::string result;
     std::string skipped;
 };
@@ -241,6 +331,7 @@ void record(benchmark::State& state, const std::string& workload, const std::str
     measurement_t& m = measured[workload][engine];
     m.seconds += seconds;
     m.runs += 1;
+    m.samples.push_back(seconds);
     m.result = result;
     state.SetIterationTime(seconds);
 }
@@ -599,11 +690,11 @@ void register_benchmarks() {
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     for (const workload_t& w : workloads) {
         benchmark::RegisterBenchmark((std::string("Lua/") + w.name).c_str(), BM_Lua, &w)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Tcc/") + w.name).c_str(), BM_Tcc, &w)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Script/") + w.name).c_str(), BM_Script, &w)
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Lua/builtin_call", BM_LuaBuiltinCall)
         ->UseManualTime()->Iterations(3)->Unit(benchmark::kNanosecond);
@@ -617,15 +708,19 @@ void register_benchmarks() {
     }
 }
 
-// The table of ratios, with the goals.
-void print_summary() {
+// The table of ratios, with the goals. False when some engine printed
+// another result than the script: the comparison would then be void.
+bool print_summary() {
+    bool all_agree = true;
     struct row_t {
         const char* workload;
         const char* goal;
     };
     const row_t rows[] = {
-        {"fib27", "script <= 1.0x Lua"}, {"int_loop_1e7", "script <= 1.0x Lua"}, {"nbody_double", ""},
-        {"array_walk", ""}, {"string_functions", ""}, {"malloc_free_churn", ""},
+        {"fib27", "script <= 1.0x Lua"}, {"int_loop_1e7", "script <= 1.0x Lua"},
+        {"nbody_double", "script <= 1.0x Lua"}, {"array_walk", "script <= 1.0x Lua"},
+        {"string_functions", ""}, {"malloc_free_churn", ""}, {"sieve_1e6_x12", "script <= 1.0x Lua"},
+        {"matmul_120_x10", "script <= 1.0x Lua"}, {"particles_2000x2500", "script <= 1.0x Lua"},
         {"builtin_call", "script < 50 ns a call"}, {"compile_5000_lines", "script <= 3x tcc"},
         {"compile_game_5000", "script <= 2x tcc"}, {"start_one_line", "script <= 10 ms CPU, whole process"},
     };
@@ -633,18 +728,25 @@ void print_summary() {
            "x tcc", "results", "goal");
     for (const row_t& row : rows) {
         auto& engines = measured[row.workload];
-        auto mean = [&](const char* engine) {
-            const measurement_t& m = engines[engine];
-            return m.runs ? m.seconds / m.runs : 0.0;
+        // Medians: one run disturbed by the shared machine does not move them.
+        auto median = [&](const char* engine) {
+            std::vector<double> samples = engines[engine].samples;
+            if (samples.empty())
+                return 0.0;
+            std::sort(samples.begin(), samples.end());
+            size_t middle = samples.size() / 2;
+            return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
         };
-        double script = mean("script"), lua = mean("lua"), tcc = mean("tcc");
+        double script = median("script"), lua = median("lua"), tcc = median("tcc");
         std::string agree = "-";
         const std::string& r = engines["script"].result;
         if (!r.empty()) {
             agree = "agree";
             for (const char* engine : {"lua", "tcc"})
-                if (engines[engine].runs && engines[engine].result != r)
+                if (engines[engine].runs && engines[engine].result != r) {
                     agree = std::string("DIFFER(") + engine + ")";
+                    all_agree = false;
+                }
         }
         bool nanoseconds = std::string(row.workload) == "builtin_call";
         double scale = nanoseconds ? 1e9 : 1e3;
@@ -656,6 +758,9 @@ void print_summary() {
         printf("%-20s %12.3f %12.3f %12.3f %9s %9s  %-8s %s%s\n", row.workload, script * scale, lua * scale,
                tcc * scale, lua_ratio, tcc_ratio, agree.c_str(), row.goal, nanoseconds ? " (times in ns)" : "");
     }
+    if (!all_agree)
+        printf("\nSome engine printed another result than the script: those ratios compare different work.\n");
+    return all_agree;
 }
 
 }  // namespace
@@ -666,8 +771,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    print_summary();
+    bool agree = print_summary();
     if (temp_directory() != "/tmp")
         (void)!system(("rm -rf " + temp_directory()).c_str());
-    return 0;
+    return agree ? 0 : 1;
 }

@@ -144,7 +144,7 @@ uint32_t steered_word(uint32_t raw, uint32_t mode) {
 unsigned opcode_from(uint32_t selector) {
     if (selector < 64000)
         return first_opcode + selector % opcode_count;
-    static const unsigned odd[] = {0, 399, 417, 918, 1023, 1024, 0xFFFFFFFFu};
+    static const unsigned odd[] = {0, 399, 417, last_opcode + 1, 1023, 1024, 0xFFFFFFFFu};
     return odd[selector % 7];
 }
 

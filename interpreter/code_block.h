@@ -44,7 +44,7 @@ const uint32_t unsafe_pointer_end = 0xFFFFFFFFu;
 
 // One instruction.
 struct instr_t {
-    uint32_t opcode;  // 400-917; 0 once the optimiser absorbed it
+    uint32_t opcode;  // 400-951; 0 once the optimiser absorbed it
     val_t operand;    // immediate value; aux: second operand of fused forms
     int32_t ext;      // frame selector, result-used flag, type code, byte count
     uint16_t line;    // source line current when it was emitted

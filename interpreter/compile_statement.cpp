@@ -8,6 +8,7 @@
 
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/peephole.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_commands.h"
 #include "interpreter/script_compiler.h"
@@ -44,6 +45,7 @@ std::vector<bool> loop_is_switch;
 std::vector<switch_state_t> switches;
 std::vector<label_use_t> labels, gotos;
 int jump_threading_enabled = 1;
+int body_optimising_enabled = 1;
 
 // A position past the block comes from an emission that failed (the text
 // has failed already).
@@ -706,6 +708,10 @@ int compile_function_body(symbol_t* function, code_t* body) {
         emit_function_exit(body);
     code_t framed = {};
     wrap_frame(body, &framed, true);
+    // The body is complete (gotos resolved, frame placeholders filled) and
+    // nothing edits it afterwards, so it can take its fused forms now.
+    if (body_optimising_enabled)
+        optimise_code(&framed);
     if (script_failed() && !errors_before) {
         free_code_constants(&framed);
         free_code_block(&framed);
@@ -781,6 +787,7 @@ void parse_top_level(code_t* out) {
 }
 
 void set_jump_threading(int enabled) { jump_threading_enabled = enabled; }
+void set_body_optimising(int enabled) { body_optimising_enabled = enabled; }
 
 void reset_compiler_state() {
     release_cast_types();

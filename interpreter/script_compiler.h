@@ -30,6 +30,10 @@ void thread_jumps(code_t* code);
 // Tests: 0 compiles without jump threading (to compare the threaded code
 // with the code as written); 1 (the default) threads.
 void set_jump_threading(int enabled);
+// Every function body is optimised (peephole.h) when it is complete; the
+// top-level code is not: it runs once. Tests: 0 leaves bodies as emitted (to
+// compare them with the optimised code); 1 (the default) optimises.
+void set_body_optimising(int enabled);
 
 // The first comment written in a function's body (its description), or null.
 struct symbol_t;

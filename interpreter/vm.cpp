@@ -1147,6 +1147,129 @@ L_load_var_int_bump: {
     NEXT();
 }
 
+    // ---- Fused loop sequences ---------------------------------------------------
+    // "load_var, inc/dec, store_var (, dec/inc)" of one variable: the word
+    // steps by aux (a decrement is stored as its two's complement). The load
+    // is checked first, as it ran first.
+L_post_inc_var_int: {
+    VARIABLE(cell, read_access);
+    uint32_t old_value = cell->uival;
+    cell->uival = old_value + OPERAND.aux;
+    T.uival = old_value;
+    pc += 3;
+    NEXT();
+}
+L_pre_inc_var_int: {
+    VARIABLE(cell, read_access);
+    uint32_t new_value = cell->uival + OPERAND.aux;
+    cell->uival = new_value;
+    T.uival = new_value;
+    pc += 2;
+    NEXT();
+}
+    // "bump 1, load_var, operation": the variable is the second operand.
+#define VARIABLE_OPERAND(name, body)                                                 \
+    L_##name: {                                                                      \
+        VARIABLE(cell, read_access);                                                 \
+        val_t& D = T;                                                                \
+        const val_t& S = *cell;                                                      \
+        body;                                                                        \
+        pc += 2;                                                                     \
+        NEXT();                                                                      \
+    }
+    VARIABLE_OPERAND(add_int_var, D.uival = D.uival + S.uival)
+    VARIABLE_OPERAND(sub_int_var, D.uival = D.uival - S.uival)
+    VARIABLE_OPERAND(mul_int_var, D.uival = D.uival * S.uival)
+    VARIABLE_OPERAND(and_int_var, D.uival = D.uival & S.uival)
+    VARIABLE_OPERAND(add_double_var, D.dval = D.dval + S.dval)
+    VARIABLE_OPERAND(sub_double_var, D.dval = D.dval - S.dval)
+    VARIABLE_OPERAND(mul_double_var, D.dval = D.dval * S.dval)
+    VARIABLE_OPERAND(index_pointer_var, D.p.p += S.uival * OPERAND.aux)
+    // A comparison with a constant and the conditional jump on its result:
+    // the top holds the result (0 or 1) either way, as the jump leaves it;
+    // ext says which result jumps (1: jump_true, 0: jump_false).
+#define COMPARE_JUMP(name, holds)                                                    \
+    L_##name: {                                                                      \
+        int32_t holds_ = (holds);                                                    \
+        T.ival = holds_;                                                             \
+        if (holds_ == pc->ext)                                                       \
+            JUMP_BY(int32_t(OPERAND.aux));                                           \
+        pc += 3;                                                                     \
+        NEXT();                                                                      \
+    }
+    COMPARE_JUMP(lt_int_imm_jump, T.ival < OPERAND.ival)
+    COMPARE_JUMP(le_int_imm_jump, T.ival <= OPERAND.ival)
+    COMPARE_JUMP(gt_int_imm_jump, T.ival > OPERAND.ival)
+    COMPARE_JUMP(ge_int_imm_jump, T.ival >= OPERAND.ival)
+    COMPARE_JUMP(eq_int_imm_jump, T.uival == OPERAND.uival)
+    COMPARE_JUMP(ne_int_imm_jump, T.uival != OPERAND.uival)
+    COMPARE_JUMP(lt_double_imm_jump, T.dval < OPERAND.dval)
+    COMPARE_JUMP(le_double_imm_jump, T.dval <= OPERAND.dval)
+    COMPARE_JUMP(gt_double_imm_jump, T.dval > OPERAND.dval)
+    COMPARE_JUMP(ge_double_imm_jump, T.dval >= OPERAND.dval)
+    COMPARE_JUMP(eq_double_imm_jump, T.dval == OPERAND.dval)
+    COMPARE_JUMP(ne_double_imm_jump, T.dval != OPERAND.dval)
+    // The same led by the load of the variable compared (ext selects its
+    // frame, so the constant, the distance and the jumping result move to
+    // operand.sp, operand.ep and aux).
+#define VARIABLE_COMPARE_JUMP(name, op)                                              \
+    L_##name: {                                                                      \
+        VARIABLE(cell, read_access);                                                 \
+        int32_t holds_ = cell->ival op int32_t(OPERAND.p.sp);                        \
+        T.ival = holds_;                                                             \
+        if (holds_ == int32_t(OPERAND.aux))                                          \
+            JUMP_BY(int32_t(OPERAND.p.ep));                                          \
+        pc += 4;                                                                     \
+        NEXT();                                                                      \
+    }
+    VARIABLE_COMPARE_JUMP(lt_var_int_imm_jump, <)
+    VARIABLE_COMPARE_JUMP(le_var_int_imm_jump, <=)
+    VARIABLE_COMPARE_JUMP(gt_var_int_imm_jump, >)
+    VARIABLE_COMPARE_JUMP(ge_var_int_imm_jump, >=)
+    VARIABLE_COMPARE_JUMP(eq_var_int_imm_jump, ==)
+    VARIABLE_COMPARE_JUMP(ne_var_int_imm_jump, !=)
+L_load_var_pointer_bump: {
+    VARIABLE(cell, read_access);
+    T.p = cell->p;
+    BUMP(int32_t(OPERAND.aux));
+    ++pc;
+    NEXT();
+}
+L_load_var_double_bump: {
+    VARIABLE(cell, read_access);
+    T.dval = cell->dval;
+    BUMP(int32_t(OPERAND.aux));
+    ++pc;
+    NEXT();
+}
+    // "load_var, op_imm": the variable with a constant (aux) applied; a
+    // subtraction is stored as the addition of the constant's complement.
+L_load_var_pointer_offset: {
+    VARIABLE(cell, read_access);
+    T.p = cell->p;
+    T.p.p += OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_add_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival + OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_and_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival & OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+L_load_var_int_mul_imm: {
+    VARIABLE(cell, read_access);
+    T.uival = cell->uival * OPERAND.aux;
+    pc += 3;
+    NEXT();
+}
+
     // ---- Rare paths -------------------------------------------------------------
 L_unused_417: L_unused_464: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
 L_unused_632: L_unused_648: L_unused_649: L_unused_650: L_unused_660: L_unused_665:
@@ -1226,4 +1349,7 @@ finished:
 #undef INTEGER_BLOCK
 #undef UNSIGNED_DIVIDE
 #undef UNSIGNED_REMAINDER
+#undef VARIABLE_OPERAND
+#undef COMPARE_JUMP
+#undef VARIABLE_COMPARE_JUMP
 }

@@ -7,8 +7,11 @@
 // its auxiliary word, "ext" its extension word. Jump distances count from the
 // jumping instruction. The _imm forms (682-799) replace "bump 1, const, op"
 // and skip the two instructions they absorbed; the _imm_pop forms (800-917)
-// replace "const, op" and skip one. Fused forms keep every check and message
-// of the instructions they replace.
+// replace "const, op" and skip one. 918-951 fuse the commonest sequences of
+// loops (a variable stepped, a variable as the second operand, a comparison
+// with a constant and the conditional jump on it); their jump distances count
+// from the fused instruction. Fused forms keep every check and message of
+// the instructions they replace.
 #ifndef TVK_INTERPRETER_VM_OPCODES_H
 #define TVK_INTERPRETER_VM_OPCODES_H
 
@@ -531,6 +534,40 @@
   X(915, add_pointer2_imm_pop, "below := below add_pointer2 constant operand; pop; skips 1") \
   X(916, sub_pointer_imm_pop, "below := below sub_pointer constant operand; pop; skips 1") \
   X(917, sub_pointer2_imm_pop, "below := below sub_pointer2 constant operand; pop; skips 1") \
+  X(918, post_inc_var_int, "variable word += aux; top := its old value; skips 3") \
+  X(919, pre_inc_var_int, "variable word += aux; top := its new value; skips 2") \
+  X(920, add_int_var, "top += variable word; skips 2") \
+  X(921, sub_int_var, "top -= variable word; skips 2") \
+  X(922, mul_int_var, "top *= variable word; skips 2") \
+  X(923, and_int_var, "top &= variable word; skips 2") \
+  X(924, add_double_var, "top += variable double; skips 2") \
+  X(925, sub_double_var, "top -= variable double; skips 2") \
+  X(926, mul_double_var, "top *= variable double; skips 2") \
+  X(927, index_pointer_var, "top address += variable word * aux; skips 2") \
+  X(928, lt_int_imm_jump, "top := top < operand; jump by aux when top == ext, else skip 3") \
+  X(929, le_int_imm_jump, "top := top <= operand; jump by aux when top == ext, else skip 3") \
+  X(930, gt_int_imm_jump, "top := top > operand; jump by aux when top == ext, else skip 3") \
+  X(931, ge_int_imm_jump, "top := top >= operand; jump by aux when top == ext, else skip 3") \
+  X(932, eq_int_imm_jump, "top := top == operand; jump by aux when top == ext, else skip 3") \
+  X(933, ne_int_imm_jump, "top := top != operand; jump by aux when top == ext, else skip 3") \
+  X(934, lt_double_imm_jump, "top := top < operand; jump by aux when top == ext, else skip 3") \
+  X(935, le_double_imm_jump, "top := top <= operand; jump by aux when top == ext, else skip 3") \
+  X(936, gt_double_imm_jump, "top := top > operand; jump by aux when top == ext, else skip 3") \
+  X(937, ge_double_imm_jump, "top := top >= operand; jump by aux when top == ext, else skip 3") \
+  X(938, eq_double_imm_jump, "top := top == operand; jump by aux when top == ext, else skip 3") \
+  X(939, ne_double_imm_jump, "top := top != operand; jump by aux when top == ext, else skip 3") \
+  X(940, lt_var_int_imm_jump, "top := variable < operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(941, le_var_int_imm_jump, "top := variable <= operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(942, gt_var_int_imm_jump, "top := variable > operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(943, ge_var_int_imm_jump, "top := variable >= operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(944, eq_var_int_imm_jump, "top := variable == operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(945, ne_var_int_imm_jump, "top := variable != operand.sp; jump by operand.ep when top == aux, else skip 4") \
+  X(946, load_var_pointer_bump, "load_var_pointer; bump by aux") \
+  X(947, load_var_double_bump, "load_var_double; bump by aux") \
+  X(948, load_var_pointer_offset, "top := variable three words; top address += aux; skips 3") \
+  X(949, load_var_int_add_imm, "top := variable word + aux; skips 3") \
+  X(950, load_var_int_and_imm, "top := variable word & aux; skips 3") \
+  X(951, load_var_int_mul_imm, "top := variable word * aux; skips 3") \
 
 enum opcode_t {
   // Opcode 0 marks an instruction the optimiser absorbed into its predecessor.
@@ -542,17 +579,17 @@ enum opcode_t {
 
 enum {
   first_opcode = 400,
-  last_opcode = 917,
+  last_opcode = 951,
   opcode_count = last_opcode - first_opcode + 1,
   // Distance from a window-3 fused opcode to its window-2 twin.
   window2_offset = 118
 };
 
-// The opcode's name ("add_int"), or "invalid" outside 400-917.
+// The opcode's name ("add_int"), or "invalid" outside 400-951.
 const char* opcode_name(unsigned opcode);
-// The opcode's one-line meaning, or "" outside 400-917.
+// The opcode's one-line meaning, or "" outside 400-951.
 const char* opcode_meaning(unsigned opcode);
-// 1 for the fourteen numbers inside 400-917 that are no instruction.
+// 1 for the fourteen numbers inside 400-951 that are no instruction.
 int opcode_is_unused(unsigned opcode);
 
 #endif

@@ -398,3 +398,100 @@ TEST_F(OptimiserTest, CompareAndBranchLoopCountsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop forms: hand-laid blocks of the sequences the compiler emits for
+// steps, variable operands and compare-and-jump. Each runs as written and
+// optimised; both must give the hand-worked result, and the optimised block
+// must hold the expected form at its first slot.
+class LoopFormTest : public OptimiserTest {};
+
+TEST_F(LoopFormTest, EachFormComputesWhatItReplaces) {
+    struct form_case_t {
+        const char* name;
+        void (*build)(CodeBuilder&);
+        uint32_t slot;       // where the fused form goes
+        unsigned form;       // expected there once optimised
+        int32_t result;      // the halt's integer, worked by hand
+        int32_t cell1;       // global 1 afterwards
+    };
+    const form_case_t cases[] = {
+        // g1 = 41; g1++ leaves 41 on top and 42 in g1.
+        {"postfix step", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_inc_int, 1).op(op_store_var_int, 1).op(op_dec_int, 1).halt(); },
+         0, op_post_inc_var_int, 41, 42},
+        // --g1: 40 on top and in g1.
+        {"prefix step down", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_dec_int, 1).op(op_store_var_int, 1).halt(); },
+         0, op_pre_inc_var_int, 40, 40},
+        // 5 * g1 (41) = 205.
+        {"variable operand", [](CodeBuilder& c) {
+             c.push_int(5).op(op_bump, 1).op(op_load_var_int, 1).op(op_mul_int).halt(); },
+         2, op_mul_int_var, 205, 41},
+        // g1 < 50 holds: the jump skips pushing 7 and lands on the halt with 1.
+        {"compare and jump taken", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_bump, 1).op(op_const_int, 50).op(op_lt_int)
+                 .op(op_jump_true_int, 3).push_int(7).halt(); },
+         0, op_lt_var_int_imm_jump, 1, 41},
+        // g1 > 50 fails: jump_true falls through to pushing 7.
+        {"compare and jump not taken", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_bump, 1).op(op_const_int, 50).op(op_gt_int)
+                 .op(op_jump_true_int, 3).push_int(7).halt(); },
+         0, op_gt_var_int_imm_jump, 7, 41},
+        // jump_false on g1 == 41 (holds): no jump, the top keeps 1.
+        {"jump false not taken", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_bump, 1).op(op_const_int, 41).op(op_eq_int)
+                 .op(op_jump_false_int, 4).halt().push_int(7).halt(); },
+         0, op_eq_var_int_imm_jump, 1, 41},
+        // g1 - 3 = 38.
+        {"variable minus constant", [](CodeBuilder& c) {
+             c.op(op_load_var_int, 1).op(op_bump, 1).op(op_const_int, 3).op(op_sub_int).halt(); },
+         0, op_load_var_int_add_imm, 38, 41},
+        // A jump lands on the store: the step must stay as written (the
+        // jump stores the top's 0).
+        {"jump into the step", [](CodeBuilder& c) {
+             c.op(op_jump, 3).op(op_load_var_int, 1).op(op_inc_int, 1).op(op_store_var_int, 1).halt(); },
+         0, op_jump, 0, 0},
+    };
+    for (const form_case_t& c : cases) {
+        CodeBuilder plain;
+        c.build(plain);
+        CodeBuilder fused;
+        plain.copy_into(fused);
+        optimise_code(&fused.code());
+        global(1)->ival = 41;
+        int32_t plain_result = run_int(plain);
+        int32_t plain_cell = global(1)->ival;
+        global(1)->ival = 41;
+        int32_t fused_result = run_int(fused);
+        int32_t fused_cell = global(1)->ival;
+        EXPECT_EQ(c.form, fused.at(c.slot).opcode) << c.name;
+        if (c.form == op_jump) {
+            // Nothing fused: every slot keeps its opcode, and both runs agree.
+            for (uint32_t i = 0; i < plain.code().count; ++i)
+                EXPECT_EQ(plain.at(i).opcode, fused.at(i).opcode) << c.name << " slot " << i;
+            EXPECT_EQ(plain_result, fused_result) << c.name;
+            EXPECT_EQ(plain_cell, fused_cell) << c.name;
+            continue;
+        }
+        EXPECT_EQ(c.result, plain_result) << c.name;
+        EXPECT_EQ(c.result, fused_result) << c.name;
+        EXPECT_EQ(c.cell1, plain_cell) << c.name;
+        EXPECT_EQ(c.cell1, fused_cell) << c.name;
+    }
+}
+
+// A fused step on a variable outside its area ends the run with the load's
+// message, as the plain sequence does.
+TEST_F(LoopFormTest, AStepOutsideTheVariablesReportsAsTheLoadDoes) {
+    CodeBuilder plain;
+    plain.op(op_load_var_int, 1 << 20).op(op_inc_int, 1).op(op_store_var_int, 1 << 20).op(op_dec_int, 1).halt();
+    auto outcomes = run_both(plain);
+    EXPECT_EQ(vm_ended_early, outcomes.first.status);
+    EXPECT_EQ(vm_ended_early, outcomes.second.status);
+    EXPECT_EQ("READ attempted beyond allowed access area\n", outcomes.first.messages);
+    EXPECT_EQ(outcomes.first.messages, outcomes.second.messages);
+}
+
+}  // namespace
