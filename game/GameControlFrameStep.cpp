@@ -221,12 +221,11 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
     // The two positions move as one: only the x path's length wraps them,
     // so a shorter y path neither restarts early nor finishes twice.
     bool forward = actor->xPathDirection != Actor::kBackward;
-    double yBefore = vars->pathypos;
     wrapped = StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath));
     if (wrapped)
       vars->pathypos = forward ? 0 : LastFrameOf(yPath);
     else
-      vars->pathypos = int(yBefore) + (forward ? 1 : -1);
+      vars->pathypos = std::trunc(vars->pathypos) + (forward ? 1 : -1);
     if (wrapped && InGameMode()) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX),
