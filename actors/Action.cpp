@@ -8,6 +8,7 @@
 #include "actors/ActionScriptHooks.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
+#include "foundation/StoredString.h"
 #include "foundation/StreamString.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
@@ -162,13 +163,15 @@ void Action::AppendRecord(stAction* record) {
 
 bool Action::Load(tvkRWops* stream) {
   uint32_t version = GetGameFileVersion();
-  ReadStreamString(stream, name);
+  // The names are stored strings at every version (their layout follows the
+  // version), never the zero-terminated stream strings of old files.
+  ReadStoredString(name, stream, false);
   // An earlier Action of the name that no actor or child holds would be
   // left unreachable by the replacement: it goes.
   Action** earlier = GetActionMap().Find(name);
   if (earlier && *earlier != this && (*earlier)->referenceCount == 0) delete *earlier;
   GetActionMap().Add(name, this);
-  if (version > kLastParentlessVersion) ReadStreamString(stream, parentName);
+  if (version > kLastParentlessVersion) ReadStoredString(parentName, stream, false);
   recordCount = StreamReadLE16(stream);
   uint16_t recordSize = StreamReadLE16(stream);
   outOfViewFlag = 0;

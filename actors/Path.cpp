@@ -8,6 +8,7 @@
 
 #include "actors/Direction.h"
 #include "foundation/StreamRead.h"
+#include "foundation/StoredString.h"
 #include "foundation/StreamString.h"
 #include "platform/tvkLog.h"
 
@@ -44,7 +45,8 @@ bool Path::Load(tvkRWops* stream) {
   keys_.clear();
   if (!stream) return false;
   uint16_t keyCount = 0;
-  bool complete = ReadStreamString(stream, name_) && StreamReadLE16(stream, &channelCount_) &&
+  // The name is a stored string at every version (its layout follows it).
+  bool complete = ReadStoredString(name_, stream, false) && StreamReadLE16(stream, &channelCount_) &&
                   StreamReadLE16(stream, &keyCount) && StreamReadLE16(stream, &lastFrame_) &&
                   StreamReadExact(stream, unusedBytes_, 1, int(sizeof unusedBytes_)) &&
                   StreamReadLE16(stream, &numberOfPoints_) &&

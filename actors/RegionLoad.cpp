@@ -11,6 +11,7 @@
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
+#include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 
 namespace {
@@ -164,10 +165,15 @@ void RegionLoad::UpdateView() {
   Actor* view = game ? game->viewActor : nullptr;
   if (!view || !game->IsValidActor(view)) return;
   KrImNode* node = view->GetImage();
-  if (node->IsInvalid(0, true))
+  if (node->IsInvalid(0, true)) {
+    // The view's whole subtree follows it at once: actors carried by the
+    // view are where it put them for the Create Actor events run below.
     node->CalcCompositeFromRoot(0);
-  else
+    if (KrNodeTree* tree = ActorServices::Tree())
+      tree->RecomputeSubtree(node, false, node->IsVisibleWithParents(0, false), 0);
+  } else {
     node->CalcComposite(0);
+  }
   KrBounds viewRect = WorldRectOf(node);
   if (lastViewSeen && viewRect.xmin == lastViewPosition.xmin && viewRect.ymin == lastViewPosition.ymin) return;
 

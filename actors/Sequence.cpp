@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/StreamRead.h"
+#include "foundation/StoredString.h"
 #include "foundation/StreamString.h"
 #include "platform/tvkLog.h"
 
@@ -19,7 +20,8 @@ bool Sequence::Load(tvkRWops* stream, uint32_t gameFileVersion) {
   frameRate_ = 0;
   if (!stream) return false;
   uint16_t count = 0;
-  bool complete = ReadStreamString(stream, animationName_) && ReadStreamString(stream, name_) &&
+  // Stored strings at every version, as the actor record around them.
+  bool complete = ReadStoredString(animationName_, stream, false) && ReadStoredString(name_, stream, false) &&
                   StreamReadLE16(stream, &count);
   if (complete) {
     // A count the stream cannot hold is not allocated for.

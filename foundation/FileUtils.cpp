@@ -15,6 +15,7 @@
 #include "foundation/SdlRWopsAdapter.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "platform/UrlOpenerHooks.h"
 #include "platform/tvkLog.h"
 #include "foundation/tvkString.h"
 
@@ -374,7 +375,17 @@ void GetWorkingDirectory(char* buffer, int size) {
   if (!getcwd(buffer, size_t(size))) buffer[0] = 0;
 }
 
-void OpenUrl(const char*) {}
+void OpenUrl(const char* address) {
+  const UrlOpenerHooks& hooks = CurrentUrlOpenerHooks();
+  if (!address || !hooks.OpenAddress) return;
+  if (hooks.OpenAddress(address)) return;
+  // Said once: a game may open addresses often, and the reason stays.
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  tvkLog(TVK_LOG_WARNING, "URL", "no URL opener could be started; \"%s\" and later addresses are not opened",
+         address);
+}
 
 void InstallCaptionHook(CaptionHook hook) { captionHook = hook; }
 

@@ -38,7 +38,9 @@ void SplitPath(const tvkString& path, tvkString& name, tvkString& dir);
 void ShortenPath(tvkString& result, const tvkString& path, int maxLength, bool keepName);
 // getcwd into buffer.
 void GetWorkingDirectory(char* buffer, int size);
-// Opening web addresses is a desktop service; nothing on the handheld.
+// Opening web addresses is a desktop service: the address goes to the
+// installed opener (UrlOpenerHooks.h); nothing without one (the handheld).
+// When the opener cannot start one, that is logged once.
 void OpenUrl(const char* address);
 
 // Receives window captions. The desktop start-up installs one that sets the

@@ -218,12 +218,14 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
   Path* yPath = actor->yPath;
   bool wrapped = false;
   if (xPath && yPath) {
+    // The two positions move as one: only the x path's length wraps them,
+    // so a shorter y path neither restarts early nor finishes twice.
     bool forward = actor->xPathDirection != Actor::kBackward;
-    int count = xPath->GetFrameCount();
-    wrapped = StepPathPosition(&vars->pathxpos, forward, count, LastFrameOf(xPath));
-    bool wrappedY = StepPathPosition(&vars->pathypos, forward, yPath->GetFrameCount(), LastFrameOf(yPath));
-    if (wrapped) vars->pathypos = forward ? 0 : LastFrameOf(yPath);
-    wrapped = wrapped || wrappedY;
+    wrapped = StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath));
+    if (wrapped)
+      vars->pathypos = forward ? 0 : LastFrameOf(yPath);
+    else
+      vars->pathypos = std::trunc(vars->pathypos) + (forward ? 1 : -1);
     if (wrapped && InGameMode()) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX),

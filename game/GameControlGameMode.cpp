@@ -13,6 +13,7 @@
 #include "game/GameControl.h"
 #include "interpreter/script_services.h"
 #include "platform/tvkLog.h"
+#include "script/ScriptEngine.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
@@ -77,6 +78,8 @@ static void RebuildActorStates(GameControl& game) {
 }
 
 static bool EnterPlay(GameControl& game) {
+  // Script messages of an earlier play are not this play's.
+  ClearScriptMessages();
   game.ClearVariables();
   // Script Editor records point at the scripts the table holds now.
   Action::ResolveScriptActions();
@@ -161,7 +164,8 @@ bool GameControl::SetGameMode(bool enter, bool) {
     for (Actor* actor : ActorsOfRegistry())
       if (actor != axis && IsEditorCopy(actor)) actor->GetImage()->SetVisible(enter ? 0 : 1, -1);
   }
-  // Until actor animations exist there are no sequences to restart.
+  // Animations start from their first frame in either mode.
+  ResetAllSequences();
   if (enter) {
     if (!EnterPlay(*this)) return false;
   } else {

@@ -90,11 +90,13 @@ int KrPixelMask::CountOverlap(int xOffset, int yOffset, const KrBounds& rect) co
   const int firstRow = Max(yOffset, 0);
   const int lastRow = Min(yOffset + rect.Height() - 1, rows - 1);
   if (lastColumn < firstColumn) return 0;
+  // Whole words are counted: set pixels that share a word with the box's
+  // first or last column count as under it. Games are tuned to when solid
+  // actors collide, and the side counts of their response, by this rule.
   int total = 0;
   for (int y = firstRow; y <= lastRow; ++y) {
     const uint32_t* row = RowStart(y);
-    for (int w = firstColumn >> 5; w <= lastColumn >> 5; ++w)
-      if (row[w]) total += PopCount(row[w] & ColumnBits(w * 32, firstColumn, lastColumn));
+    for (int w = firstColumn >> 5; w <= lastColumn >> 5; ++w) total += PopCount(row[w]);
   }
   return total;
 }

@@ -28,9 +28,11 @@ class KrPixelMask {
   int Collide(int xOffset, int yOffset, const KrBounds& rect,
               const KrPixelMask& other) const;
 
-  // Number of set bits in the rectangle of rect's size whose top-left corner
-  // lies at column xOffset, row yOffset of this mask (the parts outside the
-  // mask count nothing).
+  // Number of set bits under the solid rectangle of rect's size whose
+  // top-left corner lies at column xOffset, row yOffset of this mask: in its
+  // rows, every whole 32-bit word that holds one of its columns counts, so
+  // set bits beside its first or last column in the same word count too (the
+  // parts outside the mask count nothing).
   int CountOverlap(int xOffset, int yOffset, const KrBounds& rect) const;
 
   // Sets or reads pixel (x, y); outside the mask nothing happens (false).

@@ -6,11 +6,13 @@
 #include "game/KeyCodes.h"
 #include "platform/PlatformHooks.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
+#include "platform/windows/DesktopUrlOpener.h"
 #include "platform/windows/DesktopWindow.h"
 #include "platform/windows/ModifierState.h"
 
 void InstallDesktopLayer() {
   InstallDesktopPlatformHooks();
+  InstallDesktopUrlOpener();
   InstallDesktopGraphicsHooks(InGameModeNow);
   InstallDesktopMusic();
   SetModifierFilter(DesktopModifierState);

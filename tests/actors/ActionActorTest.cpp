@@ -235,6 +235,55 @@ TEST_F(ActionActorTest, PathFinishRunsTheNamedEntryAndAnyPath) {
   ship->yPath = nullptr;
 }
 
+// An actor on an x path of 4 frames and a y path of 2: the positions step
+// together, only the x path's length wraps them, and both coordinates come
+// from the x path (x = 10 f, y = 100 f on straight segments).
+TEST_F(ActionActorTest, TwoPathsStepTogetherAndWrapAtTheXPathOnly) {
+  MakeAction("ship", "", {ActionRecordBuilder(kActionScriptEditor, kEventPathFinish).ScriptName("finish").Data()});
+  Actor* ship = ActorWithAction("ship");
+  Path across(tvkString("across"), 2, 4);
+  across.AddPoint(0, 0, 1);
+  across.AddPoint(40, 400, 1);
+  Path shorter(tvkString("shorter"), 2, 2);
+  shorter.AddPoint(0, 0, 1);
+  shorter.AddPoint(7, 70, 1);
+  ASSERT_EQ(across.GetFrameCount(), 4);
+  ASSERT_EQ(shorter.GetFrameCount(), 2);
+  ship->xPath = &across;
+  ship->yPath = &shorter;
+  ship->originX = 5;
+  ship->originY = 6;
+  controller->gameMode = 1;
+
+  struct Step {
+    double xpos, ypos;
+    int x, y;
+    size_t finishes;
+  };
+  auto run = [&](const std::vector<Step>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      controller->UpdateActor(ship);
+      const Step& want = steps[i];
+      SCOPED_TRACE(i);
+      EXPECT_DOUBLE_EQ(ship->Vars()->pathxpos, want.xpos);
+      EXPECT_DOUBLE_EQ(ship->Vars()->pathypos, want.ypos);
+      EXPECT_EQ(ship->GetImageX(), want.x);
+      EXPECT_EQ(ship->GetImageY(), want.y);
+      EXPECT_EQ(Log().names.size(), want.finishes);
+    }
+  };
+  ship->xPathDirection = Actor::kForward;
+  run({{1, 1, 15, 106, 0}, {2, 2, 25, 206, 0}, {3, 3, 35, 306, 0}, {0, 0, 5, 6, 1}, {1, 1, 15, 106, 1}});
+  // Backward from 0: each position becomes the last frame of its own path.
+  Log().names.clear();
+  ship->Vars()->pathxpos = 0;
+  ship->Vars()->pathypos = 0;
+  ship->xPathDirection = Actor::kBackward;
+  run({{3, 1, 35, 106, 1}, {2, 0, 25, 6, 1}, {1, -1, 15, 6, 1}, {0, -2, 5, 6, 1}, {3, 1, 35, 106, 2}});
+  ship->xPath = ship->yPath = nullptr;
+  controller->gameMode = 0;
+}
+
 TEST_F(ActionActorTest, AnimationFinishRunsTheOwnNamedEntryAndTheParentsAnyAnimation) {
   MakeAction("dad", "", {ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("Any Animation").ScriptName("dadAny").Data(),
                          ActionRecordBuilder(kActionScriptEditor, kEventAnimationFinish).EventName("walk").ScriptName("dadWalk").Data()});

@@ -16,12 +16,13 @@ using motiontest::PathOf;
 
 namespace {
 
-// A path record laid out by hand: zero-terminated name "P", 2 channels,
+// A path record laid out by hand: name "P" (a stored string of the old
+// narrow layout, unscrambled, as games below version 16 hold it), 2 channels,
 // 1 key, last frame 0, 16 unused bytes 0x11.., 3 points, current frame 4,
 // 500 total frames, origin (-7, 9), then one key x = 1.5, y = -2.0, tension
 // 0.5, continuity 0, bias -1, linear 1, frame 0, then the dropped byte.
 const uint8_t kHandLaidRecord[] = {
-    'P', 0,                                          // name
+    1, 0, 'P',                                       // name
     2, 0, 1, 0, 0, 0,                                // channels, keys, last frame
     0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,  // unused
     0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20,  //

@@ -126,6 +126,22 @@ TEST_F(RegionLoadTest, NoViewMoveNoWork) {
   EXPECT_TRUE(region->IsRegionLoaded());
 }
 
+// Actors the view carries move with it before the regions' actors are made
+// (their Create Actor events may look at them).
+TEST_F(RegionLoadTest, TheViewsSubtreeIsPlacedBeforeRegionsLoad) {
+  Actor* hud = Make("hud", kActorFilledRect, view);
+  hud->SetPosition(10, 20, false);
+  tree->Recompute();
+  const KrBounds before = hud->GetImage()->Bounds(0);
+  ASSERT_TRUE(before.IsValid());
+  MoveView(50, 60);
+  RegionLoad::UpdateView();
+  const KrBounds after = hud->GetImage()->Bounds(0);
+  EXPECT_EQ(after.xmin, before.xmin + 50);
+  EXPECT_EQ(after.ymin, before.ymin + 60);
+  EXPECT_FALSE(view->GetImage()->IsInvalid(0, true));
+}
+
 // The reset position is a position like any other: a view standing exactly
 // there still loads its regions.
 TEST_F(RegionLoadTest, ViewAtTheResetPositionStillLoads) {

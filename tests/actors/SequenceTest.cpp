@@ -194,10 +194,11 @@ TEST(SequenceTextTest, ChecksTypedTextsAgainstTheAnimation) {
   EXPECT_FALSE(Sequence::IsValidFramesText(nullptr, 4, -1));
 }
 
-// A sequence record laid out by hand: zero-terminated names "walk" and
-// "w2", 3 frames 2, 0, 258, then rate 12.
-const uint8_t kHandLaidSequence[] = {'w', 'a', 'l', 'k', 0, 'w', '2', 0, 3, 0,
-                                     2,   0,   0,   0,   2, 1,   12,  0};
+// A sequence record laid out by hand: names "walk" and "w2" (stored strings
+// of the old narrow layout, unscrambled, as games below version 16 hold
+// them), 3 frames 2, 0, 258, then rate 12.
+const uint8_t kHandLaidSequence[] = {4, 0, 'w', 'a', 'l', 'k', 2, 0, 'w', '2', 3, 0,
+                                     2, 0, 0,   0,   2,   1,   12, 0};
 
 TEST(SequenceRecordTest, ReadsAHandLaidRecord) {
   SetStreamStringPrefixed(false);

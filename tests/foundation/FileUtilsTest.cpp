@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/Crc32.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/stCursor.h"
 #include "foundation/tvkRWops.h"
 #include "foundation/tvkString.h"
+#include "platform/UrlOpenerHooks.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/StoredStringWriter.h"
 
 using fixture::Bytes;
@@ -229,6 +232,38 @@ TEST(ControlNames, CountUpwards) {
   long n = 0;
   ASSERT_EQ(sscanf(first.GetCharBuf(), "tvk_control%ld", &n), 1);
   EXPECT_TRUE(second == tvkString(("tvk_control" + std::to_string(n + 1)).c_str()));
+}
+
+// Addresses reach the installed opener exactly as the game gave them; a
+// failing opener is reported once, and without one nothing happens.
+std::vector<std::string> openedAddresses;
+bool openerWorks = true;
+bool RecordAddress(const char* address) {
+  openedAddresses.push_back(address);
+  return openerWorks;
+}
+
+TEST(OpenUrlTest, HandsTheAddressToTheOpenerAndReportsAFailingOneOnce) {
+  openedAddresses.clear();
+  openerWorks = true;
+  tvkLogCapture log;
+  {
+    ScopedUrlOpenerHooks none(UrlOpenerHooks{nullptr});
+    OpenUrl("http://example.org/");
+  }
+  EXPECT_TRUE(openedAddresses.empty());
+  ScopedUrlOpenerHooks recording(UrlOpenerHooks{RecordAddress});
+  const char* hostile = "http://example.org/?a=1;b='2' $(touch x) `id` & | > y";
+  OpenUrl(hostile);
+  EXPECT_EQ(openedAddresses, std::vector<std::string>({hostile}));
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "URL"), 0u);
+  openerWorks = false;
+  OpenUrl("http://one.example/");
+  OpenUrl("http://two.example/");
+  EXPECT_EQ(openedAddresses.size(), 3u);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "URL"), 1u);
+  EXPECT_TRUE(log.Contains("URL", "http://one.example/"));
+  openerWorks = true;
 }
 
 }  // namespace

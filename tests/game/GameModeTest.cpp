@@ -5,9 +5,12 @@
 #include <string>
 
 #include "actors/RegionLoad.h"
+#include "actors/Sequence.h"
+#include "actors/stSequence.h"
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
 #include "game/ScreenHooks.h"
+#include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
 #include "tests/game/GameStreamTestSupport.h"
 
@@ -80,6 +83,28 @@ TEST_F(GameMode, EnteringTwiceRunsTheEnteringStepsOnce) {
   EXPECT_EQ(screenOpens, 1);
   EXPECT_EQ(gFrameCounter, 9u);
   EXPECT_EQ(RegionLoad::RegionCount(), 1);
+}
+
+// Every animation sequence starts again from before its first frame on
+// entering play and on leaving it; entering also forgets the script messages
+// of an earlier play (leaving keeps them for the editor to show).
+TEST_F(GameMode, SwitchingRestartsSequencesAndEnteringClearsScriptMessages) {
+  LoadStandalone();
+  Sequence walk(1);
+  stSequence* table = Actor::SequenceTableOf(tvkString("walker"));
+  table->inOrder.PushBack(&walk);
+  walk.SetCurrentIndex(2);
+  GetScriptOutput().Append("Error line 3: earlier play\n");
+  ASSERT_TRUE(controller->SetGameMode(true)) << SdlError();
+  EXPECT_EQ(walk.GetCurrentIndex(), -1);
+  EXPECT_EQ(GetScriptOutput().length, 0);
+  walk.SetCurrentIndex(1);
+  GetScriptOutput().Append("Error line 4: this play\n");
+  ASSERT_TRUE(controller->SetGameMode(false));
+  EXPECT_EQ(walk.GetCurrentIndex(), -1);
+  EXPECT_EQ(std::string(GetScriptOutput().GetCharBuf()), "Error line 4: this play\n");
+  ClearScriptMessages();
+  table->inOrder.Remove(&walk);
 }
 
 TEST_F(GameMode, LeavingPlayResetsVolumesAndTheIdleRate) {

@@ -3,6 +3,7 @@
 // pixels under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -106,30 +107,38 @@ TEST(KrPixelMask, TouchingInDifferentWordsStillCollides) {
   EXPECT_EQ(1, MaskCollide(a, 0, 0, b, 32, 0));
 }
 
-TEST(KrPixelMask, CountOverlapCountsOnlyPixelsInsideTheBox) {
+// A solid box counts every set pixel of the rows it covers in each whole
+// 32-pixel word that holds one of its columns (within the mask).
+TEST(KrPixelMask, CountOverlapCountsTheWholeWordsUnderTheBox) {
   Image a(70, 5);
   std::mt19937 rng(5);
   FillRandom(a, rng, 40);
   struct Box {
     int x, y, w, h;
   } boxes[] = {{5, 0, 1, 5}, {0, 0, 70, 5}, {31, 1, 2, 2}, {32, 0, 32, 5},
-               {60, 3, 20, 10}, {-4, -2, 8, 4}, {69, 4, 1, 1}, {70, 0, 5, 5}};
+               {60, 3, 20, 10}, {-4, -2, 8, 4}, {69, 4, 1, 1}, {70, 0, 5, 5}, {33, 2, 30, 1}};
   for (const Box& box : boxes) {
+    int firstColumn = std::max(box.x, 0), lastColumn = std::min(box.x + box.w - 1, a.width - 1);
     int expected = 0;
     for (int y = box.y; y < box.y + box.h; ++y)
-      for (int x = box.x; x < box.x + box.w; ++x) expected += a.At(x, y);
+      for (int x = 0; x < a.width; ++x)
+        if (firstColumn <= lastColumn && x / 32 >= firstColumn / 32 && x / 32 <= lastColumn / 32)
+          expected += a.At(x, y);
     EXPECT_EQ(expected, a.mask.CountOverlap(box.x, box.y, KrBounds(0, 0, box.w - 1, box.h - 1)))
         << box.x << "," << box.y << " " << box.w << "x" << box.h;
   }
 }
 
-TEST(KrPixelMask, OneColumnBoxIgnoresTheRestOfItsWord) {
-  Image a(32, 1);
-  a.Set(0, 0);
-  a.Set(9, 0);
-  EXPECT_EQ(0, a.mask.CountOverlap(5, 0, KrBounds(0, 0, 0, 0)));
+TEST(KrPixelMask, OneColumnBoxCountsAllOfItsWord) {
+  Image a(64, 2);
+  for (int x : {0, 9, 31, 32, 40}) a.Set(x, 0);
+  a.Set(3, 1);
+  // Column 5: the set bits of columns 0..31 of each row, not those of 32..63.
+  EXPECT_EQ(4, a.mask.CountOverlap(5, 0, KrBounds(0, 0, 0, 1)));
+  EXPECT_EQ(3, a.mask.CountOverlap(5, 0, KrBounds(0, 0, 0, 0)));
+  EXPECT_EQ(2, a.mask.CountOverlap(37, 0, KrBounds(0, 0, 0, 1)));
   a.Set(5, 0);
-  EXPECT_EQ(1, a.mask.CountOverlap(5, 0, KrBounds(0, 0, 0, 0)));
+  EXPECT_EQ(4, a.mask.CountOverlap(5, 0, KrBounds(0, 0, 0, 0)));
 }
 
 TEST(KrPixelMask, EmptyMasksNeverCollide) {

@@ -11,17 +11,21 @@
 #include "game/MusicLoader.h"
 #include "platform/GraphicsHooks.h"
 #include "platform/PlatformHooks.h"
+#include "platform/UrlOpenerHooks.h"
+#include "platform/windows/DesktopUrlOpener.h"
 #include "platform/windows/DesktopWindow.h"
 
 namespace {
 
 TEST(DesktopLayerTest, InstallsEveryDesktopBehaviour) {
   ScopedPlatformHooks restorePlatform(CurrentPlatformHooks());
+  ScopedUrlOpenerHooks restoreOpener(CurrentUrlOpenerHooks());
   ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
   InstallDesktopLayer();
 
   EXPECT_EQ(nullptr, CurrentPlatformHooks().ReturnToDeviceMenu);
   EXPECT_EQ(0u, CurrentPlatformHooks().purgeableMemoryCap);
+  EXPECT_EQ(&StartSystemUrlOpener, CurrentUrlOpenerHooks().OpenAddress);
   EXPECT_TRUE(MusicLoader::Instance().LoadsInBackground());
   EXPECT_TRUE(IsAppRegistered());
   SDL_SetModState(KMOD_RSHIFT);  // no Shift key is held
