@@ -241,7 +241,7 @@ void PrintRatios(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

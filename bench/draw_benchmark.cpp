@@ -47,7 +47,7 @@ void DrawWithSdl(SDL_Surface* screen) {
 
 void BM_DrawBenchmark(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
   SDL_Surface* screen = SDL_SetVideoMode(kWidth, kHeight, int(state.range(0)), SDL_SWSURFACE);
   if (!screen) {
     state.SkipWithError("no video mode");

@@ -19,7 +19,7 @@ struct LoopWorld {
   LoopWorld() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0) std::abort();
     controller = new GameControl;
     controller->gameMode = 1;
   }

@@ -68,7 +68,7 @@ BENCHMARK(BM_ResampleHalf)->Arg(256)->Arg(1024);
 }  // namespace
 
 int main(int argc, char** argv) {
-  SDL_Init(0);
+  SDL_Init(SDL_INIT_NOPARACHUTE);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
