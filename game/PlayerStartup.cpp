@@ -192,7 +192,11 @@ int RunPlayer(int argc, char** argv) {
   if (!controller->OpenGame(name)) {
     // The full reason (SDL's error text is short), kept past the shutdown.
     std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
-    if (argumentsUnused && !reason.empty()) reason += "\n" + UnusedArgumentsNote(argc, argv);
+    // The player's own file held no game (no trailer): the arguments may
+    // have been meant as the game.
+    if (argumentsUnused && !controller->IsStandalone() && !reason.empty()) {
+      reason += "\n" + UnusedArgumentsNote(argc, argv);
+    }
     EndFailedStart(controller);
     ReportLoadFailure(reason);
     return kExitNoGame;
