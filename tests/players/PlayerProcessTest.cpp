@@ -47,6 +47,7 @@ struct ProcessRun {
   rlim_t dataLimit = 0;         // 0: none
   bool quitWhenPlaying = false; // SIGTERM once the game plays
   int timeoutSeconds = 60;
+  int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
 };
 
 struct Outcome {
@@ -113,6 +114,11 @@ Outcome Execute(const ProcessRun& run) {
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
     if (run.quitWhenPlaying && !quitSent && outcome.err.find("GAME: playing ") != std::string::npos) {
       kill(child, SIGTERM);
+      quitSent = true;
+    }
+    if (run.interruptAfterMs && !quitSent &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.interruptAfterMs)) {
+      kill(child, SIGINT);
       quitSent = true;
     }
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
@@ -596,5 +602,20 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
   EXPECT_NE(display, ":4093");
   (void)!system(("rm -rf '" + build + "'").c_str());
 }
+
+
+#ifdef TVK_BENCH_BLITTERS
+// Ctrl-C ends a benchmark (SDL's event layer would turn it into a quit event
+// nobody reads, and the blitter benchmarks run for hours).
+TEST_F(PlayerProcess, CtrlCEndsABenchmark) {
+  ProcessRun run;
+  run.argv = {TVK_BENCH_BLITTERS};
+  run.interruptAfterMs = 1500;
+  run.timeoutSeconds = 20;
+  Outcome outcome = Execute(run);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.signal, SIGINT);
+}
+#endif
 
 }  // namespace
