@@ -18,6 +18,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Path.h"
+#include "bench/SdlForBenchmarks.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
@@ -187,7 +188,7 @@ BENCHMARK(BM_TimersAndPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -19,6 +19,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/stTimer.h"
+#include "bench/SdlForBenchmarks.h"
 #include "game/GameControl.h"
 #include "game/TimerList.h"
 #include "sprite/KrStage.h"
@@ -99,7 +100,7 @@ BENCHMARK(BM_ActorActionTimerCreateDestroy)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -16,6 +16,7 @@
 
 #include "actors/Actor.h"
 #include "actors/Axis.h"
+#include "bench/SdlForBenchmarks.h"
 #include "game/GameControl.h"
 #include "sprite/KrStage.h"
 
@@ -94,7 +95,7 @@ BENCHMARK(BM_ActorCreateDestroy)
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

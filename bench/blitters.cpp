@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SdlForBenchmarks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrTint.h"
 
@@ -241,7 +242,7 @@ void PrintRatios(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_Init(SDL_INIT_VIDEO);
+  StartSdlForBenchmarks(SDL_INIT_VIDEO);
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+#include "bench/SdlForBenchmarks.h"
 #include "game/DrawBenchmark.h"
 
 namespace {
@@ -47,7 +48,7 @@ void DrawWithSdl(SDL_Surface* screen) {
 
 void BM_DrawBenchmark(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_Init(SDL_INIT_VIDEO);
+  StartSdlForBenchmarks(SDL_INIT_VIDEO);
   SDL_Surface* screen = SDL_SetVideoMode(kWidth, kHeight, int(state.range(0)), SDL_SWSURFACE);
   if (!screen) {
     state.SkipWithError("no video mode");

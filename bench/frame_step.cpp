@@ -35,6 +35,7 @@
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
 #include "actors/Path.h"
+#include "bench/SdlForBenchmarks.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
@@ -262,7 +263,7 @@ BENCHMARK(BM_CollisionStep)->Arg(50)->Arg(200)->Arg(500)->ArgName("actors")->Ite
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,6 +17,7 @@
 #include "actors/AnimationDefinitions.h"
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
+#include "bench/SdlForBenchmarks.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
@@ -109,7 +110,7 @@ BENCHMARK(BM_GameLoad)->Unit(benchmark::kMillisecond)->Iterations(15);
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   tvkLogCapture quiet;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

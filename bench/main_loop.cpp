@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "bench/SdlForBenchmarks.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
@@ -19,7 +20,7 @@ struct LoopWorld {
   LoopWorld() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
+    if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) std::abort();
     controller = new GameControl;
     controller->gameMode = 1;
   }

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/SdlForBenchmarks.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 #include "tests/sprite/SceneTestNodes.h"
@@ -111,7 +112,7 @@ BENCHMARK(BM_SceneFrame)->Apply(SceneArgs)->UseManualTime()->Unit(
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (StartSdlForBenchmarks(SDL_INIT_VIDEO) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

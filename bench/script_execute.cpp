@@ -14,6 +14,7 @@
 
 #include "actors/Actor.h"
 #include "actors/Axis.h"
+#include "bench/SdlForBenchmarks.h"
 #include "game/GameControl.h"
 #include "interpreter/tracked_memory.h"
 #include "script/Script.h"
@@ -43,7 +44,7 @@ World& TheWorld() {
   world = new World;
   SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
   SDL_putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
-  SDL_Init(SDL_INIT_VIDEO);
+  StartSdlForBenchmarks(SDL_INIT_VIDEO);
   world->surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
   world->stage = new KrStage(world->surface);
   world->controller = new GameControl;

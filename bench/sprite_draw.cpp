@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/SdlForBenchmarks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrRunFrame.h"
 #include "sprite/KrTint.h"
@@ -149,7 +150,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_Init(SDL_INIT_VIDEO);
+  StartSdlForBenchmarks(SDL_INIT_VIDEO);
   benchmark::RegisterBenchmark("sprite64_screen32", BM_SpriteDraw, 32)
       ->UseManualTime();
   benchmark::RegisterBenchmark("sprite64_screen16", BM_SpriteDraw, 16)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/SdlForBenchmarks.h"
 #include "platform/windows/KrTexture.h"
 
 namespace {
@@ -68,7 +69,7 @@ BENCHMARK(BM_ResampleHalf)->Arg(256)->Arg(1024);
 }  // namespace
 
 int main(int argc, char** argv) {
-  SDL_Init(0);
+  StartSdlForBenchmarks(0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -242,6 +242,9 @@ class GameControl {
   // In play: the map's non-zero entry for the key; otherwise the key.
   SDLKey MapScriptKey(SDLKey key) const;
   SDLKey MapDeviceKey(SDLKey key) const;
+  // True when a press of the raw key would end the game (the game lets Esc
+  // quit, and the key maps to Esc in play).
+  bool QuitsOnKeyPress(SDLKey raw) const;
   // Empties the keys-down set and the key history and refills the history
   // with kKeyHistoryLength zero codes.
   void ResetKeyHistory();

@@ -3,6 +3,7 @@
 // and the embedded files (registered last, so that nothing the loading opens
 // by name is taken from the container by mistake).
 #include <SDL/SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -22,19 +23,36 @@
 
 namespace {
 
-// The first candidate that opens (its index in *opened), or null with the
-// tried names as the reason (a user who sees it knows where to put the game).
-tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount], int* opened) {
+// A candidate that exists on disk but is no regular file (a folder, a FIFO,
+// a device) is passed over: opening a FIFO would block the player, and a
+// folder "opens" as an empty file.
+bool IsOnDiskButNotRegular(tvkString& candidate) {
+  std::string normalized(candidate.length + 1, '\0');
+  NormalizePath(candidate.GetCharBuf(), &normalized[0]);
+  struct stat status;
+  return stat(normalized.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// The first candidate that opens (its index in *opened), or null with every
+// tried name and why it failed as the reason (a user who sees it knows where
+// to put the game). *passedOver lists the candidates tried before the one
+// that opened.
+tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount], int* opened, std::string* passedOver) {
   std::string tried;
   for (int i = 0; i < kGameDataCandidateCount; ++i) {
     bool triedAlready = false;
     for (int j = 0; j < i; ++j) triedAlready = triedAlready || candidates[j] == candidates[i];
     if (triedAlready) continue;
-    tvkRWops* stream = OpenFileUnchecked(candidates[i].GetCharBuf(), "rb");
+    bool notRegular = IsOnDiskButNotRegular(candidates[i]);
+    tvkRWops* stream = notRegular ? nullptr : OpenFileUnchecked(candidates[i].GetCharBuf(), "rb");
     SDL_ClearError();
     *opened = i;
-    if (stream) return stream;
-    tried += (tried.empty() ? "" : ", ") + std::string(candidates[i].GetCharBuf());
+    if (stream) {
+      *passedOver = tried;
+      return stream;
+    }
+    tried += (tried.empty() ? "" : ", ") + std::string(candidates[i].GetCharBuf()) +
+             (notRegular ? " (not a regular file)" : " (not found)");
   }
   RefuseGameData(("No game to play: none of these files opens: " + tried).c_str());
   return nullptr;
@@ -60,7 +78,8 @@ bool GameControl::OpenGame(tvkString& path) {
   tvkString candidates[kGameDataCandidateCount];
   MakeGameDataCandidates(path, startDirectory, candidates);
   int opened = 0;
-  tvkRWops* file = OpenFirstCandidate(candidates, &opened);
+  std::string passedOver;
+  tvkRWops* file = OpenFirstCandidate(candidates, &opened, &passedOver);
   if (!file) return false;
 
   SetGameFileVersion(0);
@@ -69,8 +88,9 @@ bool GameControl::OpenGame(tvkString& path) {
   if (!FindContainerTrailer(file, &trailer, &found)) {
     tvkRWclose(file);
     if (!found) {
+      std::string tried = passedOver.empty() ? "" : "; tried before it: " + passedOver;
       return RefuseGameData(("The file " + std::string(candidates[opened].GetCharBuf()) +
-                             " holds no game data (no \"TVKX\" trailer)").c_str());
+                             " holds no game data (no \"TVKX\" trailer)" + tried).c_str());
     }
     return false;
   }

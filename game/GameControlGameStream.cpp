@@ -221,7 +221,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
       snprintf(message, sizeof message,
                "This game needs a newer player: its game file version is %u, this player reads up to %u.",
                version, kNewestGameVersion);
-      tvkLog(TVK_LOG_ERROR, "LOAD", "%s", message);
+      tvkLog(TVK_LOG_INFO, "LOAD", "%s", message);
       return RefuseGameStream(*this, message, true);
     }
   }
@@ -233,7 +233,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
              "This game was made with a newer editor (version %u.%u.%u.%u); this player reads games up to "
              "version 1.3.5.0.",
              writer >> 24, (writer >> 16) & 0xFF, (writer >> 8) & 0xFF, writer & 0xFF);
-    tvkLog(TVK_LOG_ERROR, "LOAD", "%s", message);
+    tvkLog(TVK_LOG_INFO, "LOAD", "%s", message);
     return RefuseGameStream(*this, message, false);
   }
   writerVersion = writer;
@@ -280,7 +280,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   const char* error = SDL_GetError();
   if (error && error[0]) {
     std::string message = error;
-    tvkLog(TVK_LOG_ERROR, "LOAD", "the game did not load: %s", message.c_str());
+    tvkLog(TVK_LOG_INFO, "LOAD", "the game did not load: %s", message.c_str());
     return RefuseGameStream(*this, message, true);
   }
   loadTime = tvkGetTicks();

@@ -57,6 +57,10 @@ SDLKey GameControl::MapScriptKey(SDLKey key) const { return InGameMode() ? MapTh
 
 SDLKey GameControl::MapDeviceKey(SDLKey key) const { return InGameMode() ? MapThrough(deviceKeyMap, key) : key; }
 
+bool GameControl::QuitsOnKeyPress(SDLKey raw) const {
+  return InGameMode() && escQuits && MapDeviceKey(MapScriptKey(raw)) == SDLK_ESCAPE;
+}
+
 void GameControl::ResetKeyHistory() {
   keysDown.Clear();
   keyHistory.Clear();

@@ -184,7 +184,7 @@ bool GameControl::LoadOldGame(tvkRWops* stream, bool appending, uint32_t version
   const char* error = SDL_GetError();
   if (error && error[0]) {
     std::string message = error;
-    tvkLog(TVK_LOG_ERROR, "LOAD", "the game did not load: %s", message.c_str());
+    tvkLog(TVK_LOG_INFO, "LOAD", "the game did not load: %s", message.c_str());
     return RefuseGameStream(*this, message, true);
   }
   if (CurrentScriptLoadHooks().compileLoadedScripts) CurrentScriptLoadHooks().compileLoadedScripts();

@@ -23,6 +23,23 @@ void GameControl::CloseAudio() {
   audioOpen = 0;
 }
 
+namespace {
+
+// Once per process: every later property change tries again and fails the
+// same way, and the media library no longer gives the reason then.
+void ReportAudioFailure(const char* reason) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  if (reason && *reason) {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "audio cannot be opened (%s); the game stays silent", reason);
+  } else {
+    tvkLog(TVK_LOG_WARNING, "AUDIO", "audio cannot be opened; the game stays silent");
+  }
+}
+
+}  // namespace
+
 void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint16_t newFrameRate,
                                     uint8_t newFullScreen, uint16_t audioRateRequest, uint8_t newStereo,
                                     uint16_t newMixingChannels, uint8_t unusedByte, const tvkString& newText1,
@@ -39,7 +56,7 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
       audioOpen = 1;
       Mix_AllocateChannels(newMixingChannels);
     } else {
-      tvkLog(TVK_LOG_WARNING, "AUDIO", "audio cannot be opened (%s); the game stays silent", Mix_GetError());
+      ReportAudioFailure(Mix_GetError());
     }
     // An audio failure never fails a game load.
     SDL_ClearError();

@@ -52,9 +52,13 @@ void ClearGameOpenFailure() { FailureReason().clear(); }
 
 bool RefuseGameData(const char* reason) {
   FailureReason() = reason;
-  tvkLog(TVK_LOG_ERROR, "GAME", "%s", reason);
+  tvkLog(TVK_LOG_INFO, "GAME", "%s", reason);
   SDL_SetError("%s", reason);
   return false;
+}
+
+void NoteGameDataDamage(const char* reason) {
+  if (FailureReason().empty()) FailureReason() = reason;
 }
 
 void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,

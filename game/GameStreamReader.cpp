@@ -1,5 +1,6 @@
 #include "game/GameStreamReader.h"
 
+#include "game/GameDataContainer.h"
 #include "foundation/StoredString.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
@@ -10,7 +11,10 @@ GameStreamReader::GameStreamReader(tvkRWops* source) : stream(source) {}
 void GameStreamReader::Fail(const std::string& message) {
   if (!failure.empty()) return;
   failure = message;
-  tvkLog(TVK_LOG_ERROR, "LOAD", "%s", failure.c_str());
+  // The player ends the game with this reason and shows it; the log line
+  // would only repeat it.
+  tvkLog(TVK_LOG_INFO, "LOAD", "%s", failure.c_str());
+  NoteGameDataDamage(failure.c_str());
 }
 
 void GameStreamReader::FailCut(const char* field) {

@@ -4,6 +4,7 @@
 #include <SDL/SDL.h>
 
 #include "game/GameControl.h"
+#include "game/HandheldButtons.h"
 #include "interpreter/script_lib_file.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
@@ -12,13 +13,32 @@ namespace {
 
 int GameModeForScriptMemory() { return InGameModeNow() ? 1 : 0; }
 
+// At most this many queued key presses are looked at per poll.
+constexpr int kKeyPressesLooked = 64;
+
+// A queued Esc press that the game would take as its end (the game lets Esc
+// quit). The events stay queued.
+bool QuittingKeyPressQueued() {
+  GameControl* controller = TheGameControl();
+  if (!controller) return false;
+  SDL_Event presses[kKeyPressesLooked];
+  int count = SDL_PeepEvents(presses, kKeyPressesLooked, SDL_PEEKEVENT, SDL_KEYDOWNMASK);
+  for (int i = 0; i < count; ++i) {
+    if (controller->QuitsOnKeyPress(presses[i].key.keysym.sym)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int PlayerQuitPending() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  // As the main loop pumps: the handheld's buttons are its keys.
   SDL_PumpEvents();
+  TheHandheldButtons().Poll();
   SDL_Event event;
-  return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0 ? 1 : 0;
+  if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
+  return QuittingKeyPressQueued() ? 1 : 0;
 }
 
 void InstallInterpreterHostHooks() {

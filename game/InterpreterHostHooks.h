@@ -3,8 +3,9 @@
 //   - the game-mode query of the game-memory ceiling (InGameModeNow): the
 //     ceiling on script memory holds only while a game runs;
 //   - the stop poll (PlayerQuitPending): a script that never ends cannot
-//     make the player unquittable; the virtual machine asks the poll at most
-//     every 100 ms of a run's time and ends the run when it answers non-zero.
+//     make the player unquittable (closing the window, or Esc in a game that
+//     lets Esc quit); the virtual machine asks the poll at most every 100 ms
+//     of a run's time and ends the run when it answers non-zero.
 // The handheld also gets the handheld's script library: its file table and
 // its end on exhausted script memory.
 //
@@ -12,9 +13,10 @@
 #ifndef TVK_GAME_INTERPRETERHOSTHOOKS_H
 #define TVK_GAME_INTERPRETERHOSTHOOKS_H
 
-// Pumps the media library's events and answers 1 when a quit event is
-// waiting. The event stays queued: the main loop takes it and the controller
-// handles the quit as usual once the script has stopped.
+// Pumps the media library's events and the handheld's buttons (as the main
+// loop does) and answers 1 when a quit event is waiting, or an Esc press that
+// the game takes as its end. The event stays queued: the main loop takes it
+// and the controller handles the quit as usual once the script has stopped.
 int PlayerQuitPending();
 
 // Installs the game-mode query and the stop poll.

@@ -22,6 +22,7 @@
 #include "game/MainLoop.h"
 #include "game/ScreenHooks.h"
 #include "game/StartupHooks.h"
+#include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
@@ -71,12 +72,40 @@ void DeleteEngine() {
 
 // The file name and the start directory the command line chooses: a single
 // argument with a directory part names the game; anything else means the
-// player's own file (with its appended game data).
-void ChooseGameFile(int argc, char** argv, tvkString& name, tvkString& directory) {
+// player's own file (with its appended game data). True when arguments were
+// given but not used that way.
+bool ChooseGameFile(int argc, char** argv, tvkString& name, tvkString& directory) {
   if (argc == 2) SplitPath(tvkString(argv[1]), name, directory);
+  bool argumentsUnused = argc > 2 || (argc == 2 && directory.length == 0);
   if (directory.length == 0 && argc > 0) SplitPath(tvkString(argv[0]), name, directory);
   // A player found through the search path has no directory in its name.
   if (directory.length == 0) directory = tvkString(".");
+  return argumentsUnused;
+}
+
+// Why the player looked in its own file although arguments were given, and
+// how to name a game file, for the message of a player without game data.
+std::string UnusedArgumentsNote(int argc, char** argv) {
+  std::string program = argc > 0 ? argv[0] : "player";
+  std::string note;
+  if (argc == 2) {
+    note = std::string("The argument ") + argv[1] +
+           " has no directory part, so the player looked for a game in its own file; a game file argument "
+           "needs one (./" + argv[1] + ").";
+  } else {
+    note = "The player takes one argument, a game file; given " + std::to_string(argc - 1) +
+           ", it looked for a game in its own file.";
+  }
+  return note + "\nusage: " + program + " [DIRECTORY/GAME-FILE]";
+}
+
+// Everything the start-up made, given back before the failure is shown.
+void EndFailedStart(GameControl* controller) {
+  CloseMixer();
+  DeleteGameControl(controller);
+  DeleteEngine();
+  SDL_Quit();
+  ReturnToDeviceMenu();
 }
 
 void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }
@@ -157,25 +186,33 @@ int RunPlayer(int argc, char** argv) {
   if (!InitPlayer()) return gRequestedExitCode;
   tvkString name;
   tvkString directory;
-  ChooseGameFile(argc, argv, name, directory);
+  bool argumentsUnused = ChooseGameFile(argc, argv, name, directory);
   GameControl* controller = TheGameControl();
   controller->SetStartDirectory(directory);
   if (!controller->OpenGame(name)) {
     // The full reason (SDL's error text is short), kept past the shutdown.
     std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
-    CloseMixer();
-    DeleteGameControl(controller);
-    DeleteEngine();
-    SDL_Quit();
-    ReturnToDeviceMenu();
+    // The player's own file held no game (no trailer): the arguments may
+    // have been meant as the game.
+    if (argumentsUnused && !controller->IsStandalone() && !reason.empty()) {
+      reason += "\n" + UnusedArgumentsNote(argc, argv);
+    }
+    EndFailedStart(controller);
     ReportLoadFailure(reason);
     return kExitNoGame;
   }
   FinishStartup(argc == 2 ? argv[1] : nullptr, 0);
   ResetMainLoop();
-  while (RunMainLoopStep() != 0) {
+  // Game data found damaged during play (a record read on demand) ends the
+  // game as a game that cannot be opened ends, not as a blank screen.
+  while (RunMainLoopStep() != 0 && !*GameOpenFailureReason()) {
   }
+  std::string damage = GameOpenFailureReason();
   ShutdownPlayer();
+  if (!damage.empty()) {
+    ReportLoadFailure(damage);
+    return kExitNoGame;
+  }
   return kExitNormal;
 }
 
@@ -187,7 +224,7 @@ bool InitPlayer() {
     ExitPlayer(kExitSdlTooOld);
     return false;
   }
-  if (SDL_Init(gVariant.initFlags) < 0) {
+  if (!StartSdlWithoutTextArt(gVariant.initFlags)) {
     std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
     std::fflush(stdout);
     ExitPlayer(kExitSdlInitFailed);

@@ -10,6 +10,9 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libvorbisidec-dev
   liblzo2-dev libucl-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri python3
+  # xdpyinfo (does a display answer?) and xmessage (the desktop player's
+  # error window); both optional at run time.
+  x11-utils
   # Reference interpreters the script benchmarks compare against.
   lua5.4 tcc
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays the demo game with player-windows. With a display it opens a window
-# (closing it quits). Without one it plays headless in a virtual
-# X display for a few seconds, then writes a screenshot and names it.
+# Plays the demo game with player-windows. With a display that answers it
+# opens a window (closing it or Esc quits). Without one (no DISPLAY, or one
+# whose server is gone) it plays headless in a virtual X display for a few
+# seconds, then writes a screenshot and names it.
 #
 # usage: scripts/play.sh <build dir> [seconds]
 set -euo pipefail
@@ -12,8 +13,29 @@ PLAYER="$BUILD_DIR/players/player-windows"
 GAME="$(cd "$BUILD_DIR/demo" && pwd)/demo.dat"
 SHOT="$(cd "$BUILD_DIR" && pwd)/play-screenshot.png"
 
-if [ -n "${DISPLAY:-}" ]; then
+# True when DISPLAY names a display whose server answers. Without xdpyinfo a
+# local display counts when its socket exists.
+display_answers() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  if command -v xdpyinfo >/dev/null 2>&1; then
+    xdpyinfo >/dev/null 2>&1
+    return
+  fi
+  case "$DISPLAY" in
+    :*)
+      local number=${DISPLAY#:}
+      number=${number%%.*}
+      [ -S "/tmp/.X11-unix/X$number" ]
+      ;;
+    *) return 0 ;;
+  esac
+}
+
+if display_answers; then
   exec "$PLAYER" "$GAME"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+  echo "The display $DISPLAY does not answer: playing headless."
 fi
 
 # Headless: the virtual display keeps its framebuffer in a file, which is the

@@ -2,18 +2,23 @@
 // box with the error icon, no device menu, no purgeable-memory cap; and no
 // handheld button device.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
+#include "platform/windows/MessageWindowHooks.h"
 
 namespace {
 
 // Stand-in for the Win32 error message box (text, caption, error icon, no
-// owner window): this build has no window system of its own to show it in,
-// so the box's caption and text go to standard error.
+// owner window): this build has no window system of its own, so the box's
+// caption and text go to standard error, and, when there is a display, to a
+// dialog window as well (a player started from a desktop has no terminal).
 void ShowErrorMessageBox(const char* message, const char* caption) {
   std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", message ? message : "");
   std::fflush(stderr);
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) CurrentMessageWindowHooks().ShowInWindow(message, caption);
 }
 
 }  // namespace

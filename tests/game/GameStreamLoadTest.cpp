@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -115,8 +116,9 @@ TEST_F(GameStreamFixture, FirstCloneNamesAreAlsoFiledUnderThePlainName) {
 // Offsets count from the stream's base in its file.
 TEST_F(GameStreamFixture, OffsetsAreRelativeToTheBase) {
   fixture::Bytes game = fixture::WriteGameStream(SmallGame(48));
-  fixture::Bytes placed(100, 0xEE);
-  placed.insert(placed.end(), game.begin(), game.end());
+  // 100 bytes of something else before the stream.
+  fixture::Bytes placed(100 + game.size(), 0xEE);
+  std::copy(game.begin(), game.end(), placed.begin() + 100);
   bytes = placed;
   stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
   ASSERT_TRUE(controller->LoadGame(stream, false, 100)) << SdlError();

@@ -65,7 +65,7 @@ std::vector<GateCase> Gates() {
        [](GameControl&, bool on) {
          EXPECT_EQ(ThePendingScriptTexts().actorVariables.size(), on ? 1u : 0u);
        }},
-      {"global code, early place", 13, [](GameSpec& s) { s.globalCodes = {{"setup", "int lives = 3;"}}; },
+      {"global code, early place", 13, [](GameSpec& s) { s.globalCodes = {{"setup", "int lives = 3;", {}}}; },
        [](GameControl&, bool on) { EXPECT_EQ(ThePendingScriptTexts().globalCodes.size(), on ? 1u : 0u); }},
       {"key map", 18, nullptr,
        [](GameControl& g, bool on) {

@@ -224,7 +224,9 @@ TEST_F(TimerListTest, RemovalsAnywhereKeepTheOthersInListOrder) {
     for (int i = 0; i < 5; ++i) {
       probes[i].onRun = [&, i](uint32_t interval) {
         order.push_back(i);
-        if (i == c.remover) EXPECT_TRUE(tvkRemoveTimer(probes[c.removedByCallback].id));
+        if (i == c.remover) {
+          EXPECT_TRUE(tvkRemoveTimer(probes[c.removedByCallback].id));
+        }
         return interval;
       };
       Add(probes[i], 100);
@@ -239,7 +241,9 @@ TEST_F(TimerListTest, RemovalsAnywhereKeepTheOthersInListOrder) {
     EXPECT_EQ(order, c.secondWalk);
     EXPECT_EQ(tvkTimerCount(), 5 - removed);
     for (int i : c.removedBefore) EXPECT_FALSE(tvkRemoveTimer(probes[i].id));
-    if (c.remover >= 0) EXPECT_FALSE(tvkRemoveTimer(probes[c.removedByCallback].id));
+    if (c.remover >= 0) {
+      EXPECT_FALSE(tvkRemoveTimer(probes[c.removedByCallback].id));
+    }
     tvkRemoveAllTimers();
     EXPECT_EQ(tvkTimerCount(), 0);
   }

@@ -175,7 +175,10 @@ RunResult RunHeadless(const RunOptions& options) {
       break;
     }
     if (gFrameCounter == before) {
-      if (++idleSteps > options.maxStepsPerFrame) break;
+      if (++idleSteps > options.maxStepsPerFrame) {
+        result.stalled = true;
+        break;
+      }
       continue;
     }
     idleSteps = 0;
@@ -189,6 +192,7 @@ RunResult RunHeadless(const RunOptions& options) {
     PushDue(input, frame, &next);
   }
   result.framesRun = frame;
+  result.undeliveredEvents = int(input.size() - next);
   result.gameClockAtEnd = tvkGetTicks();
   ShutdownPlayer();
   SDL_Event leftover;

@@ -47,8 +47,13 @@ struct RunResult {
   bool opened = false;
   // true when the game ended itself (quit, Esc) before the frames ran.
   bool ended = false;
+  // true when frames stopped coming (a suspended game runs none) before
+  // the frames ran.
+  bool stalled = false;
   int exitCode = 0;
   int framesRun = 0;
+  // Input events never handed to the game (their frame was not reached).
+  int undeliveredEvents = 0;
   std::string output;                 // what the game printed on stdout
   std::map<int, Screen> screens;      // by frame number
   // Captured frames whose incremental redraw differed from a full redraw

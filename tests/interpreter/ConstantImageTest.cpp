@@ -98,8 +98,9 @@ TEST_F(ConstantImageTest, RmAndRedefinitionFreeTheImage) {
         EXPECT_EQ("105", run("out(\"%d\", image_user());").output);  // 'i'
         ASSERT_EQ(0, run(":rm image_user").status);
         EXPECT_FALSE(defined("image_user"));
-        if (round >= 1)
+        if (round >= 1) {
             EXPECT_EQ(baseline, tracked_live_blocks()) << "round " << round;
+        }
     }
 }
 
@@ -131,8 +132,9 @@ TEST_F(ConstantImageTest, FailedTextsFreeTheirImagesOnce) {
         // The function defined before the failures keeps its image.
         EXPECT_EQ("116", run("out(\"%d\", image_user());").output);  // 't'
         ASSERT_EQ(0, run(":rm image_user").status);
-        if (round >= 1)
+        if (round >= 1) {
             EXPECT_EQ(baseline, tracked_live_blocks()) << "round " << round;
+        }
     }
 }
 
@@ -153,8 +155,9 @@ TEST_F(ConstantImageTest, TopLevelAggregatesAndTheirStatementsLeaveNothing) {
         EXPECT_EQ("204 5", script_output());  // 'f' 102 + 'f' 102
         remove_symbols_of_source("image.c");
         remove_source_name("image.c");
-        if (round >= 1)
+        if (round >= 1) {
             EXPECT_EQ(before, tracked_live_blocks()) << "round " << round;
+        }
     }
 }
 
@@ -176,8 +179,9 @@ TEST_F(ConstantImageTest, TheOptimiserKeepsTheImageCopyOnce) {
         EXPECT_EQ(2, image_copies(code));
         EXPECT_EQ("103", run("out(\"%d\", image_user());").output);  // 1 + 4 + 'b' 98
         ASSERT_EQ(0, run(":rm image_user").status);
-        if (round >= 1)
+        if (round >= 1) {
             EXPECT_EQ(baseline, tracked_live_blocks()) << "round " << round;
+        }
     }
 }
 

@@ -17,7 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "actors/ActionKinds.h"
+#include "game/KeyCodes.h"
+#include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/GameStreamWriter.h"
+#include "tests/fixture/ScreenGame.h"
 
 namespace {
 
@@ -36,9 +42,12 @@ constexpr int kOutOfMemoryCode = 5;
 struct ProcessRun {
   std::vector<std::string> argv;  // argv[0] is the program run
   std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset;  // variables taken out of the environment
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
   bool quitWhenPlaying = false; // SIGTERM once the game plays
+  int timeoutSeconds = 60;
+  int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
 };
 
 struct Outcome {
@@ -54,7 +63,10 @@ void SetChildEnvironment(const ProcessRun& run) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("TVK_LOG", "info", 1);
   setenv("TVK_DEVICE_MENU", kMissingMenu, 1);
+  // No real dialog window opens in a test.
+  setenv("TVK_DIALOG_PROGRAM", "", 1);
   for (const auto& variable : run.env) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+  for (const std::string& name : run.unset) unsetenv(name.c_str());
 }
 
 void StartChild(const ProcessRun& run, int outPipe[2], int errPipe[2]) {
@@ -104,7 +116,12 @@ Outcome Execute(const ProcessRun& run) {
       kill(child, SIGTERM);
       quitSent = true;
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+    if (run.interruptAfterMs && !quitSent &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.interruptAfterMs)) {
+      kill(child, SIGINT);
+      quitSent = true;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
       outcome.timedOut = true;
       kill(child, SIGKILL);
       break;
@@ -213,8 +230,9 @@ TEST_F(PlayerProcess, AGameThatCannotBeOpenedEndsWithItsReason) {
       std::string message;
     } cases[] = {
         {"no such file", {player.path, missing},
-         "No game to play: none of these files opens: " + directory_ + "/absent.dat, " + directory_ +
-             "/absent.exe, " + directory_ + "/absent.tvkx, " + directory_ + "/absent.tvx, " + directory_ + "/absent"},
+         "No game to play: none of these files opens: " + directory_ + "/absent.dat (not found), " + directory_ +
+             "/absent.exe (not found), " + directory_ + "/absent.tvkx (not found), " + directory_ +
+             "/absent.tvx (not found), " + directory_ + "/absent (not found)"},
         // Two arguments: the player's own file, which holds no game.
         {"a player without game data", {player.path, missing, "more"},
          std::string("The file ") + player.path + " holds no game data"},
@@ -297,5 +315,307 @@ TEST_F(PlayerProcess, LackOfMemoryEndsWithCode5AndItsMessage) {
   EXPECT_GT(played, 0);
 #endif
 }
+
+
+// Arguments that leave the player on its own file (which holds no game) are
+// named in the message, with a usage line; candidates that are no regular
+// files (a folder, a FIFO) are passed over and named with the reason.
+TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
+  ASSERT_EQ(mkdir(PathOf("demo").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(PathOf("pipe.dat").c_str(), 0600), 0);
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const std::string ownFile = std::string("The file ") + player.path + " holds no game data";
+    const std::string usage = std::string("usage: ") + player.path + " [DIRECTORY/GAME-FILE]";
+    const struct {
+      const char* what;
+      std::vector<std::string> arguments;
+      std::vector<std::string> message;
+    } cases[] = {
+        {"--help", {"--help"}, {ownFile, "The argument --help has no directory part", usage}},
+        {"a bare file name", {"demo.dat"}, {ownFile, "needs one (./demo.dat)", usage}},
+        {"two arguments", {"./demo.dat", "more"}, {ownFile, "given 2, it looked for a game in its own file", usage}},
+        {"a folder among the candidates", {"./demo.dat"},
+         {"No game to play: none of these files opens: ./demo.dat (not found), ./demo.exe (not found), "
+          "./demo.tvkx (not found), ./demo.tvx (not found), ./demo (not a regular file)"}},
+        {"a FIFO", {"./pipe.dat"}, {"./pipe.dat (not a regular file)"}},
+    };
+    for (const auto& c : cases) {
+      ProcessRun run;
+      run.argv = {player.path};
+      run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
+      run.cwd = directory_;
+      run.timeoutSeconds = 20;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut) << c.what;
+      EXPECT_EQ(outcome.exitCode, 1) << c.what;
+      for (const std::string& part : c.message) {
+        EXPECT_TRUE(Contains(MessageChannel(player, outcome), part))
+            << c.what << ": " << part << "\n" << outcome.out << outcome.err;
+      }
+      if (c.message.size() == 1) {
+        EXPECT_FALSE(Contains(outcome.out + outcome.err, "usage:")) << c.what << ": a game argument was used";
+      }
+    }
+  }
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// At the default log level a fatal message is shown once, on the player's
+// own channel; the audio failure is reported once, with its reason.
+TEST_F(PlayerProcess, MessagesComeOnceOnTheirChannel) {
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    ProcessRun run;
+    run.argv = {player.path, directory_ + "/absent.dat"};
+    run.env = {{"TVK_LOG", "warning"}};
+    Outcome outcome = Execute(run);
+    EXPECT_EQ(outcome.exitCode, 1);
+    const std::string reason = "No game to play: none of these files opens";
+    EXPECT_EQ(Occurrences(outcome.out + outcome.err, reason), 1u) << outcome.out << outcome.err;
+    EXPECT_EQ(Occurrences(MessageChannel(player, outcome), reason), 1u);
+
+    ProcessRun silent;
+    silent.argv = {player.path, GameFile("game.dat")};
+    silent.env = {{"SDL_AUDIODRIVER", "no-such-audio"}};
+    silent.quitWhenPlaying = true;
+    Outcome played = Execute(silent);
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(Occurrences(played.err, "audio cannot be opened"), 1u) << played.err;
+    EXPECT_FALSE(Contains(played.err, "()")) << played.err;
+  }
+}
+
+// Without a display that answers, neither player draws its screen as text
+// art in the terminal: the media library's start counts as failed, with the
+// display named.
+TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const struct {
+      const char* what;
+      std::vector<std::pair<std::string, std::string>> env;
+      std::vector<std::string> unset;
+      std::string named;
+    } cases[] = {
+        {"no DISPLAY", {}, {"SDL_VIDEODRIVER", "DISPLAY"}, "no display (DISPLAY is not set)"},
+        {"a stale DISPLAY", {{"DISPLAY", ":4093"}}, {"SDL_VIDEODRIVER"}, "the display :4093 does not answer"},
+    };
+    for (const auto& c : cases) {
+      ProcessRun run;
+      run.argv = {player.path, GameFile("game.dat")};
+      run.env = c.env;
+      run.unset = c.unset;
+      run.quitWhenPlaying = true;
+      run.timeoutSeconds = 20;
+      Outcome outcome = Execute(run);
+      EXPECT_EQ(outcome.exitCode, 255) << c.what;
+      EXPECT_EQ(outcome.out.rfind("Couldn't initialize SDL: ", 0), 0u) << c.what << "\n" << outcome.out.substr(0, 300);
+      EXPECT_TRUE(Contains(outcome.out, c.named)) << c.what << "\n" << outcome.out.substr(0, 300);
+      // Nothing but the message: no terminal escape codes.
+      EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << c.what << ": text art on the terminal";
+    }
+  }
+}
+
+// The game stream of a game whose last actor record is damaged: its name
+// claims 65535 bytes, more than the file holds after it.
+fixture::Bytes StreamWithDamagedActorRecord(fixture::GameSpec* spec) {
+  *spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 10, 10, 8, 8, 0xF80000)});
+  fixture::Bytes stream = fixture::WriteGameStream(*spec);
+  fixture::ByteWriter record;
+  fixture::WriteActorRecord(record, spec->actors.back(), fixture::GameStrings{spec->version, spec->resourceFileVersion});
+  size_t start = stream.size() - record.Size();
+  stream[start] = 0xFF;
+  stream[start + 1] = 0xFF;
+  return stream;
+}
+
+// A game whose data turns out damaged once it plays ends as a game that
+// cannot be opened ends: the reason on the player's channel and exit 1; the
+// desktop's message also shows in a dialog window when there is a display.
+TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
+  fixture::GameSpec spec;
+  fixture::GameFileWriter damaged;
+  damaged.Vault().AddRecord("notes", 7, damaged.Vault().TextDataBody("notes", 1, "hi"));
+  damaged.GameStream(StreamWithDamagedActorRecord(&spec));
+  std::string game = PathOf("damaged.dat");
+  ASSERT_TRUE(damaged.WriteTo(game));
+  const std::string reason = "The game data is damaged: it ends inside the actor record.";
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    ProcessRun run;
+    run.argv = {player.path, game};
+    run.env = {{"TVK_LOG", "warning"}};
+    run.timeoutSeconds = 20;
+    Outcome outcome = Execute(run);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(Occurrences(MessageChannel(player, outcome), reason), 1u) << outcome.out << outcome.err;
+    EXPECT_EQ(Occurrences(outcome.out + outcome.err, reason), 1u) << outcome.out << outcome.err;
+  }
+
+  // The dialog program gets the caption and the message.
+  std::string shown = PathOf("dialog-shown");
+  std::string dialog = PathOf("dialog.sh");
+  FILE* script = std::fopen(dialog.c_str(), "w");
+  ASSERT_NE(script, nullptr);
+  std::fprintf(script, "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\n", shown.c_str());
+  std::fclose(script);
+  ASSERT_EQ(chmod(dialog.c_str(), 0755), 0);
+  ProcessRun run;
+  run.argv = {TVK_PLAYER_WINDOWS, game};
+  run.env = {{"DISPLAY", ":4093"}, {"TVK_DIALOG_PROGRAM", dialog}};
+  run.timeoutSeconds = 20;
+  Outcome outcome = Execute(run);
+  EXPECT_EQ(outcome.exitCode, 1);
+  fixture::Bytes arguments = fixture::LoadFile(shown);
+  EXPECT_EQ(std::string(arguments.begin(), arguments.end()), "-center\n-title\nError\n" + reason + "\n");
+}
+
+// The index of the handheld button that is the key code, -1 when none.
+int ButtonBitOf(int keyCode) {
+  for (int bit = 0; bit < kButtonBitCount; ++bit) {
+    if (ButtonKeyCode(bit) == keyCode) return bit;
+  }
+  return -1;
+}
+
+// Esc stops a script that never ends when the game lets Esc quit: the
+// handheld's Start button, which the game maps to Esc, is pressed while the
+// box's creation script loops; the player ends with 0.
+TEST_F(PlayerProcess, EscStopsAnEndlessScript) {
+  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  spec.properties.keyMap = {{uint16_t(kKeyStart), uint16_t(SDLK_ESCAPE)}};
+  spec.properties.escQuits = 1;
+  spec.scripts.push_back({"endless", "int turns = 0; while (1) turns++;", {}});
+  fixture::ActionTable table;
+  table.name = "box";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("endless").Data());
+  spec.actions.push_back(table);
+  fixture::GameFileWriter writer;
+  writer.Vault().AddRecord("notes", 7, writer.Vault().TextDataBody("notes", 1, "hi"));
+  writer.Game(spec);
+  std::string game = PathOf("endless.dat");
+  ASSERT_TRUE(writer.WriteTo(game));
+
+  int start = ButtonBitOf(kKeyStart);
+  ASSERT_GE(start, 0);
+  std::string buttons = PathOf("buttons");
+  // One word per poll: the main loop reads a few before the first frame,
+  // the rest go by while the script loops; then Start is held.
+  std::vector<uint32_t> held(20, 0);
+  held.push_back(uint32_t(1) << start);
+  fixture::Bytes words = fixture::ButtonWordFile(held);
+  FILE* file = std::fopen(buttons.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(words.data(), 1, words.size(), file);
+  std::fclose(file);
+
+  ProcessRun run;
+  run.argv = {TVK_PLAYER_HANDHELD, game};
+  run.env = {{"TVK_BUTTON_DEVICE", buttons}};
+  run.timeoutSeconds = 20;
+  Outcome outcome = Execute(run);
+  EXPECT_FALSE(outcome.timedOut) << outcome.err;
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.err, "GAME: playing " + game)) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.err, "Script stopped: quit requested")) << outcome.err;
+}
+
+
+void WriteText(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+}
+
+// tvk-headless says what it did not do: the frame at which the game ended
+// or stopped running frames, input never delivered and captures not
+// written; a requested capture that was not written is a failure (3).
+TEST_F(PlayerProcess, TheHeadlessToolSaysWhatItDidNotDo) {
+  std::string game = GameFile("game.dat");
+  const struct {
+    const char* what;
+    std::string input;
+    std::string frames;
+    std::vector<std::string> captures;
+    int exitCode;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"all frames run", "-", "5", {"2", "5"}, 0, {"ran 5 of 5 frames\n"}},
+      // The game lets Esc quit: it ends at frame 3, before frame 5.
+      {"Esc ends the game", "3 key down 27\n", "5", {"2", "5"}, 3,
+       {"ran 3 of 5 frames; the game ended at frame 3; captures not written: 5\n"}},
+      // A suspended game runs no frames, so the regain is never delivered
+      // (focus loss in the first second of play would be ignored).
+      {"focus lost", "60 focus lost\n70 focus gained\n", "100", {"50", "80"}, 3,
+       {"frames stopped after frame 60 (the game is suspended); 1 input event(s) not delivered; "
+        "captures not written: 80\n"}},
+  };
+  for (const auto& c : cases) {
+    std::string input = c.input;
+    if (input != "-") {
+      input = PathOf("input.txt");
+      WriteText(input, c.input);
+    }
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS, game, input, c.frames};
+    run.argv.insert(run.argv.end(), c.captures.begin(), c.captures.end());
+    run.argv.insert(run.argv.end(), {"--out", directory_});
+    for (const std::string& frame : c.captures) PathOf("frame-" + frame + ".bmp");
+    Outcome outcome = Execute(run);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
+    for (const std::string& part : c.said) EXPECT_TRUE(Contains(outcome.err, part)) << c.what << "\n" << outcome.err;
+  }
+}
+
+// scripts/play.sh plays headless when DISPLAY names a display that does not
+// answer, instead of starting the player on it. The player here is a
+// stand-in that records the display it was started on.
+TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string build = directory_ + "/build";
+  ASSERT_EQ(mkdir(build.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((build + "/players").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((build + "/demo").c_str(), 0700), 0);
+  std::string recorded = build + "/started-on";
+  std::string player = build + "/players/player-windows";
+  WriteText(player, "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > '" + recorded + "'\nexec sleep 30\n");
+  ASSERT_EQ(chmod(player.c_str(), 0755), 0);
+  WriteText(build + "/demo/demo.dat", "");
+  ProcessRun run;
+  run.argv = {"/bin/bash", TVK_PLAY_SCRIPT, build, "1"};
+  run.env = {{"DISPLAY", ":4093"}};
+  run.timeoutSeconds = 40;
+  Execute(run);
+  fixture::Bytes started = fixture::LoadFile(recorded);
+  std::string display(started.begin(), started.end());
+  EXPECT_FALSE(display.empty()) << "the player was not started";
+  EXPECT_NE(display, ":4093");
+  (void)!system(("rm -rf '" + build + "'").c_str());
+}
+
+
+#ifdef TVK_BENCH_BLITTERS
+// Ctrl-C ends a benchmark (SDL's event layer would turn it into a quit event
+// nobody reads, and the blitter benchmarks run for hours).
+TEST_F(PlayerProcess, CtrlCEndsABenchmark) {
+  ProcessRun run;
+  run.argv = {TVK_BENCH_BLITTERS};
+  run.interruptAfterMs = 1500;
+  run.timeoutSeconds = 20;
+  Outcome outcome = Execute(run);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.signal, SIGINT);
+}
+#endif
 
 }  // namespace

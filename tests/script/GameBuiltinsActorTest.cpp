@@ -178,7 +178,9 @@ TEST_F(GameBuiltinsActorTest, EveryActorBuiltinOnARunningADestroyedAndAMissingAc
     int result = 0;
     AsEventOf(holder, nullptr, [&] { result = caller.Int(c.builtin, c.arguments(caller, heroName)); });
     EXPECT_EQ(1, result);
-    if (c.effectSeen) EXPECT_TRUE(c.effectSeen(hero));
+    if (c.effectSeen) {
+      EXPECT_TRUE(c.effectSeen(hero));
+    }
     if (hero->GetParent() == holder) hero->SetParent(root);
     delete hero;
 
@@ -201,7 +203,9 @@ TEST_F(GameBuiltinsActorTest, OutsideGameModeTheActionBuiltinsAnswerZeroAndChang
   for (const ActorCase& c : ActorCases(&hero)) {
     if (std::string(c.builtin) == "EventEnable") continue;  // already enabled
     EXPECT_EQ(0, caller.Int(c.builtin, c.arguments(caller, "hero"))) << c.builtin;
-    if (c.effectSeen) EXPECT_FALSE(c.effectSeen(hero)) << c.builtin;
+    if (c.effectSeen) {
+      EXPECT_FALSE(c.effectSeen(hero)) << c.builtin;
+    }
   }
   EXPECT_EQ(-1, caller.Int("getAnimIndex", {caller.Text("stand")}));
   EXPECT_EQ(0, caller.Int("ChangeAnimation", {caller.Text("hero"), caller.Text("stand"),

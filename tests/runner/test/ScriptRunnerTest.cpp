@@ -482,6 +482,39 @@ TEST(ScriptRunnerTool, UnreadableFileOrNoFileGivesTwo) {
     EXPECT_NE(missing.errors.find("cannot read"), std::string::npos) << missing.errors;
 }
 
+// An ordinary C file includes the standard headers of the library the
+// interpreter offers; the tool supplies them (in angle brackets or quotes).
+TEST(ScriptRunnerTool, StandardHeadersOfTheLibraryCanBeIncluded) {
+    TempDir dir;
+    std::string file = dir.path() + "/ordinary.c";
+    write_text(file,
+               "#include <stdio.h>\n#include <stdlib.h>\n#include \"string.h\"\n#include <math.h>\n"
+               "int main(void) { printf(\"%d %d %d\\n\", (int)strlen(\"four\"), atoi(\"12\"), (int)sqrt(49.0));"
+               " return 5; }\n");
+    process_result_t result = run_with_runner(file, {});
+    EXPECT_EQ(result.output, "4 12 7\n") << result.errors;
+    EXPECT_EQ(result.status, 5) << result.errors;
+    // A header the library does not cover is still refused.
+    std::string other = dir.path() + "/other.c";
+    write_text(other, "#include <time.h>\nint main(void) { return 0; }\n");
+    process_result_t refused = run_with_runner(other, {});
+    EXPECT_EQ(refused.status, runner_compile_failed);
+    EXPECT_NE(refused.errors.find("time.h"), std::string::npos) << refused.errors;
+}
+
+TEST(ScriptRunnerTool, HelpGivesTheUsageLineAndUnknownOptionsAreRefused) {
+    for (const char* help : {"--help", "-h"}) {
+        process_result_t result = run_process({TVK_SCRIPT_RUNNER, help});
+        EXPECT_EQ(result.status, 0) << help;
+        EXPECT_NE(result.output.find("usage: "), std::string::npos) << help << ": " << result.output;
+        EXPECT_NE(result.output.find("FILE.c"), std::string::npos) << help;
+    }
+    process_result_t unknown = run_process({TVK_SCRIPT_RUNNER, "--verbose", "file.c"});
+    EXPECT_EQ(unknown.status, runner_compile_failed);
+    EXPECT_NE(unknown.errors.find("unknown option --verbose"), std::string::npos) << unknown.errors;
+    EXPECT_NE(unknown.errors.find("usage: "), std::string::npos) << unknown.errors;
+}
+
 // In-process runs, as the fuzz target and the benchmarks make them.
 std::string& captured_output() {
     static std::string text;
@@ -625,8 +658,9 @@ TEST_F(ScriptRunnerInProcess, EveryFailedAllocationOfAProgramIsRolledBack) {
             if (!outcome.compiled) {
                 ++failures;
                 EXPECT_EQ(declared_symbols(), symbols) << "allocation " << countdown;
-                if (sweep == 1)
+                if (sweep == 1) {
                     EXPECT_EQ(tracked_live_blocks(), blocks) << "allocation " << countdown;
+                }
             }
             if (!reached)
                 break;  // the whole program ran without meeting the failure

@@ -1,12 +1,15 @@
 // tvk-script-runner FILE.c [args]: runs a C file in the script interpreter
 // (top level, then main) and exits with main's result, the status given to
 // exit, 2 when the file did not compile or 3 when a run-time error ended
-// main early. Messages go to the standard error stream.
+// main early. Messages go to the standard error stream. The file may include
+// the standard headers of the library the interpreter offers (<stdio.h>,
+// <stdlib.h>, <string.h>, <math.h>). --help prints the usage line.
 #include <cstdio>
 #include <string>
 
 #include "interpreter/script_messages.h"
 #include "tests/runner/ScriptRunner.h"
+#include "tests/runner/StandardHeaders.h"
 
 namespace {
 
@@ -28,11 +31,27 @@ bool read_file(const char* path, std::string* text) {
     return ok;
 }
 
+void print_usage(FILE* to, const char* program) {
+    fprintf(to, "usage: %s FILE.c [ARGUMENT...]   (--help: this line)\n", program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s FILE.c [arguments]\n", argv[0]);
+        print_usage(stderr, argv[0]);
+        return runner_compile_failed;
+    }
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        print_usage(stdout, argv[0]);
+        return 0;
+    }
+    // The program's own arguments follow the file; before it, no option
+    // but --help is known.
+    if (first.size() > 1 && first[0] == '-') {
+        fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[1]);
+        print_usage(stderr, argv[0]);
         return runner_compile_failed;
     }
     std::string text;
@@ -43,6 +62,11 @@ int main(int argc, char** argv) {
     set_message_callback(write_message);
     if (!ScriptRunner::Prepare()) {
         fprintf(stderr, "%s: the interpreter could not be set up\n", argv[0]);
+        return runner_compile_failed;
+    }
+    StandardHeaders headers;
+    if (!headers.Install()) {
+        fprintf(stderr, "%s: the standard headers could not be set up\n", argv[0]);
         return runner_compile_failed;
     }
     runner_outcome_t outcome = ScriptRunner::RunProgram(text.c_str(), argv[1], argc - 1, argv + 1);

@@ -1,0 +1,71 @@
+#include "game/TextArtVideoDrivers.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/tvkLog.h"
+
+namespace {
+
+const char* const kTextArtDrivers[] = {"aalib", "caca"};
+// The text-art library reads its output driver from this variable; its null
+// driver draws nowhere, so a caca start SDL falls back to leaves the terminal
+// alone until it is refused below. (A driver name it does not know would make
+// SDL's clean-up of the failed start crash.)
+constexpr const char* kCacaDriverVariable = "CACA_DRIVER";
+constexpr const char* kNoCacaDriver = "null";
+// SDL keeps 127 characters of an error text: the reason must fit.
+constexpr size_t kDisplayNameShown = 24;
+constexpr const char* kNoVideoDevice = "No available video device";
+
+bool IsTextArtDriver(const char* name) {
+  for (const char* driver : kTextArtDrivers) {
+    if (std::strcmp(name, driver) == 0) return true;
+  }
+  return false;
+}
+
+bool VideoDriverNamed() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  return named && *named;
+}
+
+std::string MissingDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return "no display (DISPLAY is not set)";
+  std::string name(display);
+  if (name.size() > kDisplayNameShown) name = name.substr(0, kDisplayNameShown) + "...";
+  return "the display " + name + " does not answer";
+}
+
+// A text-art driver that SDL chose on its own.
+bool RefuseChosenTextArtDriver() {
+  char driver[32] = "";
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_VideoDriverName(driver, sizeof driver)) return false;
+  if (!IsTextArtDriver(driver)) return false;
+  std::string reason = MissingDisplay() + "; the text-art driver " + driver + " needs SDL_VIDEODRIVER";
+  tvkLog(TVK_LOG_INFO, "VIDEO", "video driver %s refused", driver);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetError("%s", reason.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool StartSdlWithoutTextArt(uint32_t flags) {
+  bool chosenBySdl = !VideoDriverNamed();
+  if (chosenBySdl) setenv(kCacaDriverVariable, kNoCacaDriver, 1);
+  if (SDL_Init(flags) < 0) {
+    // SDL ran out of drivers: no display answered.
+    const char* error = SDL_GetError();
+    if (chosenBySdl && (flags & SDL_INIT_VIDEO) && error && std::strcmp(error, kNoVideoDevice) == 0) {
+      SDL_SetError("%s: %s", kNoVideoDevice, MissingDisplay().c_str());
+    }
+    return false;
+  }
+  if (chosenBySdl && RefuseChosenTextArtDriver()) return false;
+  return true;
+}
