@@ -231,6 +231,46 @@ TEST_F(ActorPlacement, SizeFollowsEachKindsRule) {
   EXPECT_EQ(view->GetArea(), 0);
 }
 
+// A game file may leave the depth counter at the end of the 32-bit range.
+// Outside play a new top-level sprite advances the counter, then takes 30000
+// plus it as its depth: both stop at the end of the range.
+TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
+  ASSERT_TRUE(VaultSprite(stage, "hero", {{6, 4}}, OpaqueRed));
+  const struct {
+    int32_t counter, depth, counterAfter;
+  } cases[] = {
+      {INT32_MAX - 30002, INT32_MAX - 1, INT32_MAX - 30001},
+      {INT32_MAX - 100, INT32_MAX, INT32_MAX - 99},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    ActorDepthCounter = c.counter;
+    Actor* hero = Make("hero", kActorSprite);
+    ASSERT_TRUE(hero->SetAnimation(tvkString("stand"), false));
+    ASSERT_NE(hero->GetSprite(), nullptr);
+    EXPECT_EQ(hero->GetSprite()->Depth(), c.depth);
+    EXPECT_EQ(ActorDepthCounter, c.counterAfter);
+  }
+}
+
+// A frame offset may be any 32-bit value; the engine's edges then wrap round
+// the 32-bit range: the actor's size is still its frame's.
+TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
+  const int32_t offsets[] = {INT32_MIN, INT32_MAX, INT32_MAX - 3, INT32_MIN + 2};
+  for (int32_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    std::string name = "far" + std::to_string(offset);
+    ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset, offset));
+    Actor* far = Make(name.c_str(), kActorSprite);
+    ASSERT_TRUE(far->SetAnimation(tvkString("stand"), false));
+    EXPECT_EQ(far->GetWidth(), 6);
+    EXPECT_EQ(far->GetHeight(), 4);
+    far->SetScale(2.0);
+    EXPECT_EQ(far->GetWidth(), 12);
+  }
+}
+
 TEST_F(ActorPlacement, ImageSizeChangesOnlyCanvasesAndRectangles) {
   Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 10, 10);
   board->SetImageSize(30, 20);
