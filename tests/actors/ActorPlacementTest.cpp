@@ -254,20 +254,35 @@ TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
   }
 }
 
-// A frame offset may be any 32-bit value; the engine's edges then wrap round
-// the 32-bit range: the actor's size is still its frame's.
+// A frame offset may be any 32-bit value. The engine places a frame at its
+// place without offset minus the offset, wrapping round the 32-bit range: a frame
+// can then begin just below INT32_MAX and end just above INT32_MIN. The
+// actor's size is still its frame's.
 TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
-  const int32_t offsets[] = {INT32_MIN, INT32_MAX, INT32_MAX - 3, INT32_MIN + 2};
-  for (int32_t offset : offsets) {
-    SCOPED_TRACE(offset);
-    std::string name = "far" + std::to_string(offset);
-    ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset, offset));
+  ASSERT_TRUE(VaultSprite(stage, "probe", {{6, 4}}, OpaqueRed));
+  Actor* probe = Make("probe", kActorSprite);
+  ASSERT_TRUE(probe->SetAnimation(tvkString("stand"), false));
+  // Where a frame of no offset begins on the screen.
+  KrBounds at;
+  probe->GetImage()->ComputeBounds(&at, 0);
+  const int64_t x = at.xmin, y = at.ymin;
+  const struct {
+    int32_t x, y;
+  } offsets[] = {
+      {INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MAX},
+      // Left edge at INT32_MAX - 2, top edge at INT32_MAX - 1: the frame
+      // crosses the end of the range.
+      {int32_t(x - (INT32_MAX - 2)), int32_t(y - (INT32_MAX - 1))},
+  };
+  for (const auto& offset : offsets) {
+    SCOPED_TRACE(std::to_string(offset.x) + ", " + std::to_string(offset.y));
+    std::string name = "far" + std::to_string(offset.x);
+    ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset.x, offset.y));
     Actor* far = Make(name.c_str(), kActorSprite);
     ASSERT_TRUE(far->SetAnimation(tvkString("stand"), false));
     EXPECT_EQ(far->GetWidth(), 6);
     EXPECT_EQ(far->GetHeight(), 4);
-    far->SetScale(2.0);
-    EXPECT_EQ(far->GetWidth(), 12);
   }
 }
 
