@@ -166,8 +166,8 @@ void Actor::MakeCanvasVisual(int w, int h) {
   canvas = new KrCanvas(canvasResource, this);
   int canvasDepth = 0;
   if (!editorOnly) {
-    canvasDepth = kDepthBase + ActorDepthCounter;
-    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) ++ActorDepthCounter;
+    canvasDepth = DepthPastCounter(kDepthBase);
+    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) AdvanceDepthCounter();
   }
   InsertNode(canvas, canvasDepth);
   width = canvasResource->Width();

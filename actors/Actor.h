@@ -29,6 +29,7 @@
 #include "foundation/GlPointerHash.h"
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
+#include "foundation/Int32Range.h"
 #include "foundation/stCursor.h"
 #include "foundation/tvkString.h"
 #include "game/ActorMessage.h"
@@ -90,6 +91,12 @@ enum ActorEventBit {
 // Process-wide values the controller reads and writes (see Actor.cpp).
 // Depth counter: new visuals get depth 30000 plus it.
 extern int32_t ActorDepthCounter;
+// A game file may leave the counter at the end of the 32-bit range: the
+// depth and the counter stop there.
+inline int32_t DepthPastCounter(int32_t base) { return ClampToInt32(int64_t(base) + ActorDepthCounter); }
+inline void AdvanceDepthCounter() {
+  if (ActorDepthCounter < INT32_MAX) ++ActorDepthCounter;
+}
 // Set while a load region creates its actors.
 extern uint8_t RegionLoadingFlag;
 

@@ -43,8 +43,8 @@ bool Actor::AddAnimation(const tvkString& name, const tvkString& imageFile, int1
   currentAnimation = name;
   if (!sprite) {
     sprite = new KrSprite(spriteResource, this);
-    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) ++ActorDepthCounter;
-    InsertNode(sprite, kDepthBase + ActorDepthCounter);
+    if (!ActorServices::InGame() && parent == ActorServices::RootActor()) AdvanceDepthCounter();
+    InsertNode(sprite, DepthPastCounter(kDepthBase));
     SetPosition(0, 0, false);
   }
   return true;

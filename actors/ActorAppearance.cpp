@@ -6,6 +6,8 @@
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
+#include "foundation/Int32Range.h"
+#include "foundation/ScreenLimits.h"
 #include "game/GameControl.h"
 #include "sprite/KrAction.h"
 #include "sprite/KrCanvas.h"
@@ -72,18 +74,23 @@ bool Actor::IsImageVisible() const {
   return image->IsVisibleWithParents(0, false) && image->WasDrawn(0);
 }
 
+// A frame offset may be any 32-bit value: the engine's edges then wrap round
+// the 32-bit range as its positions do, and their difference is taken the
+// same way (the frame's own size).
+static int32_t EdgeSpan(int32_t low, int32_t high) { return int32_t(uint32_t(high) - uint32_t(low) + 1u); }
+
 int Actor::ScaledImageWidth() const {
   KrImage* image = GetImage();
   KrBounds b;
   image->ComputeBounds(&b, 0);
-  return int((b.xmax - b.xmin + 1) * image->XScale(0).ToDouble());
+  return ClampToInt32(EdgeSpan(b.xmin, b.xmax) * image->XScale(0).ToDouble());
 }
 
 int Actor::ScaledImageHeight() const {
   KrImage* image = GetImage();
   KrBounds b;
   image->ComputeBounds(&b, 0);
-  return int((b.ymax - b.ymin + 1) * image->YScale(0).ToDouble());
+  return ClampToInt32(EdgeSpan(b.ymin, b.ymax) * image->YScale(0).ToDouble());
 }
 
 // A text decides first, then the canvas visuals, then a tile layer, then
@@ -146,7 +153,9 @@ void Actor::SetImageSize(int w, int h) {
 
 void Actor::SetViewSize(int w, int h, bool centre) {
   if (kind != kActorView || !slowCanvas) return;
-  slowCanvas->Resize(w, h);
+  // A game this large cannot enter play (its screen is refused): its view
+  // would only take memory.
+  if (IsPossibleScreenSize(w, h)) slowCanvas->Resize(w, h);
   if (centre) {
     SetPosition(-(w / 2), -(h / 2), false);
     SetPathOrigin(-(w / 2), -(h / 2));

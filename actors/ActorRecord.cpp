@@ -168,7 +168,10 @@ void ReadTextBlock(GameStreamReader& in, Actor* actor, uint32_t version) {
 
 void ApplyDepth(Actor* actor, uint32_t stored, uint32_t version) {
   int value = int(stored);
-  if (version <= 8 && value == kOldAutoDepth) value = kOldAutoDepth + ActorDepthCounter++;
+  if (version <= 8 && value == kOldAutoDepth) {
+    value = DepthPastCounter(kOldAutoDepth);
+    AdvanceDepthCounter();
+  }
   actor->depth = value;
   actor->GetImage()->SetDepth(value);
 }

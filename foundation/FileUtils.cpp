@@ -425,8 +425,12 @@ Mix_Music* LoadMusicFile(const char* path) {
   }
   if (SDL_RWops* context = MakeSdlRWops(stream)) {
     // The music keeps reading the stream while it plays and closes it when
-    // freed.
+    // freed. A failed load may leave it open (an unknown or empty format).
+    WatchSdlRWopsClose(context);
     music = Mix_LoadMUSType_RW(context, MUS_NONE, 1);
+    bool closed = WatchedSdlRWopsClosed();
+    WatchSdlRWopsClose(nullptr);
+    if (!music && !closed) SDL_RWclose(context);
   } else if (stream) {
     tvkRWclose(stream);
   }

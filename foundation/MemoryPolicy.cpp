@@ -12,6 +12,7 @@
 
 #include "foundation/GlSList.h"
 #include "platform/PlatformHooks.h"
+#include "platform/tvkLog.h"
 
 const char* const kOutOfMemoryMessage = "Not Enough Memory to execute the game";
 const char* const kOutOfMemoryCaption = "Error";
@@ -46,10 +47,20 @@ GlSList<stMem*>& Tracker() {
   return *gTracker;
 }
 
-// No object may be larger than the address difference type; such requests
-// fail without reaching the platform allocator (which, under a sanitizer,
-// would abort instead of failing).
-constexpr size_t kLargestRequest = PTRDIFF_MAX;
+// No machine can give 2^47 bytes (128 TiB) or more: that is the whole user
+// address space of a 64-bit process with 48-bit addresses. Such a request
+// comes from overflowed size arithmetic (SDL's for a 65535 x 65535 screen),
+// never from a need: it fails at once with null, never reaching the platform
+// allocator (which, under a sanitizer, would abort instead of failing),
+// purging the caches or ending the player. The out-of-memory end stays for
+// real exhaustion.
+constexpr size_t kImpossibleRequest = size_t(1) << 47;
+
+bool IsImpossibleRequest(size_t size) {
+  if (size < kImpossibleRequest) return false;
+  tvkLog(TVK_LOG_WARNING, "MEMORY", "a request for %zu bytes was refused: no machine has that much", size);
+  return true;
+}
 
 bool TakeInjectedFailure() {
   int pending = gInjectedFailures.load(std::memory_order_relaxed);
@@ -103,7 +114,7 @@ void EndForLackOfMemory() {
 }
 
 void* TryAligned(size_t size, size_t alignment) {
-  if (size > kLargestRequest || TakeInjectedFailure()) return nullptr;
+  if (TakeInjectedFailure()) return nullptr;
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
   void* block = nullptr;
   return posix_memalign(&block, alignment, size ? size : 1) == 0 ? block : nullptr;
@@ -124,6 +135,10 @@ void* AllocateObjectNoThrow(size_t size) noexcept {
 void* AllocateAligned(size_t size, std::align_val_t alignment, bool mayFail) {
   size_t align = static_cast<size_t>(alignment);
   bool retrying = gRetryingAllocator.load(std::memory_order_relaxed);
+  if (IsImpossibleRequest(size)) {
+    if (mayFail) return nullptr;
+    ObjectAllocationFailed();
+  }
   for (;;) {
     void* block = TryAligned(size, align);
     if (block) return block;
@@ -145,8 +160,9 @@ void ReleaseObject(void* block) noexcept {
 }  // namespace
 
 void* MemAlloc(size_t size) {
+  if (IsImpossibleRequest(size)) return nullptr;
   for (;;) {
-    void* block = (size > kLargestRequest || TakeInjectedFailure()) ? nullptr : std::malloc(size);
+    void* block = TakeInjectedFailure() ? nullptr : std::malloc(size);
     if (block) return block;
     if (!OnOutOfMemory(size)) return nullptr;
   }
@@ -159,21 +175,22 @@ void* MemRealloc(void* block, size_t size) {
     std::free(block);
     return nullptr;
   }
+  if (IsImpossibleRequest(size)) return nullptr;
   for (;;) {
-    void* grown = (size > kLargestRequest || TakeInjectedFailure()) ? nullptr : std::realloc(block, size);
+    void* grown = TakeInjectedFailure() ? nullptr : std::realloc(block, size);
     if (grown || size == 0) return grown;
     if (!OnOutOfMemory(size)) return nullptr;
   }
 }
 
 void* MemCalloc(size_t count, size_t size) {
-  // An overflowing product is reported as the largest request, never as its
-  // wrapped-around remainder.
-  bool overflows = size != 0 && count > kLargestRequest / size;
+  // An overflowing product is an impossible request, never its wrapped-around
+  // remainder.
+  bool overflows = size != 0 && count > SIZE_MAX / size;
   size_t total = overflows ? SIZE_MAX : count * size;
+  if (IsImpossibleRequest(total)) return nullptr;
   for (;;) {
-    // An overflowing request cannot succeed; it is not handed to calloc.
-    void* block = (overflows || TakeInjectedFailure()) ? nullptr : std::calloc(count, size);
+    void* block = TakeInjectedFailure() ? nullptr : std::calloc(count, size);
     if (block) return block;
     if (!OnOutOfMemory(total)) return nullptr;
   }

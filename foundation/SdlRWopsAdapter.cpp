@@ -21,8 +21,12 @@ int SDLCALL AdapterWrite(SDL_RWops* context, const void* buffer, int size, int c
   return tvkRWwrite(Inner(context), buffer, size, count);
 }
 
+thread_local SDL_RWops* tWatched = nullptr;
+thread_local bool tWatchedClosed = false;
+
 int SDLCALL AdapterClose(SDL_RWops* context) {
   if (context) {
+    if (context == tWatched) tWatchedClosed = true;
     tvkRWclose(Inner(context));
     SDL_FreeRW(context);
   }
@@ -30,6 +34,13 @@ int SDLCALL AdapterClose(SDL_RWops* context) {
 }
 
 }  // namespace
+
+void WatchSdlRWopsClose(SDL_RWops* context) {
+  tWatched = context;
+  tWatchedClosed = false;
+}
+
+bool WatchedSdlRWopsClosed() { return tWatchedClosed; }
 
 SDL_RWops* MakeSdlRWops(tvkRWops* stream) {
   if (!stream) return nullptr;

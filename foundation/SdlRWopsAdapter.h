@@ -10,3 +10,11 @@ struct tvkRWops;
 // too. Null (and stream left open) when SDL cannot allocate the record or
 // stream is null.
 SDL_RWops* MakeSdlRWops(tvkRWops* stream);
+
+// SDL_mixer's music loaders close a stream they fail on or leave it open,
+// depending on the format: a caller watches its record through the call (on
+// its own thread; null stops watching) and closes it when the library did
+// not.
+void WatchSdlRWopsClose(SDL_RWops* context);
+// True when the watched record was closed since the watch began.
+bool WatchedSdlRWopsClosed();

@@ -463,6 +463,9 @@ class GameControl {
   // Reads the embedded-file table and registers its files with the stream
   // layer (the container file becomes their shared stream).
   bool RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer);
+  // Closes the container file of a refused game unless the vault holds it
+  // (a plain vault does not); returns result.
+  bool CloseFileNotHeld(tvkRWops* file, bool result);
 
  public:
 

@@ -124,7 +124,9 @@ void GameControl::ReleaseAudio(bool resetMixer) {
   }
   if (!resetMixer || !audioOpen) return;
   Mix_VolumeMusic(kMaxVolume);
-  for (int channel = 0; channel < mixingChannels; ++channel) {
+  // The channels the mixer has: a game's count beyond them was never given.
+  int mixerChannels = Mix_AllocateChannels(-1);
+  for (int channel = 0; channel < mixerChannels; ++channel) {
     Mix_Volume(channel, kMaxVolume);
     Mix_SetPanning(channel, kFullPan, kFullPan);
   }

@@ -83,6 +83,11 @@ bool GameControl::OpenGame(tvkString& path) {
   if (!file) return false;
 
   SetGameFileVersion(0);
+  if (IsTooLargeForGameData(file)) {
+    tvkRWclose(file);
+    return RefuseGameData(("The file " + std::string(candidates[opened].GetCharBuf()) +
+                           " is too large to be a game file (2 GiB or more)").c_str());
+  }
   ContainerTrailer trailer;
   bool found = false;
   if (!FindContainerTrailer(file, &trailer, &found)) {
@@ -104,16 +109,27 @@ bool GameControl::OpenGame(tvkString& path) {
     tvkRWclose(file);
     return RefuseKeepingReason("The game's resources are damaged");
   }
-  // From here on the vault owns the file (it reads resources on demand).
+  // From here on an indexed vault owns the file (it reads resources on
+  // demand and closes it when reset); a plain one does not take it, so a
+  // refusal closes it here.
   SDL_ClearError();
   uint32_t base = uint32_t(tvkRWtell(file));
-  if (!LoadGame(file, false, base)) return RefuseKeepingReason("The game stream is damaged");
-  if (!SetGameMode(true, false)) return RefuseKeepingReason("The game cannot enter play");
+  if (!LoadGame(file, false, base))
+    return CloseFileNotHeld(file, RefuseKeepingReason("The game stream is damaged"));
+  if (!SetGameMode(true, false)) return CloseFileNotHeld(file, RefuseKeepingReason("The game cannot enter play"));
   SetGameIcon();
   SDL_ClearError();
-  if (!RegisterContainerFiles(file, trailer)) return false;
+  if (!RegisterContainerFiles(file, trailer)) return CloseFileNotHeld(file, false);
   tvkLog(TVK_LOG_INFO, "GAME", "playing %s", candidates[opened].GetCharBuf());
   return true;
+}
+
+bool GameControl::CloseFileNotHeld(tvkRWops* file, bool result) {
+  KrStage* engine = KrStage::Engine();
+  if (engine && engine->Vault()->HeldStream() == file) return result;
+  if (gameStream == file) gameStream = nullptr;
+  tvkRWclose(file);
+  return result;
 }
 
 bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {

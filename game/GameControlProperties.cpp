@@ -12,6 +12,18 @@ namespace {
 constexpr int kAudioRate = 22050;
 constexpr Uint16 kAudioFormat = AUDIO_S16LSB;
 constexpr int kAudioBufferSamples = 512;
+// The mixer sums every channel in software on each buffer, and leaving play
+// resets each one: a game's count beyond this (the stored field allows
+// 65535) would cost seconds and megabytes while no game plays that many
+// sounds at once. The game keeps its own count; the mixer gets at most this.
+constexpr int kMaxMixingChannels = 256;
+
+int MixerChannelsFor(uint16_t requested) {
+  if (requested <= kMaxMixingChannels) return requested;
+  tvkLog(TVK_LOG_WARNING, "AUDIO", "the game asks for %d mixing channels; the mixer gets %d", requested,
+         kMaxMixingChannels);
+  return kMaxMixingChannels;
+}
 
 }  // namespace
 
@@ -54,7 +66,7 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
     CloseAudio();
     if (Mix_OpenAudio(kAudioRate, kAudioFormat, newStereo ? 2 : 1, kAudioBufferSamples) == 0) {
       audioOpen = 1;
-      Mix_AllocateChannels(newMixingChannels);
+      Mix_AllocateChannels(MixerChannelsFor(newMixingChannels));
     } else {
       ReportAudioFailure(Mix_GetError());
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actors/Axis.h"
+#include "foundation/ScreenLimits.h"
 #include <cstdint>
 #include "game/GameClock.h"
 #include "game/GameControl.h"
@@ -64,6 +65,14 @@ static void KeepStageOnLiveScreen(GameControl& game, KrStage* stage, int width, 
   if (target) RebindScreen(game, stage, target);
 }
 
+static bool RefuseResolution(int width, int height) {
+  SDL_SetError("This game requires a screen resolution (%dx%d).\nPlease, change the %s resolution or contact "
+               "the game vendor.",
+               width, height, "machine");
+  tvkLog(TVK_LOG_ERROR, "SCREEN", "the screen cannot be set to %dx%d", width, height);
+  return false;
+}
+
 bool GameControl::SetResolution(SDL_Surface* screen, int newWidth, int newHeight, bool newFullScreen) {
   if (!lastResolution.known) {
     lastResolution.screenFlag = screenFlag;
@@ -74,16 +83,15 @@ bool GameControl::SetResolution(SDL_Surface* screen, int newWidth, int newHeight
       screenIsFull == newFullScreen && lastResolution.screenFlag == screenFlag &&
       lastResolution.gameMode == gameMode)
     return true;
+  // No screen of this system can be that large: refused before SDL (whose
+  // size arithmetic overflows) or the device allocates anything for it.
+  if (!IsPossibleScreenSize(newWidth, newHeight)) return RefuseResolution(newWidth, newHeight);
   KrStage* stage = KrStage::Engine();
   SDL_Surface* opened = OpenScreenThroughHooks(newWidth, newHeight, kGameScreenFlags);
   if (!opened || opened->w != newWidth || opened->h != newHeight) {
     if (stage && stage->Screen()) KeepStageOnLiveScreen(*this, stage, screen ? screen->w : newWidth,
                                                         screen ? screen->h : newHeight);
-    SDL_SetError("This game requires a screen resolution (%dx%d).\nPlease, change the %s resolution or contact "
-                 "the game vendor.",
-                 newWidth, newHeight, "machine");
-    tvkLog(TVK_LOG_ERROR, "SCREEN", "the screen cannot be set to %dx%d", newWidth, newHeight);
-    return false;
+    return RefuseResolution(newWidth, newHeight);
   }
   if (stage) RebindScreen(*this, stage, opened);
   lastResolution.known = true;

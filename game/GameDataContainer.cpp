@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,6 +74,14 @@ void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,
   path = IsAbsolute(given.GetCharBuf()) ? given : startDirectory + "/" + given;
   const char* suffixes[kGameDataCandidateCount] = {".dat", ".exe", ".tvkx", ".tvx", "", extension.GetCharBuf()};
   for (int i = 0; i < kGameDataCandidateCount; ++i) candidates[i] = path + suffixes[i];
+}
+
+bool IsTooLargeForGameData(tvkRWops* stream) {
+  if (tvkRWseek(stream, 0, SEEK_END) < INT_MAX) return false;
+  // A file of exactly INT_MAX bytes ends there too; a larger one has a byte
+  // at that position.
+  unsigned char byte = 0;
+  return tvkRWseek(stream, INT_MAX, SEEK_SET) == INT_MAX && tvkRWread(stream, &byte, 1, 1) == 1;
 }
 
 bool FindContainerTrailer(tvkRWops* stream, ContainerTrailer* trailer, bool* found) {

@@ -41,6 +41,12 @@ void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,
 // error text. Moves the stream.
 bool FindContainerTrailer(tvkRWops* stream, ContainerTrailer* trailer, bool* found);
 
+// True for a file of 2 GiB or more. The game data's offsets are 32-bit and
+// streams seek by int: no such file can be game data, and to the trailer
+// search it would only seem to have none (its end seeks as INT_MAX). Moves
+// the stream.
+bool IsTooLargeForGameData(tvkRWops* stream);
+
 // Why the last game could not be opened, or why the game data it plays
 // turned out damaged, in full (SDL's error text holds 128 characters at
 // most): "" after a success and while nothing was found damaged. Start-up

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "foundation/Int32Range.h"
+
 class KrBounds {
  public:
   // Empty by default: (-1, -1, -2, -2).
@@ -70,12 +72,13 @@ class KrBounds {
     ymax += dy;
   }
 
-  // Moves every edge outward by n (inward for a negative n).
+  // Moves every edge outward by n (inward for a negative n); an edge stops
+  // at the end of the 32-bit range.
   void Inflate(int32_t n) {
-    xmin -= n;
-    ymin -= n;
-    xmax += n;
-    ymax += n;
+    xmin = ClampToInt32(int64_t(xmin) - n);
+    ymin = ClampToInt32(int64_t(ymin) - n);
+    xmax = ClampToInt32(int64_t(xmax) + n);
+    ymax = ClampToInt32(int64_t(ymax) + n);
   }
 
   bool operator==(const KrBounds& other) const {

@@ -231,6 +231,61 @@ TEST_F(ActorPlacement, SizeFollowsEachKindsRule) {
   EXPECT_EQ(view->GetArea(), 0);
 }
 
+// A game file may leave the depth counter at the end of the 32-bit range.
+// Outside play a new top-level sprite advances the counter, then takes 30000
+// plus it as its depth: both stop at the end of the range.
+TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
+  ASSERT_TRUE(VaultSprite(stage, "hero", {{6, 4}}, OpaqueRed));
+  const struct {
+    int32_t counter, depth, counterAfter;
+  } cases[] = {
+      {INT32_MAX - 30002, INT32_MAX - 1, INT32_MAX - 30001},
+      {INT32_MAX - 100, INT32_MAX, INT32_MAX - 99},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    ActorDepthCounter = c.counter;
+    Actor* hero = Make("hero", kActorSprite);
+    ASSERT_TRUE(hero->SetAnimation(tvkString("stand"), false));
+    ASSERT_NE(hero->GetSprite(), nullptr);
+    EXPECT_EQ(hero->GetSprite()->Depth(), c.depth);
+    EXPECT_EQ(ActorDepthCounter, c.counterAfter);
+  }
+}
+
+// A frame offset may be any 32-bit value. The engine places a frame at its
+// place without offset minus the offset, wrapping round the 32-bit range: a frame
+// can then begin just below INT32_MAX and end just above INT32_MIN. The
+// actor's size is still its frame's.
+TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
+  ASSERT_TRUE(VaultSprite(stage, "probe", {{6, 4}}, OpaqueRed));
+  Actor* probe = Make("probe", kActorSprite);
+  ASSERT_TRUE(probe->SetAnimation(tvkString("stand"), false));
+  // Where a frame of no offset begins on the screen.
+  KrBounds at;
+  probe->GetImage()->ComputeBounds(&at, 0);
+  const int64_t x = at.xmin, y = at.ymin;
+  const struct {
+    int32_t x, y;
+  } offsets[] = {
+      {INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MAX},
+      // Left edge at INT32_MAX - 2, top edge at INT32_MAX - 1: the frame
+      // crosses the end of the range.
+      {int32_t(x - (INT32_MAX - 2)), int32_t(y - (INT32_MAX - 1))},
+  };
+  for (const auto& offset : offsets) {
+    SCOPED_TRACE(std::to_string(offset.x) + ", " + std::to_string(offset.y));
+    std::string name = "far" + std::to_string(offset.x);
+    ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset.x, offset.y));
+    Actor* far = Make(name.c_str(), kActorSprite);
+    ASSERT_TRUE(far->SetAnimation(tvkString("stand"), false));
+    EXPECT_EQ(far->GetWidth(), 6);
+    EXPECT_EQ(far->GetHeight(), 4);
+  }
+}
+
 TEST_F(ActorPlacement, ImageSizeChangesOnlyCanvasesAndRectangles) {
   Actor* board = Make("board", kActorCanvas, nullptr, -1, false, 10, 10);
   board->SetImageSize(30, 20);

@@ -15,10 +15,11 @@
 #include "tests/fixture/SpriteRecordWriter.h"
 
 // A sprite resource named name with one action "stand" of solid frames of
-// the given sizes in colour argb, held by the vault.
+// the given sizes in colour argb, held by the vault. Every frame has the
+// given offset.
 inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
                                      const std::vector<std::pair<int, int> >& frameSizes,
-                                     uint32_t (*colour)(int, int)) {
+                                     uint32_t (*colour)(int, int), int32_t offsetX = 0, int32_t offsetY = 0) {
   SetResourceFileVersion(5);
   SetStreamStringPrefixed(false);
   fixture::SpriteSpec spec;
@@ -27,8 +28,11 @@ inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
   fixture::ActionSpec action;
   action.name = "stand";
   action.id = 1;
-  for (const auto& size : frameSizes)
+  for (const auto& size : frameSizes) {
     action.frames.push_back(fixture::SolidFrame(size.first, size.second, colour));
+    action.frames.back().offsetX = offsetX;
+    action.frames.back().offsetY = offsetY;
+  }
   spec.actions.push_back(action);
   fixture::ByteWriter writer;
   fixture::WriteSpriteRecord(writer, spec, 5, false);

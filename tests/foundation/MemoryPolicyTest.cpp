@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/PurgeableLock.h"
+#include "platform/tvkLog.h"
 #include "platform/PlatformHooks.h"
 
 namespace {
@@ -317,7 +318,8 @@ TEST_F(MemoryPolicyTest, NothingPurgeableEndsWithMessageAndCode5) {
 TEST_F(MemoryPolicyTest, RequestOf2GiBOrMoreIsNotRetriedForever) {
   ScopedPlatformHooks hooks(ObservingHooks(0));
   MakeBlocks(2, 1000);
-  const size_t sizes[] = {size_t(1) << 31, (size_t(1) << 32) + 16, SIZE_MAX};
+  // The last is the largest request a machine might still satisfy.
+  const size_t sizes[] = {size_t(1) << 31, (size_t(1) << 32) + 16, (size_t(1) << 47) - 1};
   for (size_t size : sizes) {
     gSeen = Observed{};
     // Enough failures that a purge answering "enough" would retry until the
@@ -329,24 +331,33 @@ TEST_F(MemoryPolicyTest, RequestOf2GiBOrMoreIsNotRetriedForever) {
   EXPECT_EQ(Held(), (std::vector<bool>{false, false}));  // purged before giving up
 }
 
-TEST_F(MemoryPolicyTest, ImpossibleRequestsEndWithoutReachingThePlatformAllocator) {
+// Requests of 2^47 bytes (the whole address space of a 64-bit process) or
+// more come from overflowed size arithmetic: null at once, said in the log,
+// with the caches kept and no out-of-memory end. No injected failure: the
+// platform allocator must not be asked (under a sanitizer it would abort
+// instead of failing).
+TEST_F(MemoryPolicyTest, ImpossibleRequestsGiveNullWithoutTheEnd) {
   ScopedPlatformHooks hooks(ObservingHooks(0));
-  // No injected failure: the platform allocator must not be asked (under a
-  // sanitizer it would abort instead of failing).
-  const size_t sizes[] = {SIZE_MAX, size_t(PTRDIFF_MAX) + 1};
+  MakeBlocks(2, 1000);
+  // What SDL 1.2 asks for a 65535 x 65535 screen of 16 bits: 65535 rows of
+  // 65534 bytes (its 16-bit row length) as a negative int, then as a size.
+  const size_t sdlScreen = size_t(int64_t(int32_t(uint32_t(65535u * 65534u))));
+  const size_t sizes[] = {size_t(1) << 47, size_t(PTRDIFF_MAX) + 1, SIZE_MAX, sdlScreen};
   for (size_t size : sizes) {
-    gSeen = Observed{};
+    SCOPED_TRACE(size);
+    tvkLogCapture log;
     EXPECT_EQ(MemAlloc(size), nullptr);
-    EXPECT_EQ(SeenEvents(), kFullOutOfMemoryEnd);
-    gSeen = Observed{};
     char* block = static_cast<char*>(MemAlloc(8));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "kept", 5);
     EXPECT_EQ(MemRealloc(block, size), nullptr);
-    EXPECT_EQ(SeenEvents(), kFullOutOfMemoryEnd);
+    EXPECT_STREQ(block, "kept") << "a refused growth keeps the block";
     MemFree(block);
-    gSeen = Observed{};
     EXPECT_EQ(new (std::nothrow) char[size], nullptr);
-    EXPECT_EQ(SeenEvents(), kFullOutOfMemoryEnd);
+    EXPECT_EQ(gSeen.count, 0) << "no out-of-memory end";
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING, "MEMORY"), 3u) << "each refusal is said once";
   }
+  EXPECT_EQ(Held(), (std::vector<bool>{true, true})) << "nothing purged for them";
 }
 
 TEST_F(MemoryPolicyTest, ShuttingDownFailsQuietly) {
@@ -396,12 +407,17 @@ TEST_F(MemoryPolicyTest, CallocZeroesAndRetries) {
   MemFree(block);
 }
 
-TEST_F(MemoryPolicyTest, CallocOverflowIsReportedAsTheLargestRequest) {
+TEST_F(MemoryPolicyTest, CallocOverflowIsAnImpossibleRequest) {
   ScopedPlatformHooks hooks(ObservingHooks(0));
   MakeBlocks(3, 1000);
-  // The wrapped product (16) would be satisfied by a purge and retried; the
-  // saturated one purges everything and ends.
+  // The wrapped product (16) would be satisfied; the true one is refused.
   EXPECT_EQ(MemCalloc((SIZE_MAX / 2) + 9, 2), nullptr);
+  EXPECT_EQ(MemCalloc(size_t(1) << 24, size_t(1) << 23), nullptr) << "2^47 bytes";
+  EXPECT_EQ(gSeen.count, 0);
+  EXPECT_EQ(Held(), (std::vector<bool>{true, true, true}));
+  // The largest possible product still goes to the platform, and ends.
+  InjectAllocationFailures(100000);
+  EXPECT_EQ(MemCalloc((size_t(1) << 23) - 1, size_t(1) << 24), nullptr);
   EXPECT_EQ(SeenEvents(), kFullOutOfMemoryEnd);
   EXPECT_EQ(Held(), (std::vector<bool>{false, false, false}));
 }

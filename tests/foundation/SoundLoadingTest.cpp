@@ -3,6 +3,7 @@
 // each framing and codec, and damaged packed sounds.
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -192,6 +193,36 @@ TEST_F(SoundLoadingTest, WaveMusicTheMediaLibraryCannotConvertIsRefused) {
     EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
     EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
   }
+}
+
+int OpenDescriptorCount() {
+  DIR* directory = opendir("/proc/self/fd");
+  if (!directory) return -1;
+  int count = 0;
+  while (readdir(directory)) ++count;
+  closedir(directory);
+  return count;
+}
+
+// The media library leaves some music it cannot load open (a format it does
+// not know, an empty entry): a game asking for it again and again would hold
+// one more open file (and its records) each time.
+TEST_F(SoundLoadingTest, MusicThatCannotLoadLeavesNoStreamOpen) {
+  fixture::ContainerWriter writer;
+  writer.AddFile("empty.ogg", {}).AddFile("noise.ogg", Bytes(300, 0x42));
+  RegisterContainer(writer);
+  const std::string garbage = path_ + ".garbage.ogg";
+  const std::string empty = path_ + ".empty.ogg";
+  ASSERT_TRUE(fixture::ByteWriter().Fill(0x42, 300).SaveToFile(garbage));
+  ASSERT_TRUE(fixture::ByteWriter().SaveToFile(empty));
+  const int before = OpenDescriptorCount();
+  ASSERT_GT(before, 0);
+  for (const std::string& name : {garbage, empty, std::string("empty.ogg"), std::string("noise.ogg")}) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadMusicFile(name.c_str()), nullptr) << name;
+    EXPECT_EQ(OpenDescriptorCount(), before) << name;
+  }
+  remove(garbage.c_str());
+  remove(empty.c_str());
 }
 
 TEST_F(SoundLoadingTest, LoadsMusicFromDiskAndFromTheContainer) {

@@ -3,10 +3,13 @@
 #include "game/GameDataContainer.h"
 
 #include <SDL/SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,6 +258,76 @@ TEST_F(OpenGameTest, ADamagedFileTableIsRefused) {
   WriteRaw("table.dat", bytes);
   EXPECT_FALSE(Open("table.dat"));
   EXPECT_NE(std::string(SDL_GetError()).find("file table"), std::string::npos) << SDL_GetError();
+}
+
+int OpenDescriptorCount() {
+  DIR* directory = opendir("/proc/self/fd");
+  if (!directory) return -1;
+  int count = 0;
+  while (readdir(directory)) ++count;
+  closedir(directory);
+  return count;
+}
+
+// A plain ("TVKR") vault does not take the container file as an indexed one
+// does: when the game is refused after it, the file is closed all the same.
+TEST_F(OpenGameTest, ARefusedGameBehindAPlainVaultLeavesNoFileOpen) {
+  fixture::GameFileWriter damagedStream = fixture::MinimalGame();
+  damagedStream.Vault().Magic("TVKR");
+  fixture::GameFileWriter damagedTable = fixture::MinimalGame();
+  damagedTable.Vault().Magic("TVKR");
+  damagedTable.AddFile("f", {1, 2});
+  fixture::Bytes table = damagedTable.Build();
+  table[damagedTable.Container().TableStart()] = 2;  // claims a second entry
+  const struct {
+    const char* name;
+    fixture::Bytes bytes;
+  } cases[] = {{"stream.dat", damagedStream.Build()}, {"table.dat", table}};
+  for (const auto& c : cases) {
+    WriteRaw(c.name, c.bytes);
+    tvkLogCapture log;
+    const int before = OpenDescriptorCount();
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(Open(c.name)) << c.name;
+    EXPECT_EQ(stage_->Vault()->HeldStream(), nullptr) << c.name;
+    EXPECT_EQ(OpenDescriptorCount(), before) << c.name << ": " << SDL_GetError();
+  }
+}
+
+// A sparse file: its size without the disk space. Its last bytes are a small
+// game's, trailer included.
+bool WriteSparseGame(const std::string& path, off_t size) {
+  fixture::Bytes game = fixture::MinimalGame().Build();
+  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  bool written = ftruncate(fd, size) == 0 &&
+                 pwrite(fd, game.data(), game.size(), size - off_t(game.size())) == ssize_t(game.size());
+  close(fd);
+  return written;
+}
+
+// Streams seek by int: a file of 2 GiB or more seems to end at INT_MAX and
+// to have no trailer. It is refused for what it is; one of exactly INT_MAX
+// bytes is not too large and is searched as usual.
+TEST_F(OpenGameTest, AFileOf2GiBOrMoreIsRefusedAsTooLarge) {
+  const struct {
+    const char* name;
+    off_t size;
+    bool tooLarge;
+  } cases[] = {
+      {"huge.dat", off_t(1) << 31, true},
+      {"huger.dat", (off_t(1) << 32) + 100, true},
+      {"edge.dat", off_t(INT_MAX), false},
+  };
+  for (const auto& c : cases) {
+    std::string path = directory_ + "/" + c.name;
+    ASSERT_TRUE(WriteSparseGame(path, c.size)) << c.name;
+    written_.push_back(path);
+    tvkLogCapture log;
+    EXPECT_FALSE(Open(c.name)) << c.name;
+    std::string expected = "The file " + path + " is too large to be a game file (2 GiB or more)";
+    EXPECT_EQ(SDL_GetError() == expected, c.tooLarge) << c.name << ": " << SDL_GetError();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
+#include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
@@ -169,6 +170,40 @@ TEST_F(GameMode, FailedResolutionLeavesTheStageOnTheLiveScreen) {
   EXPECT_FALSE(controller->SetResolution(nullptr, 640, 480, false));
   EXPECT_NE(engine->Screen(), nullptr);
   engine->Draw();
+}
+
+// No screen of this system is wider or taller than 8192 pixels (SDL 1.2's
+// 16-bit row length alone allows no more than 16383 at 32 bits a pixel, and
+// no display comes near either). Such a game is refused with the resolution
+// message before the device is asked for a screen, and its view takes no
+// memory for that size.
+TEST_F(GameMode, AScreenNoDisplayCanBeIsRefusedBeforeAnythingIsAllocated) {
+  LoadStandalone(61504, 8734);
+  ASSERT_NE(view->GetSlowCanvas(), nullptr);
+  EXPECT_LT(view->GetSlowCanvas()->Width(), 61504);
+  EXPECT_LT(view->GetSlowCanvas()->Height(), 8734);
+  EXPECT_FALSE(controller->SetGameMode(true));
+  EXPECT_EQ(screenOpens, 0);
+  EXPECT_EQ(SdlError(),
+            "This game requires a screen resolution (61504x8734).\n"
+            "Please, change the machine resolution or contact the game vendor.");
+
+  const struct {
+    int width, height;
+    bool possible;
+  } cases[] = {{65535, 65535, false}, {16383, 16, false}, {8193, 16, false}, {16, 8193, false},
+               {8192, 16, true},      {16, 8192, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    screenOpens = 0;
+    SDL_ClearError();
+    EXPECT_EQ(controller->SetResolution(nullptr, c.width, c.height, false), c.possible) << SdlError();
+    EXPECT_EQ(screenOpens, c.possible ? 1 : 0);
+    if (!c.possible) {
+      EXPECT_NE(SdlError().find("resolution (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")"),
+                std::string::npos);
+    }
+  }
 }
 
 TEST_F(GameMode, ResolutionAlreadySetIsLeftAlone) {

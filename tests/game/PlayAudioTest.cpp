@@ -251,6 +251,32 @@ TEST_F(PlayAudioTest, PropertiesChooseTheAudioFormat) {
   EXPECT_EQ(controller.soundCache.numItems, 0) << "sounds of the old format are dropped";
 }
 
+// Leaving play resets every mixer channel, and the mixer sums every channel
+// on each buffer: a game's 50,000 channels would make both cost seconds. The
+// mixer gets 256 at most, said once; the game keeps its own count.
+TEST_F(PlayAudioTest, AHugeChannelCountGivesTheMixerABoundedOne) {
+  GameControl& controller = Open();
+  controller.CreateAxis();
+  const KrColor black = KrColor::Make(0, 0, 0);
+  tvkLogCapture log;
+  controller.SetGameProperties(320, 240, 30, 0, 44100, 1, 50000, 0, tvkString(), tvkString(), 1, black, 1, 20, 1);
+  ASSERT_TRUE(controller.audioOpen);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 256);
+  EXPECT_EQ(controller.mixingChannels, 50000);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 1u);
+  EXPECT_TRUE(log.Contains("AUDIO", "50000"));
+
+  controller.SetGameProperties(320, 240, 30, 0, 44100, 1, 50000, 0, tvkString(), tvkString(), 1, black, 1, 20, 1);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "AUDIO"), 1u) << "an unchanged count opens nothing again";
+
+  ASSERT_GE(controller.PlayAudio(false, longSound_.c_str(), 128, 1, 0, 0), 2) << "a channel of the mixer plays";
+  Mix_Volume(255, 3);
+  ASSERT_TRUE(controller.SetGameMode(true, false));
+  ASSERT_TRUE(controller.SetGameMode(false, false));
+  EXPECT_EQ(Mix_Volume(255, -1), 128) << "leaving play resets the mixer's last channel";
+  EXPECT_EQ(Mix_AllocateChannels(-1), 256);
+}
+
 TEST_F(PlayAudioTest, AudioThatCannotOpenLeavesTheGameSilent) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   SDL_ClearError();

@@ -249,6 +249,34 @@ TEST_F(PlayerProcess, AGameThatCannotBeOpenedEndsWithItsReason) {
   }
 }
 
+// A game asking for a screen no display can be (the largest crashed both
+// players inside SDL; the others took gigabytes) ends with its resolution
+// message and code 1.
+TEST_F(PlayerProcess, AScreenNoDisplayCanBeEndsWithTheResolutionMessage) {
+  const std::pair<uint16_t, uint16_t> sizes[] = {{65535, 65535}, {61504, 8734}, {30000, 30000}};
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    for (const auto& size : sizes) {
+      std::string resolution = std::to_string(size.first) + "x" + std::to_string(size.second);
+      SCOPED_TRACE(resolution);
+      fixture::GameFileWriter game = fixture::MinimalGame();
+      fixture::GameSpec spec;
+      spec.properties.width = size.first;
+      spec.properties.height = size.second;
+      game.Game(spec);
+      std::string path = PathOf("screen" + resolution + ".dat");
+      ASSERT_TRUE(game.WriteTo(path));
+      ProcessRun run;
+      run.argv = {player.path, path};
+      Outcome outcome = Execute(run);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+      EXPECT_TRUE(Contains(MessageChannel(player, outcome), "This game requires a screen resolution (" + resolution + ")"))
+          << outcome.out << outcome.err;
+    }
+  }
+}
+
 TEST_F(PlayerProcess, AMediaLibraryThatCannotStartGives255) {
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);

@@ -1,6 +1,8 @@
 // Rectangles of inclusive edges: emptiness, overlap, union, intersection.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "sprite/KrBounds.h"
 
 namespace {
@@ -66,6 +68,33 @@ TEST(KrBounds, PointsUnionIntersectionTranslateInflate) {
   EXPECT_EQ(2, r.ymin);
   EXPECT_EQ(3, r.xmax);
   EXPECT_EQ(4, r.ymax);
+}
+
+// A view margin may be any 32-bit value: the edges stop at the ends of the
+// 32-bit range (worked by hand: 10 + INT32_MAX and -10 - INT32_MAX do not
+// fit; -10 - INT32_MIN does) instead of wrapping round to the other side.
+TEST(KrBounds, InflateStopsAtTheEndsOfTheRange) {
+  const struct {
+    KrBounds before;
+    int32_t margin;
+    KrBounds after;
+  } cases[] = {
+      {KrBounds(-10, 0, 10, 5), INT32_MAX, KrBounds(INT32_MIN, -INT32_MAX, INT32_MAX, INT32_MAX)},
+      {KrBounds(-10, 0, 10, 5), INT32_MIN, KrBounds(2147483638, INT32_MAX, -2147483638, -2147483643)},
+      {KrBounds(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 1, KrBounds(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)},
+      {KrBounds(-10, 0, 10, 5), -3, KrBounds(-7, 3, 7, 2)},
+  };
+  for (const auto& c : cases) {
+    KrBounds b = c.before;
+    b.Inflate(c.margin);
+    EXPECT_EQ(b, c.after) << c.margin << ": " << b.xmin << " " << b.ymin << " " << b.xmax << " " << b.ymax;
+  }
+  KrBounds everything(-10, 0, 10, 5);
+  everything.Inflate(INT32_MAX);
+  EXPECT_TRUE(everything.Intersects(KrBounds(1000000, -1000000, 1000001, -999999)));
+  KrBounds nothing(-10, 0, 10, 5);
+  nothing.Inflate(INT32_MIN);
+  EXPECT_FALSE(nothing.IsValid());
 }
 
 }  // namespace
