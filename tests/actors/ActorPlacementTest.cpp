@@ -255,9 +255,10 @@ TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
 }
 
 // A frame offset may be any 32-bit value. The engine places a frame at its
-// place without offset minus the offset, wrapping round the 32-bit range: a frame
-// can then begin just below INT32_MAX and end just above INT32_MIN. The
-// actor's size is still its frame's.
+// place without offset plus the offset, wrapping round the 32-bit range: a
+// frame can then begin just below INT32_MAX and end just above INT32_MIN,
+// across the end of the range in either direction. The actor's size is
+// still its frame's.
 TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
   ASSERT_TRUE(VaultSprite(stage, "probe", {{6, 4}}, OpaqueRed));
   Actor* probe = Make("probe", kActorSprite);
@@ -265,19 +266,28 @@ TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
   // Where a frame of no offset begins on the screen.
   KrBounds at;
   probe->GetImage()->ComputeBounds(&at, 0);
+  // The offset that puts an edge at a given place, round the 32-bit range.
+  auto offsetTo = [](int64_t edge, int64_t from) { return int32_t(uint32_t(uint64_t(edge - from))); };
   const int64_t x = at.xmin, y = at.ymin;
   const struct {
     int32_t x, y;
   } offsets[] = {
       {INT32_MIN, INT32_MIN},
       {INT32_MAX, INT32_MAX},
-      // Left edge at INT32_MAX - 2, top edge at INT32_MAX - 1: the frame
-      // crosses the end of the range.
-      {int32_t(x - (INT32_MAX - 2)), int32_t(y - (INT32_MAX - 1))},
+      // Left edge at INT32_MAX - 2: the 6 columns cross the end of the range.
+      {offsetTo(INT32_MAX - 2, x), offsetTo(0, y)},
+      // Top edge at INT32_MAX - 1: the 4 rows cross it.
+      {offsetTo(0, x), offsetTo(INT32_MAX - 1, y)},
+      // Both edges at INT32_MAX: the first column and row are the last of the
+      // range, the rest lie past it.
+      {offsetTo(INT32_MAX, x), offsetTo(INT32_MAX, y)},
+      // Both edges at INT32_MIN: the frame begins at the start of the range.
+      {offsetTo(INT32_MIN, x), offsetTo(INT32_MIN, y)},
   };
+  int made = 0;
   for (const auto& offset : offsets) {
     SCOPED_TRACE(std::to_string(offset.x) + ", " + std::to_string(offset.y));
-    std::string name = "far" + std::to_string(offset.x);
+    std::string name = "far" + std::to_string(made++);
     ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset.x, offset.y));
     Actor* far = Make(name.c_str(), kActorSprite);
     ASSERT_TRUE(far->SetAnimation(tvkString("stand"), false));
