@@ -201,7 +201,9 @@ const uint8_t kHandLaidSequence[] = {4, 0, 'w', 'a', 'l', 'k', 2, 0, 'w', '2', 3
                                      2, 0, 0,   0,   2,   1,   12, 0};
 
 TEST(SequenceRecordTest, ReadsAHandLaidRecord) {
+  // Both settings are the stream's, left by whatever read before.
   SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
   for (uint32_t version : {7u, 8u}) {
     int size = int(sizeof kHandLaidSequence) - (version > 7 ? 0 : 2);
     tvkRWops* stream = tvkRWFromConstMem(kHandLaidSequence, size);
