@@ -465,7 +465,7 @@ void parse_identifier(operand_t* o, symbol_t* s) {
             o->kind = operand_builtin;
             o->value.uival = handle;
             o->type = wrap_type(type_code_builtin, wrap_type(type_code_int, nullptr));
-            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr};
+            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr, 0};
             if (o->type) {
                 o->type->data = &any_arguments;
                 o->type->borrowed = 1;

@@ -43,6 +43,8 @@ struct func_info_t {
     char* comment;          // first comment of the body, or null (its
                             // callback stub is kept by its handle, see
                             // callback_stub.h)
+    int declared_in_block;  // first declared by a prototype inside a function:
+                            // calls compiled there rely on its type
 };
 
 // The comment hook's receiver while a function body is compiled: keeps the
