@@ -12,3 +12,4 @@ int main(void) {
 int twice(int a) { return a * 2; }
 int third(struct P *q) { return q->x / 3; }
 int inner(int a, int b) { return a + b; }
+int h(void) { int r = 0; { struct R { int z; } v; int later(struct R *); v.z = 2; r = later(&v); } return r + twice(1); }

@@ -276,6 +276,13 @@ TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
          "int main(void) { int g(int, int); return g(1, 2); }\n"
          "int g(int a) { return a + 1; }\n",
          runner_compile_failed, "", "Error line 2:  Redeclaration of parameter `g'"},
+        // Its type cannot outlive the block, so no later definition can be
+        // it; the call must not reach another function (h).
+        {"function declared inside a block with the block's own structure",
+         "int h(void) { return 7; }\n"
+         "int main(void) { int r = 0; { struct P { int x; } p; int g(struct P *); p.x = 1; r = g(&p); }"
+         " return r + h(); }\n",
+         runner_run_failed, "", "Link error: possible usage of a function pointer before assignment."},
         {"function declared inside a block, never defined",
          "int main(void) { int g(int); printf(\"before\\n\"); return g(1); }\n",
          runner_run_failed, "before\n", "Link error: undefined function :-> g"},
