@@ -78,9 +78,9 @@ bool is_identifier_start(int c) {
 }
 bool is_identifier_char(int c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
 
-// The end of a text is reported on the line where the text ended: once the
+// The end of a text stays on the line of the text's last token: once the
 // text's input is closed, the preprocessor counts the lines of the input
-// below it.
+// below it, which are no line of the text.
 void use_line(const char* text) {
     bool ends_text = !text || text[0] == end_of_text_marker;
     int ended_on = line_base + line_counter - 1;
