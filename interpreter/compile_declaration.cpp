@@ -1005,6 +1005,10 @@ redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int stor
         return redeclaration_reused;
     if (!own && is_static)
         return redeclaration_shadowed;
+    // Calls compiled through a prototype inside a block cannot take a new type.
+    const func_info_t* info = code == type_code_declared_function ? function_info(s->type) : nullptr;
+    if (info && info->declared_in_block)
+        return refuse_redeclaration(s);
     if (code == type_code_declared_function && is_function_code(code_of(type)) && !(storage & storage_typedef))
         return retype_prototype(s, type);
     return refuse_redeclaration(s);
@@ -1014,12 +1018,14 @@ redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int stor
 // at another level or namespace; reuse when undeclared. `body`: a function
 // definition follows. `*existing` is set when an existing symbol is kept
 // as it is (the caller frees the type); otherwise the type is the symbol's.
-symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool body, bool* existing) {
+symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool body, bool* existing,
+                         bool at_file_level = false) {
     *existing = false;
     int code = code_of(s->type);
     // A function declared inside a block belongs to the block, like the
-    // types its prototype may name, which go with the block.
-    int level = compiler.level;
+    // types its prototype may name, which go with the block, unless the
+    // caller found it is the file's function.
+    int level = at_file_level ? 1 : compiler.level;
     bool fresh = false;
     if (code == type_code_undeclared) {
         if (body && find_script_builtin(s->name)) {
@@ -1068,6 +1074,46 @@ bool prototype_of_file_function(const symbol_t* name, const type_node_t* type) {
     return compiler.level > 1 && is_function_code(code_of(type)) && name->level == 1 &&
            name->name_space == namespace_ordinary && is_function_code(code_of(name->type)) &&
            types_compatible(name->type, type);
+}
+
+bool holds_structure(const symbol_t* s, const void* info) {
+    for (const type_node_t* node = s->type; node; node = node->next)
+        if ((node->code == type_code_struct || node->code == type_code_union) && node->data == info)
+            return true;
+    return false;
+}
+
+// A structure or union that a file-level name holds outlives every block.
+bool structure_of_file_level(const void* info) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next)
+            if (s->level == 1 && holds_structure(s, info))
+                return true;
+    return false;
+}
+
+// Whether a type names a structure or union that goes when the current
+// block ends (declared in it, or in the prototype's own parameter list).
+bool names_block_types(const type_node_t* type) {
+    for (const type_node_t* node = type; node; node = node->next) {
+        if ((node->code == type_code_struct || node->code == type_code_union) &&
+            !structure_of_file_level(node->data))
+            return true;
+        const func_info_t* info = is_function_code(node->code) ? function_info(node) : nullptr;
+        for (int i = 0; info && i < info->param_count; ++i)
+            if (names_block_types(info->params[i]))
+                return true;
+    }
+    return false;
+}
+
+// A prototype inside a block of a function the file has not declared yet
+// declares the file's function, so that calls after it reach the body the
+// file defines later. A prototype naming types of the block stays with the
+// block, as those types do.
+bool prototype_of_later_file_function(const symbol_t* name, const type_node_t* type, int storage) {
+    return compiler.level > 1 && is_function_code(code_of(type)) && code_of(name->type) == type_code_undeclared &&
+           !(storage & (storage_static | storage_typedef)) && !names_block_types(type);
 }
 
 void declare_local_storage(code_t* out, symbol_t* s) {
@@ -1494,9 +1540,15 @@ int compile_declaration(code_t* out) {
             type = wrap_type(type_code_reference, type);
         type_node_t* owned = type;
         bool names_file_function = !is_typedef && !binding && prototype_of_file_function(name, owned);
-        symbol_t* s = names_file_function ? name : declare_symbol(name, owned, spec.storage, false, &existing);
+        bool declares_file_function = !is_typedef && !binding && !names_file_function &&
+                                      prototype_of_later_file_function(name, owned, spec.storage);
+        symbol_t* s = names_file_function
+                          ? name
+                          : declare_symbol(name, owned, spec.storage, false, &existing, declares_file_function);
         if (names_file_function)
             existing = true;
+        if (declares_file_function && s && !existing && function_info(s->type))
+            function_info(s->type)->declared_in_block = 1;
         if (!s) {
             free_type_chain(owned);
         } else if (existing) {

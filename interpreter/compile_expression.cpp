@@ -586,6 +586,15 @@ int is_local_symbol(const symbol_t* s) {
     return s->level >= 2 && !(s->storage_class & storage_static) ? 1 : 0;
 }
 
+// A function declared inside a block gets no handle: the declaration, and
+// a handle it owned, would end with the block while the code compiled there
+// lives on, and the handle, given to another function, would call that one.
+uint32_t script_function_handle(const symbol_t* symbol, func_info_t* info) {
+    if (info && !info->handle && symbol && symbol->level == 1)
+        info->handle = register_script_function(symbol->name, uint32_t(symbol->value.ival));
+    return info ? info->handle : 0;
+}
+
 void emit_operand(operand_t* o) {
     int code = code_of(o->type);
     switch (o->kind) {
@@ -636,10 +645,8 @@ void emit_operand(operand_t* o) {
         }
         break;
     case operand_function: {
-        func_info_t* info = function_info(o->type);
-        if (info && !info->handle)
-            info->handle = register_script_function(o->symbol->name, uint32_t(o->symbol->value.ival));
-        emit_value(&o->code, op_const_pointer, pointer_value(info ? info->handle : 0, 0, 0));
+        uint32_t handle = script_function_handle(o->symbol, function_info(o->type));
+        emit_value(&o->code, op_const_pointer, pointer_value(handle, 0, 0));
         set_operand_type(o, wrap_type(type_code_pointer, copy_type_chain(o->type)));
         break;
     }

@@ -265,11 +265,7 @@ void pass_as_callback(operand_t* argument) {
         function_handle = argument->code.instructions[0].operand.p.p;
         function_type = argument->type->next;
     } else if (argument->kind == operand_function) {
-        func_info_t* info = function_info(argument->type);
-        if (info && !info->handle && argument->symbol)
-            info->handle = register_script_function(argument->symbol->name,
-                                                     uint32_t(argument->symbol->value.ival));
-        function_handle = info ? info->handle : 0;
+        function_handle = script_function_handle(argument->symbol, function_info(argument->type));
     }
     // A builtin needs no stub: the runner calls it by its own handle.
     if (find_handle(function_handle, handle_builtin)) {
@@ -465,7 +461,7 @@ void parse_identifier(operand_t* o, symbol_t* s) {
             o->kind = operand_builtin;
             o->value.uival = handle;
             o->type = wrap_type(type_code_builtin, wrap_type(type_code_int, nullptr));
-            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr};
+            static func_info_t any_arguments = {0, nullptr, 1, 0, 0, nullptr, 0, nullptr, 0};
             if (o->type) {
                 o->type->data = &any_arguments;
                 o->type->borrowed = 1;

@@ -43,6 +43,8 @@ struct func_info_t {
     char* comment;          // first comment of the body, or null (its
                             // callback stub is kept by its handle, see
                             // callback_stub.h)
+    int declared_in_block;  // first declared by a prototype inside a function:
+                            // calls compiled there rely on its type
 };
 
 // The comment hook's receiver while a function body is compiled: keeps the
@@ -106,6 +108,9 @@ void emit_value(code_t* code, unsigned opcode, val_t value, int ext = 0);
 
 // Expression typing.
 void emit_operand(operand_t* o);
+// The handle that calls of a script function name (0: none, a call reports
+// the missing function).
+uint32_t script_function_handle(const symbol_t* symbol, func_info_t* info);
 void cast_operand(operand_t* o, const type_node_t* target, int explicit_cast);
 // The same for the right side of an assignment (`assigning` 1): dropping the
 // pointed-to object's const is then reported as the assignment's fault.

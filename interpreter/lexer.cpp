@@ -78,12 +78,17 @@ bool is_identifier_start(int c) {
 }
 bool is_identifier_char(int c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
 
+// The end of a text stays on the line of the text's last token: once the
+// text's input is closed, the preprocessor counts the lines of the input
+// below it, which are no line of the text.
 void use_line(const char* text) {
+    bool ends_text = !text || text[0] == end_of_text_marker;
+    int ended_on = line_base + line_counter - 1;
     line = text ? text : empty_line;
     position = 0;
     token_start = 0;
     line_counter = 1;
-    line_base = preprocessor_line();
+    line_base = ends_text ? ended_on : preprocessor_line();
 }
 
 int read_identifier(int first, token_t* token) {
@@ -262,6 +267,9 @@ void lexer_begin_token() {
 void lexer_end_token() { reading_token = false; }
 
 void start_lexer(const char* text) {
+    // An empty text ends on its first line.
+    line_base = 1;
+    line_counter = 1;
     use_line(text);
     reading_token = false;
     ring_index = 0;

@@ -177,6 +177,13 @@ const message_case_t message_cases[] = {
     {"unlike_pointers_compared", "int *p;\nchar *q;\nint r = p < q;", "Mixed pointer operation", 3, false},
     {"product_of_strings", "int x;\nx = \"ab\" * \"cd\";", "Illegal constant pointer operation", 2, false},
     {"runtime_integer_to_pointer", "int n;\nint *p;\np = n;", "Suspicious pointer conversion", 3, true},
+    // A text that ends too early: the end is reported on the line of the
+    // text's last token, whatever blank lines or comments follow it.
+    {"block_open_at_end", "int main(void) {\n int x;\n x = 1;\n", "Expected }", 3, false},
+    {"block_open_at_end_without_newline", "int f(void) {\n return 1;", "Expected }", 2, false},
+    {"block_open_before_blank_lines", "int main(void) {\n if (1) {\n return 0;\n}\n\n\n", "Expected }", 4, false},
+    {"block_open_before_open_comment", "int main(void) {\n int x;\n /* open", "Expected }", 2, false},
+    {"parenthesis_open_at_end", "int x = (1 +\n 2", "Expected )", 2, false},
     {"constant_integer_to_pointer", "int f(int *p) { return 0; }\nf(5);", "Trying convert from 'int' to '* int'", 2, true},
 };
 

@@ -255,6 +255,37 @@ TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
          "int f1(char *p) { return *p + 1; }\n"
          "int main() { char s = 1; int f1(char *); printf(\"%d\\n\", f1(&s)); if (f1(&s) != 2) return 1; return 0; }\n",
          0, "2\n", nullptr},
+        {"function declared inside a block, defined later",
+         "int main(void) { int g(int); printf(\"%d\\n\", g(1)); return g(40); }\n"
+         "int g(int a) { return a + 1; }\n",
+         41, "2\n", nullptr},
+        {"function declared inside an inner block, called again after it",
+         "int main(void) { { int g(int); if (g(1) != 2) return 9; } return g(5); }\n"
+         "int g(int a) { return a + 1; }\n",
+         6, "", nullptr},
+        {"function declared inside a block with a structure of the file",
+         "struct P { int x; };\n"
+         "int main(void) { struct P p; int g(struct P *); p.x = 4; return g(&p); }\n"
+         "int g(struct P *q) { return q->x * 3; }\n",
+         12, "", nullptr},
+        {"function declared inside a block, defined later with another result type",
+         "int main(void) { int g(int); return g(1); }\n"
+         "double g(int a) { return a + 0.5; }\n",
+         runner_compile_failed, "", "Error line 2:  Redeclaration of parameter `g'"},
+        {"function declared inside a block, defined later with other parameters",
+         "int main(void) { int g(int, int); return g(1, 2); }\n"
+         "int g(int a) { return a + 1; }\n",
+         runner_compile_failed, "", "Error line 2:  Redeclaration of parameter `g'"},
+        // Its type cannot outlive the block, so no later definition can be
+        // it; the call must not reach another function (h).
+        {"function declared inside a block with the block's own structure",
+         "int h(void) { return 7; }\n"
+         "int main(void) { int r = 0; { struct P { int x; } p; int g(struct P *); p.x = 1; r = g(&p); }"
+         " return r + h(); }\n",
+         runner_run_failed, "", "Link error: possible usage of a function pointer before assignment."},
+        {"function declared inside a block, never defined",
+         "int main(void) { int g(int); printf(\"before\\n\"); return g(1); }\n",
+         runner_run_failed, "before\n", "Link error: undefined function :-> g"},
         {"differing prototype of a library function",
          "int strlen(char *);\nint main(void) { printf(\"%d\\n\", strlen(\"abcd\")); return 0; }\n",
          0, "4\n", "2nd prototype for builtin -> strlen"},
