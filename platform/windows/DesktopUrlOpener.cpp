@@ -8,35 +8,13 @@
 #include <string>
 
 #include "platform/UrlOpenerHooks.h"
-
-namespace {
-
-// The first executable file of the name in the PATH directories; empty when
-// there is none.
-std::string FindOnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::string();
-  std::string directories(path);
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    if (directory.empty()) directory = ".";
-    std::string candidate = directory + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
-
-}  // namespace
+#include "platform/windows/ProgramSearch.h"
 
 bool StartSystemUrlOpener(const char* address) {
   if (!address) return false;
   // Everything the child needs is prepared before the fork: after it, in a
   // process with other threads, only exec and _exit are safe.
-  std::string opener = FindOnPath(kUrlOpenerProgram);
+  std::string opener = FindProgramOnPath(kUrlOpenerProgram);
   if (opener.empty()) return false;
   char* argv[] = {const_cast<char*>(kUrlOpenerProgram), const_cast<char*>(address), nullptr};
   pid_t intermediate = fork();

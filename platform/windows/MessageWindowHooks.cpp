@@ -7,30 +7,14 @@
 #include <string>
 
 #include "platform/tvkLog.h"
+#include "platform/windows/ProgramSearch.h"
 
 namespace {
-
-// The program's path: as given when it holds a '/', else the first
-// executable of that name on the search path; empty when there is none.
-std::string FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
-  const char* searchPath = std::getenv("PATH");
-  std::string directories = searchPath ? searchPath : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
 
 bool RunDialogProgram(const char* message, const char* caption) {
   const char* named = std::getenv(kDialogProgramVariable);
   if (named && !*named) return false;
-  std::string program = FindProgram(named ? named : kDefaultDialogProgram);
+  std::string program = FindProgramOnPath(named ? named : kDefaultDialogProgram);
   if (program.empty()) return false;
   pid_t child = fork();
   if (child < 0) return false;
