@@ -31,9 +31,9 @@ TEST_P(CompilerMessageTest, GivesTheMessageAtItsLine) {
 #define STRUCT_S "struct S { int a; } s;\n"
 
 const message_case_t message_cases[] = {
-    // Declaration specifiers and storage classes.
-    {"second_base_type", "int int x;", "invalid specification", 1, false},
-    {"short_double", "short double x;", "invalid type specification", 1, false},
+    // Declaration specifiers and storage classes. A repeated base type
+    // (int int) and a mismatched one (short double) are pinned with their
+    // messages in CompilerTest.cpp.
     {"typedef_name_as_object", "typedef int T;\nint T;", "Illegal use of typedef T", 2, false},
     {"extern", "extern int x;",
      "The 'extern' modifier it's not allowed.\n   Try define your variable in the 'Global Code' editor\n"
