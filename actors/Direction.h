@@ -2,7 +2,8 @@
 // positive x axis, with y growing downwards on the screen, so straight up is
 // 90 and straight down 270. Paths, actor angles and the script builtins all
 // use these.
-#pragma once
+#ifndef TVK_ACTORS_DIRECTION_H
+#define TVK_ACTORS_DIRECTION_H
 
 // Direction from (x1, y1) to (x2, y2), in 0 .. 360 (360 itself only for a
 // vector a hair below the positive x axis); 0 for one point. Moves along an
@@ -11,3 +12,5 @@ double PointDirection(double x1, double y1, double x2, double y2);
 
 // Direction of the vector (x, y): PointDirection(0, 0, x, y).
 double VectorDirection(double x, double y);
+
+#endif

@@ -9,7 +9,8 @@
 //   and the stored last frame say; keys normally lie in increasing frame
 //   order with the last frame equal to the last key's frame, but stored data
 //   need not, and then the result is merely odd, never out of bounds.
-#pragma once
+#ifndef TVK_ACTORS_ENVELOPE_H
+#define TVK_ACTORS_ENVELOPE_H
 
 #include <cstdint>
 #include <vector>
@@ -106,3 +107,5 @@ class Envelope {
   void EvaluateChannels(double* values, double frame, int channels) const;
   void EvaluateSegment(double* values, double frame, int channels, int second) const;
 };
+
+#endif

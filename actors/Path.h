@@ -2,7 +2,8 @@
 // the path's points relative to its start (the origin). The controller loads
 // them from the game data on first use and samples them every frame at each
 // moving actor's path positions.
-#pragma once
+#ifndef TVK_ACTORS_PATH_H
+#define TVK_ACTORS_PATH_H
 
 #include <cstdint>
 
@@ -60,3 +61,5 @@ class Path : public Envelope {
   int32_t originX_ = 0;
   int32_t originY_ = 0;
 };
+
+#endif

@@ -7,7 +7,8 @@
 // Rates are paced against the game's frame rate, which the caller passes in
 // (the controller knows it); a rate of 0 means "the game's rate" and is
 // adopted on first use. A sequence steps at most once per game frame.
-#pragma once
+#ifndef TVK_ACTORS_SEQUENCE_H
+#define TVK_ACTORS_SEQUENCE_H
 
 #include <cstdint>
 #include <vector>
@@ -89,3 +90,5 @@ class Sequence {
   int type_ = kPlainAnimation;
   int currentIndex_ = -1;
 };
+
+#endif

@@ -2,7 +2,8 @@
 // first. Each stored byte s stands for the coded byte v = (s + carry + 1) mod
 // 256, the carry chaining through the block; the last 1 bit of the block (the
 // highest set bit of its final byte) ends it.
-#pragma once
+#ifndef TVK_FOUNDATION_CODEBITSTREAM_H
+#define TVK_FOUNDATION_CODEBITSTREAM_H
 
 #include <cstdint>
 
@@ -32,3 +33,5 @@ class CodeBitStream {
   uint32_t length_ = 0;
   uint32_t position_ = 0;
 };
+
+#endif

@@ -5,7 +5,8 @@
 // the version rule, such as run-length frame bodies).
 //
 // Build one on the stack for each block or file to expand.
-#pragma once
+#ifndef TVK_FOUNDATION_COMPRESSION_H
+#define TVK_FOUNDATION_COMPRESSION_H
 
 #include <cstdint>
 
@@ -92,3 +93,5 @@ class Compression {
   uint32_t bytesBefore_ = 0;
   stContext contexts_[kContextCount];
 };
+
+#endif

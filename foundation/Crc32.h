@@ -1,6 +1,7 @@
 // CRC-32 as in zlib and PNG: reflected polynomial 0xEDB88320, initial value
 // and final XOR 0xFFFFFFFF. Saved-variables files are checked with it.
-#pragma once
+#ifndef TVK_FOUNDATION_CRC32_H
+#define TVK_FOUNDATION_CRC32_H
 
 #include <cstddef>
 #include <cstdint>
@@ -12,3 +13,5 @@ uint32_t Crc32(const unsigned char* data, int length);
 
 // Continues a CRC over another piece: Crc32Update(Crc32(a), b) == Crc32(a + b).
 uint32_t Crc32Update(uint32_t crc, const unsigned char* data, size_t length);
+
+#endif

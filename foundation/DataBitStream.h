@@ -2,7 +2,8 @@
 // first into a bounded memory buffer. The data ends with a 1 bit after which
 // its byte is zero; a lone end byte 0x80 is dropped when a zero byte was seen
 // since the last byte that was neither 0 nor 0x80.
-#pragma once
+#ifndef TVK_FOUNDATION_DATABITSTREAM_H
+#define TVK_FOUNDATION_DATABITSTREAM_H
 
 #include <cstdint>
 
@@ -41,3 +42,5 @@ class DataBitStream {
   uint32_t position_ = 0;
   uint32_t bytesWritten_ = 0;
 };
+
+#endif

@@ -1,7 +1,8 @@
 // Lists the directory entries that match a wildcard pattern, one at a time:
 // a first/next/close search over glob that filters entries by attribute bits.
 // Up to kMaxDirectorySearches searches may be open at once. Main thread only.
-#pragma once
+#ifndef TVK_FOUNDATION_DIRECTORYSEARCH_H
+#define TVK_FOUNDATION_DIRECTORYSEARCH_H
 
 #include <cstdint>
 
@@ -34,3 +35,5 @@ int DirectorySearchFirst(const char* pattern, int attributeMask, stSearchEntry* 
 int DirectorySearchNext(int handle, stSearchEntry* entry);
 // Ends the search and frees its handle: 0, or -1 when it was not open.
 int DirectorySearchClose(int handle);
+
+#endif

@@ -1,7 +1,8 @@
 // Reader of the embedded-file table of the game-data container: LE32 count,
 // then per entry a name (stream string, in the form in force), LE32 offset
 // relative to the files base and LE32 size.
-#pragma once
+#ifndef TVK_FOUNDATION_EMBEDDEDFILETABLE_H
+#define TVK_FOUNDATION_EMBEDDEDFILETABLE_H
 
 struct stEmbeddedFile;
 struct tvkRWops;
@@ -10,3 +11,5 @@ struct tvkRWops;
 // (null for a count of 0). False, with *head null and nothing allocated, when
 // the stream ends before the table does.
 bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head);
+
+#endif

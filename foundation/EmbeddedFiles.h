@@ -2,7 +2,8 @@
 // tvkRWFromFile once their table is registered. Embedded streams share the
 // container's one open file; each keeps its own position and the file is
 // moved only when another stream moved it.
-#pragma once
+#ifndef TVK_FOUNDATION_EMBEDDEDFILES_H
+#define TVK_FOUNDATION_EMBEDDEDFILES_H
 
 #include <cstdint>
 
@@ -38,3 +39,5 @@ bool IsEmbeddedFileName(const char* name);
 // every other character only to itself. Difference of the first differing
 // pair, 0 when equal.
 int PathCompare(const char* a, const char* b);
+
+#endif

@@ -2,7 +2,8 @@
 // either separator, opening through the stream layer (embedded files first),
 // sound and music loading (packed sounds inside the container carry a size
 // header and may be compressed), file checksums and small helpers.
-#pragma once
+#ifndef TVK_FOUNDATION_FILEUTILS_H
+#define TVK_FOUNDATION_FILEUTILS_H
 
 #include <SDL/SDL_mixer.h>
 #include <SDL/SDL_video.h>
@@ -102,3 +103,5 @@ tvkString MakeUniqueControlName();
 void ShowMouseCursor();
 void HideMouseCursor();
 bool IsMouseCursorVisible();
+
+#endif

@@ -1,7 +1,8 @@
 // Process-wide settings that steer how stored strings and compressed blocks
 // are read. The loaders set them from the versions they find; the string and
 // record readers consult them on every later read, also on demand.
-#pragma once
+#ifndef TVK_FOUNDATION_READINGSETTINGS_H
+#define TVK_FOUNDATION_READINGSETTINGS_H
 
 #include <cstdint>
 
@@ -20,3 +21,5 @@ void SetStringsScrambled(bool scrambled);
 // Whether stream strings are length-prefixed (true) or zero-terminated.
 bool IsStreamStringPrefixed();
 void SetStreamStringPrefixed(bool prefixed);
+
+#endif

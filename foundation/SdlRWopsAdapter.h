@@ -1,6 +1,7 @@
 // Hands a player stream to SDL or SDL_mixer (Mix_LoadWAV_RW, Mix_LoadMUS*_RW,
 // SDL_LoadBMP_RW) as a genuine SDL_RWops.
-#pragma once
+#ifndef TVK_FOUNDATION_SDLRWOPSADAPTER_H
+#define TVK_FOUNDATION_SDLRWOPSADAPTER_H
 
 #include <SDL/SDL_rwops.h>
 
@@ -18,3 +19,5 @@ SDL_RWops* MakeSdlRWops(tvkRWops* stream);
 void WatchSdlRWopsClose(SDL_RWops* context);
 // True when the watched record was closed since the watch began.
 bool WatchedSdlRWopsClosed();
+
+#endif

@@ -3,7 +3,8 @@
 // then the text, scrambled by a chained XOR. Two older layouts without the
 // mode byte are still read; which one applies follows from the game-file
 // version, the resource-file version and the force flag (ReadingSettings.h).
-#pragma once
+#ifndef TVK_FOUNDATION_STOREDSTRING_H
+#define TVK_FOUNDATION_STOREDSTRING_H
 
 #include <cstdint>
 
@@ -50,3 +51,5 @@ void ScrambleBytes(unsigned char* text, int count);
 void UnscrambleBytes(unsigned char* text, int count);
 void ScrambleUnits(uint16_t* text, int count);
 void UnscrambleUnits(uint16_t* text, int count);
+
+#endif

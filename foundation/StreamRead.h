@@ -8,7 +8,8 @@
 // there; every other case (other kinds of stream, short reads, a memory
 // stream acting as the container) goes through the stream's read operation
 // and behaves exactly the same way.
-#pragma once
+#ifndef TVK_FOUNDATION_STREAMREAD_H
+#define TVK_FOUNDATION_STREAMREAD_H
 
 #include <cstdint>
 #include <cstring>
@@ -96,3 +97,5 @@ bool StreamWriteLE32(tvkRWops* stream, uint32_t value);
 // Bytes between the current position and the end of the stream, -1 when the
 // stream cannot tell. Bounds every size read off a file before allocating.
 int64_t StreamBytesLeft(tvkRWops* stream);
+
+#endif

@@ -2,7 +2,8 @@
 // embedded files, and the one recursive mutex that every stream operation
 // takes once an embedded file was opened (SDL_mixer's audio thread may then
 // read music from the same container as the main thread).
-#pragma once
+#ifndef TVK_FOUNDATION_STREAMSTATE_H
+#define TVK_FOUNDATION_STREAMSTATE_H
 
 #include <SDL/SDL_mutex.h>
 
@@ -79,3 +80,5 @@ inline void EndOwnOperation(tvkRWops* stream, int64_t position) {
 
 // A stream is closing: forget it as the container or last user.
 void ForgetStream(tvkRWops* stream);
+
+#endif

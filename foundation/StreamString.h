@@ -2,7 +2,8 @@
 // tvkString form (StoredString.h) or plain zero-terminated bytes, as the
 // process-wide prefixed-strings setting says (SetStreamStringPrefixed in
 // ReadingSettings.h). The loaders set it from their file's version.
-#pragma once
+#ifndef TVK_FOUNDATION_STREAMSTRING_H
+#define TVK_FOUNDATION_STREAMSTRING_H
 
 class tvkString;
 struct tvkRWops;
@@ -16,3 +17,5 @@ int ReadStreamByte(tvkRWops* stream);
 // its terminating zero.
 void WriteStreamString(tvkRWops* stream, const tvkString& text, bool prefixed);
 void WriteStreamByte(tvkRWops* stream, unsigned char byte);
+
+#endif

@@ -1,7 +1,8 @@
 // An actor's mouse-cursor record as the game stream stores it: image name
 // (stored string), LE16 frames across, LE16 frames down, LE16 hot-spot x,
 // LE16 hot-spot y, a byte animate flag and one further byte that is dropped.
-#pragma once
+#ifndef TVK_FOUNDATION_STCURSOR_H
+#define TVK_FOUNDATION_STCURSOR_H
 
 #include <cstdint>
 
@@ -21,3 +22,5 @@ struct stCursor {
   // their values.
   bool Read(tvkRWops* stream);
 };
+
+#endif

@@ -7,7 +7,8 @@
 //
 // Failures follow SDL's habits: -1 or null after SDL_SetError, 0 items for a
 // failed read.
-#pragma once
+#ifndef TVK_FOUNDATION_TVKRWOPS_H
+#define TVK_FOUNDATION_TVKRWOPS_H
 
 #include <cstdint>
 #include <cstdio>
@@ -104,3 +105,5 @@ inline int tvkRWgetc(tvkRWops* stream) {
 inline int tvkRWputc(tvkRWops* stream, int character) {
   return stream->putChar ? stream->putChar(stream, character) : -1;
 }
+
+#endif

@@ -4,7 +4,8 @@
 // the table of files opened by scripts. The tables themselves are the
 // compiler's own (symbol_table.h, preprocessor.h, script_driver.h); this
 // header gathers what outside callers need.
-#pragma once
+#ifndef TVK_INTERPRETER_SCRIPT_SERVICES_H
+#define TVK_INTERPRETER_SCRIPT_SERVICES_H
 
 #include <cstdio>
 
@@ -30,3 +31,5 @@ int CheckScriptIdentifier(const char* name);
 // top-level statements of texts compiled meanwhile run even when
 // execute_top_level is 0.
 extern int script_declaring;
+
+#endif

@@ -1,7 +1,8 @@
 // Shared set-up of the Action tests: reading settings for a game version,
 // Actions loaded from fixture bytes, a script seam that records what ran,
 // and clean module maps after each test.
-#pragma once
+#ifndef TVK_TESTS_ACTORS_ACTIONTESTSUPPORT_H
+#define TVK_TESTS_ACTORS_ACTIONTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -62,3 +63,5 @@ class ActionTest : public testing::Test {
 };
 
 }  // namespace action_test
+
+#endif

@@ -1,7 +1,8 @@
 // Actors with event tables, a virtual clock, and a way to run code as the
 // action of an event of a chosen actor: what the executor, timer and motion
 // tests share.
-#pragma once
+#ifndef TVK_TESTS_ACTORS_EXECUTORTESTFIXTURE_H
+#define TVK_TESTS_ACTORS_EXECUTORTESTFIXTURE_H
 
 #include <functional>
 #include <map>
@@ -129,3 +130,5 @@ class ExecutorTestFixture : public ActorTestFixture {
   ScopedVirtualClock* clock = nullptr;
   ScopedActionScriptHooks* hooks_ = nullptr;
 };
+
+#endif

@@ -1,6 +1,7 @@
 // Shared by the envelope, path and sequence tests: paths read from records
 // written by the fixture writer, and streams over written bytes.
-#pragma once
+#ifndef TVK_TESTS_ACTORS_MOTIONTESTSUPPORT_H
+#define TVK_TESTS_ACTORS_MOTIONTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -72,3 +73,5 @@ inline std::unique_ptr<Path> LoadPath(const fixture::PathSpec& spec, bool* compl
 }
 
 }  // namespace motiontest
+
+#endif

@@ -1,7 +1,8 @@
 // Shared set-up of the tests that run the main loop: SDL's event queue
 // (dummy video), a virtual clock, a fresh game clock and timer list, and
 // helpers to push and drain events.
-#pragma once
+#ifndef TVK_TESTS_GAME_MAINLOOPTESTSUPPORT_H
+#define TVK_TESTS_GAME_MAINLOOPTESTSUPPORT_H
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -79,3 +80,5 @@ class EventQueueTest : public ::testing::Test {
 
   ScopedVirtualClock clock_{10000};
 };
+
+#endif
