@@ -25,7 +25,7 @@
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 
 #include <cstdint>
 

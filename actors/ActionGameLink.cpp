@@ -3,35 +3,32 @@
 #include "actors/ActionGameLink.h"
 
 #include "foundation/tvkString.h"
-#include "game/GameControl.h"
-#include "game/KeyCodes.h"
+#include "actors/ActorHost.h"
+#include "foundation/KeyCodes.h"
 
-bool ActionKeepsScriptsOnDelete() { return InGameModeNow(); }
+bool ActionKeepsScriptsOnDelete() {
+  ActorHost* control = TheActorHost();
+  return control && control->InGameMode();
+}
 
 tvkRWops* ActionGameStream() {
-  GameControl* control = TheGameControl();
-  return control ? control->gameStream : nullptr;
+  ActorHost* control = TheActorHost();
+  return control ? control->GameStream() : nullptr;
 }
 
 uint32_t ActionRecordOffset(const char* actorName) {
-  GameControl* control = TheGameControl();
+  ActorHost* control = TheActorHost();
   return control ? control->GetActionOffset(tvkString(actorName)) : 0;
 }
 
 bool ActionKeyHeld(int key) {
   // Codes from data may lie outside the key table: no such key is ever held.
   if (key < 0 || key >= kKeyCodeCount) return false;
-  GameControl* control = TheGameControl();
-  return control && control->keysDown.Find(static_cast<SDLKey>(key)) != nullptr;
+  ActorHost* control = TheActorHost();
+  return control && control->IsKeyHeld(key);
 }
 
 int ActionKeyFromHistory(int index) {
-  GameControl* control = TheGameControl();
-  if (!control || index < 0) return -1;
-  GlSListIterator<unsigned short> it(control->keyHistory);
-  int at = 0;
-  for (it.Begin(); !it.Done(); it.Next(), ++at) {
-    if (at == index) return it.Current();
-  }
-  return -1;
+  ActorHost* control = TheActorHost();
+  return control ? control->KeyFromHistory(index) : -1;
 }

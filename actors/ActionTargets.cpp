@@ -8,7 +8,8 @@
 #include "actors/ActionActorLink.h"
 #include "actors/Actor.h"
 #include "foundation/GlGrowArray.h"
-#include "game/GameControl.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ Actor* SpecialActor(Special special) {
 }
 
 bool IsLive(Actor* actor) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   return actor && controller && controller->IsValidActor(actor);
 }
 
@@ -51,10 +52,9 @@ Actor* LiveCollideActor() {
 }
 
 Actor* LookUpActor(const char* name, bool allowLoading) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!controller || !name) return nullptr;
-  Actor* actor = controller->GetActor(tvkString(name), true, false, allowLoading);
-  return reinterpret_cast<uintptr_t>(actor) < kFirstActorAddress ? nullptr : actor;
+  return controller->FindActor(tvkString(name), allowLoading ? kLookAtRunning | kLoadIfMissing : kLookAtRunning);
 }
 
 int ForEachTarget(const char* target, const TargetRules& rules,

@@ -13,7 +13,7 @@
 #include "foundation/GlMap.h"
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 #include "sprite/KrImage.h"
 
 namespace {

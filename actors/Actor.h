@@ -32,7 +32,7 @@
 #include "foundation/Int32Range.h"
 #include "foundation/stCursor.h"
 #include "foundation/tvkString.h"
-#include "game/ActorMessage.h"
+#include "actors/ActorMessage.h"
 #include "interpreter/script_memory.h"
 #include "sprite/KrBounds.h"
 

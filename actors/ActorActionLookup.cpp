@@ -2,7 +2,7 @@
 #include "actors/Action.h"
 #include "actors/Actor.h"
 #include "foundation/GlMap.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "actors/Tile.h"
 #include "foundation/Int32Range.h"
 #include "foundation/ScreenLimits.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 #include "sprite/KrAction.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrRunFrame.h"

@@ -4,7 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "foundation/RandomGenerator.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
 

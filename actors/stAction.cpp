@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 #include "actors/RecordBytes.h"
 #include "foundation/Compression.h"
 #include "foundation/ReadingSettings.h"

@@ -6,7 +6,7 @@
 #include "actors/RandomDouble.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlPointerHash.h"
-#include "game/GameControl.h"
+#include "actors/ActorHost.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ LiveTimerSet& LiveTimers() {
 // The game's frame period in milliseconds, the shortest delay a timer
 // answers after its first firing.
 uint32_t OneFrame() {
-  GameControl* controller = TheGameControl();
-  int fps = controller ? controller->frameRate : 30;
+  ActorHost* controller = TheActorHost();
+  int fps = controller ? controller->FrameRate() : 30;
   if (fps < 1) fps = 1;
   return static_cast<uint32_t>(1000.0 / fps);
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 
 class Actor;
 

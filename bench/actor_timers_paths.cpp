@@ -22,7 +22,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 #include "sprite/KrStage.h"
 #include "tests/fixture/ActionTableWriter.h"

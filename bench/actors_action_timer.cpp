@@ -21,7 +21,7 @@
 #include "actors/stTimer.h"
 #include "bench/SdlForBenchmarks.h"
 #include "game/GameControl.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "sprite/KrStage.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "foundation/tvkRWops.h"
 #include "fuzz/FuzzInput.h"
 #include "game/GameControl.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"

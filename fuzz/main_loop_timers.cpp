@@ -14,12 +14,12 @@
 
 #include "fuzz/FuzzInput.h"
 #include "game/FramePacer.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 #include "game/MainLoop.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/ClockHooks.h"
 

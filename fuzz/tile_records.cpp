@@ -12,7 +12,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
-#include "game/GameStreamReader.h"
+#include "actors/GameStreamReader.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 

@@ -6,7 +6,7 @@
 #include "actors/stActorVars.h"
 #include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "interpreter/script_memory.h"
 #include "sprite/KrStage.h"
 
@@ -30,11 +30,6 @@ constexpr int kWorkingDirectoryLength = 256;
 
 }  // namespace
 
-ActorNameRegistry& ActorsByName() {
-  static ActorNameRegistry registry;
-  return registry;
-}
-
 GameControl* TheGameControl() { return gController; }
 bool InGameModeNow() { return gController && gController->InGameMode(); }
 bool IsStandaloneNow() { return gController && gController->IsStandalone(); }
@@ -44,6 +39,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gControllerAlive = 1;
   gFrameCounter = 0;
   gController = this;
+  SetActorHost(this);
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;
   SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 1, tvkString(), tvkString(), 1, backgroundColor, 1, 20, 1);
@@ -68,7 +64,10 @@ GameControl::~GameControl() {
   // The clock is process-wide: a game paused or suspended when its
   // controller goes must not leave the next one's clock standing.
   if (paused || suspended) ResumeGameClock();
-  if (gController == this) gController = nullptr;
+  if (gController == this) {
+    gController = nullptr;
+    SetActorHost(nullptr);
+  }
 }
 
 void GameControl::AddReservedActorNames() {

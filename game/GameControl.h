@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/stActorsInCollision.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
@@ -28,10 +30,10 @@
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
-#include "game/ActorMessage.h"
+#include "actors/ActorMessage.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
-#include "game/stTimerDefinition.h"
+#include "actors/stTimerDefinition.h"
 #include "game/stVarInfo.h"
 #include "sprite/KrColor.h"
 
@@ -49,41 +51,21 @@ struct stEmbeddedFile;
 struct ContainerTrailer;
 struct tvkRWops;
 
-// Every actor by name, in registration order, running or loaded. Shared with
-// the actor code; process-wide (it outlives a controller).
-typedef GlMap<tvkString, GlSList<Actor*>, GlStringHash> ActorNameRegistry;
-ActorNameRegistry& ActorsByName();
-// The running actors that are active (in view, or kept active out of view),
-// by name; kept by the frame step's markers. Process-wide.
-ActorNameRegistry& ActiveActorsByName();
-// Takes a deleted actor out of the active-actors table.
-void ForgetActiveActor(Actor* actor);
-
 // Names of actor-side tables the controller keeps.
 typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorSet;
 typedef GlMap<tvkString, Actor*, GlStringHash> ActorIndex;
 typedef GlMap<tvkString, unsigned int, GlStringHash> OffsetIndex;
 typedef GlMap<SDLKey, SDLKey, GlNumberHash<unsigned short> > KeyMap;
 
-// The values of the reserved names in the actor indexes: action targets
-// that stand for an actor of the event, not actor addresses. Any value below
-// kFirstActorAddress is "no actor" to callers.
-enum ReservedActorTarget : uintptr_t {
-  kAxisTarget = 0,
-  kEventActorTarget = 1,
-  kParentActorTarget = 2,
-  kCreatorActorTarget = 3,
-  kCollideActorTarget = 4,
-  kFirstActorAddress = 5,
-};
-
 // The number of key codes pressed last that the key history keeps.
 constexpr int kKeyHistoryLength = 12;
 
-class GameControl {
+// The controller is the actors' host (ActorHost): it installs itself when
+// made. Final, so that its own calls of the host's members stay direct.
+class GameControl final : public ActorHost {
  public:
   GameControl();
-  virtual ~GameControl();
+  ~GameControl() override;
   GameControl(const GameControl&) = delete;
   GameControl& operator=(const GameControl&) = delete;
 
@@ -202,10 +184,10 @@ class GameControl {
   // resets the device key map. Doing it twice leaves the same state.
   void ClearGame();
 
-  bool InGameMode() const { return gameMode != 0; }
-  bool IsStandalone() const { return standalone != 0; }
-  void SetViewActor(Actor* actor) { viewActor = actor; }
-  Actor* GetCapturedActor() const { return draggedActor; }
+  bool InGameMode() const override { return gameMode != 0; }
+  bool IsStandalone() const override { return standalone != 0; }
+  void SetViewActor(Actor* actor) override { viewActor = actor; }
+  Actor* GetCapturedActor() const override { return draggedActor; }
   void SetBackgroundColor(const KrColor& colour);
   tvkString GetLoadDirectory() const { return loadDirectory; }
   tvkString GetEditorDirectory() const { return editorDirectory; }
@@ -255,7 +237,7 @@ class GameControl {
   // channel + 2). 0 when audio is not open, the file does not load or no
   // channel is free. loops: times to play, 0 or less forever; pan -255
   // (left) .. 255 (right), clamped; priority is not used by the handheld.
-  int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan);
+  int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan) override;
   // Replays music that must play once more (see musicReplaysLeft). Called by
   // the main loop on every pass; main thread.
   void ServiceMusic();
@@ -312,43 +294,64 @@ class GameControl {
 
   // ==== Actor registry (GameControlActorRegistry.cpp) ====
 
-  void AddActor(Actor* actor);
-  void RemoveActor(Actor* actor, bool detachChildren = true);
-  bool IsValidActor(Actor* actor) const;
+  void AddActor(Actor* actor) override;
+  void RemoveActor(Actor* actor, bool detachChildren = true) override;
+  bool IsValidActor(Actor* actor) const override;
   Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
-  void IndexRunningActor(Actor* actor);
-  void IndexInactiveActor(Actor* actor);
-  Actor* FindInactiveActor(const tvkString& name) const;
-  void RemoveInactiveActorName(const tvkString& name);
-  Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const;
-  void PushModalActor(Actor* actor);
-  void AddCollisionActor(Actor* actor);
-  void AddCollisionPair(const stActorsInCollision2& pair);
-  bool IsCollisionPair(const stActorsInCollision2& pair) const;
-  bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y);
+  void IndexRunningActor(Actor* actor) override;
+  void IndexInactiveActor(Actor* actor) override;
+  Actor* FindInactiveActor(const tvkString& name) const override;
+  void RemoveInactiveActorName(const tvkString& name) override;
+  Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const override;
+  void PushModalActor(Actor* actor) override;
+  void AddCollisionActor(Actor* actor) override;
+  void AddCollisionPair(const stActorsInCollision2& pair) override;
+  bool IsCollisionPair(const stActorsInCollision2& pair) const override;
+  bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y) override;
   void CreateAxis();
-  void SetEditTile(Tile* tile);
+  void SetEditTile(Tile* tile) override;
   // The indexes' clone-name entries of an actor follow a clone name change.
-  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName);
+  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) override;
   // The first running view actor named "view", or null.
-  Actor* FindViewActor() const;
+  Actor* FindViewActor() const override;
   // Collision-actor set and modal stack.
   bool RemoveCollisionActor(Actor* actor);
   void ClearCollisionPairs();
   Actor* GetModalActor() const { return modalActor; }
 
+  // ==== The rest of the actors' host (GameControlActorHost.cpp) ====
+
+  bool IsClearing() const override { return clearing != 0; }
+  void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) override;
+  Actor* FindActor(const tvkString& name, ActorLookup how) override;
+  ActorTarget ResolveTarget(const tvkString& name, ActorLookup how) override;
+  Actor* RunningActorNamed(const tvkString& name) override;
+  Actor* RootActor() const override;
+  Actor* ViewActor() const override { return viewActor; }
+  Tile* EditTile() const override { return editTile; }
+  tvkRWops* GameStream() const override { return gameStream; }
+  uint32_t GameFileVersion() const override { return gameFileVersion; }
+  int GameWidth() const override { return width; }
+  int GameHeight() const override { return height; }
+  int ViewMargin() const override { return viewMargin; }
+  int FrameRate() const override { return frameRate; }
+  int MouseX() const override { return mouseX; }
+  int MouseY() const override { return mouseY; }
+  bool IsKeyHeld(int key) const override;
+  int KeyFromHistory(int index) const override;
+
   // ==== Game stream look-ups (filled by the game-stream reader) ====
 
-  unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const;
-  void MarkActorRemoved(const tvkString& cloneName);
-  unsigned int GetActionOffset(const tvkString& actorName) const;
+  unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const override;
+  void MarkActorRemoved(const tvkString& cloneName) override;
+  unsigned int GetActionOffset(const tvkString& actorName) const override;
   unsigned int GetScriptOffset(const tvkString& name) const;
-  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const;
+  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const override;
 
   // ==== Frame step and messages (the frame-step file) ====
 
-  void PostMessage(Actor* sender, Actor* target, int value1, int value2);
-  void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2);
+  void PostMessage(Actor* sender, Actor* target, int value1, int value2) override;
+  void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) override;
   // The actor sends itself the marker that takes it out of the collision
   // set, or adds it to (removes it from) the active actors of its name.
   void PostRemoveCollisionActor(Actor* actor);
@@ -401,7 +404,7 @@ class GameControl {
   // ==== Loading (the container and game-stream files) ====
 
   // Posts the load-game event (25) and keeps the path for it.
-  void RequestLoadGame(const char* path);
+  void RequestLoadGame(const char* path) override;
 
   // Finds the game data for a path (see GameControlContainer.cpp for the
   // candidate names), recognises the container by its trailer, loads the
@@ -435,7 +438,7 @@ class GameControl {
   Path* LoadPath(const tvkString& name);
   // The path of the name, loaded on first use; "random path" picks one and
   // replaces the caller's name with the chosen path's.
-  Path* GetPath(tvkString& name);
+  Path* GetPath(tvkString& name) override;
   // The name at that position of the path table's order; "" out of range.
   tvkString GetPathName(int index);
   bool AddTimerDefinition(const tvkString& name, uint32_t interval, int32_t repeatCount, uint8_t type,
@@ -457,7 +460,7 @@ class GameControl {
   void RestoreVideoMode();
   // The window icon from the game data's "tvk Game Icon".
   void SetGameIcon();
-  KrFontResource* GetFontResource(const tvkString& name);
+  KrFontResource* GetFontResource(const tvkString& name) override;
 
  private:
   // Reads the embedded-file table and registers its files with the stream

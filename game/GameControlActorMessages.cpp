@@ -1,15 +1,8 @@
 // GameControl: the actor message queue and the active-actors table its
 // markers keep.
 #include "actors/Actor.h"
-#include "game/ActiveActorTable.h"
+#include "actors/ActiveActorTable.h"
 #include "game/GameControl.h"
-
-ActorNameRegistry& ActiveActorsByName() {
-  static ActorNameRegistry* table = new ActorNameRegistry();
-  return *table;
-}
-
-void ForgetActiveActor(Actor* actor) { ActiveActorTable::Remove(actor); }
 
 void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int value2) {
   if (!sender || !target) return;

@@ -10,7 +10,7 @@
 // frame stays linear.
 #include "actors/Actor.h"
 #include "actors/Axis.h"
-#include "game/ActorNameStates.h"
+#include "actors/ActorNameStates.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"

@@ -17,7 +17,7 @@
 #include "foundation/stCursor.h"
 #include "game/FramePacer.h"
 #include "game/FrameStep.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

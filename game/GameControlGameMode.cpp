@@ -8,7 +8,7 @@
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
 #include "foundation/FileUtils.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "interpreter/script_services.h"

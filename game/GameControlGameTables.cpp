@@ -3,7 +3,7 @@
 #include "actors/Path.h"
 #include "foundation/RandomGenerator.h"
 #include "foundation/tvkRWops.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 

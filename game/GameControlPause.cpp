@@ -2,7 +2,7 @@
 // forgets what is held, and its keys are released on resume.
 #include <cstring>
 #include "game/GameControl.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "platform/tvkLog.h"
 
 void GameControl::PauseGame(bool on) {

@@ -2,8 +2,8 @@
 #include "actors/Axis.h"
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
-#include "game/GameStreamReader.h"
-#include "game/KeyCodes.h"
+#include "actors/GameStreamReader.h"
+#include "foundation/KeyCodes.h"
 #include "platform/tvkLog.h"
 
 namespace {

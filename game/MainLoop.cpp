@@ -3,8 +3,8 @@
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "game/KeyCodes.h"
-#include "game/TimerList.h"
+#include "foundation/KeyCodes.h"
+#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 
 namespace {

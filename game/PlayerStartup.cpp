@@ -15,7 +15,7 @@
 #include "foundation/MemoryPolicy.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
 #include "game/HandheldButtons.h"

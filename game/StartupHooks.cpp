@@ -4,7 +4,7 @@
 #include <SDL/SDL.h>
 
 #include "foundation/FileUtils.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"
 #include "sprite/KrBinaryDataResource.h"

@@ -7,7 +7,7 @@
 #include "actors/ActionTargets.h"
 #include "actors/Actor.h"
 #include "game/GameControl.h"
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinResultAreas.h"
 #include "script/GameBuiltinFunctions.h"

@@ -21,7 +21,7 @@
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
 #include "foundation/tvkRWops.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
 #include "interpreter/peephole.h"

@@ -3,7 +3,7 @@
 
 #include "game/DesktopMusic.h"
 #include "game/GameControl.h"
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 #include "platform/PlatformHooks.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/DesktopUrlOpener.h"

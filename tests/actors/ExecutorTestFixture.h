@@ -14,7 +14,7 @@
 #include "actors/stTimer.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 #include "tests/actors/ActorTestFixture.h"
 #include "tests/fixture/ActionTableWriter.h"

@@ -9,8 +9,8 @@
 
 #include <climits>
 
-#include "game/ActorMessage.h"
-#include "game/GameClock.h"
+#include "actors/ActorMessage.h"
+#include "foundation/GameClock.h"
 #include "game/MainLoop.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"

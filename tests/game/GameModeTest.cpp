@@ -9,7 +9,7 @@
 #include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
 #include "foundation/FileUtils.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/ScreenHooks.h"
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"

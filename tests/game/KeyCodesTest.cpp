@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/GameControl.h"
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
-#include "game/GameClock.h"
-#include "game/KeyCodes.h"
+#include "foundation/GameClock.h"
+#include "foundation/KeyCodes.h"
 #include "game/MainLoop.h"
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 
 class EventQueueTest : public ::testing::Test {

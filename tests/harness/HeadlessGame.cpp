@@ -12,7 +12,7 @@
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
 #include "game/MainLoop.h"

@@ -13,7 +13,7 @@
 #include "actors/ActionExecutors.h"
 #include "actors/Collisions.h"
 #include "actors/stActorVars.h"
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 #include "script/BuiltinBridgeHooks.h"
 #include "script/BuiltinUrl.h"
 #include "script/ScriptEngine.h"

@@ -5,7 +5,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 
 namespace {
 

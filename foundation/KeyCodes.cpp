@@ -1,4 +1,4 @@
-#include "game/KeyCodes.h"
+#include "foundation/KeyCodes.h"
 
 #include <cstdio>
 

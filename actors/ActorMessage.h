@@ -1,8 +1,8 @@
 // A message one actor sends another, queued by the controller and delivered
 // at the start of the next frame. Equal values 123456 to 123459 are control
 // markers the frame step acts on itself.
-#ifndef TVK_GAME_ACTORMESSAGE_H
-#define TVK_GAME_ACTORMESSAGE_H
+#ifndef TVK_ACTORS_ACTORMESSAGE_H
+#define TVK_ACTORS_ACTORMESSAGE_H
 
 #include <cstdint>
 

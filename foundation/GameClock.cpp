@@ -1,4 +1,4 @@
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 
 #include <SDL/SDL.h>
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "game/ActorMessage.h"
+#include "actors/ActorMessage.h"
 #include "tests/actors/ActorTestFixture.h"
 
 namespace {

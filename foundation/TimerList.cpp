@@ -1,9 +1,9 @@
-#include "game/TimerList.h"
+#include "foundation/TimerList.h"
 
 #include <unordered_set>
 
 #include "foundation/MemoryPolicy.h"
-#include "game/GameClock.h"
+#include "foundation/GameClock.h"
 #include "platform/tvkLog.h"
 
 struct tvkTimer {

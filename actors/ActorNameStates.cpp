@@ -1,9 +1,9 @@
 // ActorNameStates: constant-time removal from the by-name lists, ordered
 // running / not-running sets and clone-index sets per name.
-#include "game/ActorNameStates.h"
+#include "actors/ActorNameStates.h"
 
 #include "actors/Actor.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 
 ActorNameStates& ActorNameStates::Instance() {
   static ActorNameStates* instance = new ActorNameStates;  // lives as long as the process

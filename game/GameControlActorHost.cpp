@@ -1,0 +1,48 @@
+// GameControl: the members of the actors' host that are not registry or
+// stream operations of their own.
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "game/GameControl.h"
+
+namespace {
+
+bool IsReserved(Actor* found) { return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress; }
+
+}  // namespace
+
+void GameControl::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) {
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(liveActors);
+  for (it.Begin(); !it.Done(); it.Next())
+    if (it.Key() && it.Key()->GetParent() == parent) out->PushBack(it.Key());
+}
+
+Actor* GameControl::FindActor(const tvkString& name, ActorLookup how) {
+  Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);
+  return IsReserved(found) ? nullptr : found;
+}
+
+ActorTarget GameControl::ResolveTarget(const tvkString& name, ActorLookup how) {
+  Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);
+  if (IsReserved(found))
+    return ActorTarget{static_cast<ReservedActorTarget>(reinterpret_cast<uintptr_t>(found)), nullptr};
+  return ActorTarget{kFirstActorAddress, found};
+}
+
+Actor* GameControl::RunningActorNamed(const tvkString& name) {
+  Actor** running = runningActors.Find(name);
+  return running && !IsReserved(*running) ? *running : nullptr;
+}
+
+Actor* GameControl::RootActor() const { return axis; }
+
+bool GameControl::IsKeyHeld(int key) const { return keysDown.Find(static_cast<SDLKey>(key)) != nullptr; }
+
+int GameControl::KeyFromHistory(int index) const {
+  if (index < 0) return -1;
+  GlSListIterator<unsigned short> it(keyHistory);
+  int at = 0;
+  for (it.Begin(); !it.Done(); it.Next(), ++at) {
+    if (at == index) return it.Current();
+  }
+  return -1;
+}
