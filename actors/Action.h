@@ -25,8 +25,6 @@
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
-#include "foundation/TimerList.h"
-
 #include <cstdint>
 
 #include "actors/ActionKinds.h"
@@ -37,6 +35,7 @@
 #include "foundation/GlPointerHash.h"
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
+#include "foundation/TimerList.h"
 #include "foundation/tvkString.h"
 
 class Actor;

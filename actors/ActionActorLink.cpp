@@ -2,13 +2,13 @@
 #include "actors/ActionActorLink.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Path.h"
 #include "actors/Text.h"
 #include "actors/stAction.h"
 #include "actors/stSequence.h"
-#include "actors/ActorHost.h"
-#include "actors/ActorNameRegistry.h"
 
 uint32_t ActorEventMask(Actor* actor) { return actor ? actor->GetEventMask() : 0xFFFFFFFFu; }
 

@@ -11,11 +11,11 @@
 
 #include "actors/Action.h"
 #include "actors/ActionTargets.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
-#include "actors/ActorHost.h"
-#include "actors/ActorNameRegistry.h"
 #include "actors/stTimerDefinition.h"
 #include "sprite/KrImage.h"
 

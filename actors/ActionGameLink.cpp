@@ -2,9 +2,9 @@
 // no game plays, there is no stream and no key is held.
 #include "actors/ActionGameLink.h"
 
-#include "foundation/tvkString.h"
 #include "actors/ActorHost.h"
 #include "foundation/KeyCodes.h"
+#include "foundation/tvkString.h"
 
 bool ActionKeepsScriptsOnDelete() {
   ActorHost* control = TheActorHost();

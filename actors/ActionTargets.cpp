@@ -7,9 +7,9 @@
 #include "actors/Action.h"
 #include "actors/ActionActorLink.h"
 #include "actors/Actor.h"
-#include "foundation/GlGrowArray.h"
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
+#include "foundation/GlGrowArray.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
+#include "actors/ActorHost.h"
+#include "actors/ActorNameStates.h"
 #include "actors/ActorServices.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "actors/stCanvasPen.h"
-#include "actors/ActorNameStates.h"
-#include "actors/ActorHost.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrCanvasResource.h"

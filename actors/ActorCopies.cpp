@@ -7,14 +7,14 @@
 #include <cstdint>
 
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
-#include "actors/ActorHost.h"
-#include "actors/ActorNameRegistry.h"
 #include "sprite/KrImage.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
 #include "actors/Direction.h"
 #include "actors/GamePathLookup.h"
 #include "foundation/FixedPoint.h"
-#include "actors/ActorHost.h"
 #include "sprite/KrImage.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Actor: parents (kept free of cycles), the root, creators and actor
 // messages.
 #include "actors/Actor.h"
-#include "actors/ActorServices.h"
 #include "actors/ActorHost.h"
+#include "actors/ActorServices.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

@@ -2,11 +2,11 @@
 // actions.
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/Collisions.h"
 #include "actors/ActorServices.h"
 #include "actors/Axis.h"
 #include "actors/stAction.h"
-#include "actors/ActorHost.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"

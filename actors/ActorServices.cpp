@@ -4,9 +4,9 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBindingHooks.h"
-#include "actors/Axis.h"
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
+#include "actors/Axis.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrResource.h"

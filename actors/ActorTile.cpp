@@ -1,7 +1,7 @@
 // Actor: removing the tile layer.
 #include "actors/Actor.h"
-#include "actors/Tile.h"
 #include "actors/ActorHost.h"
+#include "actors/Tile.h"
 
 void Actor::RemoveTile() {
   if (tile) {

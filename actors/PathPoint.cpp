@@ -1,9 +1,9 @@
 // Path points of a path being drawn (see PathPoint.h).
 #include "actors/PathPoint.h"
 
+#include "actors/ActorHost.h"
 #include "actors/Axis.h"
 #include "actors/Path.h"
-#include "actors/ActorHost.h"
 #include "sprite/KrImage.h"
 
 int PathPoint::chainCount_ = 0;

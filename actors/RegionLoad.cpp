@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "actors/Action.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
 #include "foundation/ReadingSettings.h"
-#include "actors/ActorHost.h"
-#include "actors/ActorNameRegistry.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

@@ -2,8 +2,8 @@
 #include "actors/Text.h"
 
 #include "actors/Actor.h"
-#include "actors/ActorServices.h"
 #include "actors/ActorHost.h"
+#include "actors/ActorServices.h"
 #include "sprite/KrColor.h"
 #include "sprite/KrFontResource.h"
 #include "sprite/KrImage.h"

@@ -3,8 +3,8 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
-#include "foundation/RandomGenerator.h"
 #include "foundation/GameClock.h"
+#include "foundation/RandomGenerator.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/KeyCodes.h"
 #include "actors/RecordBytes.h"
 #include "foundation/Compression.h"
+#include "foundation/KeyCodes.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"

@@ -3,10 +3,10 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/RandomDouble.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlPointerHash.h"
-#include "actors/ActorHost.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "foundation/MemoryPolicy.h"
 #include "foundation/GameClock.h"
+#include "foundation/MemoryPolicy.h"
 #include "platform/tvkLog.h"
 
 struct tvkTimer {

@@ -12,14 +12,14 @@
 #include <deque>
 #include <vector>
 
+#include "foundation/GameClock.h"
+#include "foundation/KeyCodes.h"
+#include "foundation/TimerList.h"
 #include "fuzz/FuzzInput.h"
 #include "game/FramePacer.h"
-#include "foundation/GameClock.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "foundation/KeyCodes.h"
 #include "game/MainLoop.h"
-#include "foundation/TimerList.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/ClockHooks.h"
 

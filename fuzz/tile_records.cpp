@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "actors/Actor.h"
+#include "actors/GameStreamReader.h"
 #include "actors/Tile.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
-#include "actors/GameStreamReader.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 

@@ -5,8 +5,8 @@
 
 #include "actors/stActorVars.h"
 #include "foundation/FileUtils.h"
-#include "foundation/MemoryPolicy.h"
 #include "foundation/GameClock.h"
+#include "foundation/MemoryPolicy.h"
 #include "interpreter/script_memory.h"
 #include "sprite/KrStage.h"
 

@@ -21,8 +21,10 @@
 #include <cstdint>
 
 #include "actors/ActorHost.h"
+#include "actors/ActorMessage.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/stActorsInCollision.h"
+#include "actors/stTimerDefinition.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlNumberHash.h"
@@ -30,10 +32,8 @@
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
-#include "actors/ActorMessage.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
-#include "actors/stTimerDefinition.h"
 #include "game/stVarInfo.h"
 #include "sprite/KrColor.h"
 

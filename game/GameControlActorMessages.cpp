@@ -1,7 +1,7 @@
 // GameControl: the actor message queue and the active-actors table its
 // markers keep.
-#include "actors/Actor.h"
 #include "actors/ActiveActorTable.h"
+#include "actors/Actor.h"
 #include "game/GameControl.h"
 
 void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int value2) {

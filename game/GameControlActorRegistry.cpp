@@ -9,8 +9,8 @@
 // the actors of one name (ActorNameStates), so deleting many actors in one
 // frame stays linear.
 #include "actors/Actor.h"
-#include "actors/Axis.h"
 #include "actors/ActorNameStates.h"
+#include "actors/Axis.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"

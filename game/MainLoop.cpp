@@ -1,10 +1,10 @@
 #include "game/MainLoop.h"
 
+#include "foundation/KeyCodes.h"
+#include "foundation/TimerList.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "foundation/KeyCodes.h"
-#include "foundation/TimerList.h"
 #include "platform/ClockHooks.h"
 
 namespace {

@@ -12,12 +12,12 @@
 
 #include "actors/ActorEdit.h"
 #include "actors/Axis.h"
+#include "actors/GameStreamReader.h"
 #include "actors/Tile.h"
 #include "actors/TileElement.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
-#include "actors/GameStreamReader.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/GameControl.h"
 #include "foundation/KeyCodes.h"
+#include "game/GameControl.h"
 
 namespace {
 
