@@ -2,9 +2,9 @@
 #include "platform/windows/DesktopGraphicsHooks.h"
 
 #include "platform/ClockHooks.h"
-#include "platform/GraphicsHooks.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/KrTexture.h"
+#include "sprite/GraphicsHooks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // contents, canvas attachment and the texture slot.
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrPixelMask.h"

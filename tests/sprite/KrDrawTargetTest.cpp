@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/tvkString.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrPixelReader.h"
 #include "sprite/KrSurfaceLock.h"

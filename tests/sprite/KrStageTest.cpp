@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrImNode.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"

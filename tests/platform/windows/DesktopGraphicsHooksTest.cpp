@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ClockHooks.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrStage.h"
 
 namespace {

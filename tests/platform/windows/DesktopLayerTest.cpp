@@ -9,11 +9,11 @@
 #include "game/GameClock.h"
 #include "game/KeyCodes.h"
 #include "game/MusicLoader.h"
-#include "platform/GraphicsHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/UrlOpenerHooks.h"
 #include "platform/windows/DesktopUrlOpener.h"
 #include "platform/windows/DesktopWindow.h"
+#include "sprite/GraphicsHooks.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/GraphicsHooks.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/DesktopWindow.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/GLFunctions.h"
 #include "platform/windows/KrTexture.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrBox.h"
 #include "sprite/KrBoxResource.h"
 #include "sprite/KrCanvas.h"

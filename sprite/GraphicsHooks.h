@@ -5,8 +5,8 @@
 // The handheld player has no OpenGL and never waits, and that is what the
 // table holds until a platform layer installs its own entries. Every entry is
 // always callable (never null), so the stage calls them without tests.
-#ifndef TVK_PLATFORM_GRAPHICSHOOKS_H
-#define TVK_PLATFORM_GRAPHICSHOOKS_H
+#ifndef TVK_SPRITE_GRAPHICSHOOKS_H
+#define TVK_SPRITE_GRAPHICSHOOKS_H
 
 class KrBitmap;
 class KrBoxResource;

@@ -1,4 +1,4 @@
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 
 namespace {
 
