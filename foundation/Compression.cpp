@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
