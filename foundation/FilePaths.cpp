@@ -1,13 +1,12 @@
 // Path utilities (see FilePaths.h).
 #include "foundation/FilePaths.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "foundation/NormalizedPath.h"
 #include "foundation/tvkRWops.h"
 #include "foundation/tvkString.h"
+#include "platform/FileSystemHooks.h"
 
 namespace {
 
@@ -119,5 +118,6 @@ void ShortenPath(tvkString& result, const tvkString& path, int maxLength, bool k
 
 void GetWorkingDirectory(char* buffer, int size) {
   if (!buffer || size <= 0) return;
-  if (!getcwd(buffer, size_t(size))) buffer[0] = 0;
+  const FileSystemHooks& hooks = CurrentFileSystemHooks();
+  if (!hooks.WorkingDirectory || !hooks.WorkingDirectory(buffer, size_t(size))) buffer[0] = 0;
 }

@@ -30,7 +30,8 @@ void SplitPath(const tvkString& path, tvkString& name, tvkString& dir);
 // if that fits, else the name anyway when keepName (longer than maxLength),
 // else empty. A path that fits is kept whole.
 void ShortenPath(tvkString& result, const tvkString& path, int maxLength, bool keepName);
-// getcwd into buffer.
+// The process's working directory (FileSystemHooks.h) into size bytes of
+// buffer; an empty text when it cannot be learned or does not fit.
 void GetWorkingDirectory(char* buffer, int size);
 
 #endif

@@ -2,13 +2,16 @@
 #include "foundation/FilePaths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "foundation/tvkString.h"
+#include "platform/FileSystemHooks.h"
 
 namespace {
 
@@ -109,6 +112,49 @@ TEST(ShortenPath, KeepsTheStartDotsAndTheLongestTailThatFits) {
       EXPECT_LE(int(shortened.size()), std::max(c.maxLength, 0)) << c.path;
     }
   }
+}
+
+// The working directory comes from the installed table; any failure leaves
+// an empty text rather than what the buffer held.
+int workingDirectoryCalls = 0;
+bool GamesDemo(char* buffer, size_t size) {
+  ++workingDirectoryCalls;
+  snprintf(buffer, size, "%s", "/games/demo");
+  return true;
+}
+bool CannotTell(char* buffer, size_t size) {
+  ++workingDirectoryCalls;
+  snprintf(buffer, size, "%s", "garbage");
+  return false;
+}
+
+std::string WorkingDirectory(int size) {
+  std::string buffer(size_t(size > 0 ? size : 1), 'X');
+  GetWorkingDirectory(&buffer[0], size);
+  return buffer.substr(0, buffer.find('\0'));
+}
+
+TEST(GetWorkingDirectory, AsksTheInstalledHookAndEmptiesTheTextOnFailure) {
+  char expected[512];
+  ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
+  EXPECT_EQ(WorkingDirectory(512), expected);  // the default asks the process
+  workingDirectoryCalls = 0;
+  {
+    ScopedFileSystemHooks demo(FileSystemHooks{GamesDemo});
+    EXPECT_EQ(WorkingDirectory(256), "/games/demo");
+    EXPECT_EQ(WorkingDirectory(0), "X");  // no room: untouched, not asked
+    GetWorkingDirectory(nullptr, 256);
+    EXPECT_EQ(workingDirectoryCalls, 1);
+  }
+  {
+    ScopedFileSystemHooks failing(FileSystemHooks{CannotTell});
+    EXPECT_EQ(WorkingDirectory(256), "");
+  }
+  {
+    ScopedFileSystemHooks none(FileSystemHooks{nullptr});
+    EXPECT_EQ(WorkingDirectory(256), "");
+  }
+  EXPECT_EQ(WorkingDirectory(512), expected);  // the previous table is back
 }
 
 }  // namespace
