@@ -63,7 +63,7 @@ void NormalizePath(const char* src, char* dst) {
 tvkRWops* OpenFileUnchecked(const char* path, const char* mode) {
   if (!path) return nullptr;
   NormalizedPath normalized(path);
-  return normalized.get() ? OpenFileStream(normalized.get(), mode) : nullptr;
+  return normalized.get() ? tvkRWFromFile(normalized.get(), mode) : nullptr;
 }
 
 tvkRWops* OpenFile(const char* path, const char* mode) {
