@@ -14,8 +14,8 @@
 #include <string>
 
 #include "actors/Action.h"
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "game/ScreenHooks.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"

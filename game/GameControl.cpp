@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/MemoryPolicy.h"
 #include "game/GameClock.h"
 #include "interpreter/script_memory.h"

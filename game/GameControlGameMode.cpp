@@ -7,7 +7,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
-#include "foundation/FileUtils.h"
+#include "foundation/WindowCaption.h"
 #include "game/GameClock.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"

@@ -10,9 +10,10 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/MemoryPolicy.h"
+#include "foundation/WindowCaption.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"
 #include "game/GameClock.h"

@@ -3,7 +3,7 @@
 
 #include <SDL/SDL.h>
 
-#include "foundation/FileUtils.h"
+#include "foundation/ImageFiles.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "actors/ActionExecutors.h"
-#include "foundation/FileUtils.h"
+#include "foundation/Url.h"
 #include "game/GameControl.h"
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinResultAreas.h"

@@ -8,7 +8,7 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
-#include "foundation/FileUtils.h"
+#include "foundation/WindowCaption.h"
 #include "game/GameClock.h"
 #include "game/ScreenHooks.h"
 #include "script/ScriptEngine.h"
