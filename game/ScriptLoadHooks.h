@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/PendingScriptTexts.h"
+#include "platform/HookTable.h"
 
 class Script;
 
@@ -38,9 +39,14 @@ struct ScriptLoadHooks {
   void (*gameCleared)();
 };
 
+template <>
+struct HookTableDefaults<ScriptLoadHooks> : EmptyUntilInstalled<ScriptLoadHooks> {};
+
 // The entries in use (all empty until something installs a table).
-const ScriptLoadHooks& CurrentScriptLoadHooks();
+inline const ScriptLoadHooks& CurrentScriptLoadHooks() { return HookTable<ScriptLoadHooks>::Current(); }
 // Replaces the table; returns the previous one (tests put it back).
-ScriptLoadHooks SetScriptLoadHooks(const ScriptLoadHooks& hooks);
+inline ScriptLoadHooks SetScriptLoadHooks(const ScriptLoadHooks& hooks) {
+  return HookTable<ScriptLoadHooks>::Set(hooks);
+}
 
 #endif

@@ -39,7 +39,7 @@ class GameMode : public GameStreamFixture {
     offeredWidth = 0;
     refuseScreens = false;
     lastCaption.clear();
-    InstallScreenHooks(ScreenHooks{CountingScreen});
+    SetScreenHooks(ScreenHooks{CountingScreen});
     InstallCaptionHook(RecordCaption);
   }
   void TearDown() override {
@@ -47,7 +47,7 @@ class GameMode : public GameStreamFixture {
     offeredWidth = 0;
     GameStreamFixture::TearDown();
     InstallCaptionHook(nullptr);
-    ResetScreenHooks();
+    SetScreenHooks(ScreenHooks{nullptr});
   }
 
   // A standalone game without regions of its own, with a view.
