@@ -37,6 +37,9 @@ struct ScriptLoadHooks {
   // The game is being cleared: its global code leaves the interpreter.
   // May be empty.
   void (*gameCleared)();
+  // Play is starting: the script messages of an earlier play are not this
+  // play's and are dropped. May be empty: the messages stay.
+  void (*playStarting)();
 };
 
 template <>

@@ -11,6 +11,7 @@
 #include "foundation/FileUtils.h"
 #include "game/GameClock.h"
 #include "game/ScreenHooks.h"
+#include "game/ScriptLoadHooks.h"
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
 #include "tests/game/GameStreamTestSupport.h"
@@ -41,6 +42,9 @@ class GameMode : public GameStreamFixture {
     lastCaption.clear();
     SetScreenHooks(ScreenHooks{CountingScreen});
     InstallCaptionHook(RecordCaption);
+    ScriptLoadHooks scriptHooks = CurrentScriptLoadHooks();
+    scriptHooks.playStarting = ClearScriptMessages;
+    savedScriptHooks_ = SetScriptLoadHooks(scriptHooks);
   }
   void TearDown() override {
     refuseScreens = false;
@@ -48,6 +52,7 @@ class GameMode : public GameStreamFixture {
     GameStreamFixture::TearDown();
     InstallCaptionHook(nullptr);
     SetScreenHooks(ScreenHooks{nullptr});
+    SetScriptLoadHooks(savedScriptHooks_);
   }
 
   // A standalone game without regions of its own, with a view.
@@ -67,6 +72,7 @@ class GameMode : public GameStreamFixture {
   }
 
   Actor* view = nullptr;
+  ScriptLoadHooks savedScriptHooks_ = {};
 };
 
 TEST_F(GameMode, EnteringTwiceRunsTheEnteringStepsOnce) {
