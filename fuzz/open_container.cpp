@@ -75,7 +75,7 @@ Player& ThePlayer() {
   player.directory = mkdtemp(pattern) ? pattern : "/tmp";
   player.stage = new KrStage(SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
   InstallStartupHooks(false);
-  InstallScreenHooks(ScreenHooks{OpenBoundedScreen});
+  SetScreenHooks(ScreenHooks{OpenBoundedScreen});
   player.controller = new GameControl;
   player.controller->CreateAxis();
   atexit(RemoveScratch);

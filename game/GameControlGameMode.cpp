@@ -11,9 +11,9 @@
 #include "game/GameClock.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
+#include "game/ScriptLoadHooks.h"
 #include "interpreter/script_services.h"
 #include "platform/tvkLog.h"
-#include "script/ScriptEngine.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
@@ -79,7 +79,7 @@ static void RebuildActorStates(GameControl& game) {
 
 static bool EnterPlay(GameControl& game) {
   // Script messages of an earlier play are not this play's.
-  ClearScriptMessages();
+  if (void (*dropMessages)() = CurrentScriptLoadHooks().playStarting) dropMessages();
   game.ClearVariables();
   // Script Editor records point at the scripts the table holds now.
   Action::ResolveScriptActions();

@@ -244,7 +244,7 @@ bool InitPlayer() {
   gEngine = new KrStage(screen);
   if (gVariant.screenDepth == 0) {
     ScreenHooks hooks = {OpenDesktopGameScreen};
-    InstallScreenHooks(hooks);
+    SetScreenHooks(hooks);
   }
   InstallStartupHooks(gVariant.decodesGameDataImages);
   controller->CreateAxis();

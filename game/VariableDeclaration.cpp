@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "game/stVarInfo.h"
-#include "interpreter/script_driver.h"
 #include "interpreter/script_services.h"
 #include "interpreter/symbol_table.h"
 
@@ -22,17 +21,6 @@ const char* const kReservedNames[] = {
 // Script values are capped well inside script memory and the 32-bit sizes
 // of the saved-variables file.
 const uint64_t kLargestValue = 1u << 28;
-
-VariableDeclarationHooks gHooks = {nullptr, nullptr};
-
-bool CompileWithInterpreter(const char* text) { return script_parseString("%s", text) == 0; }
-
-// Removes a file-level name from the interpreter, so that the variable can be
-// declared again (a reload declares the game's variables anew). Builtins stay.
-void ForgetWithInterpreter(const char* name) {
-  symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
-  if (symbol && symbol->level <= 1 && type_code(symbol->type) != type_code_builtin) delete_symbol(symbol);
-}
 
 }  // namespace
 
@@ -77,16 +65,9 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
   return text;
 }
 
-const VariableDeclarationHooks& CurrentVariableDeclarationHooks() { return gHooks; }
-
-VariableDeclarationHooks SetVariableDeclarationHooks(const VariableDeclarationHooks& hooks) {
-  VariableDeclarationHooks previous = gHooks;
-  gHooks = hooks;
-  return previous;
-}
-
 bool CompileVariableDeclaration(const char* text) {
-  bool (*compile)(const char*) = gHooks.compileDeclaration ? gHooks.compileDeclaration : CompileWithInterpreter;
+  bool (*compile)(const char*) = CurrentVariableDeclarationHooks().compileDeclaration;
+  if (!compile) return true;
   script_declaring = 1;
   bool compiled = compile(text);
   script_declaring = 0;
@@ -95,6 +76,5 @@ bool CompileVariableDeclaration(const char* text) {
 
 void ForgetVariableSymbol(const char* name) {
   if (!name) return;
-  void (*forget)(const char*) = gHooks.forgetSymbol ? gHooks.forgetSymbol : ForgetWithInterpreter;
-  forget(name);
+  if (void (*forget)(const char*) = CurrentVariableDeclarationHooks().forgetSymbol) forget(name);
 }

@@ -651,6 +651,7 @@ void InstallScriptHooks() {
   loadHooks.oldScriptRead = OldScriptRead;
   loadHooks.compileLoadedScripts = CompileLoadedScripts;
   loadHooks.deleteScript = DeleteScript;
+  loadHooks.playStarting = ClearScriptMessages;
   SetScriptLoadHooks(loadHooks);
   InstallGenericScriptHooks();
 }

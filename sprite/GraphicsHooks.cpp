@@ -25,11 +25,6 @@ const GraphicsHooks kHandheldHooks = {
     NoBox, NoCall, NeverWait,
 };
 
-GraphicsHooks& Installed() {
-  static GraphicsHooks hooks = kHandheldHooks;
-  return hooks;
-}
-
 template <typename F>
 F OrDefault(F entry, F fallback) {
   return entry ? entry : fallback;
@@ -37,28 +32,25 @@ F OrDefault(F entry, F fallback) {
 
 }  // namespace
 
-const GraphicsHooks& CurrentGraphicsHooks() { return Installed(); }
+GraphicsHooks DefaultGraphicsHooks() { return kHandheldHooks; }
 
-void InstallGraphicsHooks(const GraphicsHooks& hooks) {
+void HookTableDefaults<GraphicsHooks>::FillNullSlots(GraphicsHooks& h) {
   const GraphicsHooks& d = kHandheldHooks;
-  GraphicsHooks& h = Installed();
-  h.SetUpOpenGLView = OrDefault(hooks.SetUpOpenGLView, d.SetUpOpenGLView);
-  h.ClearBuffers = OrDefault(hooks.ClearBuffers, d.ClearBuffers);
-  h.UnbindTexture = OrDefault(hooks.UnbindTexture, d.UnbindTexture);
-  h.SetColor = OrDefault(hooks.SetColor, d.SetColor);
-  h.DrawQuad = OrDefault(hooks.DrawQuad, d.DrawQuad);
-  h.EnableClipPlanes = OrDefault(hooks.EnableClipPlanes, d.EnableClipPlanes);
-  h.DisableClipPlanes = OrDefault(hooks.DisableClipPlanes, d.DisableClipPlanes);
-  h.DrawPoint = OrDefault(hooks.DrawPoint, d.DrawPoint);
+  h.SetUpOpenGLView = OrDefault(h.SetUpOpenGLView, d.SetUpOpenGLView);
+  h.ClearBuffers = OrDefault(h.ClearBuffers, d.ClearBuffers);
+  h.UnbindTexture = OrDefault(h.UnbindTexture, d.UnbindTexture);
+  h.SetColor = OrDefault(h.SetColor, d.SetColor);
+  h.DrawQuad = OrDefault(h.DrawQuad, d.DrawQuad);
+  h.EnableClipPlanes = OrDefault(h.EnableClipPlanes, d.EnableClipPlanes);
+  h.DisableClipPlanes = OrDefault(h.DisableClipPlanes, d.DisableClipPlanes);
+  h.DrawPoint = OrDefault(h.DrawPoint, d.DrawPoint);
   h.ReleaseTextureSlot =
-      OrDefault(hooks.ReleaseTextureSlot, d.ReleaseTextureSlot);
-  h.DrawFrame = OrDefault(hooks.DrawFrame, d.DrawFrame);
-  h.DrawPixelBlock = OrDefault(hooks.DrawPixelBlock, d.DrawPixelBlock);
-  h.DrawBox = OrDefault(hooks.DrawBox, d.DrawBox);
+      OrDefault(h.ReleaseTextureSlot, d.ReleaseTextureSlot);
+  h.DrawFrame = OrDefault(h.DrawFrame, d.DrawFrame);
+  h.DrawPixelBlock = OrDefault(h.DrawPixelBlock, d.DrawPixelBlock);
+  h.DrawBox = OrDefault(h.DrawBox, d.DrawBox);
   h.WaitForVerticalBlank =
-      OrDefault(hooks.WaitForVerticalBlank, d.WaitForVerticalBlank);
+      OrDefault(h.WaitForVerticalBlank, d.WaitForVerticalBlank);
   h.WantsVerticalBlankWait =
-      OrDefault(hooks.WantsVerticalBlankWait, d.WantsVerticalBlankWait);
+      OrDefault(h.WantsVerticalBlankWait, d.WantsVerticalBlankWait);
 }
-
-void ResetGraphicsHooks() { Installed() = kHandheldHooks; }

@@ -39,5 +39,5 @@ void InstallDesktopGraphicsHooks(bool (*inGameMode)()) {
   hooks.DrawBox = DrawBoxGL;
   hooks.WaitForVerticalBlank = WaitForVerticalBlank;
   hooks.WantsVerticalBlankWait = WaitsWhilePlaying;
-  InstallGraphicsHooks(hooks);
+  SetGraphicsHooks(hooks);
 }

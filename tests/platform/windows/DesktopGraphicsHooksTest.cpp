@@ -23,7 +23,7 @@ class DesktopGraphicsHooksTest : public ::testing::Test {
     InstallDesktopGraphicsHooks(Playing);
   }
   void TearDown() override {
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SDL_Quit();
   }
 

@@ -37,7 +37,7 @@ TEST(DesktopLayerTest, InstallsEveryDesktopBehaviour) {
   SDL_SetModState(KMOD_NONE);
   MusicLoader::Instance().EnableBackgroundLoading(false);
   SetAudioPauseHook(nullptr);
-  ResetGraphicsHooks();
+  SetGraphicsHooks(DefaultGraphicsHooks());
   SDL_Quit();
 }
 

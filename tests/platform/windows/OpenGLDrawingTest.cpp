@@ -215,7 +215,7 @@ class OpenGLDrawingTest : public ::testing::Test {
     texturesBefore = LiveTextureCount();
   }
   void TearDown() override {
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SetResourceFileVersion(0);
   }
   // Opens the OpenGL screen with the desktop hooks; skips the test when no

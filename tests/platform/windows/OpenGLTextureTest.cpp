@@ -39,7 +39,7 @@ typedef void(APIENTRY* GetFloatFn)(GLenum, GLfloat*);
 
 class OpenGLTextureTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetGraphicsHooks(); }
+  void TearDown() override { SetGraphicsHooks(DefaultGraphicsHooks()); }
 
   bool OpenScreen() {
     if (!screen.Open(kWidth, kHeight)) return false;
