@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "platform/HookTable.h"
+
 struct FileSystemHooks {
   // Writes the process's working directory, NUL-terminated, into size bytes
   // of buffer (buffer non-null, size above 0). Called on the main thread,
@@ -17,21 +19,21 @@ struct FileSystemHooks {
   bool (*WorkingDirectory)(char* buffer, size_t size);
 };
 
-// The hooks in use: the default entries until a table is installed.
-const FileSystemHooks& CurrentFileSystemHooks();
-void SetFileSystemHooks(const FileSystemHooks& hooks);
+// Starts with the process's own answers (getcwd); null slots of a table
+// given to Set stay null.
+bool ProcessWorkingDirectory(char* buffer, size_t size);
+template <>
+struct HookTableDefaults<FileSystemHooks> : NullSlotsStayNull<FileSystemHooks> {
+  static constexpr FileSystemHooks Initial() { return FileSystemHooks{ProcessWorkingDirectory}; }
+};
+
+inline const FileSystemHooks& CurrentFileSystemHooks() { return HookTable<FileSystemHooks>::Current(); }
+inline FileSystemHooks SetFileSystemHooks(const FileSystemHooks& hooks) {
+  return HookTable<FileSystemHooks>::Set(hooks);
+}
 
 // Installs a table for the life of the object and puts the previous one
 // back on destruction.
-class ScopedFileSystemHooks {
- public:
-  explicit ScopedFileSystemHooks(const FileSystemHooks& hooks);
-  ~ScopedFileSystemHooks();
-  ScopedFileSystemHooks(const ScopedFileSystemHooks&) = delete;
-  ScopedFileSystemHooks& operator=(const ScopedFileSystemHooks&) = delete;
-
- private:
-  FileSystemHooks saved_;
-};
+using ScopedFileSystemHooks = HookTable<FileSystemHooks>::Scoped;
 
 #endif
