@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "game/stVarInfo.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/script_services.h"
-#include "interpreter/symbol_table.h"
+#include "interpreter/script_embedding.h"
 
 namespace {
 
@@ -25,14 +23,11 @@ const uint64_t kLargestValue = 1u << 28;
 
 VariableDeclarationHooks gHooks = {nullptr, nullptr};
 
-bool CompileWithInterpreter(const char* text) { return script_parseString("%s", text) == 0; }
+bool CompileWithInterpreter(const char* text) { return interp_compile_format("%s", text) == 0; }
 
 // Removes a file-level name from the interpreter, so that the variable can be
 // declared again (a reload declares the game's variables anew). Builtins stay.
-void ForgetWithInterpreter(const char* name) {
-  symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
-  if (symbol && symbol->level <= 1 && type_code(symbol->type) != type_code_builtin) delete_symbol(symbol);
-}
+void ForgetWithInterpreter(const char* name) { interp_forget_global(name); }
 
 }  // namespace
 
@@ -49,7 +44,7 @@ bool IsDeclarableVariableName(const char* name) {
   for (const char* p = name + 1; *p; ++p) {
     if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
   }
-  return !is_reserved_word(name);
+  return !interp_is_reserved_word(name);
 }
 
 uint32_t VariableValueSize(int type, int32_t count) {
@@ -87,9 +82,9 @@ VariableDeclarationHooks SetVariableDeclarationHooks(const VariableDeclarationHo
 
 bool CompileVariableDeclaration(const char* text) {
   bool (*compile)(const char*) = gHooks.compileDeclaration ? gHooks.compileDeclaration : CompileWithInterpreter;
-  script_declaring = 1;
+  interp_set_declaring(true);
   bool compiled = compile(text);
-  script_declaring = 0;
+  interp_set_declaring(false);
   return compiled;
 }
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 // Names of built-in actor variables: a game variable may not take them.
 bool IsReservedVariableName(const char* name);

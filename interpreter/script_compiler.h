@@ -42,4 +42,8 @@ const char* function_comment(const symbol_t* function);
 // Releases the compiler's per-text state (after a text, whatever its fate).
 void reset_compiler_state();
 
+// The receiver of each function definition's prototype text (null turns it
+// off); the embedding passes it on (interp_set_function_prototype_reporter).
+void set_function_prototype_reporter(void (*reporter)(const char* prototype));
+
 #endif

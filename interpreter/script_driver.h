@@ -17,6 +17,7 @@
 #ifndef TVK_INTERPRETER_SCRIPT_DRIVER_H
 #define TVK_INTERPRETER_SCRIPT_DRIVER_H
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "interpreter/code_block.h"
@@ -40,6 +41,8 @@ extern int execute_top_level;
 // Entry points. 0 when the text compiled, -1 when it failed (and was rolled
 // back) or could not be pushed.
 int script_parseString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// script_parseString with its arguments as a list (which it consumes).
+int script_parse_format(const char* format, va_list arguments);
 int run_script_text(const char* text);
 int run_named_script_text(const char* text, const char* source_name);
 // Compiles the pushed input and runs its top-level code (when it compiled and

@@ -5,7 +5,9 @@
 #ifndef TVK_INTERPRETER_SCRIPT_MESSAGES_H
 #define TVK_INTERPRETER_SCRIPT_MESSAGES_H
 
-typedef void (*message_callback_t)(const char* text);
+#include "interpreter/script_embedding.h"
+
+// message_callback_t: script_embedding.h.
 
 // Installs the host function that receives every message: errors, warnings,
 // run-time errors of the virtual machine and what builtins print. Called on

@@ -11,9 +11,6 @@
 
 #include "interpreter/code_block.h"
 
-// A host function callable from scripts: no parameters, one value cell.
-typedef val_t (*builtin_fn)();
-
 enum handle_kind_t {
     handle_free = 0,
     handle_builtin,   // a host function

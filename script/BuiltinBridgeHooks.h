@@ -9,7 +9,7 @@
 #ifndef TVK_SCRIPT_BUILTINBRIDGEHOOKS_H
 #define TVK_SCRIPT_BUILTINBRIDGEHOOKS_H
 
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 class Actor;
 
