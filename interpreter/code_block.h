@@ -14,6 +14,8 @@
 
 #include "interpreter/script_value.h"
 
+namespace interp {
+
 // End word of an unsafe pointer: its area is the whole space.
 const uint32_t unsafe_pointer_end = 0xFFFFFFFFu;
 
@@ -80,5 +82,7 @@ void free_label_list(code_label_t* list);
 int add_code_label(code_label_t** list, const char* name, int32_t position);
 // Forgets the captured copy (after a failed run or when the bridge took it).
 void forget_captured_code();
+
+}  // namespace interp
 
 #endif

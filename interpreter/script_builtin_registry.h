@@ -18,6 +18,8 @@
 #include "interpreter/script_embedding.h"
 #include "interpreter/vm_handles.h"
 
+namespace interp {
+
 // Makes the name a builtin calling `function`; answers its handle (the value
 // a call instruction names), 0 when memory ran out.
 uint32_t script_add_builtinfunc(const char* name, builtin_fn function);
@@ -28,5 +30,7 @@ int script_builtin_count();
 
 // Registers every entry of a table, in order.
 void script_add_builtin_table(const script_lib_entry_t* table, int count);
+
+}  // namespace interp
 
 #endif

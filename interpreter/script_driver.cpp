@@ -17,6 +17,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
+namespace interp {
+
 int execute_top_level = 1;
 
 namespace {
@@ -349,3 +351,5 @@ void reset_to_marks() {
             environment->free_cells[kept++] = environment->free_cells[i];
     environment->free_cell_count = kept;
 }
+
+}  // namespace interp

@@ -23,6 +23,8 @@
 #include "interpreter/code_block.h"
 #include "interpreter/script_env.h"
 
+namespace interp {
+
 // The one environment: created on first use (null when memory is short).
 // Creation also installs the interpreter's reporter of memory errors
 // (script_error) and registers the interactive commands.
@@ -75,5 +77,7 @@ void strings_pop_to(uint32_t count);
 void strings_set_mark(int mark);
 void strings_list();
 uint32_t strings_count();
+
+}  // namespace interp
 
 #endif

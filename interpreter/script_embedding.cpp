@@ -21,6 +21,8 @@
 #include "interpreter/vm.h"
 #include "interpreter/vm_handles.h"
 
+using namespace interp;
+
 // {=== Symbols as the host sees them
 
 namespace {

@@ -20,7 +20,9 @@
 #include "interpreter/script_memory.h"
 #include "interpreter/script_value.h"
 
+namespace interp {
 struct script_env_t;
+}
 
 // {=== Types that cross the door
 
@@ -84,7 +86,7 @@ struct script_lib_entry_t {
 // their defaults: no action, builtins allowed, no crash clean-up. All are
 // called on the main thread, from inside a run.
 struct vm_hooks_t {
-    void (*start_run)(script_env_t* env);       // an outermost run starts
+    void (*start_run)(interp::script_env_t* env);  // an outermost run starts
     void (*enter_function)(const char* name);   // a script function is entered
     void (*leave_function)();                   // a script function returns
     int (*guard_builtin_call)(builtin_fn function);  // 0 refuses the call

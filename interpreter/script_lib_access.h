@@ -22,6 +22,8 @@
 #include "interpreter/script_embedding.h"
 #include "interpreter/vm_handles.h"
 
+namespace interp {
+
 // Length of a script string buffer (char[MAX_SCRIPTTEXT]).
 const uint32_t script_text_length = 256;
 
@@ -53,5 +55,7 @@ void builtin_message(const char* format, ...) __attribute__((format(printf, 1, 2
 val_t uint_result(uint32_t value);
 val_t pointer_result(const ptr_t& pointer);
 val_t null_pointer_result();
+
+}  // namespace interp
 
 #endif

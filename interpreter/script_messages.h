@@ -7,6 +7,8 @@
 
 #include "interpreter/script_embedding.h"
 
+namespace interp {
+
 // message_callback_t: script_embedding.h.
 
 // Installs the host function that receives every message: errors, warnings,
@@ -47,5 +49,7 @@ void set_omit_line_numbers_query(int (*query)());
 // messages (a setting).
 void set_support_contact(const char* contact);
 const char* support_contact();
+
+}  // namespace interp
 
 #endif

@@ -12,6 +12,8 @@
 #include "interpreter/script_embedding.h"
 #include "interpreter/vm_handles.h"
 
+namespace interp {
+
 // Runs that may be active at once; one more is refused with its message.
 const int max_vm_nesting = 200;
 // Cells of a fresh level stack; stacks grow by this many.
@@ -86,5 +88,7 @@ extern const char* const vm_stop_poll_message;
 // buffer that no `__setjmp` of a live run filled.
 extern const char* const vm_stack_exhausted_message;
 extern const char* const vm_invalid_jump_buffer_message;
+
+}  // namespace interp
 
 #endif

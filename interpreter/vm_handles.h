@@ -11,6 +11,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 enum handle_kind_t {
     handle_free = 0,
     handle_builtin,   // a host function
@@ -78,5 +80,7 @@ inline const void* type_chain_of_handle(uint32_t handle) {
     const vm_handle_t* entry = find_handle(handle, handle_type);
     return entry ? entry->type : nullptr;
 }
+
+}  // namespace interp
 
 #endif

@@ -142,7 +142,7 @@ void DeclareEngineVariables() {
 }
 
 // {=== Host hooks of the virtual machine: nothing to do on any of them.
-void ScriptHookStartRun(script_env_t*) {}
+void ScriptHookStartRun(interp::script_env_t*) {}
 void ScriptHookEnterFunction(const char*) {}
 void ScriptHookLeaveFunction() {}
 int ScriptHookGuardBuiltinCall(builtin_fn) { return 1; }
