@@ -175,8 +175,8 @@ void interp_forget_global(const char* name);
 // Takes out every symbol and macro the texts compiled under that source name
 // defined, with the name itself; nothing when the name is unknown.
 void interp_forget_source(const char* source_name);
-// True for the words scripts cannot use as identifiers (keywords and the
-// type names of the language).
+// True for the words scripts cannot use as identifiers: the language's
+// keywords and the preprocessor's directive words.
 bool interp_is_reserved_word(const char* name);
 
 // Macros: a definition NAME=VALUE (or NAME alone), a test and a removal.

@@ -191,7 +191,7 @@ void DeclareBuiltInVariables() {
     const stBuiltInVariable& variable = kBuiltIns[i];
     int failed = variable.pointer ? interp_compile_format("%s%s;", variable.type, variable.name)
                                   : interp_compile_format("%s %s @ %ld;", variable.type, variable.name,
-                                                       long(initial + variable.offset));
+                                                          long(initial + variable.offset));
     if (failed) continue;
     RegisterVariableBinding(variable.name, i, variable.offset);
   }
