@@ -7,7 +7,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/MemoryPolicy.h"
 #include "game/GameClock.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 #include "sprite/KrStage.h"
 
 uint32_t gFrameCounter = 0;

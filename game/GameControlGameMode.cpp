@@ -12,7 +12,7 @@
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
-#include "interpreter/script_services.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
@@ -136,7 +136,7 @@ static void LeavePlay(GameControl& game) {
   game.SetFrameRate(kIdleFrameRate);
   SDL_EnableKeyRepeat(kIdleKeyRepeatDelay, kIdleKeyRepeatInterval);
   if (!game.IsStandalone()) game.viewActor = game.FindViewActor();
-  close_script_files();
+  interp_close_script_files();
 }
 
 bool GameControl::SetGameMode(bool enter, bool) {

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "game/stVarInfo.h"
-#include "interpreter/script_services.h"
-#include "interpreter/symbol_table.h"
+#include "interpreter/script_embedding.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ bool IsDeclarableVariableName(const char* name) {
   for (const char* p = name + 1; *p; ++p) {
     if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
   }
-  return !is_reserved_word(name);
+  return !interp_is_reserved_word(name);
 }
 
 uint32_t VariableValueSize(int type, int32_t count) {
@@ -68,9 +67,9 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
 bool CompileVariableDeclaration(const char* text) {
   bool (*compile)(const char*) = CurrentVariableDeclarationHooks().compileDeclaration;
   if (!compile) return true;
-  script_declaring = 1;
+  interp_set_declaring(true);
   bool compiled = compile(text);
-  script_declaring = 0;
+  interp_set_declaring(false);
   return compiled;
 }
 

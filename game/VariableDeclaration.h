@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 #include "platform/HookTable.h"
 
 // Names of built-in actor variables: a game variable may not take them.
@@ -36,7 +36,7 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
 struct VariableDeclarationHooks {
   // Compiles one declaration text in the global environment; the caller has
   // raised the interpreter's declaration flag. Main thread. Returns true when
-  // the text compiled. The bridge's entry compiles it with script_parseString.
+  // the text compiled. The bridge's entry compiles it in the interpreter.
   // Null (before the bridge starts): nothing is compiled, no script sees the
   // variable, and the declaration counts as made.
   bool (*compileDeclaration)(const char* text);

@@ -74,7 +74,7 @@ val_t InvalidActorResult() {
   script_addr_t address = InvalidActorBlockAddress();
   if (!address) return NullPointerResult();
   stActorVars::MarkHandedToScript(address);
-  return pointer_result(BlockPointer(address));
+  return interp_pointer_result(BlockPointer(address));
 }
 
 // The actor's block, filled (unless asked to keep what this run filled
@@ -84,7 +84,7 @@ val_t ActorBlockResult(Actor* actor, bool keepFilledBlock) {
   NoteCreatedActor(actor);
   if (!keepFilledBlock || !actor->blockFilled) actor->FillVariableBlock(stActorVars::kUsesEverything);
   stActorVars::MarkHandedToScript(actor->VarsAddress());
-  return pointer_result(BlockPointer(actor->VarsAddress()));
+  return interp_pointer_result(BlockPointer(actor->VarsAddress()));
 }
 
 // The live actor an image shows, or null.
@@ -167,7 +167,7 @@ val_t BuiltinGetAllActorsInCollision() {
   int count = CollectCollidingActorVars(controller, actor, &array);
   WriteScriptInt(countPointer, count);
   if (count == 0) return NullPointerResult();
-  return pointer_result(
+  return interp_pointer_result(
       BuiltinResultAreas::AreaPointer(array, uint32_t(stActorVars::BlockSize()) * uint32_t(count)));
 }
 
