@@ -9,6 +9,8 @@
 #ifndef TVK_ACTORS_ACTIONSCRIPTHOOKS_H
 #define TVK_ACTORS_ACTIONSCRIPTHOOKS_H
 
+#include "platform/HookTable.h"
+
 class Actor;
 class Script;
 
@@ -40,20 +42,16 @@ struct ActionScriptHooks {
   const char* (*compileMessages)(const char* name, bool force);
 };
 
+template <>
+struct HookTableDefaults<ActionScriptHooks> : EmptyUntilInstalled<ActionScriptHooks> {};
+
 // The entries in use (all empty until something installs a table).
-const ActionScriptHooks& CurrentActionScriptHooks();
-void SetActionScriptHooks(const ActionScriptHooks& hooks);
+inline const ActionScriptHooks& CurrentActionScriptHooks() { return HookTable<ActionScriptHooks>::Current(); }
+inline ActionScriptHooks SetActionScriptHooks(const ActionScriptHooks& hooks) {
+  return HookTable<ActionScriptHooks>::Set(hooks);
+}
 
 // Installs a table for the life of the object, then puts the previous back.
-class ScopedActionScriptHooks {
- public:
-  explicit ScopedActionScriptHooks(const ActionScriptHooks& hooks);
-  ~ScopedActionScriptHooks();
-  ScopedActionScriptHooks(const ScopedActionScriptHooks&) = delete;
-  ScopedActionScriptHooks& operator=(const ScopedActionScriptHooks&) = delete;
-
- private:
-  ActionScriptHooks saved_;
-};
+using ScopedActionScriptHooks = HookTable<ActionScriptHooks>::Scoped;
 
 #endif

@@ -33,7 +33,7 @@
 #include "foundation/Int32Range.h"
 #include "foundation/stCursor.h"
 #include "foundation/tvkString.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 #include "sprite/KrBounds.h"
 
 class Action;

@@ -10,6 +10,8 @@
 #ifndef TVK_ACTORS_ACTORBINDINGHOOKS_H
 #define TVK_ACTORS_ACTORBINDINGHOOKS_H
 
+#include "platform/HookTable.h"
+
 class Actor;
 
 struct ActorBindingHooks {
@@ -25,8 +27,13 @@ struct ActorBindingHooks {
   void (*removeNamed)(const char* name);
 };
 
+template <>
+struct HookTableDefaults<ActorBindingHooks> : EmptyUntilInstalled<ActorBindingHooks> {};
+
 // The entries in use (all empty until something installs a table).
-const ActorBindingHooks& CurrentActorBindingHooks();
-void SetActorBindingHooks(const ActorBindingHooks& hooks);
+inline const ActorBindingHooks& CurrentActorBindingHooks() { return HookTable<ActorBindingHooks>::Current(); }
+inline ActorBindingHooks SetActorBindingHooks(const ActorBindingHooks& hooks) {
+  return HookTable<ActorBindingHooks>::Set(hooks);
+}
 
 #endif

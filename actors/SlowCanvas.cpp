@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "actors/Actor.h"
-#include "foundation/FileUtils.h"
+#include "foundation/ImageFiles.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 struct stActorVars {
   // Field sizes with the terminating zero.

@@ -20,6 +20,8 @@
 #include "interpreter/script_messages.h"
 #include "script/GameBuiltins.h"
 
+using namespace interp;
+
 namespace {
 
 const int kVariables = 1000;

@@ -18,6 +18,8 @@
 #include "script/ActorVariables.h"
 #include "script/ScriptEngine.h"
 
+using namespace interp;
+
 namespace {
 
 double CpuSeconds() {

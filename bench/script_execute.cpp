@@ -22,6 +22,8 @@
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
 
+using namespace interp;
+
 namespace {
 
 double CpuSeconds() {

@@ -14,6 +14,8 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
 
+using namespace interp;
+
 namespace {
 
 double cpu_seconds() {

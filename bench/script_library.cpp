@@ -21,6 +21,8 @@
 #include "interpreter/vm.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 script_env_t env = {};

@@ -10,6 +10,8 @@
 #include "interpreter/script_memory.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 const int kBatch = 1000;

@@ -46,6 +46,8 @@
 #include "interpreter/vm.h"
 #include "tests/runner/ScriptRunner.h"
 
+using namespace interp;
+
 namespace {
 
 struct workload_t {

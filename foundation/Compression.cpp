@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/FileUtils.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
@@ -252,66 +251,4 @@ bool Compression::ReadBlock(tvkRWops* stream, uint32_t storedSize, unsigned char
     return false;
   }
   return Decompress(stored.get(), storedSize, dst, fullSize, false);
-}
-
-unsigned char* Compression::DecompressFile(const char* path, uint32_t* outSize) {
-  tvkRWops* file = OpenFile(path, "rb");
-  if (!file) return nullptr;
-  uint32_t fullSize = 0;
-  uint32_t storedSize = 0;
-  bool headerRead = StreamReadLE32(file, &fullSize) && StreamReadLE32(file, &storedSize);
-  if (outSize) *outSize = fullSize;
-  int64_t left = StreamBytesLeft(file);
-  bool compressed = storedSize < fullSize;
-  uint32_t bytesToRead = compressed ? storedSize : fullSize;
-  unsigned char* result = nullptr;
-  if (headerRead && left >= int64_t(bytesToRead) && fullSize <= maxExpandedSize) {
-    result = static_cast<unsigned char*>(MemAlloc(fullSize ? fullSize : 1));
-  } else {
-    tvkLog(TVK_LOG_WARNING, "BLOCK", "packed file %s refused: sizes %u/%u do not fit its %lld bytes",
-           path ? path : "", fullSize, storedSize, static_cast<long long>(left));
-  }
-  bool loaded = false;
-  if (result && !compressed) {
-    loaded = fullSize == 0 || StreamReadExact(file, result, int(fullSize), 1);
-  } else if (result) {
-    Compression compression;
-    loaded = compression.ReadBlock(file, storedSize, result, fullSize);
-  }
-  tvkRWclose(file);
-  if (!loaded) {
-    if (result) tvkLog(TVK_LOG_WARNING, "BLOCK", "packed file %s refused: damaged", path ? path : "");
-    MemFree(result);
-    return nullptr;
-  }
-  return result;
-}
-
-int Compression::StoreFileToStream(const char* sourcePath, tvkRWops* stream) {
-  if (!stream) return 0;
-  tvkRWops* source = OpenFile(sourcePath, "rb");
-  if (!source) return 0;
-  int64_t size = StreamBytesLeft(source);
-  if (size < 0 || size > int64_t(INT32_MAX) - 8) {
-    tvkRWclose(source);
-    return 0;
-  }
-  StreamWriteLE32(stream, uint32_t(size));
-  StreamWriteLE32(stream, uint32_t(size));
-  unsigned char chunk[4096];
-  int got;
-  while ((got = tvkRWread(source, chunk, 1, sizeof chunk)) > 0) tvkRWwrite(stream, chunk, 1, got);
-  tvkRWclose(source);
-  return int(size) + 8;
-}
-
-int Compression::StoreFile(const char* sourcePath, const char* destinationPath) {
-  tvkRWops* source = OpenFile(sourcePath, "rb");
-  if (!source) return 0;
-  tvkRWclose(source);
-  tvkRWops* destination = OpenFile(destinationPath, "wb");
-  if (!destination) return 0;
-  int written = StoreFileToStream(sourcePath, destination);
-  tvkRWclose(destination);
-  return written;
 }

@@ -46,14 +46,6 @@ class Compression {
   // stored raw: the caller reads fullSize bytes itself), when the stream
   // holds fewer than storedSize bytes, or when the block is corrupt.
   bool ReadBlock(tvkRWops* stream, uint32_t storedSize, unsigned char* dst, uint32_t fullSize);
-  // Loads a size-framed file (LE32 full size, LE32 stored size, the bytes,
-  // UCL-compressed when stored < full) into a new MemAlloc buffer; null when
-  // the file cannot be opened or is damaged.
-  static unsigned char* DecompressFile(const char* path, uint32_t* outSize);
-  // Copies a file into the size framing without compressing it; size + 8, or
-  // 0 when a file cannot be opened.
-  static int StoreFile(const char* sourcePath, const char* destinationPath);
-  static int StoreFileToStream(const char* sourcePath, tvkRWops* stream);
 
   // The arithmetic decoder. DecodeBlock expands the code stream into the data
   // stream opened by DecodeArithmetic and returns the number of bytes it

@@ -3,6 +3,10 @@
 #include "foundation/Crc32.h"
 
 #include <cstddef>
+#include <cstdio>
+
+#include "foundation/FilePaths.h"
+#include "foundation/tvkRWops.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -142,4 +146,19 @@ uint32_t Crc32Update(uint32_t crc, const unsigned char* data, size_t length) {
 uint32_t Crc32(const unsigned char* data, int length) {
   if (length <= 0) return 0;
   return Crc32Update(0, data, size_t(length));
+}
+
+uint32_t FileCrc32(const char* path, int offset) {
+  tvkRWops* file = OpenFile(path, "rb");
+  if (!file) return 0;
+  uint32_t crc = 0;
+  int size = tvkRWseek(file, 0, SEEK_END);
+  if (offset >= 0 && offset < size && tvkRWseek(file, offset, SEEK_SET) == offset) {
+    // In pieces: a saved file may be large, and nothing needs it whole.
+    unsigned char piece[16384];
+    int got;
+    while ((got = tvkRWread(file, piece, 1, sizeof piece)) > 0) crc = Crc32Update(crc, piece, size_t(got));
+  }
+  tvkRWclose(file);
+  return crc;
 }

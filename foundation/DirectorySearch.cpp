@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 
 namespace {
 

@@ -61,10 +61,13 @@ void tvkFreeRW(tvkRWops* stream);
 
 // File stream over an open FILE; autoclose: close closes the FILE.
 tvkRWops* tvkRWFromFP(FILE* fp, int autoclose);
-// An embedded file of that name when one is registered (mode "rb..."), else
-// the file on disk; null and "Couldn't open <name>" when neither opens.
+// The one way to open a file by name: an embedded file of that name when one
+// is registered (mode "rb..."), else the file on disk; null and "Couldn't
+// open <name>" when neither opens. Paths as the game data writes them go
+// through OpenFile (FilePaths.h), which normalises them first.
 tvkRWops* tvkRWFromFile(const char* name, const char* mode);
-// Same as tvkRWFromFile.
+// Another name for tvkRWFromFile, kept as a plain forward; nothing opens
+// through it.
 tvkRWops* OpenFileStream(const char* name, const char* mode);
 
 // Memory stream over size bytes of buffer; a null buffer with size 0 makes a

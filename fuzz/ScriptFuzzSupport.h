@@ -19,6 +19,8 @@
 #include "interpreter/vm.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace fuzz {
 
 struct script_baseline_t {

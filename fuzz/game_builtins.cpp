@@ -38,6 +38,8 @@
 #include "sprite/KrStage.h"
 #include "tests/fixture/ActionTableWriter.h"
 
+using namespace interp;
+
 namespace {
 
 const uint32_t guard = 64;

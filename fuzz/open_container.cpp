@@ -14,8 +14,8 @@
 #include <string>
 
 #include "actors/Action.h"
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "game/ScreenHooks.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
@@ -75,7 +75,7 @@ Player& ThePlayer() {
   player.directory = mkdtemp(pattern) ? pattern : "/tmp";
   player.stage = new KrStage(SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
   InstallStartupHooks(false);
-  InstallScreenHooks(ScreenHooks{OpenBoundedScreen});
+  SetScreenHooks(ScreenHooks{OpenBoundedScreen});
   player.controller = new GameControl;
   player.controller->CreateAxis();
   atexit(RemoveScratch);

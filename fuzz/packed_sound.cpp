@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/AudioFiles.h"
 #include "foundation/Compression.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "fuzz/FuzzInput.h"

@@ -25,6 +25,8 @@
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
 
+using namespace interp;
+
 namespace {
 
 const uint32_t kVersions[] = {1, 8, 9, 14, 33, 34, 48};

@@ -14,6 +14,8 @@
 #include "fuzz/ScriptFuzzSupport.h"
 #include "interpreter/script_builtin_registry.h"
 
+using namespace interp;
+
 namespace {
 
 using fuzz::check;

@@ -18,6 +18,8 @@
 #include "interpreter/vm_handles.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 const uint32_t guard = 64;

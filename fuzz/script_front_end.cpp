@@ -17,6 +17,8 @@
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 using fuzz::check;

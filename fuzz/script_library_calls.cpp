@@ -29,6 +29,8 @@
 #include "interpreter/vm_opcodes.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 const uint32_t guard = 64;

@@ -29,6 +29,8 @@
 #include "interpreter/script_memory.h"
 #include "tests/runner/ScriptRunner.h"
 
+using namespace interp;
+
 namespace {
 
 using fuzz::check;

@@ -19,6 +19,8 @@
 #include "interpreter/callback_stub.h"
 #include "interpreter/script_builtin_registry.h"
 
+using namespace interp;
+
 namespace {
 
 using fuzz::check;

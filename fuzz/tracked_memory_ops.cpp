@@ -10,6 +10,8 @@
 #include "fuzz/FuzzInput.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 using fuzz::Reader;

@@ -30,6 +30,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 script_env_t env = {};

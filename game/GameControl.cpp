@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/GameClock.h"
 #include "foundation/MemoryPolicy.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 #include "sprite/KrStage.h"
 
 uint32_t gFrameCounter = 0;

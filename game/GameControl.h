@@ -505,12 +505,6 @@ class GameControl final : public ActorHost {
   void ReleaseVariable(const stVarInfo& variable);
 };
 
-// The loop argument of Mix_PlayMusic for music played `plays` times, and
-// the plays the controller must add itself (SDL_mixer 1.2 plays music once
-// for 0 and 1 and n + 1 times for n >= 2).
-int MusicLoopsFor(int plays);
-int MusicReplaysFor(int plays);
-
 // Whether a sprite belongs to a live actor that has a tile layer (such
 // sprites draw only when exactly visible); the sprite engine asks it.
 bool SpriteActorHasTiles(KrSprite* sprite);

@@ -1,7 +1,7 @@
 // Sound effects and music: every sound a game plays starts here. Sounds are
 // loaded once per file name and cached until play is left; one piece of
 // music plays at a time. The mixing is SDL_mixer's.
-#include "foundation/FileUtils.h"
+#include "foundation/AudioFiles.h"
 #include "game/GameControl.h"
 #include "game/MusicLoader.h"
 #include "platform/tvkLog.h"

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"

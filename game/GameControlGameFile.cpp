@@ -5,7 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimationDefinitions.h"
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 

@@ -7,13 +7,13 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
-#include "foundation/FileUtils.h"
+#include "foundation/WindowCaption.h"
 #include "actors/Collisions.h"
 #include "foundation/GameClock.h"
 #include "game/GameControl.h"
-#include "interpreter/script_services.h"
+#include "game/ScriptLoadHooks.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
-#include "script/ScriptEngine.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
@@ -79,7 +79,7 @@ static void RebuildActorStates(GameControl& game) {
 
 static bool EnterPlay(GameControl& game) {
   // Script messages of an earlier play are not this play's.
-  ClearScriptMessages();
+  if (void (*dropMessages)() = CurrentScriptLoadHooks().playStarting) dropMessages();
   game.ClearVariables();
   // Script Editor records point at the scripts the table holds now.
   Action::ResolveScriptActions();
@@ -136,7 +136,7 @@ static void LeavePlay(GameControl& game) {
   game.SetFrameRate(kIdleFrameRate);
   SDL_EnableKeyRepeat(kIdleKeyRepeatDelay, kIdleKeyRepeatInterval);
   if (!game.IsStandalone()) game.viewActor = game.FindViewActor();
-  close_script_files();
+  interp_close_script_files();
 }
 
 bool GameControl::SetGameMode(bool enter, bool) {

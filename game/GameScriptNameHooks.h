@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/PendingScriptTexts.h"
+#include "platform/HookTable.h"
 
 struct GameScriptNameHooks {
   // The game's own actor variables as the stream lists them (game files of
@@ -29,8 +30,13 @@ struct GameScriptNameHooks {
   void (*resetActorVariables)();
 };
 
+template <>
+struct HookTableDefaults<GameScriptNameHooks> : EmptyUntilInstalled<GameScriptNameHooks> {};
+
 // The entries in use (all empty until something installs a table).
-const GameScriptNameHooks& CurrentGameScriptNameHooks();
-void SetGameScriptNameHooks(const GameScriptNameHooks& hooks);
+inline const GameScriptNameHooks& CurrentGameScriptNameHooks() { return HookTable<GameScriptNameHooks>::Current(); }
+inline GameScriptNameHooks SetGameScriptNameHooks(const GameScriptNameHooks& hooks) {
+  return HookTable<GameScriptNameHooks>::Set(hooks);
+}
 
 #endif

@@ -5,9 +5,7 @@
 
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "interpreter/script_lib_file.h"
-#include "interpreter/tracked_memory.h"
-#include "interpreter/vm.h"
+#include "interpreter/script_embedding.h"
 
 namespace {
 
@@ -42,11 +40,11 @@ int PlayerQuitPending() {
 }
 
 void InstallInterpreterHostHooks() {
-  set_tracked_game_mode_query(GameModeForScriptMemory);
-  set_vm_stop_poll(PlayerQuitPending);
+  interp_set_game_mode_query(GameModeForScriptMemory);
+  interp_set_stop_poll(PlayerQuitPending);
 }
 
 void InstallHandheldInterpreterSettings() {
-  set_script_stdio_settings(handheld_stdio_settings);
-  set_tracked_exhaustion_policy(tracked_exhaustion_ends_program);
+  interp_use_handheld_stdio();
+  interp_end_program_when_memory_exhausted();
 }

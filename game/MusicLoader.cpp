@@ -1,7 +1,7 @@
 // MusicLoader: one thread per music request, the last request winning.
 #include "game/MusicLoader.h"
 
-#include "foundation/FileUtils.h"
+#include "foundation/AudioFiles.h"
 #include "platform/HostThreads.h"
 #include "platform/tvkLog.h"
 

@@ -116,8 +116,9 @@ class MusicLoader {
 };
 
 // The loop argument of Mix_PlayMusic for music played `plays` times, and
-// the plays the controller must add itself (defined with the controller's
-// audio).
+// the plays the controller must add itself (SDL_mixer 1.2 plays music once
+// for 0 and 1 and n + 1 times for n >= 2). Defined with the controller's
+// audio.
 int MusicLoopsFor(int plays);
 int MusicReplaysFor(int plays);
 

@@ -10,10 +10,11 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/GameClock.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/MemoryPolicy.h"
+#include "foundation/WindowCaption.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
@@ -243,7 +244,7 @@ bool InitPlayer() {
   gEngine = new KrStage(screen);
   if (gVariant.screenDepth == 0) {
     ScreenHooks hooks = {OpenDesktopGameScreen};
-    InstallScreenHooks(hooks);
+    SetScreenHooks(hooks);
   }
   InstallStartupHooks(gVariant.decodesGameDataImages);
   controller->CreateAxis();

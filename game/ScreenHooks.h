@@ -12,12 +12,17 @@
 
 #include <SDL/SDL.h>
 
+#include "platform/HookTable.h"
+
 struct ScreenHooks {
   SDL_Surface* (*openScreen)(int width, int height, Uint32 flags);
 };
 
-void InstallScreenHooks(const ScreenHooks& hooks);
-void ResetScreenHooks();
+template <>
+struct HookTableDefaults<ScreenHooks> : EmptyUntilInstalled<ScreenHooks> {};
+
+inline const ScreenHooks& CurrentScreenHooks() { return HookTable<ScreenHooks>::Current(); }
+inline ScreenHooks SetScreenHooks(const ScreenHooks& hooks) { return HookTable<ScreenHooks>::Set(hooks); }
 // Opens the screen through the installed hook, else as the handheld does.
 SDL_Surface* OpenScreenThroughHooks(int width, int height, Uint32 flags);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/PendingScriptTexts.h"
+#include "platform/HookTable.h"
 
 class Script;
 
@@ -36,11 +37,19 @@ struct ScriptLoadHooks {
   // The game is being cleared: its global code leaves the interpreter.
   // May be empty.
   void (*gameCleared)();
+  // Play is starting: the script messages of an earlier play are not this
+  // play's and are dropped. May be empty: the messages stay.
+  void (*playStarting)();
 };
 
+template <>
+struct HookTableDefaults<ScriptLoadHooks> : EmptyUntilInstalled<ScriptLoadHooks> {};
+
 // The entries in use (all empty until something installs a table).
-const ScriptLoadHooks& CurrentScriptLoadHooks();
+inline const ScriptLoadHooks& CurrentScriptLoadHooks() { return HookTable<ScriptLoadHooks>::Current(); }
 // Replaces the table; returns the previous one (tests put it back).
-ScriptLoadHooks SetScriptLoadHooks(const ScriptLoadHooks& hooks);
+inline ScriptLoadHooks SetScriptLoadHooks(const ScriptLoadHooks& hooks) {
+  return HookTable<ScriptLoadHooks>::Set(hooks);
+}
 
 #endif

@@ -3,8 +3,8 @@
 
 #include <SDL/SDL.h>
 
-#include "foundation/FileUtils.h"
 #include "foundation/GameClock.h"
+#include "foundation/ImageFiles.h"
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"
 #include "sprite/KrBinaryDataResource.h"

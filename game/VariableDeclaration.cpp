@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include "game/stVarInfo.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/script_services.h"
-#include "interpreter/symbol_table.h"
+#include "interpreter/script_embedding.h"
 
 namespace {
 
@@ -22,17 +20,6 @@ const char* const kReservedNames[] = {
 // Script values are capped well inside script memory and the 32-bit sizes
 // of the saved-variables file.
 const uint64_t kLargestValue = 1u << 28;
-
-VariableDeclarationHooks gHooks = {nullptr, nullptr};
-
-bool CompileWithInterpreter(const char* text) { return script_parseString("%s", text) == 0; }
-
-// Removes a file-level name from the interpreter, so that the variable can be
-// declared again (a reload declares the game's variables anew). Builtins stay.
-void ForgetWithInterpreter(const char* name) {
-  symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
-  if (symbol && symbol->level <= 1 && type_code(symbol->type) != type_code_builtin) delete_symbol(symbol);
-}
 
 }  // namespace
 
@@ -49,7 +36,7 @@ bool IsDeclarableVariableName(const char* name) {
   for (const char* p = name + 1; *p; ++p) {
     if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
   }
-  return !is_reserved_word(name);
+  return !interp_is_reserved_word(name);
 }
 
 uint32_t VariableValueSize(int type, int32_t count) {
@@ -77,24 +64,16 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
   return text;
 }
 
-const VariableDeclarationHooks& CurrentVariableDeclarationHooks() { return gHooks; }
-
-VariableDeclarationHooks SetVariableDeclarationHooks(const VariableDeclarationHooks& hooks) {
-  VariableDeclarationHooks previous = gHooks;
-  gHooks = hooks;
-  return previous;
-}
-
 bool CompileVariableDeclaration(const char* text) {
-  bool (*compile)(const char*) = gHooks.compileDeclaration ? gHooks.compileDeclaration : CompileWithInterpreter;
-  script_declaring = 1;
+  bool (*compile)(const char*) = CurrentVariableDeclarationHooks().compileDeclaration;
+  if (!compile) return true;
+  interp_set_declaring(true);
   bool compiled = compile(text);
-  script_declaring = 0;
+  interp_set_declaring(false);
   return compiled;
 }
 
 void ForgetVariableSymbol(const char* name) {
   if (!name) return;
-  void (*forget)(const char*) = gHooks.forgetSymbol ? gHooks.forgetSymbol : ForgetWithInterpreter;
-  forget(name);
+  if (void (*forget)(const char*) = CurrentVariableDeclarationHooks().forgetSymbol) forget(name);
 }

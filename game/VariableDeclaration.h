@@ -4,15 +4,17 @@
 // declares the name bound to that address with a binding text such as
 // "long score @ 4112;", so the interpreter's global is the controller's
 // storage and no address has to be read back from a script. The texts go
-// to the interpreter through the hook table below, so the controller stays
-// testable without a compiler and a test can see every text.
+// to the interpreter only through the hook table below, which the script
+// bridge fills when it starts, so the controller stays testable without a
+// compiler and a test can see every text.
 #ifndef TVK_GAME_VARIABLEDECLARATION_H
 #define TVK_GAME_VARIABLEDECLARATION_H
 
 #include <cstdint>
 #include <string>
 
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
+#include "platform/HookTable.h"
 
 // Names of built-in actor variables: a game variable may not take them.
 bool IsReservedVariableName(const char* name);
@@ -34,18 +36,27 @@ std::string VariableDeclarationText(const char* name, int type, int32_t count, s
 struct VariableDeclarationHooks {
   // Compiles one declaration text in the global environment; the caller has
   // raised the interpreter's declaration flag. Main thread. Returns true when
-  // the text compiled. Null means script_parseString.
+  // the text compiled. The bridge's entry compiles it in the interpreter.
+  // Null (before the bridge starts): nothing is compiled, no script sees the
+  // variable, and the declaration counts as made.
   bool (*compileDeclaration)(const char* text);
   // Takes a variable's name out of the interpreter's symbols before its
   // storage is given back (a game is cleared, a variable declared anew).
-  // Main thread. Null removes the file-level symbol of that name from the
-  // interpreter's table (builtins stay).
+  // Main thread. The bridge's entry removes the name from the interpreter.
+  // Null: nothing was declared, so nothing is taken out.
   void (*forgetSymbol)(const char* name);
 };
 
-const VariableDeclarationHooks& CurrentVariableDeclarationHooks();
+template <>
+struct HookTableDefaults<VariableDeclarationHooks> : EmptyUntilInstalled<VariableDeclarationHooks> {};
+
+inline const VariableDeclarationHooks& CurrentVariableDeclarationHooks() {
+  return HookTable<VariableDeclarationHooks>::Current();
+}
 // Replaces the table; returns the previous one (tests put it back).
-VariableDeclarationHooks SetVariableDeclarationHooks(const VariableDeclarationHooks& hooks);
+inline VariableDeclarationHooks SetVariableDeclarationHooks(const VariableDeclarationHooks& hooks) {
+  return HookTable<VariableDeclarationHooks>::Set(hooks);
+}
 
 // Runs a declaration text through the hook with the declaration flag
 // raised, and lowers it again.

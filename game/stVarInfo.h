@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "foundation/tvkString.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 struct tvkRWops;
 

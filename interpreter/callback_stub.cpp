@@ -13,6 +13,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 // Function handle -> stub code handle. Keyed by the function's handle rather
@@ -160,3 +162,5 @@ int run_callback_stub(uint32_t stub_handle, val_t* result) {
     const code_t* stub = known ? code_of_handle(stub_handle) : nullptr;
     return stub ? run_code(*stub, result) : 0;
 }
+
+}  // namespace interp

@@ -16,6 +16,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 struct type_node_t;
 
 // The stub of the function named by `function_handle` (a script function's
@@ -35,5 +37,7 @@ int callback_stub_count();
 // goes to `result`. 1 when the call returned, 0 when the handle names no stub
 // nor builtin, or the run ended early.
 int run_callback_stub(uint32_t stub_handle, val_t* result);
+
+}  // namespace interp
 
 #endif

@@ -7,6 +7,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 int capture_function_code = 0;
 code_t captured_function_code = {};
 
@@ -166,3 +168,5 @@ void free_code_block(code_t* code) {
 }
 
 void forget_captured_code() { captured_function_code.instructions = nullptr; }
+
+}  // namespace interp

@@ -12,32 +12,9 @@
 
 #include <cstdint>
 
-#pragma pack(push, 4)
-// Checked pointer: address, start of the accessible area, one past its end.
-struct ptr_t {
-    uint32_t p;
-    uint32_t sp;
-    uint32_t ep;
-};
+#include "interpreter/script_value.h"
 
-// One value cell: three value words and the auxiliary word.
-struct val_t {
-    union {
-        int32_t ival;    // char, short, int, enum, boolean results
-        uint32_t uival;  // unsigned char, unsigned short, unsigned
-        int32_t lval;    // long and long long (32 bits)
-        uint32_t ulval;  // unsigned long
-        double dval;     // float and double
-        ptr_t p;         // pointers
-    };
-    // Stack and argument cells: a type handle; operands: the second operand
-    // of fused instructions (a stack adjustment).
-    uint32_t aux;
-};
-#pragma pack(pop)
-
-static_assert(sizeof(ptr_t) == 12, "a checked pointer is three address words");
-static_assert(sizeof(val_t) == 16, "4000 cells take 64000 bytes");
+namespace interp {
 
 // End word of an unsafe pointer: its area is the whole space.
 const uint32_t unsafe_pointer_end = 0xFFFFFFFFu;
@@ -105,5 +82,7 @@ void free_label_list(code_label_t* list);
 int add_code_label(code_label_t** list, const char* name, int32_t position);
 // Forgets the captured copy (after a failed run or when the bridge took it).
 void forget_captured_code();
+
+}  // namespace interp
 
 #endif

@@ -17,6 +17,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 struct specifiers_t {
@@ -1670,3 +1672,5 @@ void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*
 }
 
 }  // namespace
+
+}  // namespace interp

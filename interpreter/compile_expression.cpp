@@ -10,6 +10,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 // Operation classes, in the order of the usual arithmetic conversions.
@@ -1134,3 +1136,5 @@ char* type_to_text(const type_node_t* type, char* buffer) {
         buffer[--used] = 0;
     return buffer;
 }
+
+}  // namespace interp

@@ -13,6 +13,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 int parse_binary_level(operand_t* o, int level);
 
 namespace {
@@ -669,3 +671,5 @@ void release_cast_types() {
         free_type_chain(type);
     cast_types.clear();
 }
+
+}  // namespace interp

@@ -17,6 +17,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 compiler_state_t compiler = {1, 0, nullptr, 0, 0, 0, 0, 0, 0};
 
 namespace {
@@ -799,3 +801,5 @@ void reset_compiler_state() {
     labels.clear();
     gotos.clear();
 }
+
+}  // namespace interp

@@ -9,6 +9,8 @@
 #include "interpreter/symbol_table.h"
 #include "interpreter/type_model.h"
 
+namespace interp {
+
 // What an operand holds once its code has run.
 enum operand_kind_t {
     operand_none = 0,   // nothing (void, or an error already reported)
@@ -167,5 +169,7 @@ extern compiler_state_t compiler;
 int next_code();     // next token, line comments skipped
 void give_back();    // retract the last token
 int expect(int code, const char* text);
+
+}  // namespace interp
 
 #endif

@@ -9,6 +9,8 @@
 
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 bool is_regular_file(int descriptor) {
@@ -50,3 +52,5 @@ long read_include_descriptor(int descriptor, char* buffer, size_t size) {
 }
 
 void close_include_descriptor(int descriptor) { close(descriptor); }
+
+}  // namespace interp

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace interp {
+
 // A descriptor (above 0) for reading the file, or -1 when it does not open
 // or is not a regular file (a FIFO, a device or a directory would block or
 // never end; such a refusal is logged). Never blocks.
@@ -13,5 +15,7 @@ int open_include_descriptor(const char* path);
 // Bytes read into the buffer: 0 at the end, -1 on an error.
 long read_include_descriptor(int descriptor, char* buffer, size_t size);
 void close_include_descriptor(int descriptor);
+
+}  // namespace interp
 
 #endif

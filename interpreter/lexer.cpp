@@ -8,6 +8,8 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
 
+namespace interp {
+
 const keyword_t lexer_keywords[] = {
     {"__longjmp", token_longjmp}, {"__setjmp", token_setjmp}, {"auto", token_auto},
     {"break", token_break},       {"case", token_case},       {"char", token_char},
@@ -326,3 +328,5 @@ void retract_token() {
 const token_t* current_token() { return current; }
 
 int lexer_line() { return line_base + line_counter - 1; }
+
+}  // namespace interp

@@ -17,6 +17,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 struct symbol_t;
 struct keyword_t;
 
@@ -142,5 +144,7 @@ int lex_string(token_t* token);
 // The start of the token being read follows the read position.
 void lexer_begin_token();
 void lexer_end_token();
+
+}  // namespace interp
 
 #endif

@@ -8,6 +8,8 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 int escape_from_sequence = 0;
@@ -349,3 +351,5 @@ int lex_string(token_t* token) {
     token->value.p.ep = address + uint32_t(literal.length);
     return token_string;
 }
+
+}  // namespace interp

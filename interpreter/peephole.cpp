@@ -8,6 +8,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 // The fused forms are read off the opcode table itself: every window-3 form
@@ -436,3 +438,5 @@ void optimise_code(code_t* code) {
     for (uint32_t index = 0; index < code->count; index++)
         fuse_variable_constant(code->instructions, index, targets);
 }
+
+}  // namespace interp

@@ -10,6 +10,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 // Two passes over the block in place: window 3, then window 2.
 void optimise_code(code_t* code);
 // One step at `index` (which must be a valid position) with window 3 or 2.
@@ -21,5 +23,7 @@ unsigned fused_opcode_of(unsigned opcode);
 int fusable_opcode_count();
 // 1 for the opcodes that set a constant (the middle of a window).
 int is_constant_opcode(unsigned opcode);
+
+}  // namespace interp
 
 #endif

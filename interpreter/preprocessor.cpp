@@ -13,6 +13,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/type_model.h"
 
+namespace interp {
+
 pp_state_t pp = {};
 
 namespace {
@@ -577,3 +579,5 @@ void mark_preprocessor_memory(int mark) {
     string_list_set_mark(&pp.source_names, mark);
     string_list_set_mark(&pp.include_paths, mark);
 }
+
+}  // namespace interp

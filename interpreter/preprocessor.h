@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+namespace interp {
+
 // Descriptor of a text input (the base input has descriptor 0).
 const int text_input_descriptor = -2;
 // Included files nested inside one another at most.
@@ -100,5 +102,7 @@ int skip_level();
 
 // "Error: line %d: %s\n", every time; counts as an error of the text.
 void preprocessor_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace interp
 
 #endif

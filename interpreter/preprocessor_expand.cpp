@@ -8,6 +8,8 @@
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 const size_t argument_step = 512;
@@ -405,3 +407,5 @@ void expand_current_line() {
     }
     pp.quote = quote_none;
 }
+
+}  // namespace interp

@@ -10,6 +10,8 @@
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 const size_t max_defined_name = 50;
@@ -489,3 +491,5 @@ bool evaluate_if_expression(const char* operand) {
     text_free(&plain);
     return result;
 }
+
+}  // namespace interp

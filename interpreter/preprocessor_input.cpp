@@ -8,6 +8,8 @@
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 const size_t file_chunk = 512;
@@ -386,3 +388,5 @@ bool open_include_file(const char* name, bool try_name_first) {
     push_input(descriptor, name, name);
     return pp.top != below;
 }
+
+}  // namespace interp

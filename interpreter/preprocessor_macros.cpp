@@ -7,6 +7,8 @@
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 // The name hash folded to 12 bits, every bit of it mixed in.
@@ -452,3 +454,5 @@ void free_macro_table() {
     while (pp.macro_count > 0)
         remove_macro_at(pp.macro_count - 1);
 }
+
+}  // namespace interp

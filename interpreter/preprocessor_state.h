@@ -9,6 +9,8 @@
 #include "interpreter/preprocessor.h"
 #include "interpreter/string_list.h"
 
+namespace interp {
+
 // One element of the input stack.
 struct pp_input_t {
     int descriptor;           // open file, text_input_descriptor, or 0 (base)
@@ -192,5 +194,7 @@ bool evaluate_if_expression(const char* operand);
 void report_preprocessor_memory();
 // The report for a text that could not grow: too large, or memory short.
 void report_text_failure(const pp_text_t* text);
+
+}  // namespace interp
 
 #endif

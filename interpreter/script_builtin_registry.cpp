@@ -6,6 +6,8 @@
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/symbol_table.h"
 
+namespace interp {
+
 namespace {
 
 struct builtin_name_t {
@@ -82,3 +84,5 @@ void script_add_builtin_table(const script_lib_entry_t* table, int count) {
     for (int index = 0; index < count; index++)
         script_add_builtinfunc(table[index].name, table[index].function);
 }
+
+}  // namespace interp

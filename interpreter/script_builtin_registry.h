@@ -15,7 +15,10 @@
 
 #include <cstdint>
 
+#include "interpreter/script_embedding.h"
 #include "interpreter/vm_handles.h"
+
+namespace interp {
 
 // Makes the name a builtin calling `function`; answers its handle (the value
 // a call instruction names), 0 when memory ran out.
@@ -25,14 +28,9 @@ uint32_t find_script_builtin(const char* name);
 // Number of names registered.
 int script_builtin_count();
 
-// One builtin of a library group: its name, its host function and the
-// prototype the engine set-up declares to scripts (null: none declared).
-struct script_lib_entry_t {
-    const char* name;
-    builtin_fn function;
-    const char* prototype;
-};
 // Registers every entry of a table, in order.
 void script_add_builtin_table(const script_lib_entry_t* table, int count);
+
+}  // namespace interp
 
 #endif

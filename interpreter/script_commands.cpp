@@ -8,6 +8,8 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 // Handlers by the index a command symbol holds as its value: a symbol's value
@@ -260,3 +262,5 @@ int is_function_type(int code) {
 int is_not_function_type(int code) {
     return !is_function_type(code);
 }
+
+}  // namespace interp

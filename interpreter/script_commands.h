@@ -17,6 +17,8 @@
 
 #include "interpreter/symbol_table.h"
 
+namespace interp {
+
 // The handler of a command: reads its operands from the lexer; its result is
 // not used.
 typedef int (*command_handler_t)();
@@ -51,5 +53,7 @@ void transfer_shared_structures(type_node_t* chain);
 // 1 for the function codes 20, 21 and 24, else 0; and the opposite.
 int is_function_type(int code);
 int is_not_function_type(int code);
+
+}  // namespace interp
 
 #endif

@@ -18,6 +18,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 // Compiles the pushed text (the lexer must be started) until its end,
 // appending the code of its top-level statements to `out`, then the halt.
 void parse_top_level(code_t* out);
@@ -41,5 +43,11 @@ const char* function_comment(const symbol_t* function);
 
 // Releases the compiler's per-text state (after a text, whatever its fate).
 void reset_compiler_state();
+
+// The receiver of each function definition's prototype text (null turns it
+// off); the embedding passes it on (interp_set_function_prototype_reporter).
+void set_function_prototype_reporter(void (*reporter)(const char* prototype));
+
+}  // namespace interp
 
 #endif

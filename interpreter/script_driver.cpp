@@ -17,6 +17,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
+namespace interp {
+
 int execute_top_level = 1;
 
 namespace {
@@ -188,14 +190,19 @@ void strip_unprintable(char* text) {
 }
 
 int script_parseString(const char* format, ...) {
-    if (!format || !create_script_environment())
-        return -1;
     va_list arguments;
     va_start(arguments, format);
+    int result = script_parse_format(format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+int script_parse_format(const char* format, va_list arguments) {
+    if (!format || !create_script_environment())
+        return -1;
     va_list again;
     va_copy(again, arguments);
     int length = vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
     char* buffer = length < 0 ? nullptr
                               : static_cast<char*>(tracked_malloc(__FILE__, __LINE__, size_t(length) + 1));
     if (!buffer) {
@@ -344,3 +351,5 @@ void reset_to_marks() {
             environment->free_cells[kept++] = environment->free_cells[i];
     environment->free_cell_count = kept;
 }
+
+}  // namespace interp

@@ -17,10 +17,13 @@
 #ifndef TVK_INTERPRETER_SCRIPT_DRIVER_H
 #define TVK_INTERPRETER_SCRIPT_DRIVER_H
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "interpreter/code_block.h"
 #include "interpreter/script_env.h"
+
+namespace interp {
 
 // The one environment: created on first use (null when memory is short).
 // Creation also installs the interpreter's reporter of memory errors
@@ -40,6 +43,8 @@ extern int execute_top_level;
 // Entry points. 0 when the text compiled, -1 when it failed (and was rolled
 // back) or could not be pushed.
 int script_parseString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// script_parseString with its arguments as a list (which it consumes).
+int script_parse_format(const char* format, va_list arguments);
 int run_script_text(const char* text);
 int run_named_script_text(const char* text, const char* source_name);
 // Compiles the pushed input and runs its top-level code (when it compiled and
@@ -72,5 +77,7 @@ void strings_pop_to(uint32_t count);
 void strings_set_mark(int mark);
 void strings_list();
 uint32_t strings_count();
+
+}  // namespace interp
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 int init_script_env_storage(script_env_t* env, uint32_t global_cells, uint32_t local_cells) {
     if (local_cells > max_local_cells)
         local_cells = max_local_cells;
@@ -47,3 +49,5 @@ val_t* global_cells_of(const script_env_t* env) {
 val_t* local_cells_of(const script_env_t* env) {
     return static_cast<val_t*>(script_translate(env->locals, sizeof(val_t) * max_local_cells));
 }
+
+}  // namespace interp

@@ -11,6 +11,8 @@
 #include "interpreter/code_block.h"
 #include "interpreter/script_memory.h"
 
+namespace interp {
+
 const uint32_t initial_global_cells = 3000;
 const uint32_t initial_local_cells = 4000;
 // The local area never grows beyond this (4 MiB of script memory).
@@ -43,5 +45,7 @@ void release_script_env_storage(script_env_t* env);
 // Native views of the two areas (null when the environment has none).
 val_t* global_cells_of(const script_env_t* env);
 val_t* local_cells_of(const script_env_t* env);
+
+}  // namespace interp
 
 #endif

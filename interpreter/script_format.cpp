@@ -8,6 +8,8 @@
 
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 const char digit_letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -520,3 +522,5 @@ int format_output(const format_sink_t& sink, const char* format, uint32_t length
     format_walk_t walk(sink, format, length, args, first);
     return walk.run();
 }
+
+}  // namespace interp

@@ -19,6 +19,8 @@
 
 #include "interpreter/script_lib_access.h"
 
+namespace interp {
+
 // Where the characters go. `put` answers 1 when it took the character and 0
 // when it refuses it; the output ends at the first refusal.
 struct format_sink_t {
@@ -49,5 +51,7 @@ inline int ulong_to_text(uint32_t value, char* buffer, int base) { return uint_t
 // the exponent letter) with `precision` decimals; `strip` removes trailing
 // zeros and then a trailing point. Infinities and NaN give "inf" and "nan".
 int double_to_text(double value, char* buffer, int precision, char letter, int strip);
+
+}  // namespace interp
 
 #endif

@@ -10,6 +10,10 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/vm.h"
 
+// The argument reader is part of the embedding interface (global); it reads
+// the virtual machine's state.
+using namespace interp;
+
 script_args_t script_args_t::current() {
     return script_args_t{getargs(), getargs() ? getargcount() : 0};
 }
@@ -95,6 +99,8 @@ double script_args_t::floating_of(int index) const {
     }
 }
 
+namespace interp {
+
 uint32_t script_area_room(const ptr_t& pointer) {
     uint32_t address = pointer.p;
     uint32_t limit = script_memory().limit();
@@ -177,3 +183,5 @@ val_t pointer_result(const ptr_t& pointer) {
 val_t null_pointer_result() {
     return pointer_value(0, 0, 0);
 }
+
+}  // namespace interp

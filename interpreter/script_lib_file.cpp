@@ -13,6 +13,8 @@
 #include "interpreter/script_scan.h"
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 const uint32_t first_open_number = 4;
@@ -446,3 +448,5 @@ void register_stdio_builtins() {
     const script_lib_entry_t* table = stdio_builtin_table(&count);
     script_add_builtin_table(table, count);
 }
+
+}  // namespace interp

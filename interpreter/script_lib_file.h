@@ -15,6 +15,8 @@
 
 #include "interpreter/code_block.h"
 
+namespace interp {
+
 // What differs between the two players, chosen at run time.
 struct script_stdio_settings_t {
     int file_slots;             // slots of the table; slot 0 is never used
@@ -44,5 +46,7 @@ int is_script_file(const ptr_t& file);
 FILE* script_file_stream(const ptr_t& file);
 // Files open now.
 int script_open_file_count();
+
+}  // namespace interp
 
 #endif

@@ -7,6 +7,8 @@
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 
+namespace interp {
+
 namespace {
 
 typedef double (*unary_fn)(double);
@@ -156,3 +158,5 @@ void register_script_library() {
     register_stdlib_builtins();
     register_string_builtins();
 }
+
+}  // namespace interp

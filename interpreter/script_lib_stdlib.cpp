@@ -9,6 +9,8 @@
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 // The area of a block scripts own: the block and the size the allocator
@@ -152,3 +154,5 @@ void register_stdlib_builtins() {
     const script_lib_entry_t* table = stdlib_builtin_table(&count);
     script_add_builtin_table(table, count);
 }
+
+}  // namespace interp

@@ -6,6 +6,8 @@
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 
+namespace interp {
+
 namespace {
 
 const uint32_t max_unchecked_text = script_text_length - 1;
@@ -236,3 +238,5 @@ void register_string_builtins() {
     const script_lib_entry_t* table = string_builtin_table(&count);
     script_add_builtin_table(table, count);
 }
+
+}  // namespace interp

@@ -13,6 +13,8 @@
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_lib_access.h"
 
+namespace interp {
+
 // Registration, once per group.
 void register_math_builtins();
 void register_stdio_builtins();
@@ -26,5 +28,7 @@ const script_lib_entry_t* math_builtin_table(int* count);
 const script_lib_entry_t* stdio_builtin_table(int* count);
 const script_lib_entry_t* stdlib_builtin_table(int* count);
 const script_lib_entry_t* string_builtin_table(int* count);
+
+}  // namespace interp
 
 #endif

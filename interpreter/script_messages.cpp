@@ -8,6 +8,8 @@
 
 #include "interpreter/vm.h"
 
+namespace interp {
+
 namespace {
 
 void write_to_stderr(const char* text) { fputs(text, stderr); }
@@ -95,3 +97,5 @@ void set_script_line_query(int (*query)()) { line_query = query; }
 void set_omit_line_numbers_query(int (*query)()) { omit_line_numbers = query; }
 void set_support_contact(const char* text) { contact = text ? text : ""; }
 const char* support_contact() { return contact; }
+
+}  // namespace interp

@@ -5,7 +5,11 @@
 #ifndef TVK_INTERPRETER_SCRIPT_MESSAGES_H
 #define TVK_INTERPRETER_SCRIPT_MESSAGES_H
 
-typedef void (*message_callback_t)(const char* text);
+#include "interpreter/script_embedding.h"
+
+namespace interp {
+
+// message_callback_t: script_embedding.h.
 
 // Installs the host function that receives every message: errors, warnings,
 // run-time errors of the virtual machine and what builtins print. Called on
@@ -45,5 +49,7 @@ void set_omit_line_numbers_query(int (*query)());
 // messages (a setting).
 void set_support_contact(const char* contact);
 const char* support_contact();
+
+}  // namespace interp
 
 #endif

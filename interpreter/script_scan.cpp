@@ -7,6 +7,8 @@
 
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 namespace {
 
 // Longest number text collected for one conversion.
@@ -404,3 +406,5 @@ int scan_input(const scan_source_t& source, const char* format, uint32_t length,
     scan_walk_t walk(source, format, length, args, first);
     return walk.run();
 }
+
+}  // namespace interp

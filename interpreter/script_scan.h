@@ -13,6 +13,8 @@
 
 #include "interpreter/script_lib_access.h"
 
+namespace interp {
+
 // Where the characters come from: `get` answers the next character (0-255)
 // or -1 at the end; `unget` gives one character back.
 struct scan_source_t {
@@ -26,5 +28,7 @@ struct scan_source_t {
 // conversions, or -1 when the input ended before the first one.
 int scan_input(const scan_source_t& source, const char* format, uint32_t length, const script_args_t& args,
                int first);
+
+}  // namespace interp
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "interpreter/script_lib_file.h"
 
+namespace interp {
+
 int script_declaring = 0;
 
 namespace {
@@ -41,3 +43,5 @@ int CheckScriptIdentifier(const char* name) {
         return 3;
     return 0;
 }
+
+}  // namespace interp

@@ -1,9 +1,9 @@
-// The interpreter services that the foundation and the game controller use:
-// the global symbol table and reserved words (to test and find script
-// identifiers), the macro table, the entry point for declaration texts and
-// the table of files opened by scripts. The tables themselves are the
-// compiler's own (symbol_table.h, preprocessor.h, script_driver.h); this
-// header gathers what outside callers need.
+// The interpreter services behind the embedding interface
+// (script_embedding.h): the global symbol table and reserved words (to test
+// and find script identifiers), the macro table, the entry point for
+// declaration texts and the table of files opened by scripts. The tables
+// themselves are the compiler's own (symbol_table.h, preprocessor.h,
+// script_driver.h); this header gathers what the embedding needs.
 #ifndef TVK_INTERPRETER_SCRIPT_SERVICES_H
 #define TVK_INTERPRETER_SCRIPT_SERVICES_H
 
@@ -12,6 +12,8 @@
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/symbol_table.h"
+
+namespace interp {
 
 // Buckets of the global symbol table.
 constexpr int kScriptSymbolBuckets = symbol_bucket_count;
@@ -31,5 +33,7 @@ int CheckScriptIdentifier(const char* name);
 // top-level statements of texts compiled meanwhile run even when
 // execute_top_level is 0.
 extern int script_declaring;
+
+}  // namespace interp
 
 #endif

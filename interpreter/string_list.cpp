@@ -6,6 +6,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 char* copy_into_list(const string_list_t* list, const char* text) {
@@ -97,3 +99,5 @@ void string_list_print(const string_list_t* list) {
     for (uint32_t i = 0; i < list->count; ++i)
         printf("%s\n", list->entries[i]);
 }
+
+}  // namespace interp

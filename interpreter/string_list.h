@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace interp {
+
 struct string_list_t {
     char** entries;
     uint32_t count;
@@ -34,5 +36,7 @@ void string_list_drop_items_from(string_list_t* list, uint32_t item_mark);
 void string_list_set_mark(const string_list_t* list, int mark);
 // One entry a line on standard output.
 void string_list_print(const string_list_t* list);
+
+}  // namespace interp
 
 #endif

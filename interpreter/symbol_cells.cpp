@@ -10,6 +10,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 uint32_t temporary_counter = 0;
@@ -299,3 +301,5 @@ void mark_interpreter_memory(int mark) {
             mark_owned_storage(symbol, mark);
         }
 }
+
+}  // namespace interp

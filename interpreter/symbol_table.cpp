@@ -8,6 +8,8 @@
 #include "interpreter/preprocessor.h"
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 symbol_t* buckets[symbol_bucket_count];
@@ -324,3 +326,5 @@ int object_stack_pop(object_stack_t* stack, object_stack_entry_t* out) {
     }
     return 1;
 }
+
+}  // namespace interp

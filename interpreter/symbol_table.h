@@ -24,6 +24,8 @@
 #include "interpreter/script_env.h"
 #include "interpreter/type_model.h"
 
+namespace interp {
+
 const int symbol_bucket_count = 101;
 
 // Storage classes.
@@ -179,5 +181,7 @@ struct object_stack_t {
 };
 int object_stack_push(object_stack_t* stack, void* pointer, int32_t first, int32_t second);
 int object_stack_pop(object_stack_t* stack, object_stack_entry_t* out);
+
+}  // namespace interp
 
 #endif

@@ -9,6 +9,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
+namespace interp {
+
 namespace {
 
 struct symbol_change_t {
@@ -244,3 +246,5 @@ void forget_symbol_changes(const symbol_t* symbol) {
 }
 
 uint32_t pending_symbol_changes() { return uint32_t(changes.size()); }
+
+}  // namespace interp

@@ -10,6 +10,8 @@
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 
+namespace interp {
+
 tvk_game_mem_ceiling_t tvkMaxGameMem;
 
 namespace {
@@ -648,3 +650,5 @@ void tracked_report_error(const char* format, ...) {
     else
         tvkLog(TVK_LOG_ERROR, "MEM", "%s", text);
 }
+
+}  // namespace interp

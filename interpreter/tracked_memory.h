@@ -16,6 +16,8 @@
 
 #include "interpreter/script_memory.h"
 
+namespace interp {
+
 // Marks of a block record.
 const int tracked_mark_recorded = 0;
 const int tracked_mark_free_slot = -1;
@@ -159,5 +161,7 @@ typedef void (*tracked_error_reporter_t)(const char* format, ...);
 void set_tracked_error_reporter(tracked_error_reporter_t reporter);
 // Reports through the installed reporter.
 void tracked_report_error(const char* format, ...);
+
+}  // namespace interp
 
 #endif

@@ -9,6 +9,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 namespace {
 
 free_type_data_fn struct_info_release = nullptr;
@@ -522,3 +524,5 @@ char* type_chain_text(const type_node_t* chain, char* buffer, size_t size) {
     }
     return buffer;
 }
+
+}  // namespace interp

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace interp {
+
 // Type codes.
 enum : int {
     type_code_char = 2,
@@ -139,5 +141,7 @@ void set_function_parameters_text(function_parameters_text_fn text);
 // The chain as text ("* ARY[10]char "), for messages and listings; writes at
 // most size - 1 characters and returns buffer.
 char* type_chain_text(const type_node_t* chain, char* buffer, size_t size);
+
+}  // namespace interp
 
 #endif

@@ -28,6 +28,8 @@
 #include "interpreter/type_model.h"
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 #define VM_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 namespace {
@@ -1353,3 +1355,5 @@ finished:
 #undef COMPARE_JUMP
 #undef VARIABLE_COMPARE_JUMP
 }
+
+}  // namespace interp

@@ -9,7 +9,10 @@
 
 #include "interpreter/code_block.h"
 #include "interpreter/script_env.h"
+#include "interpreter/script_embedding.h"
 #include "interpreter/vm_handles.h"
+
+namespace interp {
 
 // Runs that may be active at once; one more is refused with its message.
 const int max_vm_nesting = 200;
@@ -60,15 +63,7 @@ val_t* getargs();
 // During a builtin call: the number of argument cells.
 int getargcount();
 
-// Hooks the script bridge provides. Unset entries keep their defaults: no
-// action, builtins allowed, no crash clean-up.
-struct vm_hooks_t {
-    void (*start_run)(script_env_t* env);       // an outermost run starts
-    void (*enter_function)(const char* name);   // a script function is entered
-    void (*leave_function)();                   // a script function returns
-    int (*guard_builtin_call)(builtin_fn function);  // 0 refuses the call
-    int (*crash_cleanup)();                      // asked when a call is refused
-};
+// The bridge's hooks (vm_hooks_t, script_embedding.h).
 void set_vm_hooks(const vm_hooks_t& hooks);
 
 // Asks every active run to end at its next jump, call or return (and every
@@ -84,7 +79,6 @@ int vm_stop_requested();
 // scripts or compile texts. A non-zero answer ends the run, as the stop
 // request does, after the message vm_stop_poll_message. Null (the default)
 // never stops a run. Returns the previous poll.
-typedef int (*vm_stop_poll_t)();
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll);
 const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
@@ -94,5 +88,7 @@ extern const char* const vm_stop_poll_message;
 // buffer that no `__setjmp` of a live run filled.
 extern const char* const vm_stack_exhausted_message;
 extern const char* const vm_invalid_jump_buffer_message;
+
+}  // namespace interp
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+namespace interp {
+
 vm_handle_t* vm_handle_table = nullptr;
 uint32_t vm_handle_limit = 0;
 
@@ -101,3 +103,5 @@ void release_handle(uint32_t handle) {
 }
 
 uint32_t live_handle_count() { return live_handles; }
+
+}  // namespace interp

@@ -11,8 +11,7 @@
 
 #include "interpreter/code_block.h"
 
-// A host function callable from scripts: no parameters, one value cell.
-typedef val_t (*builtin_fn)();
+namespace interp {
 
 enum handle_kind_t {
     handle_free = 0,
@@ -81,5 +80,7 @@ inline const void* type_chain_of_handle(uint32_t handle) {
     const vm_handle_t* entry = find_handle(handle, handle_type);
     return entry ? entry->type : nullptr;
 }
+
+}  // namespace interp
 
 #endif

@@ -1,6 +1,8 @@
 // Name and meaning tables of the instruction set, for messages and tests.
 #include "interpreter/vm_opcodes.h"
 
+namespace interp {
+
 namespace {
 
 struct opcode_text {
@@ -32,3 +34,5 @@ int opcode_is_unused(unsigned opcode) {
   const char* name = opcode_name(opcode);
   return in_range(opcode) && name[0] == 'u' && name[1] == 'n' && name[2] == 'u';
 }
+
+}  // namespace interp

@@ -15,6 +15,8 @@
 #ifndef TVK_INTERPRETER_VM_OPCODES_H
 #define TVK_INTERPRETER_VM_OPCODES_H
 
+namespace interp {
+
 #define TVK_OPCODES(X) \
   X(400, halt, "run result := top (aux := operand type handle); the run ends") \
   X(401, bump, "top index += operand") \
@@ -591,5 +593,7 @@ const char* opcode_name(unsigned opcode);
 const char* opcode_meaning(unsigned opcode);
 // 1 for the fourteen numbers inside 400-951 that are no instruction.
 int opcode_is_unused(unsigned opcode);
+
+}  // namespace interp
 
 #endif

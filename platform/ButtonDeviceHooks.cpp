@@ -25,11 +25,6 @@ bool ReadDeviceWord(int handle, uint32_t* word) {
 
 void CloseDevice(int handle) { close(handle); }
 
-ButtonDeviceHooks& Installed() {
-  static ButtonDeviceHooks hooks = DefaultButtonDeviceHooks();
-  return hooks;
-}
-
 }  // namespace
 
 ButtonDeviceHooks DefaultButtonDeviceHooks() {
@@ -39,10 +34,6 @@ ButtonDeviceHooks DefaultButtonDeviceHooks() {
   hooks.Close = CloseDevice;
   return hooks;
 }
-
-const ButtonDeviceHooks& CurrentButtonDeviceHooks() { return Installed(); }
-
-void SetButtonDeviceHooks(const ButtonDeviceHooks& hooks) { Installed() = hooks; }
 
 const char* ButtonDevicePath() {
   const char* path = std::getenv(kButtonDeviceVariable);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/HookTable.h"
+
 struct ButtonDeviceHooks {
   // Opens the device at path for reading without blocking. Called on the
   // main thread when the buttons are opened at start-up. Returns a handle
@@ -28,10 +30,19 @@ constexpr const char* kHandheldButtonDevice = "/dev/GPIO";
 // words, the handheld's order).
 constexpr const char* kButtonDeviceVariable = "TVK_BUTTON_DEVICE";
 
-const ButtonDeviceHooks& CurrentButtonDeviceHooks();
 // POSIX open/read/close of the device path.
 ButtonDeviceHooks DefaultButtonDeviceHooks();
-void SetButtonDeviceHooks(const ButtonDeviceHooks& hooks);
+
+// The table starts as the defaults; a table given to Set is used as it is.
+template <>
+struct HookTableDefaults<ButtonDeviceHooks> : NullSlotsStayNull<ButtonDeviceHooks> {
+  static ButtonDeviceHooks Initial() { return DefaultButtonDeviceHooks(); }
+};
+
+inline const ButtonDeviceHooks& CurrentButtonDeviceHooks() { return HookTable<ButtonDeviceHooks>::Current(); }
+inline ButtonDeviceHooks SetButtonDeviceHooks(const ButtonDeviceHooks& hooks) {
+  return HookTable<ButtonDeviceHooks>::Set(hooks);
+}
 
 // The path the button reader opens: the environment variable's value when it
 // is set and not empty, else the handheld's device.

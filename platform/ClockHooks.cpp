@@ -19,11 +19,6 @@ uint32_t MonotonicTicks() {
 
 void SdlDelay(uint32_t ms) { SDL_Delay(ms); }
 
-ClockHooks& Installed() {
-  static ClockHooks hooks = DefaultClockHooks();
-  return hooks;
-}
-
 std::atomic<uint32_t> gVirtualNow{0};
 
 uint32_t VirtualTicks() { return gVirtualNow.load(std::memory_order_relaxed); }
@@ -39,13 +34,9 @@ ClockHooks DefaultClockHooks() {
   return hooks;
 }
 
-const ClockHooks& CurrentClockHooks() { return Installed(); }
-
-void SetClockHooks(const ClockHooks& hooks) {
-  ClockHooks& h = Installed();
-  h = hooks;
-  if (!h.SystemTicks) h.SystemTicks = MonotonicTicks;
-  if (!h.Delay) h.Delay = SdlDelay;
+void HookTableDefaults<ClockHooks>::FillNullSlots(ClockHooks& hooks) {
+  if (!hooks.SystemTicks) hooks.SystemTicks = MonotonicTicks;
+  if (!hooks.Delay) hooks.Delay = SdlDelay;
 }
 
 ScopedVirtualClock::ScopedVirtualClock(uint32_t start) : saved_(CurrentClockHooks()) {

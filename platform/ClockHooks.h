@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/HookTable.h"
+
 struct ClockHooks {
   // Milliseconds of system time since a fixed start, wrapping at 2^32.
   // Called on any thread (main loop, pacing thread, the audio thread through
@@ -26,11 +28,21 @@ struct ClockHooks {
   bool virtualTime;
 };
 
-const ClockHooks& CurrentClockHooks();
 ClockHooks DefaultClockHooks();
-// Replaces the table; null entries keep the default for that call. Install
-// it while no pacing thread runs (the controller's frame rate restarts it).
-void SetClockHooks(const ClockHooks& hooks);
+
+// The table starts as the defaults; null entries of a table given to Set
+// keep the default for that call.
+template <>
+struct HookTableDefaults<ClockHooks> {
+  static ClockHooks Initial() { return DefaultClockHooks(); }
+  static void FillNullSlots(ClockHooks& hooks);
+};
+
+inline const ClockHooks& CurrentClockHooks() { return HookTable<ClockHooks>::Current(); }
+// Replaces the table (null entries as above) and returns the previous one.
+// Install it while no pacing thread runs (the controller's frame rate
+// restarts it).
+inline ClockHooks SetClockHooks(const ClockHooks& hooks) { return HookTable<ClockHooks>::Set(hooks); }
 
 // Shorthands for the installed table.
 inline uint32_t SystemTicks() { return CurrentClockHooks().SystemTicks(); }

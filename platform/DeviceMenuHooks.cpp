@@ -24,11 +24,6 @@ void ExecMenuProgram() {
   tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s", path.c_str());
 }
 
-DeviceMenuHooks& Installed() {
-  static DeviceMenuHooks hooks = DefaultDeviceMenuHooks();
-  return hooks;
-}
-
 }  // namespace
 
 DeviceMenuHooks DefaultDeviceMenuHooks() {
@@ -37,11 +32,8 @@ DeviceMenuHooks DefaultDeviceMenuHooks() {
   return hooks;
 }
 
-const DeviceMenuHooks& CurrentDeviceMenuHooks() { return Installed(); }
-
-void SetDeviceMenuHooks(const DeviceMenuHooks& hooks) {
-  Installed() = hooks;
-  if (!Installed().ReturnToMenu) Installed().ReturnToMenu = ExecMenuProgram;
+void HookTableDefaults<DeviceMenuHooks>::FillNullSlots(DeviceMenuHooks& hooks) {
+  if (!hooks.ReturnToMenu) hooks.ReturnToMenu = ExecMenuProgram;
 }
 
 void HandDeviceToMenu() { CurrentDeviceMenuHooks().ReturnToMenu(); }

@@ -5,6 +5,8 @@
 #ifndef TVK_PLATFORM_DEVICEMENUHOOKS_H
 #define TVK_PLATFORM_DEVICEMENUHOOKS_H
 
+#include "platform/HookTable.h"
+
 struct DeviceMenuHooks {
   // Starts the device's menu program in place of the player (changing into
   // its directory first). Called on the main thread on every exit path,
@@ -19,9 +21,20 @@ constexpr const char* kHandheldMenuProgram = "/usr/gp2x/gp2xmenu";
 // Names the menu program to run on this machine.
 constexpr const char* kDeviceMenuVariable = "TVK_DEVICE_MENU";
 
-const DeviceMenuHooks& CurrentDeviceMenuHooks();
 DeviceMenuHooks DefaultDeviceMenuHooks();
-void SetDeviceMenuHooks(const DeviceMenuHooks& hooks);
+
+// The table starts as the defaults; a null ReturnToMenu of a table given to
+// Set keeps the default.
+template <>
+struct HookTableDefaults<DeviceMenuHooks> {
+  static DeviceMenuHooks Initial() { return DefaultDeviceMenuHooks(); }
+  static void FillNullSlots(DeviceMenuHooks& hooks);
+};
+
+inline const DeviceMenuHooks& CurrentDeviceMenuHooks() { return HookTable<DeviceMenuHooks>::Current(); }
+inline DeviceMenuHooks SetDeviceMenuHooks(const DeviceMenuHooks& hooks) {
+  return HookTable<DeviceMenuHooks>::Set(hooks);
+}
 
 // Runs the installed ReturnToMenu; the handheld player hands this to
 // InstallHandheldPlatformHooks so that every exit path goes through it.

@@ -24,11 +24,6 @@ void PrintFatalErrorToStderr(const char* message, const char* caption) {
   std::fflush(stderr);
 }
 
-PlatformHooks& Installed() {
-  static PlatformHooks hooks = DefaultPlatformHooks();
-  return hooks;
-}
-
 std::atomic<bool> gRunning{true};
 std::atomic<bool> gShuttingDown{false};
 
@@ -62,20 +57,10 @@ PlatformHooks DefaultPlatformHooks() {
   return hooks;
 }
 
-const PlatformHooks& CurrentPlatformHooks() { return Installed(); }
-
-void SetPlatformHooks(const PlatformHooks& hooks) {
-  PlatformHooks& h = Installed();
-  h = hooks;
-  if (!h.ShowFatalError) h.ShowFatalError = PrintFatalErrorToStderr;
-  if (!h.ExitProcess) h.ExitProcess = DefaultExitProcess;
+void HookTableDefaults<PlatformHooks>::FillNullSlots(PlatformHooks& hooks) {
+  if (!hooks.ShowFatalError) hooks.ShowFatalError = PrintFatalErrorToStderr;
+  if (!hooks.ExitProcess) hooks.ExitProcess = DefaultExitProcess;
 }
-
-ScopedPlatformHooks::ScopedPlatformHooks(const PlatformHooks& hooks) : saved_(CurrentPlatformHooks()) {
-  SetPlatformHooks(hooks);
-}
-
-ScopedPlatformHooks::~ScopedPlatformHooks() { SetPlatformHooks(saved_); }
 
 bool IsPlayerRunning() { return gRunning.load(); }
 void SetPlayerRunning(bool running) { gRunning.store(running); }

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 
+#include "platform/HookTable.h"
+
 struct PlatformHooks {
   // Stops the audio device and its callback thread. Called on the main thread
   // only (from the audio thread it would wait for itself). Null means the
@@ -43,16 +45,24 @@ struct PlatformHooks {
 // The handheld's purgeable-memory cap.
 constexpr size_t kHandheldPurgeableMemoryCap = 0x400000;
 
-// The hooks in use: the default entries until a table is installed.
-const PlatformHooks& CurrentPlatformHooks();
-
-// Replaces the whole table; null ShowFatalError or ExitProcess entries keep
-// the default behaviour for that call.
-void SetPlatformHooks(const PlatformHooks& hooks);
-
 // The built-in defaults: mixer close, SDL_Quit, no device menu, the message
 // on standard error, the default exit, no purgeable cap.
 PlatformHooks DefaultPlatformHooks();
+
+// The table starts as the defaults; null ShowFatalError or ExitProcess
+// entries of a table given to Set keep the default behaviour for that call.
+template <>
+struct HookTableDefaults<PlatformHooks> {
+  static PlatformHooks Initial() { return DefaultPlatformHooks(); }
+  static void FillNullSlots(PlatformHooks& hooks);
+};
+
+// The hooks in use: the default entries until a table is installed.
+inline const PlatformHooks& CurrentPlatformHooks() { return HookTable<PlatformHooks>::Current(); }
+
+// Replaces the whole table (see the null-entry rule above); returns the
+// previous one.
+inline PlatformHooks SetPlatformHooks(const PlatformHooks& hooks) { return HookTable<PlatformHooks>::Set(hooks); }
 
 // The handheld player's table: messages on standard output, the given menu
 // return, the 4 MB purgeable cap. Defined in platform/handheld.
@@ -64,16 +74,7 @@ void InstallDesktopPlatformHooks();
 
 // Installs a table for the life of the object and puts the previous one
 // back on destruction (tests use it to observe the process-ending calls).
-class ScopedPlatformHooks {
- public:
-  explicit ScopedPlatformHooks(const PlatformHooks& hooks);
-  ~ScopedPlatformHooks();
-  ScopedPlatformHooks(const ScopedPlatformHooks&) = delete;
-  ScopedPlatformHooks& operator=(const ScopedPlatformHooks&) = delete;
-
- private:
-  PlatformHooks saved_;
-};
+using ScopedPlatformHooks = HookTable<PlatformHooks>::Scoped;
 
 // The running flag (initially set): cleared when the player returns normally
 // and by the out-of-memory exit; while set, the exit hook reports an

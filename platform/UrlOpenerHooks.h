@@ -5,6 +5,8 @@
 #ifndef TVK_PLATFORM_URLOPENERHOOKS_H
 #define TVK_PLATFORM_URLOPENERHOOKS_H
 
+#include "platform/HookTable.h"
+
 struct UrlOpenerHooks {
   // Hands the address to the system's opener and returns at once, without
   // waiting for the opener to finish. Called on the main thread, from the
@@ -16,20 +18,15 @@ struct UrlOpenerHooks {
   bool (*OpenAddress)(const char* address);
 };
 
-const UrlOpenerHooks& CurrentUrlOpenerHooks();
-void SetUrlOpenerHooks(const UrlOpenerHooks& hooks);
+// Empty until a table is installed; a table given to Set is used as it is.
+template <>
+struct HookTableDefaults<UrlOpenerHooks> : EmptyUntilInstalled<UrlOpenerHooks> {};
+
+inline const UrlOpenerHooks& CurrentUrlOpenerHooks() { return HookTable<UrlOpenerHooks>::Current(); }
+inline UrlOpenerHooks SetUrlOpenerHooks(const UrlOpenerHooks& hooks) { return HookTable<UrlOpenerHooks>::Set(hooks); }
 
 // Installs a table for the life of the object and puts the previous one
 // back on destruction.
-class ScopedUrlOpenerHooks {
- public:
-  explicit ScopedUrlOpenerHooks(const UrlOpenerHooks& hooks);
-  ~ScopedUrlOpenerHooks();
-  ScopedUrlOpenerHooks(const ScopedUrlOpenerHooks&) = delete;
-  ScopedUrlOpenerHooks& operator=(const ScopedUrlOpenerHooks&) = delete;
-
- private:
-  UrlOpenerHooks saved_;
-};
+using ScopedUrlOpenerHooks = HookTable<UrlOpenerHooks>::Scoped;
 
 #endif

@@ -12,10 +12,7 @@
 #include "game/GameControl.h"
 #include "game/GameScriptNameHooks.h"
 #include "game/VariableDeclaration.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/script_services.h"
-#include "interpreter/symbol_table.h"
-#include "interpreter/type_model.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptPrelude.h"
@@ -121,19 +118,10 @@ void WriteArea(val_t* cell, uint32_t address, uint32_t size) {
 
 uint32_t BlockSizeNow() { return uint32_t(stActorVars::BlockSize()); }
 
-// The declared ordinary symbol of a name (not a placeholder the lexer made).
-symbol_t* DeclaredSymbol(const char* name) {
-  symbol_t* symbol = name ? lookup_symbol(namespace_ordinary, name) : 0;
-  if (!symbol || type_code(symbol->type) == type_code_undeclared) return 0;
-  return symbol;
-}
-
-// Whether a symbol is a variable bound to a whole actor block: a reference
+// Whether a name is a variable bound to a whole actor block: a reference
 // to a structure (the script type Actor, old or new).
-bool IsActorVariable(const symbol_t* symbol) {
-  if (!symbol || type_code(symbol->type) != type_code_reference) return false;
-  const type_node_t* target = symbol->type->next;
-  return target && type_code(target) == type_code_struct;
+bool IsActorVariable(const char* name) {
+  return interp_symbol_kind(name) == interp_symbol_structure_reference;
 }
 
 bool IsBuiltInName(const char* name) {
@@ -186,28 +174,24 @@ void NotifyBindingTableChanged() {
 
 // Whether an Actor variable has the current script type Actor (and not the
 // one a rebuild replaced).
-bool HasCurrentActorType(const symbol_t* symbol) {
-  const symbol_t* actorType = DeclaredSymbol("Actor");
-  if (!actorType || !IsActorVariable(symbol)) return false;
-  return type_struct_info(symbol->type->next) == type_struct_info(actorType->type);
-}
+bool HasCurrentActorType(const char* name) { return interp_refers_to_type(name, "Actor"); }
 
 // Declares an Actor variable at the default block. One of an older Actor
 // type goes first: declaring it again would be refused as a conflicting
 // redeclaration.
 void DeclareSharedActorVariable(const char* name) {
-  symbol_t* existing = DeclaredSymbol(name);
-  if (existing && !HasCurrentActorType(existing)) RemoveScriptSymbol(name, false);
-  script_parseString("Actor %s @ %ld;", name, long(DefaultActorBlock()));
+  if (interp_symbol_kind(name) != interp_symbol_none && !HasCurrentActorType(name))
+    RemoveScriptSymbol(name, false);
+  interp_compile_format("Actor %s @ %ld;", name, long(DefaultActorBlock()));
 }
 
 void DeclareBuiltInVariables() {
   script_addr_t initial = InitialActorBlock();
   for (int i = 0; i < kBuiltInActorBindings; ++i) {
     const stBuiltInVariable& variable = kBuiltIns[i];
-    int failed = variable.pointer ? script_parseString("%s%s;", variable.type, variable.name)
-                                  : script_parseString("%s %s @ %ld;", variable.type, variable.name,
-                                                       long(initial + variable.offset));
+    int failed = variable.pointer ? interp_compile_format("%s%s;", variable.type, variable.name)
+                                  : interp_compile_format("%s %s @ %ld;", variable.type, variable.name,
+                                                          long(initial + variable.offset));
     if (failed) continue;
     RegisterVariableBinding(variable.name, i, variable.offset);
   }
@@ -218,7 +202,7 @@ void DeclareBuiltInVariables() {
 int MeasureMemberOffset(const char* name, int32_t* cell) {
   *cell = -1;
   SetScriptTopLevelRuns(true);
-  script_parseString("_tvkActor_offset1 = (char *)&_tvk_Actor.%s - (char *)&_tvk_Actor;", name);
+  interp_compile_format("_tvkActor_offset1 = (char *)&_tvk_Actor.%s - (char *)&_tvk_Actor;", name);
   SetScriptTopLevelRuns(false);
   return *cell;
 }
@@ -227,7 +211,7 @@ void DeclareUserVariables() {
   script_addr_t cellAddress = 0;
   int32_t* cell = HostCell(&cellAddress);
   if (!cell) return;
-  script_parseString("long _tvkActor_offset1 @ %ld;\t\t\t\t\t Actor _tvk_Actor;", long(cellAddress));
+  interp_compile_format("long _tvkActor_offset1 @ %ld;\t\t\t\t\t Actor _tvk_Actor;", long(cellAddress));
   script_addr_t initial = InitialActorBlock();
   int blockSize = stActorVars::BlockSize();
   int index = kBuiltInActorBindings;
@@ -239,11 +223,11 @@ void DeclareUserVariables() {
     if (offset < stActorVars::kBuiltInSize || offset + UserFieldSize(kind) > blockSize) continue;
     int failed = -1;
     if (kind == kActorVariableLong)
-      failed = script_parseString("long %s @ %ld;", name.c_str(), long(initial + offset));
+      failed = interp_compile_format("long %s @ %ld;", name.c_str(), long(initial + offset));
     else if (kind == kActorVariableDouble)
-      failed = script_parseString("double %s @ %ld;", name.c_str(), long(initial + offset));
+      failed = interp_compile_format("double %s @ %ld;", name.c_str(), long(initial + offset));
     else if (kind == kActorVariableString)
-      failed = script_parseString("char *%s;", name.c_str());
+      failed = interp_compile_format("char *%s;", name.c_str());
     if (!failed) RegisterVariableBinding(name.c_str(), index, offset);
   }
   RemoveScriptSymbol("_tvkActor_offset1", false);
@@ -275,12 +259,11 @@ void FollowDefaultBlock(script_addr_t oldDefault) {
   GlMapIterator<tvkString, char, GlStringHash> it(NamedVariables());
   for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
   for (const std::string& name : names) {
-    symbol_t* symbol = DeclaredSymbol(name.c_str());
-    val_t* cell = IsActorVariable(symbol) ? FindScriptVariableCell(name.c_str()) : 0;
+    val_t* cell = IsActorVariable(name.c_str()) ? FindScriptVariableCell(name.c_str()) : 0;
     if (!cell || cell->p.p != oldDefault) continue;
-    if (!InGameModeNow() && !HasCurrentActorType(symbol)) {
+    if (!InGameModeNow() && !HasCurrentActorType(name.c_str())) {
       RemoveScriptSymbol(name.c_str(), false);
-      script_parseString("Actor %s @ %ld;", name.c_str(), long(now));
+      interp_compile_format("Actor %s @ %ld;", name.c_str(), long(now));
       cell = FindScriptVariableCell(name.c_str());
     }
     WriteArea(cell, now, BlockSizeNow());
@@ -294,7 +277,7 @@ void ApplyNewActorType() {
   size = stActorVars::BlockSize();
   for (Actor* actor : ActorsWithBlocks()) {
     actor->ResizeVariableBlocks(size);
-    if (DeclaredSymbol(actor->GetNameText())) {
+    if (interp_symbol_kind(actor->GetNameText()) != interp_symbol_none) {
       RemoveNamedActorVariable(actor);
       BindNamedActorVariable(actor, 0);
     }
@@ -311,7 +294,7 @@ void ReplaceActorType(const std::string& text) {
   ClearScriptMessages();
   RemoveScriptSymbol("stActorVars", false);
   RemoveScriptSymbol("Actor", false);
-  script_parseString("%s", text.c_str());
+  interp_compile_format("%s", text.c_str());
 }
 
 bool AddUserVariable(const std::string& name, int kind) {
@@ -338,18 +321,18 @@ void LoadFromList(const std::vector<stPendingActorVariable>& variables, bool app
   LoadActorVariableList(variables, appending);
 }
 void DeclareActorTableName(const char* name) {
-  if (!ScriptEngineStarted() || !AcceptableActorName(name) || FindScriptSymbol(name)) return;
+  if (!ScriptEngineStarted() || !AcceptableActorName(name) || interp_symbol_declared(name)) return;
   BindNamedActorVariable(0, name);
 }
 void ForgetActorTableName(const char* name) {
-  if (ScriptEngineStarted() && IsActorVariable(DeclaredSymbol(name))) RemoveScriptSymbol(name, false);
+  if (ScriptEngineStarted() && IsActorVariable(name)) RemoveScriptSymbol(name, false);
 }
 void ResetFromClear() {
   if (ScriptEngineStarted()) ResetActorVariables();
 }
 bool CompileGameVariable(const char* text) {
   InitScriptEngine();
-  return script_parseString("%s", text) == 0;
+  return interp_compile_format("%s", text) == 0;
 }
 void ForgetGameVariable(const char* name) { RemoveScriptSymbol(name, false); }
 // }===
@@ -381,17 +364,7 @@ void RegisterVariableBinding(const char* name, int index, int offset) {
   bindings[size_t(index)] = stVarBinding{cell, offset, FieldSizeOf(index, name)};
 }
 
-val_t* FindScriptVariableCell(const char* name) {
-  symbol_t* symbol = DeclaredSymbol(name);
-  script_env_t* env = script_environment();
-  val_t* cells = env ? global_cells_of(env) : 0;
-  if (!symbol || !cells || symbol->level > 1) return 0;
-  if (symbol->storage_class & (storage_typedef | storage_enum_constant)) return 0;
-  int code = type_code(symbol->type);
-  if (code != type_code_reference && code != type_code_pointer) return 0;
-  if (symbol->value.ival < 0 || uint32_t(symbol->value.ival) >= env->cell_capacity) return 0;
-  return cells + symbol->value.ival;
-}
+val_t* FindScriptVariableCell(const char* name) { return interp_reference_cell(name); }
 
 void BindActorVariables(Actor* eventActor, Actor* collideActor) {
   script_addr_t block = eventActor ? eventActor->VarsAddress() : DefaultActorBlock();
@@ -417,12 +390,11 @@ void BindNamedActorVariable(Actor* actor, const char* name) {
     block = actor ? actor->VarsAddress() : DefaultActorBlock();
   }
   if (!block || !AcceptableActorName(name)) return;
-  if (!FindScriptSymbol(name)) {
-    if (script_parseString("Actor %s @ %ld;", name, long(block)) != 0) return;
+  if (!interp_symbol_declared(name)) {
+    if (interp_compile_format("Actor %s @ %ld;", name, long(block)) != 0) return;
     NamedVariables().Add(tvkString(name), 1);
   }
-  symbol_t* symbol = DeclaredSymbol(name);
-  if (!IsActorVariable(symbol)) {
+  if (!IsActorVariable(name)) {
     RefuseOnce(name, "actor name", "the script already uses that name for something else");
     return;
   }
@@ -430,7 +402,7 @@ void BindNamedActorVariable(Actor* actor, const char* name) {
 }
 
 void UnbindActorVariable(const char* name) {
-  if (!IsActorVariable(DeclaredSymbol(name))) return;
+  if (!IsActorVariable(name)) return;
   WriteArea(FindScriptVariableCell(name), DefaultActorBlock(), BlockSizeNow());
 }
 
@@ -442,7 +414,7 @@ void RemoveNamedActorVariableByName(const char* name) {
   if (InGameModeNow() || !name) return;
   // Only a variable named after an actor goes; the shared ones stay.
   if (!strcmp(name, "collide") || !strcmp(name, "parent") || !strcmp(name, "creator")) return;
-  if (!IsActorVariable(DeclaredSymbol(name))) return;
+  if (!IsActorVariable(name)) return;
   RemoveScriptSymbol(name, false);
   NamedVariables().Remove(tvkString(name));
 }
@@ -554,7 +526,7 @@ int ComputeActorStructSize() {
   if (!cell) return stActorVars::kBuiltInSize;
   *cell = 0;
   SetScriptTopLevelRuns(true);
-  script_parseString(
+  interp_compile_format(
       "long _tvkActors1 @ %ld;\t\t\t\t\t\t\t\t\t\t\t\t  \t\t\t\t\t struct _tvkActorAlign {\t\t\t\t\t Actor a;"
       "\t\t\t\t\t char b;\t\t\t\t\t };\t\t\t\t\t \t\t\t\t\t struct _tvkActorAlign _tvkt;\t\t\t\t\t "
       "_tvkActors1 = (char *)&_tvkt.b - (char *)&_tvkt.a;",

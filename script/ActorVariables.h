@@ -19,8 +19,7 @@
 
 #include <SDL/SDL.h>
 #include "game/PendingScriptTexts.h"
-#include "interpreter/code_block.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 class Actor;
 

@@ -10,7 +10,7 @@ TextArgument::TextArgument(const script_args_t& args, int index, const char* bui
     : present_(false) {
   ptr_t pointer = args.pointer_at(index);
   if (pointer.p == 0) return;
-  script_text_t text = script_text(pointer);
+  script_text_t text = interp_text_at(pointer);
   if (!text.text || !text.terminated) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s: argument %d refused: %s", builtinName, index + 1,
            text.text ? "the text has no end inside its buffer" : "the pointer reaches no memory");
@@ -31,7 +31,7 @@ namespace {
 
 template <typename T>
 bool ReadThrough(const ptr_t& pointer, T* value) {
-  const unsigned char* bytes = script_area_bytes(pointer, sizeof(T));
+  const unsigned char* bytes = interp_area_bytes(pointer, sizeof(T));
   if (!bytes) return false;
   memcpy(value, bytes, sizeof(T));
   return true;
@@ -39,7 +39,7 @@ bool ReadThrough(const ptr_t& pointer, T* value) {
 
 template <typename T>
 bool WriteThrough(const ptr_t& pointer, T value) {
-  unsigned char* bytes = script_area_bytes(pointer, sizeof(T));
+  unsigned char* bytes = interp_area_bytes(pointer, sizeof(T));
   if (!bytes) return false;
   memcpy(bytes, &value, sizeof(T));
   return true;
@@ -52,6 +52,6 @@ bool WriteScriptInt(const ptr_t& pointer, int32_t value) { return WriteThrough(p
 bool ReadScriptDouble(const ptr_t& pointer, double* value) { return ReadThrough(pointer, value); }
 bool WriteScriptDouble(const ptr_t& pointer, double value) { return WriteThrough(pointer, value); }
 
-val_t IntResult(int32_t value) { return int_value(value); }
-val_t DoubleResult(double value) { return double_value(value); }
-val_t NullPointerResult() { return null_pointer_result(); }
+val_t IntResult(int32_t value) { return interp_int_result(value); }
+val_t DoubleResult(double value) { return interp_double_result(value); }
+val_t NullPointerResult() { return interp_null_pointer_result(); }

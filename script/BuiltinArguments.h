@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/script_lib_access.h"
+#include "interpreter/script_embedding.h"
 
 // A text argument: null for a null or unreachable pointer and for a text
 // with no terminator inside its area (refused with a logged warning naming

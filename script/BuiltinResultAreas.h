@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-#include "interpreter/code_block.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 class BuiltinResultAreas {
  public:

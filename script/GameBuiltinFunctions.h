@@ -5,7 +5,7 @@
 #ifndef TVK_SCRIPT_GAMEBUILTINFUNCTIONS_H
 #define TVK_SCRIPT_GAMEBUILTINFUNCTIONS_H
 
-#include "interpreter/code_block.h"
+#include "interpreter/script_embedding.h"
 
 // {=== Maths and canvas (GameBuiltinsMaths.cpp, GameBuiltinsCanvas.cpp)
 val_t BuiltinRadToDeg();

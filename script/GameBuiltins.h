@@ -16,7 +16,7 @@
 #ifndef TVK_SCRIPT_GAMEBUILTINS_H
 #define TVK_SCRIPT_GAMEBUILTINS_H
 
-#include "interpreter/script_builtin_registry.h"
+#include "interpreter/script_embedding.h"
 
 // The tables in registration order; `count` receives their length.
 const script_lib_entry_t* MathCanvasBuiltinTable(int* count);

@@ -9,8 +9,8 @@
 #include "actors/Actor.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
+#include "script/ActorVariables.h"
 #include "script/BuiltinArguments.h"
-#include "script/BuiltinBridgeHooks.h"
 #include "script/GameBuiltinFunctions.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool Playing() { return InGameModeNow(); }
 void ShareVelocitiesWithCollideBlock() {
   Actor* eventActor = LiveEventActor();
   if (!eventActor || !eventActor->Vars() || !LiveCollideActor()) return;
-  stActorVars* collide = stActorVars::At(CurrentCollideBlockAddress());
+  stActorVars* collide = stActorVars::At(CurrentCollideBlock());
   if (!collide) return;
   collide->xvelocity = eventActor->Vars()->xvelocity;
   collide->yvelocity = eventActor->Vars()->yvelocity;

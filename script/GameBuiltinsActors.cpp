@@ -17,9 +17,11 @@
 #include "actors/stActorVars.h"
 #include "game/GameControl.h"
 #include "script/BuiltinArguments.h"
-#include "script/BuiltinBridgeHooks.h"
 #include "script/BuiltinResultAreas.h"
+#include "script/CreatedActorObserverHooks.h"
 #include "script/GameBuiltinFunctions.h"
+#include "script/Script.h"
+#include "script/ScriptEngine.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
@@ -30,13 +32,49 @@ ptr_t BlockPointer(script_addr_t address) {
   return ptr_t{address, address, address + uint32_t(stActorVars::BlockSize())};
 }
 
+// The stand-in invalid-actor block (zeroes, name "invalid actor",
+// cloneindex -1) used while the engine has not made the shared one. Made on
+// first use at the current block size, and made anew when the block size
+// grows. An outgrown block is kept, not released: a script may still hold
+// its address.
+script_addr_t OwnInvalidActorBlock() {
+  static script_addr_t address = 0;
+  static int size = 0;
+  if (!address || size < stActorVars::BlockSize()) {
+    script_addr_t made = 0;
+    void* bytes = script_bind_host_variable(uint32_t(stActorVars::BlockSize()), &made);
+    if (!bytes) return address;
+    stActorVars* block = static_cast<stActorVars*>(bytes);
+    block->SetName("invalid actor");
+    block->cloneindex = -1;
+    address = made;
+    size = stActorVars::BlockSize();
+  }
+  return address;
+}
+
+// The engine's shared invalid-actor block, which the Actor-returning
+// builtins hand out when they find no actor; before start-up (the engine
+// answers 0) the stand-in.
+script_addr_t InvalidActorBlockAddress() {
+  script_addr_t shared = InvalidActorBlock();
+  return shared ? shared : OwnInvalidActorBlock();
+}
+
+// The actor goes on the run's created-actor list, whose blocks are applied
+// to their actors when the run ends; an observing test sees it too.
+void NoteCreatedActor(Actor* actor) {
+  AddCreatedScriptActor(actor);
+  if (void (*observe)(Actor*) = HookTable<CreatedActorObserverHooks>::Current().actorListed) observe(actor);
+}
+
 // The shared block is marked too: when the block size changes it moves,
 // and the pointers scripts hold must keep reading an invalid actor.
 val_t InvalidActorResult() {
   script_addr_t address = InvalidActorBlockAddress();
   if (!address) return NullPointerResult();
   stActorVars::MarkHandedToScript(address);
-  return pointer_result(BlockPointer(address));
+  return interp_pointer_result(BlockPointer(address));
 }
 
 // The actor's block, filled (unless asked to keep what this run filled
@@ -46,7 +84,7 @@ val_t ActorBlockResult(Actor* actor, bool keepFilledBlock) {
   NoteCreatedActor(actor);
   if (!keepFilledBlock || !actor->blockFilled) actor->FillVariableBlock(stActorVars::kUsesEverything);
   stActorVars::MarkHandedToScript(actor->VarsAddress());
-  return pointer_result(BlockPointer(actor->VarsAddress()));
+  return interp_pointer_result(BlockPointer(actor->VarsAddress()));
 }
 
 // The live actor an image shows, or null.
@@ -129,7 +167,7 @@ val_t BuiltinGetAllActorsInCollision() {
   int count = CollectCollidingActorVars(controller, actor, &array);
   WriteScriptInt(countPointer, count);
   if (count == 0) return NullPointerResult();
-  return pointer_result(
+  return interp_pointer_result(
       BuiltinResultAreas::AreaPointer(array, uint32_t(stActorVars::BlockSize()) * uint32_t(count)));
 }
 

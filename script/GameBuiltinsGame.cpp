@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "actors/ActionExecutors.h"
-#include "foundation/FileUtils.h"
+#include "foundation/Url.h"
 #include "game/GameControl.h"
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinResultAreas.h"
@@ -34,7 +34,7 @@ static_assert(sizeof(TimeRecord) == BuiltinResultAreas::kTimeSize, "stTime is ni
 val_t EmptyTextArea(unsigned char* area, uint32_t size) {
   if (!area) return NullPointerResult();
   memset(area, 0, size);
-  return pointer_result(BuiltinResultAreas::TextPointer(area));
+  return interp_pointer_result(BuiltinResultAreas::TextPointer(area));
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ val_t BuiltinGetTime() {
                        local.tm_mday,        local.tm_mon + 1, local.tm_year + 1900,
                        local.tm_wday,        local.tm_yday, uint32_t(now)};
   memcpy(area, &record, sizeof record);
-  return pointer_result(BuiltinResultAreas::AreaPointer(area, sizeof record));
+  return interp_pointer_result(BuiltinResultAreas::AreaPointer(area, sizeof record));
 }
 
 val_t BuiltinGetOwner() {

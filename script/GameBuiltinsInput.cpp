@@ -39,7 +39,7 @@ val_t BuiltinGetKeyState() {
   const uint8_t* state = tvkGetKeyState(&count);
   if (state && count > 0)
     memcpy(area, state, std::min<size_t>(BuiltinResultAreas::kKeyStateSize, size_t(count)));
-  return pointer_result(BuiltinResultAreas::AreaPointer(area, BuiltinResultAreas::kKeyStateSize));
+  return interp_pointer_result(BuiltinResultAreas::AreaPointer(area, BuiltinResultAreas::kKeyStateSize));
 }
 
 val_t BuiltinGetLastKey() {
@@ -54,7 +54,7 @@ val_t BuiltinGetKeyText() {
   CopyCut(area, tvkGetKeyName(key < 0 ? 0 : key), BuiltinResultAreas::kKeyNameSize - 1);
   for (unsigned char* at = area; *at; ++at)
     if (*at >= 'a' && *at <= 'z') *at = static_cast<unsigned char>(*at - 'a' + 'A');
-  return pointer_result(BuiltinResultAreas::TextPointer(area));
+  return interp_pointer_result(BuiltinResultAreas::TextPointer(area));
 }
 
 // Codes outside the key table are not remapped: no key event carries them.
@@ -86,5 +86,5 @@ val_t BuiltinGetAnimName() {
     tvkString name = actor->GetAnimationName(index + 2, nullptr);
     CopyCut(area, name.GetCharBuf(), BuiltinResultAreas::kAnimationNameSize - 1);
   }
-  return pointer_result(BuiltinResultAreas::TextPointer(area));
+  return interp_pointer_result(BuiltinResultAreas::TextPointer(area));
 }

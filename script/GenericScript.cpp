@@ -10,9 +10,7 @@
 #include "foundation/StreamString.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
-#include "interpreter/preprocessor.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/symbol_table.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ScriptEngine.h"
 
@@ -48,14 +46,14 @@ const char* Narrow(const tvkString& text, tvkString* holder) {
 bool CompileNamed(const tvkString& text, const tvkString& name, stGenericCode* code) {
   tvkString textCopy, nameCopy;
   State().current = code;
-  int status = run_named_script_text(Narrow(text, &textCopy), Narrow(name, &nameCopy));
+  int status = interp_compile_named(Narrow(text, &textCopy), Narrow(name, &nameCopy));
   State().current = nullptr;
   return status != 0;
 }
 
 void RunAnonymous(const tvkString& text) {
   tvkString copy;
-  run_script_text(Narrow(text, &copy));
+  interp_compile(Narrow(text, &copy));
 }
 
 void CopyPrototypes(const PrototypeSet& from, PrototypeSet* to) {
@@ -189,11 +187,7 @@ void GenericScript::RemoveSymbols(const tvkString& name, bool clearPrototypes) {
   if (name.length == 0) return;
   tvkString copy(name);
   const char* source = copy.GetCharBuf();
-  if (has_source_name(source)) {
-    remove_symbols_of_source(source);
-    remove_macros_of_source(source);
-    remove_source_name(source);
-  }
+  interp_forget_source(source);
   if (!clearPrototypes) return;
   if (stGenericCode* code = State().codes.Find(name)) code->prototypes.Clear();
 }
@@ -243,10 +237,6 @@ int GenericScript::DeferredCodeCount() { return State().deferredCodes.Count(); }
 int GenericScript::DeferredDeclarationCount() { return State().deferredDeclarations.Count(); }
 const tvkString& GenericScript::LastOutput() { return State().output; }
 
-// The declaration compiler's receiver of each function definition's
-// prototype text (defined with the compiler; null turns it off).
-void set_function_prototype_reporter(void (*reporter)(const char* prototype));
-
 namespace {
 
 // Prototypes are kept only while a game is edited, never in play nor in a
@@ -269,5 +259,5 @@ void InstallGenericScriptHooks() {
   hooks.globalCodeRead = GlobalCodeRead;
   hooks.gameCleared = GenericScript::RemoveAll;
   SetScriptLoadHooks(hooks);
-  set_function_prototype_reporter(PrototypeReported);
+  interp_set_function_prototype_reporter(PrototypeReported);
 }

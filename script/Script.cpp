@@ -24,11 +24,7 @@
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
-#include "interpreter/peephole.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/script_services.h"
-#include "interpreter/vm.h"
-#include "interpreter/vm_handles.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
 #include "script/GenericScript.h"
@@ -64,7 +60,7 @@ bool NameIsFree(const tvkString& name, const Script* asker, bool fromGameData) {
   tvkString copy(name);
   const char* text = copy.GetCharBuf();
   if (fromGameData && !IsScriptIdentifier(text)) return false;
-  return !FindScriptSymbol(text) && find_macro(text) < 0;
+  return !interp_symbol_declared(text) && !interp_macro_defined(text);
 }
 
 // }===
@@ -286,19 +282,7 @@ void Script::ForgetCode() {
 bool Script::FindCompiledCode() {
   ForgetCode();
   tvkString function(name);
-  symbol_t* symbol = FindScriptSymbol(function.GetCharBuf());
-  script_env_t* env = script_environment();
-  val_t* cells = env ? global_cells_of(env) : nullptr;
-  if (!symbol || !symbol->has_body || !cells || symbol->value.ival < 0 ||
-      uint32_t(symbol->value.ival) >= env->cell_capacity)
-    return false;
-  uint32_t handle = cells[symbol->value.ival].uival;
-  code_t* body = code_of_handle(handle);
-  if (!body) return false;
-  optimise_code(body);
-  codeCell = uint32_t(symbol->value.ival);
-  codeHandle = handle;
-  return true;
+  return interp_find_function(function.GetCharBuf(), &codeCell, &codeHandle);
 }
 
 unsigned char Script::CompileText(const tvkString& newText, bool asCondition, bool declareActors) {
@@ -314,7 +298,7 @@ unsigned char Script::CompileText(const tvkString& newText, bool asCondition, bo
     for (int i = 0; i < referencedActors.Count(); ++i) {
       tvkString referenced(referencedActors[i]);
       const char* chars = referenced.GetCharBuf();
-      if (IsScriptIdentifier(chars) && !FindScriptSymbol(chars)) BindNamedActorVariable(nullptr, chars);
+      if (IsScriptIdentifier(chars) && !interp_symbol_declared(chars)) BindNamedActorVariable(nullptr, chars);
     }
   }
   ClearScriptMessages();
@@ -327,7 +311,7 @@ unsigned char Script::CompileText(const tvkString& newText, bool asCondition, bo
   tvkString body(text);
   source += body.GetCharBuf();
   source += "\n}";
-  bool failed = run_script_text(source.c_str()) != 0;
+  bool failed = interp_compile(source.c_str()) != 0;
   valid = !failed && FindCompiledCode() ? 1 : 0;
   if (!valid) ForgetCode();
   if (!declareActors) FindReferencedActors();
@@ -371,21 +355,8 @@ tvkString MakeScriptFunctionName() {
 // {=== Running
 
 void Script::RunCode() {
-  if (!codeHandle) return;
-  script_env_t* env = script_environment();
-  val_t* cells = env ? global_cells_of(env) : nullptr;
   // The function may have been replaced or removed since it compiled.
-  if (!cells || codeCell >= env->cell_capacity || cells[codeCell].uival != codeHandle) return;
-  code_t* body = code_of_handle(codeHandle);
-  if (!body) return;
-  code_t saved = env->code;
-  env->code.count = body->count;
-  env->code.capacity = body->capacity;
-  env->code.instructions = body->instructions;
-  vm_execute(env);
-  env->code.count = saved.count;
-  env->code.capacity = saved.capacity;
-  env->code.instructions = saved.instructions;
+  interp_run_function(codeCell, codeHandle);
 }
 
 int Script::Execute(Actor* eventActor, Actor* collideActor) {
@@ -651,6 +622,7 @@ void InstallScriptHooks() {
   loadHooks.oldScriptRead = OldScriptRead;
   loadHooks.compileLoadedScripts = CompileLoadedScripts;
   loadHooks.deleteScript = DeleteScript;
+  loadHooks.playStarting = ClearScriptMessages;
   SetScriptLoadHooks(loadHooks);
   InstallGenericScriptHooks();
 }

@@ -1,6 +1,5 @@
 #include "script/ScriptBridge.h"
 
-#include "script/BuiltinBridgeHooks.h"
 #include "script/Script.h"
 #include "script/ScriptEngine.h"
 
@@ -8,5 +7,4 @@ void InstallScriptBridge() {
   // Each part of the bridge adds its installation here as it lands.
   InstallScriptEngine();
   InstallScriptHooks();
-  InstallGameBuiltinHooks();
 }

@@ -5,17 +5,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
-#include "interpreter/code_block.h"
-#include "interpreter/preprocessor.h"
-#include "interpreter/script_builtin_registry.h"
-#include "interpreter/script_driver.h"
-#include "interpreter/script_lib_file.h"
-#include "interpreter/script_library.h"
-#include "interpreter/script_messages.h"
-#include "interpreter/script_services.h"
-#include "interpreter/symbol_table.h"
-#include "interpreter/tracked_memory.h"
-#include "interpreter/vm.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
 #include "script/GameBuiltins.h"
@@ -101,7 +91,7 @@ void ZeroBlock(script_addr_t block) {
 void DefineNumberMacro(const char* name, long value) {
   // NAME=VALUE; names come from the prelude's own tables.
   std::string text = std::string(name) + "=" + std::to_string(value);
-  define_macro_option(text.c_str());
+  interp_define_macro(text.c_str());
 }
 
 void DefineMacros(const std::vector<stPreludeMacro>& macros) {
@@ -109,14 +99,14 @@ void DefineMacros(const std::vector<stPreludeMacro>& macros) {
 }
 
 void DeclareTexts(const std::vector<const char*>& texts) {
-  for (const char* text : texts) script_parseString("%s", text);
+  for (const char* text : texts) interp_compile_format("%s", text);
 }
 
 // Registers each builtin of a table, then declares its prototype.
 void RegisterBuiltinTable(const script_lib_entry_t* table, int count) {
   for (int i = 0; table && i < count; ++i) {
-    script_add_builtinfunc(table[i].name, table[i].function);
-    if (table[i].prototype) script_parseString("%s", table[i].prototype);
+    interp_add_builtin(table[i].name, table[i].function);
+    if (table[i].prototype) interp_compile_format("%s", table[i].prototype);
   }
 }
 
@@ -148,11 +138,11 @@ void DeclareEngineVariables() {
       {"int", "conditionalResult", offsetof(stEngineCells, conditionalResult)},
   };
   for (const auto& variable : kVariables)
-    script_parseString("%s %s @ %ld;", variable.type, variable.name, long(engine.address + variable.offset));
+    interp_compile_format("%s %s @ %ld;", variable.type, variable.name, long(engine.address + variable.offset));
 }
 
 // {=== Host hooks of the virtual machine: nothing to do on any of them.
-void ScriptHookStartRun(script_env_t*) {}
+void ScriptHookStartRun(interp::script_env_t*) {}
 void ScriptHookEnterFunction(const char*) {}
 void ScriptHookLeaveFunction() {}
 int ScriptHookGuardBuiltinCall(builtin_fn) { return 1; }
@@ -165,7 +155,7 @@ void InstallHostHooks() {
   hooks.leave_function = ScriptHookLeaveFunction;
   hooks.guard_builtin_call = ScriptHookGuardBuiltinCall;
   hooks.crash_cleanup = ScriptHookCrashCleanup;
-  set_vm_hooks(hooks);
+  interp_set_hooks(hooks);
 }
 // }===
 
@@ -182,25 +172,25 @@ void AllocateSharedBlocks() {
 void InitScriptEngine() {
   if (started) return;
   started = true;
-  forget_captured_code();
+  interp_forget_captured_code();
   SetScriptTopLevelRuns(false);
   AllocateSharedBlocks();
-  create_script_environment();
-  set_message_callback(ScriptMessageCallback);
+  interp_start();
+  interp_set_message_callback(ScriptMessageCallback);
   InstallHostHooks();
-  define_macro_option("true=1");
-  define_macro_option("false=0");
-  script_parseString("unsigned long tvkMaxGameMem @ %ld;", long(tvkMaxGameMem.script_address()));
-  script_parseString("const double PI=%f;", kPI);
+  interp_define_macro("true=1");
+  interp_define_macro("false=0");
+  interp_compile_format("unsigned long tvkMaxGameMem @ %ld;", long(interp_memory_ceiling_address()));
+  interp_compile_format("const double PI=%f;", kPI);
   DefineMacros(PreludeConstantMacros());
-  script_parseString("%s%s", ActorStructHead(), ActorStructTail());
-  script_parseString("%s", TimeStructText());
+  interp_compile_format("%s%s", ActorStructHead(), ActorStructTail());
+  interp_compile_format("%s", TimeStructText());
   DefineMacros(PreludeKeyMacros());
   RegisterGameBuiltins();
   DeclareEngineVariables();
   DeclareActorVariables();
   RegisterScriptLibrary();
-  save_reset_marks();
+  interp_save_reset_marks();
   RegisterActorBuiltins();
   CatchUpWithLoadedGame();
 }
@@ -227,7 +217,7 @@ bool IsScriptIdentifier(const char* name) {
   size_t length = 1;
   for (const char* p = name + 1; *p; ++p, ++length)
     if (!(isalnum(static_cast<unsigned char>(*p)) || *p == '_')) return false;
-  return length <= kLongestIdentifier && !is_reserved_word(name);
+  return length <= kLongestIdentifier && !interp_is_reserved_word(name);
 }
 
 void RemoveScriptSymbol(const char* name, bool alsoMacro) {
@@ -235,26 +225,22 @@ void RemoveScriptSymbol(const char* name, bool alsoMacro) {
   // pasted into the command text.
   if (!IsScriptIdentifier(name)) return;
   // Structure tags (stActorVars, the measuring structure) go the same way.
-  if (FindScriptSymbol(name) || lookup_symbol(namespace_tags, name)) {
-    script_parseString(":rm %s", name);
+  if (interp_symbol_declared(name) || interp_tag_declared(name)) {
+    interp_compile_format(":rm %s", name);
     return;
   }
   if (!alsoMacro) return;
-  int macro = find_macro(name);
-  if (macro >= 0) remove_macro_at(macro);
+  interp_remove_macro(name);
 }
 
 void RegisterScriptLibrary() {
-  register_math_builtins();
-  register_stdio_builtins();
-  register_stdlib_builtins();
-  register_string_builtins();
+  interp_register_library();
   RegisterMathCanvasBuiltins();
-  define_macro_option("HUGE_VAL=1.0e38");
+  interp_define_macro("HUGE_VAL=1.0e38");
   DeclareTexts(MathPrototypes());
   DeclareTexts(StdlibPrototypes());
   DefineMacros(PreludeLibraryMacros());
-  script_parseString("typedef struct { char dummy[%ld]; } FILE;", long(script_stdio_settings().file_struct_size));
+  interp_compile_format("typedef struct { char dummy[%ld]; } FILE;", long(interp_stdio_file_struct_size()));
   DeclareTexts(StdioPrototypes());
   DeclareTexts(StringPrototypes());
 }
@@ -264,8 +250,8 @@ void RegisterActorBuiltins() {
   const script_lib_entry_t* table = ActorBuiltinTable(&count);
   for (int i = 0; table && i < count; ++i) {
     RemoveScriptSymbol(table[i].name, false);
-    script_add_builtinfunc(table[i].name, table[i].function);
-    if (table[i].prototype) script_parseString("%s", table[i].prototype);
+    interp_add_builtin(table[i].name, table[i].function);
+    if (table[i].prototype) interp_compile_format("%s", table[i].prototype);
   }
 }
 
@@ -312,5 +298,5 @@ script_addr_t ScriptEngineVariableAddress(const char* name) {
   return 0;
 }
 
-void SetScriptTopLevelRuns(bool run) { execute_top_level = run ? 1 : 0; }
-bool ScriptTopLevelRuns() { return execute_top_level != 0; }
+void SetScriptTopLevelRuns(bool run) { interp_set_top_level_runs(run); }
+bool ScriptTopLevelRuns() { return interp_top_level_runs(); }

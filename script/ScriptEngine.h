@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "foundation/tvkString.h"
-#include "interpreter/script_memory.h"
+#include "interpreter/script_embedding.h"
 
 // Creates the interpreter and feeds it the prelude; later calls return at
 // once. Runs on first need (see InstallScriptEngine); at its end the

@@ -1,7 +1,7 @@
 // KrBoxResource: box geometry, hit tests and the four-colour pattern.
 #include "sprite/KrBoxResource.h"
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrTint.h"
 

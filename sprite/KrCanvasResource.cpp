@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "foundation/MemoryPolicy.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrPixelMask.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrDrawTarget.h"
 
 KrPixelReader::KrPixelReader(const KrDrawTarget* target)

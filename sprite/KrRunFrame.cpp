@@ -11,7 +11,7 @@
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrBitmap.h"
 #include "sprite/KrBlitters.h"
 #include "sprite/KrBlittersAvx512.h"

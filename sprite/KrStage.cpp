@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrImNode.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrResourceVault.h"

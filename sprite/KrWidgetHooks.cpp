@@ -8,11 +8,6 @@ bool AcceptsAnyActor(void*) { return true; }
 bool Never() { return false; }
 uint32_t MediaLibraryTicks() { return SDL_GetTicks(); }
 
-KrWidgetHooks& Installed() {
-  static KrWidgetHooks hooks = DefaultWidgetHooks();
-  return hooks;
-}
-
 }  // namespace
 
 KrWidgetHooks DefaultWidgetHooks() {
@@ -25,12 +20,8 @@ KrWidgetHooks DefaultWidgetHooks() {
   return hooks;
 }
 
-const KrWidgetHooks& CurrentWidgetHooks() { return Installed(); }
-
-void SetWidgetHooks(const KrWidgetHooks& hooks) {
+void HookTableDefaults<KrWidgetHooks>::FillNullSlots(KrWidgetHooks& h) {
   const KrWidgetHooks defaults = DefaultWidgetHooks();
-  KrWidgetHooks& h = Installed();
-  h = hooks;
   if (!h.ActorAcceptsInput) h.ActorAcceptsInput = defaults.ActorAcceptsInput;
   if (!h.InGameMode) h.InGameMode = defaults.InGameMode;
   if (!h.IsStandalone) h.IsStandalone = defaults.IsStandalone;
@@ -38,10 +29,3 @@ void SetWidgetHooks(const KrWidgetHooks& hooks) {
     h.TextAutoIndentEnabled = defaults.TextAutoIndentEnabled;
   if (!h.Ticks) h.Ticks = defaults.Ticks;
 }
-
-ScopedWidgetHooks::ScopedWidgetHooks(const KrWidgetHooks& hooks)
-    : saved_(CurrentWidgetHooks()) {
-  SetWidgetHooks(hooks);
-}
-
-ScopedWidgetHooks::~ScopedWidgetHooks() { SetWidgetHooks(saved_); }

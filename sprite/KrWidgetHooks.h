@@ -14,6 +14,8 @@
 
 #include <stdint.h>
 
+#include "platform/HookTable.h"
+
 struct KrWidgetHooks {
   // Whether the actor (a widget's owner, given as the user data of the
   // widget's parent node, never null) may take keyboard and mouse input:
@@ -38,26 +40,26 @@ struct KrWidgetHooks {
   uint32_t (*Ticks)();
 };
 
-// The table in use: every slot filled (defaults for the slots left null).
-const KrWidgetHooks& CurrentWidgetHooks();
-
-// Replaces the whole table; null slots take the default answers.
-void SetWidgetHooks(const KrWidgetHooks& hooks);
-
 // The defaults described above.
 KrWidgetHooks DefaultWidgetHooks();
 
+// The table starts as the defaults; null slots of a table given to Set take
+// the default answers.
+template <>
+struct HookTableDefaults<KrWidgetHooks> {
+  static KrWidgetHooks Initial() { return DefaultWidgetHooks(); }
+  static void FillNullSlots(KrWidgetHooks& hooks);
+};
+
+// The table in use: every slot filled (defaults for the slots left null).
+inline const KrWidgetHooks& CurrentWidgetHooks() { return HookTable<KrWidgetHooks>::Current(); }
+
+// Replaces the whole table; null slots take the default answers. Returns
+// the previous table.
+inline KrWidgetHooks SetWidgetHooks(const KrWidgetHooks& hooks) { return HookTable<KrWidgetHooks>::Set(hooks); }
+
 // Installs a table for the life of the object and puts the previous one
 // back on destruction.
-class ScopedWidgetHooks {
- public:
-  explicit ScopedWidgetHooks(const KrWidgetHooks& hooks);
-  ~ScopedWidgetHooks();
-  ScopedWidgetHooks(const ScopedWidgetHooks&) = delete;
-  ScopedWidgetHooks& operator=(const ScopedWidgetHooks&) = delete;
-
- private:
-  KrWidgetHooks saved_;
-};
+using ScopedWidgetHooks = HookTable<KrWidgetHooks>::Scoped;
 
 #endif

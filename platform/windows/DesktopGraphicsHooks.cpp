@@ -2,9 +2,9 @@
 #include "platform/windows/DesktopGraphicsHooks.h"
 
 #include "platform/ClockHooks.h"
-#include "platform/GraphicsHooks.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/KrTexture.h"
+#include "sprite/GraphicsHooks.h"
 
 namespace {
 
@@ -39,5 +39,5 @@ void InstallDesktopGraphicsHooks(bool (*inGameMode)()) {
   hooks.DrawBox = DrawBoxGL;
   hooks.WaitForVerticalBlank = WaitForVerticalBlank;
   hooks.WantsVerticalBlankWait = WaitsWhilePlaying;
-  InstallGraphicsHooks(hooks);
+  SetGraphicsHooks(hooks);
 }

@@ -37,7 +37,7 @@ void DrawPixelBlockGL(const KrTint& tint, const KrBitmap* block, void** slot,
 // outline, a filled rectangle or a cross-hair.
 void DrawBoxGL(const KrPlacement& placement, const KrBoxResource* box, const KrTint& tint, int z);
 
-// The stage's own calls on an OpenGL screen (see platform/GraphicsHooks.h).
+// The stage's own calls on an OpenGL screen (see sprite/GraphicsHooks.h).
 void ClearBuffersGL();
 void UnbindTextureGL();
 void SetColorGL(float red, float green, float blue, float alpha);

@@ -31,11 +31,6 @@ bool RunDialogProgram(const char* message, const char* caption) {
   return shown;
 }
 
-MessageWindowHooks& Installed() {
-  static MessageWindowHooks hooks = DefaultMessageWindowHooks();
-  return hooks;
-}
-
 }  // namespace
 
 MessageWindowHooks DefaultMessageWindowHooks() {
@@ -44,9 +39,6 @@ MessageWindowHooks DefaultMessageWindowHooks() {
   return hooks;
 }
 
-const MessageWindowHooks& CurrentMessageWindowHooks() { return Installed(); }
-
-void SetMessageWindowHooks(const MessageWindowHooks& hooks) {
-  Installed() = hooks;
-  if (!Installed().ShowInWindow) Installed().ShowInWindow = RunDialogProgram;
+void HookTableDefaults<MessageWindowHooks>::FillNullSlots(MessageWindowHooks& hooks) {
+  if (!hooks.ShowInWindow) hooks.ShowInWindow = RunDialogProgram;
 }

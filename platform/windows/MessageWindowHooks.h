@@ -8,6 +8,8 @@
 #ifndef TVK_PLATFORM_WINDOWS_MESSAGEWINDOWHOOKS_H
 #define TVK_PLATFORM_WINDOWS_MESSAGEWINDOWHOOKS_H
 
+#include "platform/HookTable.h"
+
 struct MessageWindowHooks {
   // Shows the message with the caption in a window of the display and waits
   // until the user closes it. Called on the main thread by the message box
@@ -22,9 +24,20 @@ constexpr const char* kDefaultDialogProgram = "xmessage";
 // Names the dialog program (run as: PROGRAM -center -title CAPTION MESSAGE).
 constexpr const char* kDialogProgramVariable = "TVK_DIALOG_PROGRAM";
 
-const MessageWindowHooks& CurrentMessageWindowHooks();
 // Runs the dialog program found on the search path and waits for it.
 MessageWindowHooks DefaultMessageWindowHooks();
-void SetMessageWindowHooks(const MessageWindowHooks& hooks);
+
+// The table starts as the defaults; a null ShowInWindow of a table given to
+// Set keeps the default.
+template <>
+struct HookTableDefaults<MessageWindowHooks> {
+  static MessageWindowHooks Initial() { return DefaultMessageWindowHooks(); }
+  static void FillNullSlots(MessageWindowHooks& hooks);
+};
+
+inline const MessageWindowHooks& CurrentMessageWindowHooks() { return HookTable<MessageWindowHooks>::Current(); }
+inline MessageWindowHooks SetMessageWindowHooks(const MessageWindowHooks& hooks) {
+  return HookTable<MessageWindowHooks>::Set(hooks);
+}
 
 #endif

@@ -2,8 +2,8 @@
 // for fatal errors, no device menu).
 #include <SDL/SDL.h>
 
-#include "foundation/FileUtils.h"
 #include "foundation/LibraryAllocators.h"
+#include "foundation/WindowCaption.h"
 #include "game/PlayerStartup.h"
 #include "platform/windows/DesktopEntry.h"
 #include "platform/windows/DesktopLayer.h"

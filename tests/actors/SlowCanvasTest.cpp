@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "actors/SlowCanvas.h"
-#include "foundation/FileUtils.h"
+#include "foundation/ImageFiles.h"
 #include "platform/tvkLog.h"
 #include "tests/actors/ActorTestFixture.h"
 

@@ -1,10 +1,15 @@
-// CRC-32 against the published check value and a bit-by-bit reference.
+// CRC-32 against the published check value and a bit-by-bit reference, and
+// of files from an offset.
 #include "foundation/Crc32.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "tests/fixture/ByteWriter.h"
 
 namespace {
 
@@ -46,6 +51,26 @@ TEST(Crc32, UpdatingInPiecesEqualsTheWhole) {
   }
   BuildCrc32Table();  // a second build changes nothing
   EXPECT_EQ(Crc32(data.data(), int(data.size())), whole);
+}
+
+using fixture::Bytes;
+
+class FileCrcTest : public ::testing::Test {
+ protected:
+  void TearDown() override { remove(path_.c_str()); }
+  const std::string path_ = fixture::TemporaryPath("file_crc");
+};
+
+TEST_F(FileCrcTest, ChecksTheBytesFromTheOffset) {
+  Bytes data(40000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + (i >> 8));
+  ASSERT_TRUE(fixture::ByteWriter().Raw(data).SaveToFile(path_));
+  EXPECT_EQ(FileCrc32(path_.c_str(), 0), Crc32(data.data(), int(data.size())));
+  EXPECT_EQ(FileCrc32(path_.c_str(), 8), Crc32(data.data() + 8, int(data.size()) - 8));
+  EXPECT_EQ(FileCrc32(path_.c_str(), int(data.size()) - 1), Crc32(&data.back(), 1));
+  EXPECT_EQ(FileCrc32(path_.c_str(), int(data.size())), 0u);
+  EXPECT_EQ(FileCrc32(path_.c_str(), -1), 0u);
+  EXPECT_EQ(FileCrc32((path_ + ".missing").c_str(), 0), 0u);
 }
 
 }  // namespace

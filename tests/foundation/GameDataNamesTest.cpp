@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"

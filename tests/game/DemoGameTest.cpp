@@ -6,8 +6,8 @@
 
 #include "actors/Actor.h"
 #include "actors/stActorVars.h"
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "game/FrameStep.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"

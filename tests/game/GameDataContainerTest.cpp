@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

@@ -8,9 +8,10 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
-#include "foundation/FileUtils.h"
 #include "foundation/GameClock.h"
+#include "foundation/WindowCaption.h"
 #include "game/ScreenHooks.h"
+#include "game/ScriptLoadHooks.h"
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
 #include "tests/game/GameStreamTestSupport.h"
@@ -39,15 +40,19 @@ class GameMode : public GameStreamFixture {
     offeredWidth = 0;
     refuseScreens = false;
     lastCaption.clear();
-    InstallScreenHooks(ScreenHooks{CountingScreen});
+    SetScreenHooks(ScreenHooks{CountingScreen});
     InstallCaptionHook(RecordCaption);
+    ScriptLoadHooks scriptHooks = CurrentScriptLoadHooks();
+    scriptHooks.playStarting = ClearScriptMessages;
+    savedScriptHooks_ = SetScriptLoadHooks(scriptHooks);
   }
   void TearDown() override {
     refuseScreens = false;
     offeredWidth = 0;
     GameStreamFixture::TearDown();
     InstallCaptionHook(nullptr);
-    ResetScreenHooks();
+    SetScreenHooks(ScreenHooks{nullptr});
+    SetScriptLoadHooks(savedScriptHooks_);
   }
 
   // A standalone game without regions of its own, with a view.
@@ -67,6 +72,7 @@ class GameMode : public GameStreamFixture {
   }
 
   Actor* view = nullptr;
+  ScriptLoadHooks savedScriptHooks_ = {};
 };
 
 TEST_F(GameMode, EnteringTwiceRunsTheEnteringStepsOnce) {

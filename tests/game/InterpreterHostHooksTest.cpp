@@ -15,6 +15,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
+using namespace interp;
+
 namespace {
 
 std::string& Messages() {

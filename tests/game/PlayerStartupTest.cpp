@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
-#include "foundation/FileUtils.h"
+#include "foundation/ImageFiles.h"
 #include "game/DrawBenchmark.h"
 #include "game/GameControl.h"
 #include "game/StartupHooks.h"

@@ -18,6 +18,8 @@
 #include "tests/fixture/SavedVariablesWriter.h"
 #include "tests/fixture/StoredStringWriter.h"
 
+using namespace interp;
+
 namespace {
 
 // Records every text given to the interpreter and every name taken out of

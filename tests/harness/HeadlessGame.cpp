@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/FileUtils.h"
+#include "foundation/FilePaths.h"
 #include "foundation/GameClock.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"

@@ -8,6 +8,8 @@
 #include "interpreter/script_compiler.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 // The tests' builtin that calls back: runs the stub it was given and answers

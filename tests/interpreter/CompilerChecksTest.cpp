@@ -4,6 +4,8 @@
 #include "CompilerTestSupport.h"
 #include "interpreter/script_library.h"
 
+using namespace interp;
+
 namespace {
 
 struct check_case_t {

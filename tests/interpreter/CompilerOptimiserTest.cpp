@@ -7,6 +7,8 @@
 #include "interpreter/peephole.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 class CompilerOptimiserTest : public CompilerFixture {

@@ -11,6 +11,8 @@
 #include "interpreter/script_format.h"
 #include "interpreter/vm.h"
 
+using namespace interp;
+
 inline std::string& script_output() {
     static std::string text;
     return text;

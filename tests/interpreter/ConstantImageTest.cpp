@@ -12,6 +12,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 class ConstantImageTest : public CompilerFixture {

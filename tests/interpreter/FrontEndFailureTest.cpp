@@ -14,6 +14,8 @@
 #include "interpreter/vm.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 struct Baseline {

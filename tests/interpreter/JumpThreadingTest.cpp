@@ -11,6 +11,8 @@
 #include "interpreter/script_compiler.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 const char* const threading_programs[] = {

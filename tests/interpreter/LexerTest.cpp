@@ -11,6 +11,8 @@
 #include "interpreter/tracked_memory.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 enum value_kind_t { no_value, int_value_kind, double_value_kind, text_value_kind, name_value_kind };

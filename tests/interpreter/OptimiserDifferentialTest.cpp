@@ -17,6 +17,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 namespace {
 
 const int kIntVariables = 4;  // x0..x3; i0 and i1 are loop counters

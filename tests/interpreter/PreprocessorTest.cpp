@@ -405,6 +405,8 @@ TEST_F(PreprocessorTest, CommentsReachTheHookWhileItIsInstalled) {
 
 #include <random>
 
+using namespace interp;
+
 namespace {
 
 // Random fully parenthesised #if expressions against the host's own int and

@@ -10,6 +10,8 @@
 #include "interpreter/script_memory.h"
 #include "tests/interpreter/CompilerTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 const char* const first_source = "first.c";

@@ -9,6 +9,8 @@
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 class ScriptCommandsTest : public CompilerFixture {

@@ -13,6 +13,8 @@
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 // Texts the "nest" builtin hands to run_script_text while a script runs.

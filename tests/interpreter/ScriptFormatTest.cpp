@@ -14,6 +14,8 @@
 #include "interpreter/type_model.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 // Argument cells laid out as the machine lays them out: argument i at

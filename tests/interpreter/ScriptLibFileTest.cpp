@@ -19,6 +19,8 @@
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 class ScriptLibFileTest : public ScriptLibFixture {

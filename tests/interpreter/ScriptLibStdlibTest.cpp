@@ -10,6 +10,8 @@
 #include "interpreter/tracked_memory.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 int game_mode = 0;

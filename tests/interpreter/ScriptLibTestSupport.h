@@ -15,6 +15,8 @@
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 
+using namespace interp;
+
 inline val_t arg_int(int32_t value) { return int_value(value); }
 inline val_t arg_double(double value) { return double_value(value); }
 inline val_t arg_pointer(const ptr_t& pointer) { return pointer_value(pointer.p, pointer.sp, pointer.ep); }

@@ -9,6 +9,8 @@
 #include "interpreter/script_scan.h"
 #include "platform/tvkLog.h"
 
+using namespace interp;
+
 namespace {
 
 struct string_source_t {

@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace interp;
+
 namespace {
 
 class ScriptServicesTest : public ::testing::Test {

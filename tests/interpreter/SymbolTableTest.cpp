@@ -11,6 +11,8 @@
 #include "interpreter/vm_opcodes.h"
 #include "tests/interpreter/FrontEndTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 class SymbolTableTest : public FrontEndFixture {

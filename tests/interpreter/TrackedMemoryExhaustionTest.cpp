@@ -9,6 +9,8 @@
 #include "interpreter/tracked_memory.h"
 #include "platform/PlatformHooks.h"
 
+using namespace interp;
+
 namespace {
 
 std::vector<int>& exit_codes() {

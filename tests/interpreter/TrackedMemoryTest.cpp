@@ -19,6 +19,8 @@
 
 #include "foundation/MemoryPolicy.h"
 
+using namespace interp;
+
 namespace {
 
 std::vector<std::string> reported;

@@ -13,6 +13,8 @@
 
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 std::vector<std::string> reported;

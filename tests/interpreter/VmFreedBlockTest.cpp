@@ -11,6 +11,8 @@
 #include "interpreter/peephole.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 class VmFreedBlockTest : public VmFixture {

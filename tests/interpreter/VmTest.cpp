@@ -11,6 +11,8 @@
 #include "VmTestSupport.h"
 #include "interpreter/tracked_memory.h"
 
+using namespace interp;
+
 namespace {
 
 class VmTest : public VmFixture {};

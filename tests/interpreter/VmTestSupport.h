@@ -18,6 +18,8 @@
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
 
+using namespace interp;
+
 // Assembles a code block instruction by instruction.
 class CodeBuilder {
 public:

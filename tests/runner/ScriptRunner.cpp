@@ -15,6 +15,8 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 
+using namespace interp;
+
 namespace {
 
 // The script type FILE has the size of the desktop platform's FILE record.

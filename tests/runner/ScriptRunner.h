@@ -18,6 +18,8 @@
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_format.h"
 
+using namespace interp;
+
 // Exit codes beyond what main or exit give.
 const int runner_compile_failed = 2;  // the file (or the call of main) did not compile
 const int runner_run_failed = 3;      // a run-time error ended main early

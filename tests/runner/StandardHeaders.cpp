@@ -8,6 +8,8 @@
 
 #include "interpreter/preprocessor.h"
 
+using namespace interp;
+
 namespace {
 
 // The headers whose functions the scripts' C library offers.

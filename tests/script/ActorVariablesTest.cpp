@@ -17,6 +17,8 @@
 #include "tests/actors/ActorTestFixture.h"
 #include "tests/script/ScriptEngineTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 using script_test::Output;

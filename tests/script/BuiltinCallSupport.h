@@ -18,6 +18,8 @@
 #include "script/GameBuiltins.h"
 #include "tests/interpreter/VmTestSupport.h"
 
+using namespace interp;
+
 inline val_t ArgInt(int32_t value) { return int_value(value); }
 inline val_t ArgDouble(double value) { return double_value(value); }
 inline val_t ArgPointer(const ptr_t& pointer) {

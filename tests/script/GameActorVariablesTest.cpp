@@ -8,6 +8,8 @@
 #include "tests/game/GameStreamTestSupport.h"
 #include "tests/script/ScriptEngineTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 using script_test::Output;

@@ -14,8 +14,9 @@
 #include "actors/Collisions.h"
 #include "actors/stActorVars.h"
 #include "foundation/KeyCodes.h"
-#include "script/BuiltinBridgeHooks.h"
+#include "script/ActorVariables.h"
 #include "script/BuiltinUrl.h"
+#include "script/CreatedActorObserverHooks.h"
 #include "script/ScriptEngine.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
@@ -37,15 +38,23 @@ class GameBuiltinsActorTest : public ExecutorTestFixture {
   void SetUp() override {
     ExecutorTestFixture::SetUp();
     controller->gameMode = 1;
-    BuiltinBridgeHooks hooks = {};
-    hooks.noteCreatedActor = [](Actor* actor) { Noted().push_back(actor); };
-    bridgeHooks_ = new ScopedBuiltinBridgeHooks(hooks);
+    CreatedActorObserverHooks hooks = {};
+    hooks.actorListed = [](Actor* actor) { Noted().push_back(actor); };
+    bridgeHooks_ = new ScopedCreatedActorObserverHooks(hooks);
     Noted().clear();
   }
   void TearDown() override {
     delete bridgeHooks_;
     controller->gameMode = 0;
     ExecutorTestFixture::TearDown();
+  }
+  // As a script run binds them: a collide actor's block is the run's
+  // collide block.
+  void AsEventOf(Actor* eventActor, Actor* collideActor, const std::function<void()>& body) {
+    script_addr_t saved = CurrentCollideBlock();
+    if (collideActor) SetCurrentCollideBlock(collideActor->VarsAddress());
+    ExecutorTestFixture::AsEventOf(eventActor, collideActor, body);
+    SetCurrentCollideBlock(saved);
   }
   static std::vector<Actor*>& Noted() {
     static std::vector<Actor*> noted;
@@ -65,7 +74,7 @@ class GameBuiltinsActorTest : public ExecutorTestFixture {
   }
 
   BuiltinCaller caller;
-  ScopedBuiltinBridgeHooks* bridgeHooks_ = nullptr;
+  ScopedCreatedActorObserverHooks* bridgeHooks_ = nullptr;
 };
 
 // One builtin that names its actor in its first argument (or, for
@@ -489,8 +498,6 @@ namespace {
 
 TEST_F(GameBuiltinsActorTest, TheEnginesInvalidActorBlockKeepsReadingSoAfterItMoves) {
   InitScriptEngine();
-  BuiltinBridgeHooks saved = CurrentBuiltinBridgeHooks();
-  InstallGameBuiltinHooks();
   Actor* hero = ActorWithAction("hero");
   ptr_t pointer = {};
   AsEventOf(hero, nullptr, [&] { pointer = caller.Pointer("getclone", {caller.Text("nobody")}); });
@@ -506,7 +513,6 @@ TEST_F(GameBuiltinsActorTest, TheEnginesInvalidActorBlockKeepsReadingSoAfterItMo
   EXPECT_EQ(0, stActorVars::At(pointer.p)->x);
   ResizeSharedActorBlocks(stActorVars::kBuiltInSize);
   stActorVars::ReleaseRetiredBlocks();
-  SetBuiltinBridgeHooks(saved);
 }
 
 }  // namespace

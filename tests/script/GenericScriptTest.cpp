@@ -10,6 +10,8 @@
 #include "script/GenericScript.h"
 #include "tests/fixture/GameStreamWriter.h"
 
+using namespace interp;
+
 namespace {
 
 class GenericScriptTest : public ScriptTestFixture {

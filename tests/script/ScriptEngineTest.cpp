@@ -13,6 +13,8 @@
 #include "script/ScriptEngine.h"
 #include "tests/script/ScriptEngineTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 using script_test::Output;

@@ -13,6 +13,8 @@
 #include "interpreter/script_services.h"
 #include "script/ScriptEngine.h"
 
+using namespace interp;
+
 namespace script_test {
 
 struct Probe {

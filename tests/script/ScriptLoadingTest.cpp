@@ -15,6 +15,8 @@
 #include "script/ScriptEngine.h"
 #include "tests/game/GameStreamTestSupport.h"
 
+using namespace interp;
+
 namespace {
 
 class ScriptLoadingTest : public GameStreamFixture {

@@ -16,6 +16,8 @@
 #include "script/Script.h"
 #include "tests/fixture/GameStreamWriter.h"
 
+using namespace interp;
+
 namespace {
 
 class ScriptTest : public ScriptTestFixture {

@@ -11,6 +11,8 @@
 #include "script/ScriptEngine.h"
 #include "tests/actors/ActorTestFixture.h"
 
+using namespace interp;
+
 class ScriptTestFixture : public ActorTestFixture {
  protected:
   void SetUp() override {

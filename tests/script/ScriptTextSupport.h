@@ -18,6 +18,8 @@
 #include "interpreter/vm.h"
 #include "script/ScriptEngine.h"
 
+using namespace interp;
+
 class ScriptTextRunner {
  public:
   ScriptTextRunner() {

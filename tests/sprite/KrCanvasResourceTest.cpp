@@ -3,7 +3,7 @@
 // contents, canvas attachment and the texture slot.
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrPixelMask.h"
@@ -122,7 +122,7 @@ void CountRelease(void** slot) {
 TEST(KrCanvasResourceTest, ChangedPixelsReleaseTheTexture) {
   GraphicsHooks hooks = CurrentGraphicsHooks();
   hooks.ReleaseTextureSlot = &CountRelease;
-  InstallGraphicsHooks(hooks);
+  SetGraphicsHooks(hooks);
   releases = 0;
   int token = 0;
   {
@@ -134,7 +134,7 @@ TEST(KrCanvasResourceTest, ChangedPixelsReleaseTheTexture) {
     *resource.TextureSlot() = &token;
   }
   EXPECT_EQ(2, releases);
-  ResetGraphicsHooks();
+  SetGraphicsHooks(DefaultGraphicsHooks());
 }
 
 TEST(KrCanvasResourceTest, ReadPixelsReplacesTheBlock) {

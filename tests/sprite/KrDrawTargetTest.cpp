@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/tvkString.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrDrawTarget.h"
 #include "sprite/KrPixelReader.h"
 #include "sprite/KrSurfaceLock.h"
@@ -257,9 +257,9 @@ TEST(KrPixelReader, OpenGLSurfaceGoesThroughTheHooks) {
   GraphicsHooks hooks = CurrentGraphicsHooks();
   hooks.DrawQuad = CountQuad;
   hooks.SetColor = RememberColor;
-  InstallGraphicsHooks(hooks);
+  SetGraphicsHooks(hooks);
   target.PutPixel(1, 1, KrColor::Make(255, 0, 0));
-  ResetGraphicsHooks();
+  SetGraphicsHooks(DefaultGraphicsHooks());
   screen.s->flags &= ~Uint32(SDL_OPENGL);
   EXPECT_EQ(1, quadsDrawn);
   EXPECT_FLOAT_EQ(1.0f, lastRed);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrImNode.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
@@ -61,7 +61,7 @@ void InstallCountingHooks() {
   };
   h.EnableClipPlanes = [](int, int, int, int) { ++hookLog.clipOn; };
   h.DisableClipPlanes = [] { ++hookLog.clipOff; };
-  InstallGraphicsHooks(h);
+  SetGraphicsHooks(h);
 }
 
 class KrStageScreenTest : public ::testing::TestWithParam<int> {
@@ -77,7 +77,7 @@ class KrStageScreenTest : public ::testing::TestWithParam<int> {
   }
   void TearDown() override {
     delete stage;
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SDL_Quit();
   }
 
@@ -328,7 +328,7 @@ class KrStageTest : public ::testing::Test {
     InstallCountingHooks();
   }
   void TearDown() override {
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SDL_Quit();
   }
 };
@@ -420,7 +420,7 @@ TEST_F(KrStageTest, FullScreenFlipsWithoutAskingToWait) {
 }
 
 TEST_F(KrStageTest, HandheldHooksDoNothingAndAreAlwaysCallable) {
-  ResetGraphicsHooks();
+  SetGraphicsHooks(DefaultGraphicsHooks());
   const GraphicsHooks& h = CurrentGraphicsHooks();
   EXPECT_FALSE(h.WantsVerticalBlankWait());
   h.SetUpOpenGLView(1, 1, 0, 0, 0);
@@ -440,7 +440,7 @@ TEST_F(KrStageTest, HandheldHooksDoNothingAndAreAlwaysCallable) {
   // A partial table keeps the handheld behaviour for what it leaves out.
   GraphicsHooks partial = {};
   partial.ClearBuffers = [] { ++hookLog.clears; };
-  InstallGraphicsHooks(partial);
+  SetGraphicsHooks(partial);
   CurrentGraphicsHooks().ClearBuffers();
   EXPECT_EQ(1, hookLog.clears);
   EXPECT_FALSE(CurrentGraphicsHooks().WantsVerticalBlankWait());

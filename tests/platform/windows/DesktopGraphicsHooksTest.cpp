@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ClockHooks.h"
-#include "platform/GraphicsHooks.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrStage.h"
 
 namespace {
@@ -23,7 +23,7 @@ class DesktopGraphicsHooksTest : public ::testing::Test {
     InstallDesktopGraphicsHooks(Playing);
   }
   void TearDown() override {
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SDL_Quit();
   }
 

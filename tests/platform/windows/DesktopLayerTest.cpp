@@ -9,11 +9,11 @@
 #include "foundation/GameClock.h"
 #include "foundation/KeyCodes.h"
 #include "game/MusicLoader.h"
-#include "platform/GraphicsHooks.h"
 #include "platform/PlatformHooks.h"
 #include "platform/UrlOpenerHooks.h"
 #include "platform/windows/DesktopUrlOpener.h"
 #include "platform/windows/DesktopWindow.h"
+#include "sprite/GraphicsHooks.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(DesktopLayerTest, InstallsEveryDesktopBehaviour) {
   SDL_SetModState(KMOD_NONE);
   MusicLoader::Instance().EnableBackgroundLoading(false);
   SetAudioPauseHook(nullptr);
-  ResetGraphicsHooks();
+  SetGraphicsHooks(DefaultGraphicsHooks());
   SDL_Quit();
 }
 

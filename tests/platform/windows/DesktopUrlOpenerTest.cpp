@@ -27,22 +27,27 @@ class DesktopUrlOpenerTest : public ::testing::Test {
   }
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
-    for (const char* name : {"xdg-open", "go", "argument", "count", "marker"})
+    for (const char* name : {"xdg-open", "go", "argument", "count", "count.part", "marker"})
       std::remove((dir_ + "/" + name).c_str());
     rmdir(dir_.c_str());
   }
 
   // The stand-in waits (at most about 10 s) until the test lets it go, then
-  // writes its first argument and its argument count.
+  // writes its first argument and its argument count. It sets its own PATH:
+  // the test's PATH holds only the scratch directory, where `sleep` is not,
+  // and without it the wait would end at once. The count appears by rename,
+  // so a test that sees the file sees it whole.
   void InstallStandIn() {
     std::string script = dir_ + "/xdg-open";
     std::ofstream out(script);
     out << "#!/bin/sh\n"
+        << "PATH=/usr/bin:/bin\n"
         << "i=0\n"
         << "while [ ! -e '" << dir_ << "/go' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
         << "[ -e '" << dir_ << "/go' ] || exit 1\n"
         << "printf '%s' \"$1\" > '" << dir_ << "/argument'\n"
-        << "printf '%s' \"$#\" > '" << dir_ << "/count'\n";
+        << "printf '%s' \"$#\" > '" << dir_ << "/count.part'\n"
+        << "mv '" << dir_ << "/count.part' '" << dir_ << "/count'\n";
     out.close();
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     setenv("PATH", dir_.c_str(), 1);

@@ -20,11 +20,11 @@
 
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
-#include "platform/GraphicsHooks.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/KrTexture.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrBox.h"
 #include "sprite/KrBoxResource.h"
 #include "sprite/KrCanvas.h"
@@ -215,7 +215,7 @@ class OpenGLDrawingTest : public ::testing::Test {
     texturesBefore = LiveTextureCount();
   }
   void TearDown() override {
-    ResetGraphicsHooks();
+    SetGraphicsHooks(DefaultGraphicsHooks());
     SetResourceFileVersion(0);
   }
   // Opens the OpenGL screen with the desktop hooks; skips the test when no

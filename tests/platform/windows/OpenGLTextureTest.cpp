@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/GraphicsHooks.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/DesktopWindow.h"
 #include "platform/windows/GLDrawing.h"
 #include "platform/windows/GLFunctions.h"
 #include "platform/windows/KrTexture.h"
+#include "sprite/GraphicsHooks.h"
 #include "sprite/KrBox.h"
 #include "sprite/KrBoxResource.h"
 #include "sprite/KrCanvas.h"
@@ -39,7 +39,7 @@ typedef void(APIENTRY* GetFloatFn)(GLenum, GLfloat*);
 
 class OpenGLTextureTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetGraphicsHooks(); }
+  void TearDown() override { SetGraphicsHooks(DefaultGraphicsHooks()); }
 
   bool OpenScreen() {
     if (!screen.Open(kWidth, kHeight)) return false;

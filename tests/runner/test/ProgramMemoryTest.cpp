@@ -9,6 +9,8 @@
 #include "interpreter/vm.h"
 #include "tests/runner/ScriptRunner.h"
 
+using namespace interp;
+
 namespace {
 
 std::string& program_messages() {

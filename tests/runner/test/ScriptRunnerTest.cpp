@@ -25,6 +25,8 @@
 #include "interpreter/vm.h"
 #include "tests/runner/ScriptRunner.h"
 
+using namespace interp;
+
 namespace {
 
 struct process_result_t {

@@ -11,6 +11,8 @@
 #include "tests/runner/ScriptRunner.h"
 #include "tests/runner/StandardHeaders.h"
 
+using namespace interp;
+
 namespace {
 
 void write_message(const char* text) {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
-#include "foundation/FileUtils.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"

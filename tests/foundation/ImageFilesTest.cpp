@@ -1,12 +1,12 @@
 // Converting surfaces for display: the result's format by source depth, exact
-// pixels, colour keys, and what happens to the source.
+// pixels, colour keys, and what happens to the source; loading images by name.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "foundation/FileUtils.h"
+#include "foundation/ImageFiles.h"
 
 namespace {
 
@@ -222,6 +222,39 @@ TEST(ConvertSurfaceTo32, ConvertsToThirtyTwoBitsAndFreesTheSource) {
   EXPECT_EQ(result->format->colorkey & 0xFFFFFF, 0xFF00FFu);
   SDL_FreeSurface(result);
   EXPECT_EQ(ConvertSurfaceTo32(nullptr), nullptr);
+}
+
+int imageLookups = 0;
+SDL_Surface* LookUpLogo(const char* name) {
+  ++imageLookups;
+  if (std::string(name) != "logo") return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (surface) SDL_FillRect(surface, nullptr, 0x123456);
+  return surface;
+}
+
+TEST(LoadImage, FilesAreNotDecodedAndGameDataGoesThroughTheInstalledLookup) {
+  imageLookups = 0;
+  EXPECT_EQ(LoadImageFile("picture.png"), nullptr);
+  EXPECT_EQ(LoadImageFromGameData("logo"), nullptr);  // nothing installed yet
+  EXPECT_EQ(LoadImageSurface("logo", true), nullptr);
+  InstallGameDataImageLookup(LookUpLogo);
+  EXPECT_EQ(LoadImageFromGameData(""), nullptr);
+  EXPECT_EQ(LoadImageFromGameData(nullptr), nullptr);
+  EXPECT_EQ(imageLookups, 0);
+  EXPECT_EQ(LoadImageSurface("logo", false), nullptr);  // the game data is not allowed
+  EXPECT_EQ(imageLookups, 0);
+  EXPECT_EQ(LoadImageSurface("missing", true), nullptr);
+  // Found: converted for display, the loaded surface freed (LeakSanitizer).
+  SDL_Surface* logo = LoadImageSurface("logo", true);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->format->BitsPerPixel, 24);
+  EXPECT_EQ(logo->w, 2);
+  EXPECT_EQ(*static_cast<Uint8*>(logo->pixels), 0x56);
+  EXPECT_EQ(imageLookups, 2);
+  SDL_FreeSurface(logo);
+  InstallGameDataImageLookup(nullptr);
+  EXPECT_EQ(LoadImageFromGameData("logo"), nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // The handheld player has no OpenGL and never waits, and that is what the
 // table holds until a platform layer installs its own entries. Every entry is
 // always callable (never null), so the stage calls them without tests.
-#ifndef TVK_PLATFORM_GRAPHICSHOOKS_H
-#define TVK_PLATFORM_GRAPHICSHOOKS_H
+#ifndef TVK_SPRITE_GRAPHICSHOOKS_H
+#define TVK_SPRITE_GRAPHICSHOOKS_H
+
+#include "platform/HookTable.h"
 
 class KrBitmap;
 class KrBoxResource;
@@ -58,14 +60,22 @@ struct GraphicsHooks {
   bool (*WantsVerticalBlankWait)();
 };
 
-// The hooks in use: the handheld behaviour unless InstallGraphicsHooks ran.
-const GraphicsHooks& CurrentGraphicsHooks();
+// The handheld behaviour for every call.
+GraphicsHooks DefaultGraphicsHooks();
 
-// Replaces the hooks; null entries of the given table keep the handheld
-// behaviour for that call.
-void InstallGraphicsHooks(const GraphicsHooks& hooks);
+// The table starts as the handheld behaviour; null entries of a table given
+// to Set keep the handheld behaviour for that call.
+template <>
+struct HookTableDefaults<GraphicsHooks> {
+  static GraphicsHooks Initial() { return DefaultGraphicsHooks(); }
+  static void FillNullSlots(GraphicsHooks& hooks);
+};
 
-// Puts the handheld behaviour back for every call.
-void ResetGraphicsHooks();
+// The hooks in use: the handheld behaviour unless SetGraphicsHooks ran.
+inline const GraphicsHooks& CurrentGraphicsHooks() { return HookTable<GraphicsHooks>::Current(); }
+
+// Replaces the hooks (null entries as above); returns the previous ones.
+// SetGraphicsHooks(DefaultGraphicsHooks()) puts the handheld behaviour back.
+inline GraphicsHooks SetGraphicsHooks(const GraphicsHooks& hooks) { return HookTable<GraphicsHooks>::Set(hooks); }
 
 #endif
