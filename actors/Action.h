@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "actors/ActionKinds.h"
+#include "actors/ActorHost.h"
 #include "actors/stAction.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
@@ -35,7 +36,6 @@
 #include "foundation/GlPointerHash.h"
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
-#include "foundation/TimerList.h"
 #include "foundation/tvkString.h"
 
 class Actor;

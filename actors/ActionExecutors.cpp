@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "actors/Action.h"
+#include "actors/ActionGameLink.h"
 #include "actors/ActionTargets.h"
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
@@ -223,7 +224,7 @@ int ExecDestroyTimer(const char* timerName) {
   if (!found) return 1;
   tvkTimerID id = *found;
   if (stTimer* timer = eventActor->FindTimer(id)) eventActor->RemoveTimer(timer);
-  tvkRemoveTimer(id);
+  ActionRemoveTimer(id);
   action->GetTimerIdsByKey().Remove(key);
   action->GetTimersById().Remove(id);
   return 1;

@@ -3,7 +3,6 @@
 #include "actors/ActionGameLink.h"
 
 #include "actors/ActorHost.h"
-#include "foundation/KeyCodes.h"
 #include "foundation/tvkString.h"
 
 bool ActionKeepsScriptsOnDelete() {
@@ -22,8 +21,6 @@ uint32_t ActionRecordOffset(const char* actorName) {
 }
 
 bool ActionKeyHeld(int key) {
-  // Codes from data may lie outside the key table: no such key is ever held.
-  if (key < 0 || key >= kKeyCodeCount) return false;
   ActorHost* control = TheActorHost();
   return control && control->IsKeyHeld(key);
 }
@@ -31,4 +28,24 @@ bool ActionKeyHeld(int key) {
 int ActionKeyFromHistory(int index) {
   ActorHost* control = TheActorHost();
   return control ? control->KeyFromHistory(index) : -1;
+}
+
+const char* ActionKeyName(int key) {
+  ActorHost* control = TheActorHost();
+  return control ? control->KeyName(key) : "unknown key";
+}
+
+uint32_t ActionGameTicks() {
+  ActorHost* control = TheActorHost();
+  return control ? control->GameTicks() : 0;
+}
+
+tvkTimerID ActionAddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
+  ActorHost* control = TheActorHost();
+  return control ? control->AddTimer(interval, callback, param) : nullptr;
+}
+
+bool ActionRemoveTimer(tvkTimerID id) {
+  ActorHost* control = TheActorHost();
+  return control && control->RemoveTimer(id);
 }

@@ -1,9 +1,9 @@
 // TileElement: one tile sprite.
 #include "actors/TileElement.h"
 
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
-#include "foundation/GameClock.h"
 #include "foundation/RandomGenerator.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
@@ -41,6 +41,6 @@ void TileElement::SetRandomFrame() {
   if (!sprite) return;
   int count = sprite->NumFrames();
   if (count <= 0) return;
-  RandomGenerator random{int(tvkGetTicks())};
+  RandomGenerator random{int(ActionGameTicks())};
   SetFrame(random.NextBelow(unsigned(count)));
 }

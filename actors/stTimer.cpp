@@ -2,6 +2,7 @@
 #include "actors/stTimer.h"
 
 #include "actors/Action.h"
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/ActorHost.h"
 #include "actors/RandomDouble.h"
@@ -32,7 +33,7 @@ void EndTimer(stTimer* timer) {
   Actor* owner = timer->owner;
   tvkTimerID id = timer->timerId;
   if (owner) Action::RemoveTimer(owner->GetAction(), owner, id);
-  if (id) tvkRemoveTimer(id);
+  if (id) ActionRemoveTimer(id);
   if (owner) {
     owner->RemoveTimer(timer);
   } else {

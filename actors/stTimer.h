@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "foundation/TimerList.h"
+#include "actors/ActorHost.h"
 
 class Actor;
 

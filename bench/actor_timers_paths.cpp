@@ -20,7 +20,7 @@
 #include "actors/Path.h"
 #include "bench/SdlForBenchmarks.h"
 #include "foundation/ReadingSettings.h"
-#include "foundation/TimerList.h"
+#include "game/TimerList.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "platform/ClockHooks.h"

@@ -20,7 +20,7 @@
 #include "actors/Axis.h"
 #include "actors/stTimer.h"
 #include "bench/SdlForBenchmarks.h"
-#include "foundation/TimerList.h"
+#include "game/TimerList.h"
 #include "game/GameControl.h"
 #include "sprite/KrStage.h"
 

@@ -23,7 +23,7 @@
 #include "actors/Path.h"
 #include "actors/stTimer.h"
 #include "foundation/ReadingSettings.h"
-#include "foundation/TimerList.h"
+#include "game/TimerList.h"
 #include "foundation/tvkRWops.h"
 #include "fuzz/FuzzInput.h"
 #include "game/GameControl.h"

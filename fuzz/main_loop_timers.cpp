@@ -12,9 +12,9 @@
 #include <deque>
 #include <vector>
 
-#include "foundation/GameClock.h"
-#include "foundation/KeyCodes.h"
-#include "foundation/TimerList.h"
+#include "game/GameClock.h"
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 #include "fuzz/FuzzInput.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"

@@ -4,7 +4,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/MusicLoader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <SDL/SDL.h>
 
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrNodeTree.h"

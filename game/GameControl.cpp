@@ -5,7 +5,7 @@
 
 #include "actors/stActorVars.h"
 #include "foundation/FilePaths.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/script_embedding.h"
 #include "sprite/KrStage.h"

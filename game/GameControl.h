@@ -339,6 +339,10 @@ class GameControl final : public ActorHost {
   int MouseY() const override { return mouseY; }
   bool IsKeyHeld(int key) const override;
   int KeyFromHistory(int index) const override;
+  const char* KeyName(int key) const override;
+  uint32_t GameTicks() const override;
+  tvkTimerID AddTimer(uint32_t interval, tvkTimerCallback callback, void* param) override;
+  bool RemoveTimer(tvkTimerID id) override;
 
   // ==== Game stream look-ups (filled by the game-stream reader) ====
 

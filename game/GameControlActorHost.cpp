@@ -2,7 +2,10 @@
 // stream operations of their own.
 #include "actors/Actor.h"
 #include "actors/Axis.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 
 namespace {
 
@@ -35,7 +38,11 @@ Actor* GameControl::RunningActorNamed(const tvkString& name) {
 
 Actor* GameControl::RootActor() const { return axis; }
 
-bool GameControl::IsKeyHeld(int key) const { return keysDown.Find(static_cast<SDLKey>(key)) != nullptr; }
+bool GameControl::IsKeyHeld(int key) const {
+  // Codes from data may lie outside the key table: no such key is ever held.
+  if (key < 0 || key >= kKeyCodeCount) return false;
+  return keysDown.Find(static_cast<SDLKey>(key)) != nullptr;
+}
 
 int GameControl::KeyFromHistory(int index) const {
   if (index < 0) return -1;
@@ -46,3 +53,13 @@ int GameControl::KeyFromHistory(int index) const {
   }
   return -1;
 }
+
+const char* GameControl::KeyName(int key) const { return tvkGetKeyName(key); }
+
+uint32_t GameControl::GameTicks() const { return tvkGetTicks(); }
+
+tvkTimerID GameControl::AddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
+  return tvkAddTimer(interval, callback, param);
+}
+
+bool GameControl::RemoveTimer(tvkTimerID id) { return tvkRemoveTimer(id); }

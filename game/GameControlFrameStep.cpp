@@ -14,7 +14,7 @@
 #include "actors/Path.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/stCursor.h"
 #include "game/FramePacer.h"
 #include "game/FrameStep.h"

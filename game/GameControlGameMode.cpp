@@ -9,7 +9,7 @@
 #include "actors/RegionLoad.h"
 #include "foundation/WindowCaption.h"
 #include "actors/Collisions.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
 #include "interpreter/script_embedding.h"

@@ -11,7 +11,7 @@
 #include "actors/Axis.h"
 #include "actors/GameStreamReader.h"
 #include "actors/RegionLoad.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

@@ -1,7 +1,7 @@
 // The tables the game stream fills and their look-ups: paths (read from
 // their records on first use), timer definitions, game variables.
 #include "actors/Path.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/RandomGenerator.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

@@ -1,7 +1,7 @@
 // Key remapping: the device key map (handheld defaults and the game's pairs)
 // and the script key map (remapKey), applied to key events in play.
 #include "game/GameControl.h"
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "actors/Actor.h"
 #include "actors/GameStreamReader.h"
 #include "actors/Path.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

@@ -1,7 +1,7 @@
 // Pause and suspension: both stop the game clock; a suspended game also
 // forgets what is held, and its keys are released on resume.
 #include <cstring>
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 

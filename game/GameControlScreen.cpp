@@ -6,7 +6,7 @@
 #include "actors/Axis.h"
 #include "foundation/ScreenLimits.h"
 #include <cstdint>
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/ScreenHooks.h"
 #include "platform/tvkLog.h"

@@ -1,7 +1,7 @@
 // The game properties at the end of the game stream.
 #include "actors/Axis.h"
 #include "actors/GameStreamReader.h"
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
 #include "platform/tvkLog.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/ClockHooks.h"
 #include "platform/tvkLog.h"

@@ -1,7 +1,7 @@
 #include "game/MainLoop.h"
 
-#include "foundation/KeyCodes.h"
-#include "foundation/TimerList.h"
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/FilePaths.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/WindowCaption.h"

@@ -3,7 +3,7 @@
 
 #include <SDL/SDL.h>
 
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/ImageFiles.h"
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"

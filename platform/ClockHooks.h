@@ -1,4 +1,4 @@
-// Where the player's time comes from. The game clock (foundation/GameClock.h), the
+// Where the player's time comes from. The game clock (game/GameClock.h), the
 // frame pacing, the 1 ms waits of the main loop and the button reader's
 // throttle all read system time through this table, so a test can install
 // a virtual clock on which every run is deterministic.

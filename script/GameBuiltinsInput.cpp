@@ -6,7 +6,7 @@
 
 #include "actors/ActionTargets.h"
 #include "actors/Actor.h"
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "game/GameControl.h"
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinResultAreas.h"

@@ -14,7 +14,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/stActorVars.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlPointerHash.h"
 #include "foundation/GlStringHash.h"

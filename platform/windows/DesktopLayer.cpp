@@ -1,7 +1,7 @@
 // The desktop player's installation over the shared libraries.
 #include "platform/windows/DesktopLayer.h"
 
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "game/DesktopMusic.h"
 #include "game/GameControl.h"
 #include "platform/PlatformHooks.h"

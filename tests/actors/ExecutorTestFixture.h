@@ -13,7 +13,7 @@
 #include "actors/ActionScriptHooks.h"
 #include "actors/stTimer.h"
 #include "foundation/ReadingSettings.h"
-#include "foundation/TimerList.h"
+#include "game/TimerList.h"
 #include "foundation/tvkRWops.h"
 #include "platform/ClockHooks.h"
 #include "tests/actors/ActorTestFixture.h"

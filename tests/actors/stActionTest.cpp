@@ -8,6 +8,7 @@
 #include "actors/stAction.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/ActionTableWriter.h"
 
@@ -20,8 +21,15 @@ namespace {
 
 class ActionRecordTest : public testing::Test {
  protected:
-  void SetUp() override { savedVersion_ = GetGameFileVersion(); }
-  void TearDown() override { SetGameFileVersion(savedVersion_); }
+  // Key names come from the installed game controller.
+  void SetUp() override {
+    savedVersion_ = GetGameFileVersion();
+    controller_ = new GameControl;
+  }
+  void TearDown() override {
+    delete controller_;
+    SetGameFileVersion(savedVersion_);
+  }
 
   // Loads records one after the other from the bytes; returns how many
   // loads succeeded and where the stream stood after the last.
@@ -46,6 +54,7 @@ class ActionRecordTest : public testing::Test {
   }
 
   uint32_t savedVersion_ = 0;
+  GameControl* controller_ = nullptr;
 };
 
 // A Change Animation record with every common field set.

@@ -12,7 +12,7 @@
 
 #include "actors/ActionKinds.h"
 #include "actors/Actor.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/MusicLoader.h"
 #include "tests/fixture/MidiWriter.h"

@@ -10,7 +10,7 @@
 #include <climits>
 
 #include "actors/ActorMessage.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "game/MainLoop.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"

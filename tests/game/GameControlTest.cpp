@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "game/GameControl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/WindowCaption.h"
 #include "game/ScreenHooks.h"
 #include "game/ScriptLoadHooks.h"

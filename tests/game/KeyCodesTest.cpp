@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "game/GameControl.h"
 
 namespace {

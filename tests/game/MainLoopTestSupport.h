@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "foundation/GameClock.h"
-#include "foundation/KeyCodes.h"
-#include "foundation/TimerList.h"
+#include "game/GameClock.h"
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/FilePaths.h"
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"

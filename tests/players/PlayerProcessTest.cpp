@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"

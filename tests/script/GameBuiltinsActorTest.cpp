@@ -13,7 +13,7 @@
 #include "actors/ActionExecutors.h"
 #include "actors/Collisions.h"
 #include "actors/stActorVars.h"
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 #include "script/ActorVariables.h"
 #include "script/BuiltinUrl.h"
 #include "script/CreatedActorObserverHooks.h"

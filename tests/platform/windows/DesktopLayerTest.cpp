@@ -6,8 +6,8 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include "foundation/GameClock.h"
-#include "foundation/KeyCodes.h"
+#include "game/GameClock.h"
+#include "game/KeyCodes.h"
 #include "game/MusicLoader.h"
 #include "platform/PlatformHooks.h"
 #include "platform/UrlOpenerHooks.h"

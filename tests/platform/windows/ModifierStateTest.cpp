@@ -5,7 +5,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // cover 323); every caller in the player uses tvkGetKeyState and
 // tvkGetKeyName. SDL's key repeat, which the player leaves to SDL, runs on
 // real time and repeats only SDL's own keys.
-#ifndef TVK_FOUNDATION_KEYCODES_H
-#define TVK_FOUNDATION_KEYCODES_H
+#ifndef TVK_GAME_KEYCODES_H
+#define TVK_GAME_KEYCODES_H
 
 #include <SDL/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/KeyCodes.h"
+#include "game/KeyCodes.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 
 #include <SDL/SDL.h>
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "foundation/GameClock.h"
-#include "foundation/TimerList.h"
+#include "game/GameClock.h"
+#include "game/TimerList.h"
 #include "platform/ClockHooks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The pausable game clock, on a virtual system clock.
 #include <gtest/gtest.h>
 
-#include "foundation/GameClock.h"
+#include "game/GameClock.h"
 #include "platform/ClockHooks.h"
 
 namespace {

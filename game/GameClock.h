@@ -8,8 +8,8 @@
 // and SDL_mixer's fades keep SDL's real time.
 //
 // Also here: the video driver's lost-surfaces flag.
-#ifndef TVK_FOUNDATION_GAMECLOCK_H
-#define TVK_FOUNDATION_GAMECLOCK_H
+#ifndef TVK_GAME_GAMECLOCK_H
+#define TVK_GAME_GAMECLOCK_H
 
 #include <cstdint>
 

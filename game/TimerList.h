@@ -6,8 +6,8 @@
 // Invariants of a walk: a timer runs at most once per walk; a callback that
 // adds or removes any timer ends the walk (the remaining due timers run on a
 // later pass); a removed timer never runs again.
-#ifndef TVK_FOUNDATION_TIMERLIST_H
-#define TVK_FOUNDATION_TIMERLIST_H
+#ifndef TVK_GAME_TIMERLIST_H
+#define TVK_GAME_TIMERLIST_H
 
 #include <cstdint>
 

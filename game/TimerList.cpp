@@ -1,9 +1,9 @@
-#include "foundation/TimerList.h"
+#include "game/TimerList.h"
 
 #include <unordered_set>
 
-#include "foundation/GameClock.h"
 #include "foundation/MemoryPolicy.h"
+#include "game/GameClock.h"
 #include "platform/tvkLog.h"
 
 struct tvkTimer {
