@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "actors/ActorHost.h"
-#include "actors/ActorNameStates.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
@@ -291,7 +291,7 @@ Actor::~Actor() {
   if (ActorServices::InGame() && action) RunDestroyActorEvent();
   if (controller) controller->RemoveActor(this);
   // Deleted after its controller: the process-wide name list still holds it.
-  ActorNameStates::Instance().Withdraw(this);
+  if (ActorNameIndex* names = TheActorNameIndex()) names->Withdraw(this);
   delete canvasPen;
   canvasPen = 0;
   // The controller's tables no longer hold this actor (RemoveActor took it
@@ -370,7 +370,7 @@ void Actor::DestroyVisual() {
 void Actor::LowerCloneCounterAfterRemoval() {
   if (!CloneCounters().Find(actorName)) return;
   int highest = ActorServices::NameHasActors(actorName)
-                    ? ActorNameStates::Instance().HighestCloneIndex(actorName, ActorServices::InGame())
+                    ? TheActorNameIndex()->HighestCloneIndex(actorName, ActorServices::InGame())
                     : -1;
   if (highest < 0)
     CloneCounters().Remove(actorName);

@@ -1,15 +1,24 @@
 #include "actors/ActorNameRegistry.h"
 
-#include "actors/ActiveActorTable.h"
+namespace {
 
-ActorNameRegistry& ActorsByName() {
-  static ActorNameRegistry registry;
-  return registry;
+ActorNameIndex* gActorNameIndex = nullptr;
+
+// What a look-up sees before the game installed its registry: nothing is
+// registered yet.
+ActorNameRegistry& NoActors() {
+  static ActorNameRegistry* empty = new ActorNameRegistry();
+  return *empty;
 }
+
+}  // namespace
+
+ActorNameIndex* TheActorNameIndex() { return gActorNameIndex; }
+
+void SetActorNameIndex(ActorNameIndex* index) { gActorNameIndex = index; }
+
+ActorNameRegistry& ActorsByName() { return gActorNameIndex ? gActorNameIndex->ByName() : NoActors(); }
 
 ActorNameRegistry& ActiveActorsByName() {
-  static ActorNameRegistry* table = new ActorNameRegistry();
-  return *table;
+  return gActorNameIndex ? gActorNameIndex->ActiveByName() : NoActors();
 }
-
-void ForgetActiveActor(Actor* actor) { ActiveActorTable::Remove(actor); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
+#include "game/ActorRegistry.h"
 #include "foundation/FilePaths.h"
 #include "game/GameClock.h"
 #include "foundation/MemoryPolicy.h"
@@ -40,6 +41,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gFrameCounter = 0;
   gController = this;
   SetActorHost(this);
+  ActorRegistry::Install();
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;
   SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 1, tvkString(), tvkString(), 1, backgroundColor, 1, 20, 1);

@@ -1,6 +1,6 @@
 // GameControl: the actor message queue and the active-actors table its
 // markers keep.
-#include "actors/ActiveActorTable.h"
+#include "game/ActiveActorTable.h"
 #include "actors/Actor.h"
 #include "game/GameControl.h"
 

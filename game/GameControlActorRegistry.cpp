@@ -9,7 +9,8 @@
 // the actors of one name (ActorNameStates), so deleting many actors in one
 // frame stays linear.
 #include "actors/Actor.h"
-#include "actors/ActorNameStates.h"
+#include "game/ActiveActorTable.h"
+#include "game/ActorNameStates.h"
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
@@ -74,7 +75,7 @@ void GameControl::IndexRunningActor(Actor* actor) {
 void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   if (!IsValidActor(actor)) return;
   ++actorRemovals;
-  ForgetActiveActor(actor);
+  ActiveActorTable::Remove(actor);
   ForgetCollisionPairsOf(actor);
   // Children of a deleted actor are moved to the root by the actor itself
   // (every actor, not only editing copies), so detachChildren asks nothing

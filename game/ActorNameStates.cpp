@@ -1,6 +1,6 @@
 // ActorNameStates: constant-time removal from the by-name lists, ordered
 // running / not-running sets and clone-index sets per name.
-#include "actors/ActorNameStates.h"
+#include "game/ActorNameStates.h"
 
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"

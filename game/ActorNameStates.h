@@ -10,8 +10,8 @@
 // the predecessor check fails and that one removal falls back to a walk,
 // which also re-learns the list; running flags that changed without notice
 // are filed again when met. Process-wide, like the by-name registry.
-#ifndef TVK_ACTORS_ACTORNAMESTATES_H
-#define TVK_ACTORS_ACTORNAMESTATES_H
+#ifndef TVK_GAME_ACTORNAMESTATES_H
+#define TVK_GAME_ACTORNAMESTATES_H
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "actors/ActiveActorTable.h"
+#include "game/ActiveActorTable.h"
 
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"

@@ -4,8 +4,8 @@
 // it there, so joining and leaving take constant time however many actors of
 // the name are active (a walk per removal made deleting many actors
 // quadratic).
-#ifndef TVK_ACTORS_ACTIVEACTORTABLE_H
-#define TVK_ACTORS_ACTIVEACTORTABLE_H
+#ifndef TVK_GAME_ACTIVEACTORTABLE_H
+#define TVK_GAME_ACTIVEACTORTABLE_H
 
 #include "foundation/GlSList.h"
 
