@@ -17,6 +17,7 @@
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/ContainerWriter.h"
 #include "tests/fixture/WavWriter.h"
@@ -193,15 +194,6 @@ TEST_F(SoundLoadingTest, WaveMusicTheMediaLibraryCannotConvertIsRefused) {
     EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "AUDIO")) << name;
     EXPECT_TRUE(log.Contains("AUDIO", name)) << name;
   }
-}
-
-int OpenDescriptorCount() {
-  DIR* directory = opendir("/proc/self/fd");
-  if (!directory) return -1;
-  int count = 0;
-  while (readdir(directory)) ++count;
-  closedir(directory);
-  return count;
 }
 
 // The media library leaves some music it cannot load open (a format it does

@@ -16,9 +16,11 @@
 #include "platform/tvkLog.h"
 #include "tests/fixture/ArithmeticEncoder.h"
 #include "tests/fixture/BlockCompressor.h"
+#include "tests/fixture/SampleBytes.h"
 
 using fixture::Bytes;
 using fixture::Codec;
+using fixture::RandomBytes;
 
 namespace {
 
@@ -45,15 +47,6 @@ class CompressionTest : public ::testing::Test {
   uint32_t savedVersion_ = 0;
 };
 
-Bytes RandomBytes(size_t size, uint32_t seed, int alphabet) {
-  std::mt19937 generator(seed);
-  Bytes data(size);
-  for (uint8_t& byte : data) byte = uint8_t(generator() % alphabet);
-  return data;
-}
-
-Bytes Text(const char* text) { return Bytes(text, text + strlen(text)); }
-
 // Data whose bits are mostly one value, so that the contexts grow skewed.
 Bytes Skewed(size_t size, uint32_t seed) {
   std::mt19937 generator(seed);
@@ -77,7 +70,7 @@ std::vector<RoundTripCase> RoundTripCases() {
       {"zero then one", {0x00, 0x01}},
       {"zeros then 0x80 twice", {0x00, 0x00, 0x80, 0x80}},
       {"all ones", Bytes(64, 0xFF)},
-      {"text", Text("The quick brown fox jumps over the lazy dog; the player reads it back.")},
+      {"text", fixture::TextBytes("The quick brown fox jumps over the lazy dog; the player reads it back.")},
       {"long skewed", Skewed(20000, 7)},
       {"random binary", RandomBytes(3000, 1, 256)},
       {"random small alphabet", RandomBytes(5000, 2, 3)},
@@ -182,7 +175,7 @@ TEST_F(CompressionTest, EmptyBlockIsTheSingleByteZeroAndExpandsToTheEndByte) {
 }
 
 TEST_F(CompressionTest, ArithmeticDataEndingEarlyKeepsItsBytesAndZeroesTheRest) {
-  Bytes block = fixture::CompressBlock(Text("abc"), Codec::kArithmetic);
+  Bytes block = fixture::CompressBlock(fixture::TextBytes("abc"), Codec::kArithmetic);
   Bytes out;
   tvkLogCapture log;
   EXPECT_TRUE(Expand(kArithmeticVersion, block, out, 10));
@@ -192,7 +185,7 @@ TEST_F(CompressionTest, ArithmeticDataEndingEarlyKeepsItsBytesAndZeroesTheRest) 
 }
 
 TEST_F(CompressionTest, ZeroOutputSizeReturnsAtOnceForEveryCodec) {
-  Bytes block = fixture::CompressBlock(Text("abc"), Codec::kArithmetic);
+  Bytes block = fixture::CompressBlock(fixture::TextBytes("abc"), Codec::kArithmetic);
   unsigned char sentinel = 0x5A;
   for (uint32_t version : {kArithmeticVersion, kLzoVersion, kUclVersion}) {
     SetGameFileVersion(version);
@@ -298,7 +291,7 @@ TEST_F(CompressionTest, GarbledLibraryBlocksNeverOverrunAndWarnWhenRefused) {
 }
 
 TEST_F(CompressionTest, ReadBlockTreatsStoredSizeAtLeastFullAsRaw) {
-  Bytes raw = Text("raw bytes");
+  Bytes raw = fixture::TextBytes("raw bytes");
   tvkRWops* stream = tvkRWFromConstMem(raw.data(), int(raw.size()));
   ASSERT_NE(stream, nullptr);
   unsigned char out[16] = {};

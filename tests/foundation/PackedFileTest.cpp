@@ -13,21 +13,14 @@
 #include "foundation/MemoryPolicy.h"
 #include "foundation/ReadingSettings.h"
 #include "tests/fixture/BlockCompressor.h"
+#include "tests/fixture/SampleBytes.h"
 #include "tests/fixture/ByteWriter.h"
 
 using fixture::Bytes;
 using fixture::Codec;
+using fixture::RandomBytes;
 
 namespace {
-
-Bytes RandomBytes(size_t size, uint32_t seed, int alphabet) {
-  std::mt19937 generator(seed);
-  Bytes data(size);
-  for (uint8_t& byte : data) byte = uint8_t(generator() % alphabet);
-  return data;
-}
-
-Bytes Text(const char* text) { return Bytes(text, text + strlen(text)); }
 
 class CompressedFileTest : public ::testing::Test {
  protected:
@@ -77,7 +70,7 @@ TEST_F(CompressedFileTest, DecompressFileRefusesDamagedFiles) {
 }
 
 TEST_F(CompressedFileTest, StoreFileWritesTheRawFraming) {
-  Bytes data = Text("stored as is");
+  Bytes data = fixture::TextBytes("stored as is");
   ASSERT_TRUE(fixture::ByteWriter().Raw(data).SaveToFile(path_));
   std::string destination = path_ + ".packed";
   EXPECT_EQ(PackedFile::StoreFile(path_.c_str(), destination.c_str()), int(data.size()) + 8);

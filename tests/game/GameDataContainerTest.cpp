@@ -22,6 +22,7 @@
 #include "platform/tvkLog.h"
 #include "sprite/KrResourceVault.h"
 #include "sprite/KrStage.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/fixture/GameFileWriter.h"
 
 namespace {
@@ -258,15 +259,6 @@ TEST_F(OpenGameTest, ADamagedFileTableIsRefused) {
   WriteRaw("table.dat", bytes);
   EXPECT_FALSE(Open("table.dat"));
   EXPECT_NE(std::string(SDL_GetError()).find("file table"), std::string::npos) << SDL_GetError();
-}
-
-int OpenDescriptorCount() {
-  DIR* directory = opendir("/proc/self/fd");
-  if (!directory) return -1;
-  int count = 0;
-  while (readdir(directory)) ++count;
-  closedir(directory);
-  return count;
 }
 
 // A plain ("TVKR") vault does not take the container file as an indexed one
