@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "actors/ActionKinds.h"
+#include "actors/ActorGameHooks.h"
 #include "actors/ActorHost.h"
 #include "actors/stAction.h"
 #include "foundation/GlGrowArray.h"

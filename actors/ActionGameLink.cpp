@@ -1,7 +1,9 @@
 // The controller's side of what the event tables ask; without a controller
-// no game plays, there is no stream and no key is held.
+// no game plays, there is no stream and no key is held. The clock, the timers
+// and the key names are the game's, kept past any one controller.
 #include "actors/ActionGameLink.h"
 
+#include "actors/ActorGameHooks.h"
 #include "actors/ActorHost.h"
 #include "foundation/tvkString.h"
 
@@ -31,21 +33,21 @@ int ActionKeyFromHistory(int index) {
 }
 
 const char* ActionKeyName(int key) {
-  ActorHost* control = TheActorHost();
-  return control ? control->KeyName(key) : "unknown key";
+  const ActorGameHooks& game = ActorGameHookTable::Current();
+  return game.keyName ? game.keyName(key) : "unknown key";
 }
 
 uint32_t ActionGameTicks() {
-  ActorHost* control = TheActorHost();
-  return control ? control->GameTicks() : 0;
+  const ActorGameHooks& game = ActorGameHookTable::Current();
+  return game.gameTicks ? game.gameTicks() : 0;
 }
 
 tvkTimerID ActionAddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
-  ActorHost* control = TheActorHost();
-  return control ? control->AddTimer(interval, callback, param) : nullptr;
+  const ActorGameHooks& game = ActorGameHookTable::Current();
+  return game.addTimer ? game.addTimer(interval, callback, param) : nullptr;
 }
 
 bool ActionRemoveTimer(tvkTimerID id) {
-  ActorHost* control = TheActorHost();
-  return control && control->RemoveTimer(id);
+  const ActorGameHooks& game = ActorGameHookTable::Current();
+  return game.removeTimer && game.removeTimer(id);
 }

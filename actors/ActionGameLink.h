@@ -2,13 +2,14 @@
 // place: whether a game plays, the game stream and the offsets of Action
 // records in it, the keys held now and pressed lately and their names, the
 // game clock and the timer list. Without a controller there is no game: no
-// key is held, the clock reads 0 and no timer can be added.
+// key is held. The clock, the timer list and the key names are the game's
+// and outlive a controller (ActorGameHooks).
 #ifndef TVK_ACTORS_ACTIONGAMELINK_H
 #define TVK_ACTORS_ACTIONGAMELINK_H
 
 #include <cstdint>
 
-#include "actors/ActorHost.h"
+#include "actors/ActorGameHooks.h"
 
 struct tvkRWops;
 
@@ -24,8 +25,7 @@ bool ActionKeyHeld(int key);
 // The key pressed index presses ago (0 the most recent); -1 past the
 // history's end.
 int ActionKeyFromHistory(int index);
-// The key's name ("unknown key" for a code without one, or without a
-// controller).
+// The key's name ("unknown key" for a code without one).
 const char* ActionKeyName(int key);
 // Game time in ms.
 uint32_t ActionGameTicks();

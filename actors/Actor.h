@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "actors/ActorMessage.h"
+#include "actors/ActorMessageMarker.h"
 #include "actors/stActorVars.h"
 #include "actors/stSequence.h"
 #include "foundation/GlMap.h"

@@ -7,7 +7,9 @@
 // Every member is called on the main thread only, while a host is
 // installed (TheActorHost() is not null); callers treat "no host" as "no
 // game": nothing registered, no game stream, no keys held. No member may be
-// left out: the table is complete for any host.
+// left out: the table is complete for any host. The game clock, the timer
+// list and the key names are not here: they outlive a controller
+// (ActorGameHooks.h).
 #ifndef TVK_ACTORS_ACTORHOST_H
 #define TVK_ACTORS_ACTORHOST_H
 
@@ -24,14 +26,6 @@ class Tile;
 struct stActorsInCollision2;
 struct stTimerDefinition;
 struct tvkRWops;
-
-// The game's timer list hands out these handles (game/TimerList.h declares
-// the same two names); the actor code keeps them and gives them back.
-struct tvkTimer;
-typedef tvkTimer* tvkTimerID;
-// A timer's callback gets its interval and parameter and returns the next
-// interval; 0 removes the timer.
-typedef uint32_t (*tvkTimerCallback)(uint32_t interval, void* param);
 
 // The values of the reserved names in the actor indexes: action targets
 // that stand for an actor of the event, not actor addresses. Any value below
@@ -177,20 +171,6 @@ class ActorHost {
   // The key pressed index presses ago (0 the most recent); -1 past the
   // history's end.
   virtual int KeyFromHistory(int index) const = 0;
-  // The key's name, as the player names keys ("unknown key" for a code
-  // without one); never null.
-  virtual const char* KeyName(int key) const = 0;
-
-  // ==== Game clock and timers ====
-
-  // Game time in ms (it stands still while the game is paused).
-  virtual uint32_t GameTicks() const = 0;
-  // Adds a timer first due interval ms of game time from now; its callback
-  // runs on the main thread from the main loop's timer pass. Null when no
-  // memory is left.
-  virtual tvkTimerID AddTimer(uint32_t interval, tvkTimerCallback callback, void* param) = 0;
-  // Removes the timer; false when it is not in the list.
-  virtual bool RemoveTimer(tvkTimerID id) = 0;
 
   // ==== Audio ====
 

@@ -3,8 +3,8 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
-#include "actors/GameStreamReader.h"
 #include "actors/TileElement.h"
+#include "foundation/GameStreamReader.h"
 #include "sprite/KrAction.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

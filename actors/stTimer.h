@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "actors/ActorHost.h"
+#include "actors/ActorGameHooks.h"
 
 class Actor;
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "actors/Actor.h"
-#include "actors/GameStreamReader.h"
 #include "actors/Tile.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

@@ -42,6 +42,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gController = this;
   SetActorHost(this);
   ActorRegistry::Install();
+  InstallActorGameHooks();
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;
   SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 1, tvkString(), tvkString(), 1, backgroundColor, 1, 20, 1);

@@ -21,7 +21,6 @@
 #include <cstdint>
 
 #include "actors/ActorHost.h"
-#include "actors/ActorMessage.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/stActorsInCollision.h"
 #include "actors/stTimerDefinition.h"
@@ -32,6 +31,7 @@
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
+#include "game/ActorMessage.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
 #include "game/stVarInfo.h"
@@ -68,6 +68,11 @@ class GameControl final : public ActorHost {
   ~GameControl() override;
   GameControl(const GameControl&) = delete;
   GameControl& operator=(const GameControl&) = delete;
+
+  // Gives the actor code the game clock, the timer list and the key names
+  // (every controller does it when made). They are the game's, not one
+  // controller's, so they stay after the controller goes.
+  static void InstallActorGameHooks();
 
   // ==== Members, in the game-wide record's order ====
 
@@ -339,10 +344,6 @@ class GameControl final : public ActorHost {
   int MouseY() const override { return mouseY; }
   bool IsKeyHeld(int key) const override;
   int KeyFromHistory(int index) const override;
-  const char* KeyName(int key) const override;
-  uint32_t GameTicks() const override;
-  tvkTimerID AddTimer(uint32_t interval, tvkTimerCallback callback, void* param) override;
-  bool RemoveTimer(tvkTimerID id) override;
 
   // ==== Game stream look-ups (filled by the game-stream reader) ====
 

@@ -1,6 +1,7 @@
 // GameControl: the members of the actors' host that are not registry or
 // stream operations of their own.
 #include "actors/Actor.h"
+#include "actors/ActorGameHooks.h"
 #include "actors/Axis.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
@@ -54,12 +55,11 @@ int GameControl::KeyFromHistory(int index) const {
   return -1;
 }
 
-const char* GameControl::KeyName(int key) const { return tvkGetKeyName(key); }
-
-uint32_t GameControl::GameTicks() const { return tvkGetTicks(); }
-
-tvkTimerID GameControl::AddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
-  return tvkAddTimer(interval, callback, param);
+void GameControl::InstallActorGameHooks() {
+  ActorGameHooks hooks{};
+  hooks.gameTicks = &tvkGetTicks;
+  hooks.addTimer = &tvkAddTimer;
+  hooks.removeTimer = &tvkRemoveTimer;
+  hooks.keyName = &tvkGetKeyName;
+  ActorGameHookTable::Set(hooks);
 }
-
-bool GameControl::RemoveTimer(tvkTimerID id) { return tvkRemoveTimer(id); }

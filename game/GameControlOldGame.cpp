@@ -4,11 +4,11 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
-#include "actors/GameStreamReader.h"
 #include "actors/Path.h"
-#include "game/GameClock.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/StreamRead.h"
 #include "foundation/tvkRWops.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
 #include "game/PendingScriptTexts.h"

@@ -1,9 +1,9 @@
 // The game properties at the end of the game stream.
 #include "actors/Axis.h"
-#include "actors/GameStreamReader.h"
-#include "game/KeyCodes.h"
+#include "foundation/GameStreamReader.h"
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
+#include "game/KeyCodes.h"
 #include "platform/tvkLog.h"
 
 namespace {

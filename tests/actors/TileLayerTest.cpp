@@ -12,9 +12,9 @@
 
 #include "actors/ActorEdit.h"
 #include "actors/Axis.h"
-#include "actors/GameStreamReader.h"
 #include "actors/Tile.h"
 #include "actors/TileElement.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"

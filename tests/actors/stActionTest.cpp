@@ -21,15 +21,12 @@ namespace {
 
 class ActionRecordTest : public testing::Test {
  protected:
-  // Key names come from the installed game controller.
+  // Key names are the game's: installed as start-up installs them.
   void SetUp() override {
     savedVersion_ = GetGameFileVersion();
-    controller_ = new GameControl;
+    GameControl::InstallActorGameHooks();
   }
-  void TearDown() override {
-    delete controller_;
-    SetGameFileVersion(savedVersion_);
-  }
+  void TearDown() override { SetGameFileVersion(savedVersion_); }
 
   // Loads records one after the other from the bytes; returns how many
   // loads succeeded and where the stream stood after the last.
@@ -54,7 +51,6 @@ class ActionRecordTest : public testing::Test {
   }
 
   uint32_t savedVersion_ = 0;
-  GameControl* controller_ = nullptr;
 };
 
 // A Change Animation record with every common field set.

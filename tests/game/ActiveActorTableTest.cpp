@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "actors/ActorMessage.h"
+#include "game/ActorMessage.h"
 #include "tests/actors/ActorTestFixture.h"
 
 namespace {

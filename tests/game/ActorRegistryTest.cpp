@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/Tile.h"
+#include "game/GameControl.h"
+#include "game/TimerList.h"
 #include "sprite/KrSprite.h"
 #include "tests/actors/ActorSpriteSupport.h"
 #include "sprite/KrImage.h"
@@ -382,6 +385,30 @@ TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerLeavesTheNameList) {
   EXPECT_EQ(ActorsByName().Find("orphan")->Count(), 1);
   delete second;
   EXPECT_EQ(ActorsByName().Find("orphan"), nullptr);
+  delete stage;
+  SDL_FreeSurface(screen);
+  Actor::RemoveAllCloneCounters();
+  SDL_Quit();
+}
+
+// The clock, the timer list and the key names are the game's, not one
+// controller's: an actor that outlives its controller still takes its timer
+// out of the list (else the list would hold a timer whose actor is gone),
+// and the actor code still names keys as the player does.
+TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerTakesItsTimerOutOfTheList) {
+  ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  KrStage* stage = new KrStage(screen);
+  tvkRemoveAllTimers();
+  GameControl* controller = new GameControl;
+  Actor* actor = new Actor(tvkString("ticking"), nullptr, kActorFilledRect, 0, 0, false, nullptr, false, -1);
+  ASSERT_NE(actor->CreateTimer(1000, 3, 0, 0), nullptr);
+  EXPECT_EQ(tvkTimerCount(), 1);
+  delete controller;
+  EXPECT_STREQ(ActionKeyName(SDLK_SPACE), SDL_GetKeyName(SDLK_SPACE));
+  delete actor;
+  EXPECT_EQ(tvkTimerCount(), 0);
+  tvkRemoveAllTimers();
   delete stage;
   SDL_FreeSurface(screen);
   Actor::RemoveAllCloneCounters();

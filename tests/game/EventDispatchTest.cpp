@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "actors/ActorMessage.h"
+#include "game/ActorMessage.h"
 #include "game/GameClock.h"
 #include "game/MainLoop.h"
 #include "sprite/KrImage.h"

@@ -1,4 +1,4 @@
-#include "actors/GameStreamReader.h"
+#include "foundation/GameStreamReader.h"
 
 #include "foundation/GameDataFailure.h"
 #include "foundation/StoredString.h"
