@@ -369,8 +369,9 @@ void Actor::DestroyVisual() {
 // actor that counts (running in game mode, loaded outside), or goes.
 void Actor::LowerCloneCounterAfterRemoval() {
   if (!CloneCounters().Find(actorName)) return;
-  int highest = ActorServices::NameHasActors(actorName)
-                    ? TheActorNameIndex()->HighestCloneIndex(actorName, ActorServices::InGame())
+  ActorNameIndex* names = TheActorNameIndex();
+  int highest = names && ActorServices::NameHasActors(actorName)
+                    ? names->HighestCloneIndex(actorName, ActorServices::InGame())
                     : -1;
   if (highest < 0)
     CloneCounters().Remove(actorName);
