@@ -33,21 +33,21 @@ int ActionKeyFromHistory(int index) {
 }
 
 const char* ActionKeyName(int key) {
-  const ActorGameHooks& game = ActorGameHookTable::Current();
+  const ActorGameHooks& game = CurrentActorGameHooks();
   return game.keyName ? game.keyName(key) : "unknown key";
 }
 
 uint32_t ActionGameTicks() {
-  const ActorGameHooks& game = ActorGameHookTable::Current();
+  const ActorGameHooks& game = CurrentActorGameHooks();
   return game.gameTicks ? game.gameTicks() : 0;
 }
 
 tvkTimerID ActionAddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
-  const ActorGameHooks& game = ActorGameHookTable::Current();
+  const ActorGameHooks& game = CurrentActorGameHooks();
   return game.addTimer ? game.addTimer(interval, callback, param) : nullptr;
 }
 
 bool ActionRemoveTimer(tvkTimerID id) {
-  const ActorGameHooks& game = ActorGameHookTable::Current();
+  const ActorGameHooks& game = CurrentActorGameHooks();
   return game.removeTimer && game.removeTimer(id);
 }

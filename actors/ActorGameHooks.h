@@ -40,6 +40,10 @@ struct ActorGameHooks {
 template <>
 struct HookTableDefaults<ActorGameHooks> : EmptyUntilInstalled<ActorGameHooks> {};
 
-using ActorGameHookTable = HookTable<ActorGameHooks>;
+inline const ActorGameHooks& CurrentActorGameHooks() { return HookTable<ActorGameHooks>::Current(); }
+// Returns the table it replaces.
+inline ActorGameHooks SetActorGameHooks(const ActorGameHooks& hooks) {
+  return HookTable<ActorGameHooks>::Set(hooks);
+}
 
 #endif

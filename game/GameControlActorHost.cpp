@@ -61,5 +61,5 @@ void GameControl::InstallActorGameHooks() {
   hooks.addTimer = &tvkAddTimer;
   hooks.removeTimer = &tvkRemoveTimer;
   hooks.keyName = &tvkGetKeyName;
-  ActorGameHookTable::Set(hooks);
+  SetActorGameHooks(hooks);
 }
