@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
-#include "game/ActorRegistry.h"
+#include "game/ActorNameTables.h"
 #include "foundation/FilePaths.h"
 #include "game/GameClock.h"
 #include "foundation/MemoryPolicy.h"
@@ -41,7 +41,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gFrameCounter = 0;
   gController = this;
   SetActorHost(this);
-  ActorRegistry::Install();
+  ActorNameTables::Install();
   InstallActorGameHooks();
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;

@@ -1,4 +1,4 @@
-#include "game/ActorRegistry.h"
+#include "game/ActorNameTables.h"
 
 #include "game/ActorNameStates.h"
 
@@ -18,18 +18,18 @@ ActorNameRegistry& ActiveTable() {
 
 }  // namespace
 
-ActorRegistry::ActorRegistry(ActorNameRegistry& byName, ActorNameRegistry& activeByName)
+ActorNameTables::ActorNameTables(ActorNameRegistry& byName, ActorNameRegistry& activeByName)
     : ActorNameIndex(byName, activeByName) {}
 
-ActorRegistry& ActorRegistry::Instance() {
-  static ActorRegistry* registry = new ActorRegistry(ByNameTable(), ActiveTable());
+ActorNameTables& ActorNameTables::Instance() {
+  static ActorNameTables* registry = new ActorNameTables(ByNameTable(), ActiveTable());
   return *registry;
 }
 
-void ActorRegistry::Install() { SetActorNameIndex(&Instance()); }
+void ActorNameTables::Install() { SetActorNameIndex(&Instance()); }
 
-void ActorRegistry::Withdraw(Actor* actor) { ActorNameStates::Instance().Withdraw(actor); }
+void ActorNameTables::Withdraw(Actor* actor) { ActorNameStates::Instance().Withdraw(actor); }
 
-int ActorRegistry::HighestCloneIndex(const tvkString& name, bool wantRunning) {
+int ActorNameTables::HighestCloneIndex(const tvkString& name, bool wantRunning) {
   return ActorNameStates::Instance().HighestCloneIndex(name, wantRunning);
 }
