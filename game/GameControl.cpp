@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
-#include "game/ActorRegistry.h"
+#include "game/ActorNameTables.h"
 #include "foundation/FilePaths.h"
 #include "game/GameClock.h"
 #include "foundation/MemoryPolicy.h"
@@ -41,7 +41,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gFrameCounter = 0;
   gController = this;
   SetActorHost(this);
-  ActorRegistry::Install();
+  ActorNameTables::Install();
   InstallActorGameHooks();
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;
@@ -50,7 +50,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   GetWorkingDirectory(directory, kWorkingDirectoryLength);
   WorkingDirectoryAtConstruction() = tvkString(directory);
   SetDefaultKeyMap();
-  AddReservedActorNames();
+  registry.AddReservedActorNames();
   reservedWord3 = -1;
 }
 
@@ -61,31 +61,13 @@ GameControl::~GameControl() {
   ClearGame();
   DeleteAxis();
   CloseAudio();
-  GlSListIterator<ActorMessage*> message(messageQueue);
-  for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
-  messageQueue.Clear();
+  registry.DeleteQueuedMessages();
   // The clock is process-wide: a game paused or suspended when its
   // controller goes must not leave the next one's clock standing.
   if (paused || suspended) ResumeGameClock();
   if (gController == this) {
     gController = nullptr;
     SetActorHost(nullptr);
-  }
-}
-
-void GameControl::AddReservedActorNames() {
-  static const struct {
-    const char* name;
-    uintptr_t value;
-  } kReserved[] = {
-      {"Event Actor", kEventActorTarget}, {"Parent Actor", kParentActorTarget},
-      {"Creator Actor", kCreatorActorTarget}, {"Collide Actor", kCollideActorTarget},
-      {"Axis", kAxisTarget},
-  };
-  for (const auto& entry : kReserved) {
-    Actor* value = reinterpret_cast<Actor*>(entry.value);
-    runningActors.Add(tvkString(entry.name), value);
-    inactiveActors.Add(tvkString(entry.name), value);
   }
 }
 

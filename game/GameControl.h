@@ -7,8 +7,10 @@
 // Exactly one exists while the player runs (TheGameControl()); start-up makes
 // it and shutdown deletes it. Every subsystem reads and writes game-wide
 // state through it, so its state is kept in plain public members, declared
-// in the order the game-wide record lists them; the operations below are
-// grouped by concern and spread over GameControl*.cpp files named after it.
+// in the order the game-wide record lists them, except that the actor
+// registry's tables are gathered in `registry` (ActorRegistry), at the place
+// of the first of them; the operations below are grouped by concern and
+// spread over GameControl*.cpp files named after it.
 //
 // Threads: only the main thread touches the controller, except the frame
 // pacing thread, which reads the frame period (msPerFrame).
@@ -32,6 +34,7 @@
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
 #include "game/ActorMessage.h"
+#include "game/ActorRegistry.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
 #include "game/stVarInfo.h"
@@ -51,9 +54,8 @@ struct stEmbeddedFile;
 struct ContainerTrailer;
 struct tvkRWops;
 
-// Names of actor-side tables the controller keeps.
-typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorSet;
-typedef GlMap<tvkString, Actor*, GlStringHash> ActorIndex;
+// Names of other tables the controller keeps (ActorSet and ActorIndex are
+// with ActorRegistry).
 typedef GlMap<tvkString, unsigned int, GlStringHash> OffsetIndex;
 typedef GlMap<SDLKey, SDLKey, GlNumberHash<unsigned short> > KeyMap;
 
@@ -77,13 +79,9 @@ class GameControl final : public ActorHost {
   // ==== Members, in the game-wide record's order ====
 
   Actor* viewActor = nullptr;            // followed each frame
-  ActorSet liveActors;                   // every existing actor
-  ActorSet collisionActors;              // actors whose collisions are tested
-  GlMap<Actor*, unsigned int, GlPointerHash<Actor*> > pendingDeletions;  // actor -> request time
-  ActorIndex runningActors;              // running actors by name and clone name
-  ActorIndex inactiveActors;             // loaded actors that are not running
-  GlSList<ActorMessage*> messageQueue;   // first in, first out
-  GlGrowArray<Actor*> modalStack;        // innermost last
+  // The actor tables (live set, collision set and pairs, pending deletions,
+  // running and inactive indexes, message queue, modal stack).
+  ActorRegistry registry;
   GlMap<tvkString, Path*, GlStringHash> paths;
   GlMap<tvkString, stTimerDefinition, GlStringHash> timerDefinitions;
   uint8_t pathDrawingMode = 0;           // editing aid
@@ -151,7 +149,6 @@ class GameControl final : public ActorHost {
   KeyMap deviceKeyMap;
   KeyMap scriptKeyMap;
   int lastKey = 0;
-  GlMap<stActorsInCollision2, char, stActorsInCollisionHash> collisionPairs;
   uint8_t notFirstFrame = 0;
   uint8_t reservedByte1 = 0;
   uint8_t audioOpen = 0;
@@ -297,21 +294,32 @@ class GameControl final : public ActorHost {
 
  public:
 
-  // ==== Actor registry (GameControlActorRegistry.cpp) ====
+  // ==== Actor registry (GameControlActorRegistry.cpp; the inline ones forward to registry) ====
 
   void AddActor(Actor* actor) override;
   void RemoveActor(Actor* actor, bool detachChildren = true) override;
-  bool IsValidActor(Actor* actor) const override;
+  bool IsValidActor(Actor* actor) const override { return registry.IsValidActor(actor); }
   Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
   void IndexRunningActor(Actor* actor) override;
   void IndexInactiveActor(Actor* actor) override;
-  Actor* FindInactiveActor(const tvkString& name) const override;
-  void RemoveInactiveActorName(const tvkString& name) override;
+  Actor* FindInactiveActor(const tvkString& name) const override {
+    return registry.FindInactiveActor(name);
+  }
+  void RemoveInactiveActorName(const tvkString& name) override {
+    registry.RemoveInactiveActorName(name);
+  }
   Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const override;
-  void PushModalActor(Actor* actor) override;
-  void AddCollisionActor(Actor* actor) override;
-  void AddCollisionPair(const stActorsInCollision2& pair) override;
-  bool IsCollisionPair(const stActorsInCollision2& pair) const override;
+  // The registry keeps the stack; the controller, the innermost modal actor.
+  void PushModalActor(Actor* actor) override {
+    if (registry.PushModalActor(actor)) modalActor = actor;
+  }
+  void AddCollisionActor(Actor* actor) override { registry.AddCollisionActor(actor); }
+  void AddCollisionPair(const stActorsInCollision2& pair) override {
+    registry.AddCollisionPair(pair);
+  }
+  bool IsCollisionPair(const stActorsInCollision2& pair) const override {
+    return registry.IsCollisionPair(pair);
+  }
   bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y) override;
   void CreateAxis();
   void SetEditTile(Tile* tile) override;
@@ -319,18 +327,19 @@ class GameControl final : public ActorHost {
   void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) override;
   // The first running view actor named "view", or null.
   Actor* FindViewActor() const override;
-  // Collision-actor set and modal stack.
-  bool RemoveCollisionActor(Actor* actor);
-  void ClearCollisionPairs();
   Actor* GetModalActor() const { return modalActor; }
 
   // ==== The rest of the actors' host (GameControlActorHost.cpp) ====
 
   bool IsClearing() const override { return clearing != 0; }
-  void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) override;
+  void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) override {
+    registry.CollectChildren(parent, out);
+  }
   Actor* FindActor(const tvkString& name, ActorLookup how) override;
   ActorTarget ResolveTarget(const tvkString& name, ActorLookup how) override;
-  Actor* RunningActorNamed(const tvkString& name) override;
+  Actor* RunningActorNamed(const tvkString& name) override {
+    return registry.RunningActorNamed(name);
+  }
   Actor* RootActor() const override;
   Actor* ViewActor() const override { return viewActor; }
   Tile* EditTile() const override { return editTile; }
@@ -355,7 +364,9 @@ class GameControl final : public ActorHost {
 
   // ==== Frame step and messages (the frame-step file) ====
 
-  void PostMessage(Actor* sender, Actor* target, int value1, int value2) override;
+  void PostMessage(Actor* sender, Actor* target, int value1, int value2) override {
+    registry.PostMessage(sender, target, value1, value2);
+  }
   void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) override;
   // The actor sends itself the marker that takes it out of the collision
   // set, or adds it to (removes it from) the active actors of its name.
@@ -478,9 +489,6 @@ class GameControl final : public ActorHost {
  public:
 
  private:
-  // The five reserved names in both actor indexes.
-  void AddReservedActorNames();
-
   // PlayAudio's two kinds, with a clamped volume and a play count >= 1.
   int PlayMusicFile(const char* fileName, int volume, int plays);
   int PlaySoundFile(const char* fileName, int volume, int plays, int pan);

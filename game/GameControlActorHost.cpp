@@ -14,12 +14,6 @@ bool IsReserved(Actor* found) { return reinterpret_cast<uintptr_t>(found) < kFir
 
 }  // namespace
 
-void GameControl::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) {
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(liveActors);
-  for (it.Begin(); !it.Done(); it.Next())
-    if (it.Key() && it.Key()->GetParent() == parent) out->PushBack(it.Key());
-}
-
 Actor* GameControl::FindActor(const tvkString& name, ActorLookup how) {
   Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);
   return IsReserved(found) ? nullptr : found;
@@ -30,11 +24,6 @@ ActorTarget GameControl::ResolveTarget(const tvkString& name, ActorLookup how) {
   if (IsReserved(found))
     return ActorTarget{static_cast<ReservedActorTarget>(reinterpret_cast<uintptr_t>(found)), nullptr};
   return ActorTarget{kFirstActorAddress, found};
-}
-
-Actor* GameControl::RunningActorNamed(const tvkString& name) {
-  Actor** running = runningActors.Find(name);
-  return running && !IsReserved(*running) ? *running : nullptr;
 }
 
 Actor* GameControl::RootActor() const { return axis; }

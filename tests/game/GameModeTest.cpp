@@ -67,7 +67,7 @@ class GameMode : public GameStreamFixture {
   }
 
   Actor* Running(const char* name) {
-    Actor** found = controller->runningActors.Find(tvkString(name));
+    Actor** found = controller->registry.runningActors.Find(tvkString(name));
     return found && reinterpret_cast<uintptr_t>(*found) >= kFirstActorAddress ? *found : nullptr;
   }
 
