@@ -25,11 +25,11 @@
 #ifndef TVK_ACTORS_ACTION_H
 #define TVK_ACTORS_ACTION_H
 
-#include "game/TimerList.h"
-
 #include <cstdint>
 
 #include "actors/ActionKinds.h"
+#include "actors/ActorGameHooks.h"
+#include "actors/ActorHost.h"
 #include "actors/stAction.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"

@@ -2,12 +2,13 @@
 #include "actors/ActionActorLink.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Path.h"
 #include "actors/Text.h"
 #include "actors/stAction.h"
 #include "actors/stSequence.h"
-#include "game/GameControl.h"
 
 uint32_t ActorEventMask(Actor* actor) { return actor ? actor->GetEventMask() : 0xFFFFFFFFu; }
 
@@ -55,12 +56,12 @@ void ActorAddPendingAction(Actor* actor, stAction* record) {
 uint32_t ActorInstanceNumber(Actor* actor) { return actor ? actor->GetInstanceNumber() : 0; }
 
 bool ActorsBeingClearedForEdit() {
-  GameControl* control = TheGameControl();
-  return control && control->clearing;
+  ActorHost* control = TheActorHost();
+  return control && control->IsClearing();
 }
 
 bool ActorIsLive(Actor* actor) {
-  GameControl* control = TheGameControl();
+  ActorHost* control = TheActorHost();
   return actor && control && control->IsValidActor(actor);
 }
 
@@ -89,10 +90,9 @@ bool ForEachActorNamed(const char* name, void (*visit)(Actor* actor, void* conte
 }
 
 Actor* ActorByCloneName(const char* cloneName) {
-  GameControl* control = TheGameControl();
+  ActorHost* control = TheActorHost();
   if (!control) return nullptr;
-  Actor* actor = control->GetActor(tvkString(cloneName), true, false, true);
-  return reinterpret_cast<uintptr_t>(actor) >= kFirstActorAddress ? actor : nullptr;
+  return control->FindActor(tvkString(cloneName), kLookAtRunning | kLoadIfMissing);
 }
 
 // A new text in the record's font, white, left-aligned at (0, 0) with no

@@ -6,11 +6,12 @@
 #include "actors/Action.h"
 #include "actors/ActionKinds.h"
 #include "actors/ActionTargets.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/Collisions.h"
 #include "foundation/GlGrowArray.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
@@ -27,10 +28,8 @@ constexpr unsigned kCollideCloneName = 0x1;
 constexpr unsigned kCollideAnyActor = 0x2;
 constexpr unsigned kAllCategories = 0xFFFFFFFFu;
 
-GameControl* Controller() { return TheGameControl(); }
-
 bool IsLive(Actor* actor) {
-  GameControl* game = Controller();
+  ActorHost* game = TheActorHost();
   return actor && game && game->IsValidActor(actor);
 }
 
@@ -300,7 +299,7 @@ void Action::HandleCollision(Actor* actor, Actor* other) {
   key.second = other;
   bool alreadyColliding = CollisionPairs().Find(key) != nullptr;
   if (!alreadyColliding) CollisionPairs().Add(key, 0);
-  if (GameControl* game = Controller()) {
+  if (ActorHost* game = TheActorHost()) {
     stActorsInCollision2 framePair;
     framePair.first = actor;
     framePair.second = other;
@@ -319,7 +318,7 @@ void Action::HandleCollisionFinish(Actor* actor, Actor* other) {
 void Action::TestCollisionPair(Actor* actor, Actor* other) {
   if (!other || other == actor || !IsLive(actor) || !IsLive(other) || !TakesPart(other)) return;
   bool colliding = false;
-  GameControl* game = Controller();
+  ActorHost* game = TheActorHost();
   stActorsInCollision2 framePair;
   framePair.first = actor;
   framePair.second = other;
@@ -345,8 +344,8 @@ void Action::CheckCollisions(Actor* actor) {
       const tvkString& name = names[i];
       if (name.Find('.', 0) >= 0) {
         Actor* other = nullptr;
-        if (GameControl* game = Controller()) other = game->GetActor(name, true, false, false);
-        TestCollisionPair(actor, reinterpret_cast<uintptr_t>(other) < kFirstActorAddress ? nullptr : other);
+        if (ActorHost* game = TheActorHost()) other = game->FindActor(name, kLookAtRunning);
+        TestCollisionPair(actor, other);
         continue;
       }
       GlGrowArray<Actor*> others;
@@ -529,9 +528,9 @@ int ExecCollisionFree(const char* name, int x, int y) {
     return 1;
   }
   if (strchr(name, '.')) {
-    GameControl* game = Controller();
-    Actor* actor = game ? game->GetActor(tvkString(name), true, false, false) : nullptr;
-    if (reinterpret_cast<uintptr_t>(actor) < kFirstActorAddress || !IsLive(actor)) return 1;
+    ActorHost* game = TheActorHost();
+    Actor* actor = game ? game->FindActor(tvkString(name), kLookAtRunning) : nullptr;
+    if (!actor || !IsLive(actor)) return 1;
     return CollidesAt(actor, x, y) ? 0 : 1;
   }
   return 1;

@@ -10,12 +10,12 @@
 #include "actors/ActionExecutors.h"
 #include "actors/ActionTargets.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
 #include "actors/GamePathLookup.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "foundation/FixedPoint.h"
-#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrSpriteResource.h"
@@ -35,32 +35,28 @@ class CreateDepthScope {
   CreateDepthScope& operator=(const CreateDepthScope&) = delete;
 };
 
-Actor* RealActor(Actor* found) {
-  return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress ? nullptr : found;
-}
-
 // The template, or (standalone, never loaded before) the actor loaded just
 // now, which *reuse then says goes into play itself. Removed actors count:
 // an actor destroyed before still serves as a template.
-Actor* FindTemplate(GameControl* controller, const tvkString& name, bool* reuse) {
+Actor* FindTemplate(ActorHost* controller, const tvkString& name, bool* reuse) {
   *reuse = false;
   Actor* found = nullptr;
   if (controller->IsStandalone()) {
-    found = RealActor(controller->GetActor(name, false, true, false));
+    found = controller->FindActor(name, kIncludeRemoved);
     if (!found) {
-      found = RealActor(controller->GetActor(name, false, true, true));
+      found = controller->FindActor(name, kIncludeRemoved | kLoadIfMissing);
       *reuse = found != nullptr;
     }
   } else {
-    found = RealActor(controller->GetActor(name, false, true, true));
+    found = controller->FindActor(name, kIncludeRemoved | kLoadIfMissing);
   }
-  if (!found) found = RealActor(controller->GetActor(name, true, true, true));
+  if (!found) found = controller->FindActor(name, kLookAtRunning | kIncludeRemoved | kLoadIfMissing);
   return found;
 }
 
-Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* templateActor) {
-  Actor* found = controller->GetActor(tvkString(parentName), true, false, true);
-  switch (reinterpret_cast<uintptr_t>(found)) {
+Actor* ResolveParent(ActorHost* controller, const char* parentName, Actor* templateActor) {
+  ActorTarget found = controller->ResolveTarget(tvkString(parentName), kLookAtRunning | kLoadIfMissing);
+  switch (found.reserved) {
     case kAxisTarget: return nullptr;
     case kEventActorTarget: return LiveEventActor();
     case kCollideActorTarget: return LiveCollideActor();
@@ -69,7 +65,7 @@ Actor* ResolveParent(GameControl* controller, const char* parentName, Actor* tem
       return parent == ActorServices::RootActor() ? nullptr : parent;
     }
     case kCreatorActorTarget: return templateActor->GetCreator();
-    default: return found;
+    default: return found.actor;
   }
 }
 
@@ -133,7 +129,7 @@ Actor* Instantiate(Actor* templateActor, bool reuse, const tvkString& name, Acto
 
 Actor* ExecCreateActor(const char* actorName, const char* animationName, const char* parentName,
                        const char* pathName, int x, int y, unsigned char absolutePosition) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!actorName || !animationName || !parentName || !pathName || !controller) return nullptr;
   Actor* eventActor = LiveEventActor();
   // An actor's Create Actor event may not create its own kind.

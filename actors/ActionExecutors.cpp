@@ -10,11 +10,14 @@
 #include <cstring>
 
 #include "actors/Action.h"
+#include "actors/ActionGameLink.h"
 #include "actors/ActionTargets.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
-#include "game/GameControl.h"
+#include "actors/stTimerDefinition.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -60,8 +63,6 @@ bool IsSwitchableMask(int mask) {
   if (bits == 0 || (bits & (bits - 1)) != 0) return false;
   return bits <= kMaskMoveFinish && bits != kMaskMouseMove && bits != kMaskActorMessage;
 }
-
-GameControl* Controller() { return TheGameControl(); }
 
 }  // namespace
 
@@ -119,7 +120,7 @@ struct ParentChange {
 
 // The parent a Change Parent gives actor; false leaves actor unchanged.
 bool NewParentFor(Actor* actor, const ParentChange& change, Actor** parent) {
-  GameControl* controller = Controller();
+  ActorHost* controller = TheActorHost();
   const char* name = change.parentName;
   Actor* eventActor = change.eventActor;
   if (strcmp(name, "Event Actor") == 0) {
@@ -143,7 +144,7 @@ bool NewParentFor(Actor* actor, const ParentChange& change, Actor** parent) {
 }  // namespace
 
 int ExecChangeParent(const char* target, const char* parentName) {
-  if (!target || !parentName || !Controller()) return 0;
+  if (!target || !parentName || !TheActorHost()) return 0;
   if (strcmp(parentName, "Collide Actor") == 0 && !LiveCollideActor()) return 0;
   ParentChange change{parentName, LiveEventActor()};
   return ForEachTarget(target, Applied(), [](Actor* actor, void* context) {
@@ -202,7 +203,7 @@ void StartTimer(Actor* actor, void* context) {
 }  // namespace
 
 int ExecCreateTimer(const char* target, const char* timerName, int interval) {
-  GameControl* controller = Controller();
+  ActorHost* controller = TheActorHost();
   if (!target || !timerName || !controller) return 0;
   TimerRequest request{timerName, interval, stTimer::kForever, stTimer::kRegular, 0};
   if (const stTimerDefinition* definition = controller->GetTimerDefinition(tvkString(timerName))) {
@@ -223,7 +224,7 @@ int ExecDestroyTimer(const char* timerName) {
   if (!found) return 1;
   tvkTimerID id = *found;
   if (stTimer* timer = eventActor->FindTimer(id)) eventActor->RemoveTimer(timer);
-  tvkRemoveTimer(id);
+  ActionRemoveTimer(id);
   action->GetTimerIdsByKey().Remove(key);
   action->GetTimersById().Remove(id);
   return 1;
@@ -234,19 +235,19 @@ int ExecDestroyActor(const char* target) {
   rules.forDestruction = true;
   return ForEachTarget(target, rules, [](Actor* actor, void*) {
     actor->GetImage()->SetVisible(0, -1);
-    if (GameControl* controller = Controller()) controller->MarkActorRemoved(actor->GetCloneName());
+    if (ActorHost* controller = TheActorHost()) controller->MarkActorRemoved(actor->GetCloneName());
     Actor::RequestDestroy(actor, actor, kMessageDestroyActor, kMessageDestroyActor);
   }, nullptr);
 }
 
 int ExecPlaySound(const char* fileName, double volume, int loops, int16_t pan) {
-  GameControl* controller = Controller();
+  ActorHost* controller = TheActorHost();
   if (!fileName || !controller) return 0;
   return controller->PlayAudio(false, fileName, VolumeUnits(volume), loops, 0, ClampPan(pan));
 }
 
 int ExecPlayMusic(const char* fileName, double volume, int loops, int priority) {
-  GameControl* controller = Controller();
+  ActorHost* controller = TheActorHost();
   if (!fileName || !controller) return 0;
   return controller->PlayAudio(true, fileName, VolumeUnits(volume), loops, priority, 0);
 }
@@ -340,7 +341,7 @@ int ExecExitGame() {
 }
 
 int ExecLoadGame(const char* path) {
-  GameControl* controller = Controller();
+  ActorHost* controller = TheActorHost();
   if (!path || !controller) return 0;
   controller->RequestLoadGame(path);
   return 1;

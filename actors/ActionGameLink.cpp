@@ -1,37 +1,53 @@
 // The controller's side of what the event tables ask; without a controller
-// no game plays, there is no stream and no key is held.
+// no game plays, there is no stream and no key is held. The clock, the timers
+// and the key names are the game's, kept past any one controller.
 #include "actors/ActionGameLink.h"
 
+#include "actors/ActorGameHooks.h"
+#include "actors/ActorHost.h"
 #include "foundation/tvkString.h"
-#include "game/GameControl.h"
-#include "game/KeyCodes.h"
 
-bool ActionKeepsScriptsOnDelete() { return InGameModeNow(); }
+bool ActionKeepsScriptsOnDelete() {
+  ActorHost* control = TheActorHost();
+  return control && control->InGameMode();
+}
 
 tvkRWops* ActionGameStream() {
-  GameControl* control = TheGameControl();
-  return control ? control->gameStream : nullptr;
+  ActorHost* control = TheActorHost();
+  return control ? control->GameStream() : nullptr;
 }
 
 uint32_t ActionRecordOffset(const char* actorName) {
-  GameControl* control = TheGameControl();
+  ActorHost* control = TheActorHost();
   return control ? control->GetActionOffset(tvkString(actorName)) : 0;
 }
 
 bool ActionKeyHeld(int key) {
-  // Codes from data may lie outside the key table: no such key is ever held.
-  if (key < 0 || key >= kKeyCodeCount) return false;
-  GameControl* control = TheGameControl();
-  return control && control->keysDown.Find(static_cast<SDLKey>(key)) != nullptr;
+  ActorHost* control = TheActorHost();
+  return control && control->IsKeyHeld(key);
 }
 
 int ActionKeyFromHistory(int index) {
-  GameControl* control = TheGameControl();
-  if (!control || index < 0) return -1;
-  GlSListIterator<unsigned short> it(control->keyHistory);
-  int at = 0;
-  for (it.Begin(); !it.Done(); it.Next(), ++at) {
-    if (at == index) return it.Current();
-  }
-  return -1;
+  ActorHost* control = TheActorHost();
+  return control ? control->KeyFromHistory(index) : -1;
+}
+
+const char* ActionKeyName(int key) {
+  const ActorGameHooks& game = CurrentActorGameHooks();
+  return game.keyName ? game.keyName(key) : "unknown key";
+}
+
+uint32_t ActionGameTicks() {
+  const ActorGameHooks& game = CurrentActorGameHooks();
+  return game.gameTicks ? game.gameTicks() : 0;
+}
+
+tvkTimerID ActionAddTimer(uint32_t interval, tvkTimerCallback callback, void* param) {
+  const ActorGameHooks& game = CurrentActorGameHooks();
+  return game.addTimer ? game.addTimer(interval, callback, param) : nullptr;
+}
+
+bool ActionRemoveTimer(tvkTimerID id) {
+  const ActorGameHooks& game = CurrentActorGameHooks();
+  return game.removeTimer && game.removeTimer(id);
 }

@@ -7,8 +7,9 @@
 #include "actors/Action.h"
 #include "actors/ActionActorLink.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "foundation/GlGrowArray.h"
-#include "game/GameControl.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ Actor* SpecialActor(Special special) {
 }
 
 bool IsLive(Actor* actor) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   return actor && controller && controller->IsValidActor(actor);
 }
 
@@ -51,10 +52,9 @@ Actor* LiveCollideActor() {
 }
 
 Actor* LookUpActor(const char* name, bool allowLoading) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!controller || !name) return nullptr;
-  Actor* actor = controller->GetActor(tvkString(name), true, false, allowLoading);
-  return reinterpret_cast<uintptr_t>(actor) < kFirstActorAddress ? nullptr : actor;
+  return controller->FindActor(tvkString(name), allowLoading ? kLookAtRunning | kLoadIfMissing : kLookAtRunning);
 }
 
 int ForEachTarget(const char* target, const TargetRules& rules,

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Axis.h"
 #include "actors/SlowCanvas.h"
@@ -13,7 +14,6 @@
 #include "foundation/GlMap.h"
 #include "foundation/GlSList.h"
 #include "foundation/GlStringHash.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
 namespace {

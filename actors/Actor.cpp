@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "actors/stCanvasPen.h"
-#include "game/ActorNameStates.h"
-#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrCanvasResource.h"
@@ -112,7 +112,7 @@ Actor::Actor(const tvkString& name, Actor* parentActor, int actorKind,
     eventMask &= ~uint32_t(kMaskMouseButtonDown | kMaskMouseButtonUp |
                            kMaskMouseEnter | kMaskMouseLeave | kMaskMouseMove);
   SetCloneIndex(ChooseCloneIndex(advanceCounter, requestedCloneIndex));
-  if (GameControl* controller = TheGameControl()) controller->AddActor(this);
+  if (ActorHost* controller = TheActorHost()) controller->AddActor(this);
   if (ActorServices::InGame()) FillVariableBlock(stActorVars::kUsesEverything);
   CopyFillStateToPrevious();
   sequences = SequenceTableOf(actorName);
@@ -194,7 +194,7 @@ void Actor::MakeSlowCanvasVisual() {
     SetViewSize(ActorServices::GameWidth(), ActorServices::GameHeight(), true);
     slowCanvas->SetHitTestable(true);
     slowCanvas->SetFilled(false);
-    if (GameControl* controller = TheGameControl()) controller->SetViewActor(this);
+    if (ActorHost* controller = TheActorHost()) controller->SetViewActor(this);
     rectColorR = rectColorG = rectColorB = 255;
   } else if (kind == kActorRegionRect || kind == kActorFilledRect) {
     slowCanvas->Reshape(0, 0, 200, 200);
@@ -287,11 +287,11 @@ void Actor::CopyFillStateToPrevious() {
 }
 
 Actor::~Actor() {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (ActorServices::InGame() && action) RunDestroyActorEvent();
   if (controller) controller->RemoveActor(this);
   // Deleted after its controller: the process-wide name list still holds it.
-  ActorNameStates::Instance().Withdraw(this);
+  if (ActorNameIndex* names = TheActorNameIndex()) names->Withdraw(this);
   delete canvasPen;
   canvasPen = 0;
   // The controller's tables no longer hold this actor (RemoveActor took it
@@ -301,7 +301,7 @@ Actor::~Actor() {
   if ((running || loadedActor) && !ActorServices::NameHasActors(actorName))
     ActorServices::RemoveNamedActorVariable(actorName);
   if (tile) {
-    if (controller && controller->editTile == tile) controller->SetEditTile(0);
+    if (controller && controller->EditTile() == tile) controller->SetEditTile(0);
     delete tile;
     tile = 0;
   }
@@ -369,8 +369,9 @@ void Actor::DestroyVisual() {
 // actor that counts (running in game mode, loaded outside), or goes.
 void Actor::LowerCloneCounterAfterRemoval() {
   if (!CloneCounters().Find(actorName)) return;
-  int highest = ActorServices::NameHasActors(actorName)
-                    ? ActorNameStates::Instance().HighestCloneIndex(actorName, ActorServices::InGame())
+  ActorNameIndex* names = TheActorNameIndex();
+  int highest = names && ActorServices::NameHasActors(actorName)
+                    ? names->HighestCloneIndex(actorName, ActorServices::InGame())
                     : -1;
   if (highest < 0)
     CloneCounters().Remove(actorName);
@@ -382,7 +383,7 @@ void Actor::Activate() {
   running = 1;
   blockFilled = 0;
   ActorServices::BindNamedActorVariable(this);
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (controller) controller->IndexRunningActor(this);
   active = 1;
   if (controller) controller->PostMessage(this, this, kMessageAddActiveActor, kMessageAddActiveActor);

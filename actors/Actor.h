@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "actors/ActorMessageMarker.h"
 #include "actors/stActorVars.h"
 #include "actors/stSequence.h"
 #include "foundation/GlMap.h"
@@ -32,7 +33,6 @@
 #include "foundation/Int32Range.h"
 #include "foundation/stCursor.h"
 #include "foundation/tvkString.h"
-#include "game/ActorMessage.h"
 #include "interpreter/script_embedding.h"
 #include "sprite/KrBounds.h"
 

@@ -1,8 +1,8 @@
 // Actor: finding the Action of an actor's name on first use.
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorNameRegistry.h"
 #include "foundation/GlMap.h"
-#include "game/GameControl.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Actor: transparency, colour, visibility, size, area, cursor and load
 // region membership.
 #include "actors/Actor.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/RegionLoad.h"
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
@@ -8,7 +9,6 @@
 #include "actors/Tile.h"
 #include "foundation/Int32Range.h"
 #include "foundation/ScreenLimits.h"
-#include "game/GameControl.h"
 #include "sprite/KrAction.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrRunFrame.h"

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -27,11 +28,9 @@ tvkString ParentLookupName(const Actor* parent) {
 }
 
 Actor* FindParentForCopy(const Actor* sourceParent) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!controller) return nullptr;
-  Actor* found = controller->GetActor(ParentLookupName(sourceParent), true, false, true);
-  if (reinterpret_cast<uintptr_t>(found) < kFirstActorAddress) return nullptr;
-  return found;
+  return controller->FindActor(ParentLookupName(sourceParent), kLookAtRunning | kLoadIfMissing);
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ void Actor::CreateCloneTree() {
     GetImage()->SetVisible(0, -1);
   // The loaded actors whose visuals hang under this one's (text boxes are
   // parts of a visual, not actors). Gathered first: copying adds nodes.
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   GlGrowArray<Actor*> children;
   for (KrImNode* node = GetImage()->FirstChild(); node && controller; node = node->NextSibling()) {
     if (node->IsTextBoxMarker()) continue;
@@ -110,15 +109,15 @@ void Actor::CreateCloneTree() {
 }
 
 Actor* Actor::LoadActorByName(const char* name, bool includeRemoved) {
-  GameControl* controller = TheGameControl();
-  if (!controller || !controller->gameStream || !name) return nullptr;
+  ActorHost* controller = TheActorHost();
+  if (!controller || !controller->GameStream() || !name) return nullptr;
   unsigned int offset = controller->GetActorStateOffset(tvkString(name), includeRemoved);
   if (!offset) return nullptr;
-  tvkRWops* stream = controller->gameStream;
+  tvkRWops* stream = controller->GameStream();
   int remembered = tvkRWtell(stream);
   Actor* actor = nullptr;
   if (offset <= unsigned(INT32_MAX) && tvkRWseek(stream, int(offset), SEEK_SET) == int(offset)) {
-    actor = LoadActor(stream, false, controller->gameFileVersion);
+    actor = LoadActor(stream, false, controller->GameFileVersion());
   } else {
     tvkLog(TVK_LOG_WARNING, "ACTOR", "the record of \"%s\" at offset %u is outside the game data",
            name, offset);

@@ -3,14 +3,14 @@
 // actor an editor corner press captured.
 #include "actors/Action.h"
 #include "actors/Actor.h"
-#include "game/GameControl.h"
+#include "actors/ActorHost.h"
 
 Actor* Actor::capturedActor = nullptr;
 
 void Actor::SetEventMask(uint32_t bits, bool on) {
   eventMask = on ? (eventMask | bits) : (eventMask & ~bits);
   if (!(bits & kMaskCollision)) return;
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (on) {
     if (ActionHasCollisionEvents() && collisionEnabled) {
       if (controller) controller->AddCollisionActor(this);
@@ -25,7 +25,7 @@ void Actor::SetEventMask(uint32_t bits, bool on) {
 
 void Actor::SetCollisionState(bool on) {
   collisionEnabled = on ? 1 : 0;
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!on) {
     if (controller)
       controller->PostMessage(this, this, kMessageRemoveCollisionActor, kMessageRemoveCollisionActor);
@@ -55,7 +55,7 @@ namespace {
 
 // The captured actor while it lives (a deleted one is forgotten).
 Actor* LiveCapturedActor() {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (Actor::capturedActor && controller && !controller->IsValidActor(Actor::capturedActor))
     Actor::capturedActor = nullptr;
   return Actor::capturedActor;
@@ -64,9 +64,9 @@ Actor* LiveCapturedActor() {
 }  // namespace
 
 void Actor::ReleaseCapturedMouse() {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (Actor* captured = LiveCapturedActor())
-    captured->OnMouseButtonUp(controller ? controller->mouseX : 0, controller ? controller->mouseY : 0, 0);
+    captured->OnMouseButtonUp(controller ? controller->MouseX() : 0, controller ? controller->MouseY() : 0, 0);
 }
 
 void Actor::SendMouseMoveToCaptured(int x, int y) {

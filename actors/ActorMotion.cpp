@@ -5,11 +5,11 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
 #include "actors/Direction.h"
 #include "actors/GamePathLookup.h"
 #include "foundation/FixedPoint.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -31,9 +31,8 @@ Actor* MoveToReference(Actor* mover, const char* name) {
   if (strcmp(name, "Parent Actor") == 0) return mover->GetParent();
   if (strcmp(name, "Creator Actor") == 0) return mover->GetCreator();
   if (name[0] == 0 || strcmp(name, "Game Center") == 0) return ActorServices::RootActor();
-  GameControl* controller = TheGameControl();
-  Actor* found = controller ? controller->GetActor(tvkString(name), true, false, true) : nullptr;
-  return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress ? nullptr : found;
+  ActorHost* controller = TheActorHost();
+  return controller ? controller->FindActor(tvkString(name), kLookAtRunning | kLoadIfMissing) : nullptr;
 }
 
 // The screen point (x, y) of the reference actor's image stands for.
@@ -52,14 +51,14 @@ void Actor::MoveTo(double x, double y, double velocity, const char* relativeTo) 
   if (!relativeTo || !vars) return;
   int sx = 0, sy = 0;
   if (strcmp(relativeTo, "Mouse Position") == 0) {
-    GameControl* controller = TheGameControl();
-    int mouseX = controller ? controller->mouseX : 0;
-    int mouseY = controller ? controller->mouseY : 0;
+    ActorHost* controller = TheActorHost();
+    int mouseX = controller ? controller->MouseX() : 0;
+    int mouseY = controller ? controller->MouseY() : 0;
     sx = ToWholeUnits(mouseX + x);
     sy = ToWholeUnits(mouseY + y);
   } else {
     Actor* reference = MoveToReference(this, relativeTo);
-    GameControl* controller = TheGameControl();
+    ActorHost* controller = TheActorHost();
     if (!reference || !controller || !controller->IsValidActor(reference)) return;
     ReferenceToScreen(reference, x, y, &sx, &sy);
   }

@@ -1,8 +1,8 @@
 // Actor: parents (kept free of cycles), the root, creators and actor
 // messages.
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
-#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
@@ -88,9 +88,8 @@ int Actor::SetParent(Actor* newParent) {
 }
 
 int Actor::SetParentByName(const tvkString& name) {
-  GameControl* controller = TheGameControl();
-  Actor* found = controller ? controller->GetActor(name, true, false, true) : nullptr;
-  if (reinterpret_cast<uintptr_t>(found) < kFirstActorAddress) found = nullptr;
+  ActorHost* controller = TheActorHost();
+  Actor* found = controller ? controller->FindActor(name, kLookAtRunning | kLoadIfMissing) : nullptr;
   return SetParent(found);
 }
 
@@ -122,23 +121,23 @@ void Actor::ReparentToView() { SetParent(ActorServices::ViewActor()); }
 void Actor::RequestDestroy(Actor* from, Actor* to, int value1, int value2) {
   if (value1 == kMessageDestroyActor && value2 == kMessageDestroyActor && to)
     to->destroyRequested = 1;
-  if (GameControl* controller = TheGameControl()) controller->PostMessage(from, to, value1, value2);
+  if (ActorHost* controller = TheActorHost()) controller->PostMessage(from, to, value1, value2);
 }
 
 void Actor::PostMessageToName(const tvkString& name, int value1, int value2) {
-  if (GameControl* controller = TheGameControl())
+  if (ActorHost* controller = TheActorHost())
     controller->PostMessageToName(nullptr, name, value1, value2);
 }
 
 void Actor::PushModal() {
-  if (GameControl* controller = TheGameControl()) controller->PushModalActor(this);
+  if (ActorHost* controller = TheActorHost()) controller->PushModalActor(this);
 }
 
 Actor* Actor::GetCreator() {
   if (creatorCloneName.length == 0) return nullptr;
-  GameControl* controller = TheGameControl();
-  Actor* creator = controller ? controller->GetActor(creatorCloneName, true, false, false) : nullptr;
-  if (reinterpret_cast<uintptr_t>(creator) >= kFirstActorAddress && creator->IsRunning())
+  ActorHost* controller = TheActorHost();
+  Actor* creator = controller ? controller->FindActor(creatorCloneName, kLookAtRunning) : nullptr;
+  if (creator && creator->IsRunning())
     return creator;
   creatorCloneName.Clear();
   return nullptr;

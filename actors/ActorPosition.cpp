@@ -2,11 +2,11 @@
 // actions.
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/Collisions.h"
 #include "actors/ActorServices.h"
 #include "actors/Axis.h"
 #include "actors/stAction.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
@@ -20,7 +20,7 @@ void Actor::SetPosition(double x, double y, bool snap) {
   image->SetPosition(FixedPoint::FromDouble(x), FixedPoint::FromDouble(y), -1);
   image->CalcComposite(0);
   Actor* root = ActorServices::RootActor();
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   int snappedX = 0, snappedY = 0;
   if (snap && sprite && controller && root &&
       controller->SnapToActorEdges(sprite, root->GetImage(), &snappedX, &snappedY)) {
@@ -96,7 +96,7 @@ void Actor::UpdateViewVisibility() {
 void Actor::SetInView(bool nowInView) {
   inView = nowInView ? 1 : 0;
   if (!running) return;
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (active) {
     if (action && ActionOutOfViewFlag() && !nowInView) {
       active = 0;

@@ -13,6 +13,7 @@
 #include "actors/Action.h"
 #include "actors/Actor.h"
 #include "actors/ActorEdit.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
 #include "actors/RegionLoad.h"
@@ -20,9 +21,8 @@
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/tvkRWops.h"
-#include "game/GameControl.h"
-#include "game/GameStreamReader.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrCanvas.h"
 #include "sprite/KrImage.h"
@@ -38,8 +38,6 @@ constexpr int kOldAutoDepth = 5000;
 constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
-
-bool IsActorAddress(Actor* actor) { return reinterpret_cast<uintptr_t>(actor) >= kFirstActorAddress; }
 
 struct RecordHead {
   tvkString name;
@@ -87,8 +85,8 @@ void AddSequence(Actor* actor, Sequence* sequence) {
 }
 
 int GameFrameRate() {
-  GameControl* game = TheGameControl();
-  return game ? game->frameRate : 30;
+  ActorHost* game = TheActorHost();
+  return game ? game->FrameRate() : 30;
 }
 
 void ReadAnimationEntry(GameStreamReader& in, Actor* actor, uint32_t version) {
@@ -129,7 +127,7 @@ void ReadAnimations(GameStreamReader& in, Actor* actor, uint32_t version) {
 }
 
 Path* PathNamed(tvkString name) {
-  GameControl* game = TheGameControl();
+  ActorHost* game = TheActorHost();
   if (name.length == 0 || !game) return nullptr;
   return game->GetPath(name);
 }
@@ -180,7 +178,7 @@ void ApplyDepth(Actor* actor, uint32_t stored, uint32_t version) {
 // one takes the name's next free index.
 void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
   actor->SetCloneIndex(index);
-  GameControl* game = TheGameControl();
+  ActorHost* game = TheActorHost();
   if (version <= 8 && game) {
     Actor* other = game->FindActorByCloneIndex(actor->GetName(), actor->GetCloneIndex());
     if (other && other != actor) {
@@ -267,7 +265,7 @@ void ReadBody(GameStreamReader& in, Actor* actor, uint32_t version) {
 // Files the loaded actor under its clone name; "name.0" stops standing for
 // the first copy once the actor is a later one.
 void IndexLoadedActor(Actor* actor) {
-  GameControl* game = TheGameControl();
+  ActorHost* game = TheActorHost();
   if (!game || actor->GetCloneIndex() == 0) return;
   tvkString firstName = actor->GetName();
   firstName.Append(".0");
@@ -292,7 +290,7 @@ std::vector<tvkString>& RecordsInProgress() {
 constexpr size_t kMaxParentDepth = 64;
 
 Actor* FindParent(const RecordHead& head) {
-  GameControl* game = TheGameControl();
+  ActorHost* game = TheActorHost();
   if (head.parentName == tvkString("Axis") || !game) return nullptr;
   std::vector<tvkString>& chain = RecordsInProgress();
   bool loops = std::find(chain.begin(), chain.end(), head.parentName) != chain.end() ||
@@ -303,9 +301,9 @@ Actor* FindParent(const RecordHead& head) {
     return nullptr;
   }
   chain.push_back(head.name);
-  Actor* found = game->GetActor(head.parentName, false, false, true);
+  Actor* found = game->FindActor(head.parentName, kLoadIfMissing);
   chain.pop_back();
-  return IsActorAddress(found) ? found : nullptr;
+  return found;
 }
 
 Actor* MakeActor(const RecordHead& head) {
@@ -315,11 +313,10 @@ Actor* MakeActor(const RecordHead& head) {
 
 // The view in play, or the controller's view; never a new copy.
 Actor* ReuseView(const RecordHead& head, bool reuseView) {
-  GameControl* game = TheGameControl();
+  ActorHost* game = TheActorHost();
   if (!reuseView || !game || head.name != Actor::ViewName()) return nullptr;
-  if (Actor** running = game->runningActors.Find(Actor::ViewName()))
-    if (IsActorAddress(*running)) return *running;
-  Actor* view = game->viewActor;
+  if (Actor* running = game->RunningActorNamed(Actor::ViewName())) return running;
+  Actor* view = game->ViewActor();
   return game->IsValidActor(view) && view->GetName() == Actor::ViewName() ? view : nullptr;
 }
 

@@ -4,8 +4,9 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBindingHooks.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/Axis.h"
-#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrResource.h"
@@ -25,34 +26,40 @@ int nodeIdCounter = 0;
 
 }  // namespace
 
-bool ActorServices::InGame() { return InGameModeNow(); }
+bool ActorServices::InGame() {
+  ActorHost* controller = TheActorHost();
+  return controller && controller->InGameMode();
+}
 
-bool ActorServices::Standalone() { return IsStandaloneNow(); }
+bool ActorServices::Standalone() {
+  ActorHost* controller = TheActorHost();
+  return controller && controller->IsStandalone();
+}
 
 Actor* ActorServices::RootActor() {
-  GameControl* controller = TheGameControl();
-  if (controller && controller->axis) return controller->axis;
+  ActorHost* controller = TheActorHost();
+  if (controller && controller->RootActor()) return controller->RootActor();
   return Axis::Instance();
 }
 
 Actor* ActorServices::ViewActor() {
-  GameControl* controller = TheGameControl();
-  return controller ? controller->viewActor : 0;
+  ActorHost* controller = TheActorHost();
+  return controller ? controller->ViewActor() : 0;
 }
 
 int ActorServices::GameWidth() {
-  GameControl* controller = TheGameControl();
-  return controller ? controller->width : ScreenWidth();
+  ActorHost* controller = TheActorHost();
+  return controller ? controller->GameWidth() : ScreenWidth();
 }
 
 int ActorServices::GameHeight() {
-  GameControl* controller = TheGameControl();
-  return controller ? controller->height : ScreenHeight();
+  ActorHost* controller = TheActorHost();
+  return controller ? controller->GameHeight() : ScreenHeight();
 }
 
 int ActorServices::ViewMargin() {
-  GameControl* controller = TheGameControl();
-  return controller ? controller->viewMargin : 0;
+  ActorHost* controller = TheActorHost();
+  return controller ? controller->ViewMargin() : 0;
 }
 
 bool ActorServices::NameHasActors(const tvkString& name) {
@@ -61,15 +68,12 @@ bool ActorServices::NameHasActors(const tvkString& name) {
 }
 
 void ActorServices::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) {
-  GameControl* controller = TheGameControl();
-  if (!controller) return;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
-  for (it.Begin(); !it.Done(); it.Next())
-    if (it.Key() && it.Key()->GetParent() == parent) out->PushBack(it.Key());
+  ActorHost* controller = TheActorHost();
+  if (controller) controller->CollectChildren(parent, out);
 }
 
 void ActorServices::CloneNameChanged(Actor* actor, const tvkString& oldCloneName) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (controller) controller->RekeyActorCloneName(actor, oldCloneName);
 }
 

@@ -1,12 +1,12 @@
 // Actor: removing the tile layer.
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/Tile.h"
-#include "game/GameControl.h"
 
 void Actor::RemoveTile() {
   if (tile) {
-    GameControl* controller = TheGameControl();
-    if (controller && controller->editTile == tile) controller->SetEditTile(0);
+    ActorHost* controller = TheActorHost();
+    if (controller && controller->EditTile() == tile) controller->SetEditTile(0);
     delete tile;
     tile = 0;
   }

@@ -2,6 +2,7 @@
 // by a system timer of the controller's timer list whose callback is
 // TimerCallback.
 #include "actors/Action.h"
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
 
@@ -16,7 +17,7 @@ tvkTimer* Actor::CreateTimer(int interval, int count, int type, int minimum) {
   // after at least 1 ms.
   uint32_t firstDelay = timer->NextDelay();
   if (firstDelay == 0) firstDelay = 1;
-  timer->timerId = tvkAddTimer(firstDelay, TimerCallback, timer);
+  timer->timerId = ActionAddTimer(firstDelay, TimerCallback, timer);
   if (!timer->timerId) {
     delete timer;
     return nullptr;
@@ -47,7 +48,7 @@ void Actor::ReleaseTimers() {
   timers.Clear();
   for (int i = 0; i < running.Count(); ++i) {
     stTimer* timer = running[i];
-    if (timer->timerId) tvkRemoveTimer(timer->timerId);
+    if (timer->timerId) ActionRemoveTimer(timer->timerId);
     Action::RemoveTimer(action, this, timer->timerId);
     if (stTimer::IsLive(timer)) delete timer;
   }

@@ -10,7 +10,6 @@
 #include "actors/Direction.h"
 #include "actors/Path.h"
 #include "actors/Text.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 

@@ -5,7 +5,6 @@
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
 #include "foundation/FixedPoint.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // first use ("random path" picks one and renames the caller's name).
 #include "actors/GamePathLookup.h"
 
-#include "game/GameControl.h"
+#include "actors/ActorHost.h"
 
 Path* LookUpGamePath(tvkString* name) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!controller || !name) return nullptr;
   return controller->GetPath(*name);
 }

@@ -1,9 +1,9 @@
 // Path points of a path being drawn (see PathPoint.h).
 #include "actors/PathPoint.h"
 
+#include "actors/ActorHost.h"
 #include "actors/Axis.h"
 #include "actors/Path.h"
-#include "game/GameControl.h"
 #include "sprite/KrImage.h"
 
 int PathPoint::chainCount_ = 0;
@@ -87,7 +87,7 @@ stCursor* PathPoint::GetCursor() {
 }
 
 void PathPoint::OnMouseMove(int, int) {
-  GameControl* controller = TheGameControl();
+  ActorHost* controller = TheActorHost();
   if (!path_ || !controller || controller->GetCapturedActor() != this) return;
   KrImage* image = GetImage();
   int x = image->X(0), y = image->Y(0);
@@ -96,5 +96,5 @@ void PathPoint::OnMouseMove(int, int) {
   else
     path_->SetKeyPosition(index_, x, y);
   path_->SpaceKeysByDistance();
-  if (controller->axis) controller->axis->GetImage()->MarkChanged();
+  if (Actor* root = controller->RootActor()) root->GetImage()->MarkChanged();
 }

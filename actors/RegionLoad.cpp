@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "actors/Action.h"
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
 #include "foundation/ReadingSettings.h"
-#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
@@ -33,10 +34,8 @@ void ForgetLastView() {
   lastViewSeen = false;
 }
 
-GameControl* Controller() { return TheGameControl(); }
-
 bool IsLive(Actor* actor) {
-  GameControl* game = Controller();
+  ActorHost* game = TheActorHost();
   return game && game->IsValidActor(actor);
 }
 
@@ -161,8 +160,8 @@ KrBounds RegionLoad::WorldBounds() {
 }
 
 void RegionLoad::UpdateView() {
-  GameControl* game = Controller();
-  Actor* view = game ? game->viewActor : nullptr;
+  ActorHost* game = TheActorHost();
+  Actor* view = game ? game->ViewActor() : nullptr;
   if (!view || !game->IsValidActor(view)) return;
   KrImNode* node = view->GetImage();
   if (node->IsInvalid(0, true)) {
@@ -205,8 +204,8 @@ void RegionLoad::LoadActors() {
   std::vector<tvkString> list;
   GlMapIterator<tvkString, char, GlStringHash> it(names);
   for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
-  if (GameControl* game = Controller())
-    for (const tvkString& name : list) game->GetActor(name, false, false, true);
+  if (ActorHost* game = TheActorHost())
+    for (const tvkString& name : list) game->FindActor(name, kLoadIfMissing);
   FireCreateEvents();
   RegionLoadingFlag = 0;
 }
@@ -369,7 +368,7 @@ void RegionLoad::CollectActors() {
 
 void RegionLoad::FindCurrentForView() {
   currentRegion = nullptr;
-  GameControl* game = Controller();
+  ActorHost* game = TheActorHost();
   Actor* view = game ? game->FindViewActor() : nullptr;
   if (!view) return;
   KrBounds viewBounds = view->GetImage()->Bounds(0);

@@ -2,8 +2,8 @@
 #include "actors/Text.h"
 
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
-#include "game/GameControl.h"
 #include "sprite/KrColor.h"
 #include "sprite/KrFontResource.h"
 #include "sprite/KrImage.h"
@@ -16,7 +16,7 @@
 namespace {
 
 KrFontResource* FindFont(const tvkString& name) {
-  if (GameControl* game = TheGameControl()) return game->GetFontResource(name);
+  if (ActorHost* game = TheActorHost()) return game->GetFontResource(name);
   KrResourceVault* vault = ActorServices::Vault();
   return vault ? vault->GetFont(name) : 0;
 }

@@ -4,7 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "actors/TileElement.h"
-#include "game/GameStreamReader.h"
+#include "foundation/GameStreamReader.h"
 #include "sprite/KrAction.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"

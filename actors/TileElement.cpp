@@ -1,10 +1,10 @@
 // TileElement: one tile sprite.
 #include "actors/TileElement.h"
 
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/ActorServices.h"
 #include "foundation/RandomGenerator.h"
-#include "game/GameClock.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
 
@@ -41,6 +41,6 @@ void TileElement::SetRandomFrame() {
   if (!sprite) return;
   int count = sprite->NumFrames();
   if (count <= 0) return;
-  RandomGenerator random{int(tvkGetTicks())};
+  RandomGenerator random{int(ActionGameTicks())};
   SetFrame(random.NextBelow(unsigned(count)));
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/KeyCodes.h"
+#include "actors/ActionGameLink.h"
 #include "actors/RecordBytes.h"
 #include "foundation/Compression.h"
 #include "foundation/ReadingSettings.h"
@@ -315,7 +315,7 @@ tvkString EventDetail(const stAction* record, tvkString& head) {
       return Formatted("%s (%s of %s)", h, SideText(event.side), event.name);
     case kEventKeyDown:
     case kEventKeyUp:
-      return Formatted("%s (%s)", h, tvkGetKeyName(event.keyCode));
+      return Formatted("%s (%s)", h, ActionKeyName(event.keyCode));
     case kEventMouseButtonDown:
     case kEventMouseButtonUp:
       return Formatted("%s (%s)", h, ButtonText(event.button));

@@ -2,11 +2,12 @@
 #include "actors/stTimer.h"
 
 #include "actors/Action.h"
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
+#include "actors/ActorHost.h"
 #include "actors/RandomDouble.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlPointerHash.h"
-#include "game/GameControl.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ LiveTimerSet& LiveTimers() {
 // The game's frame period in milliseconds, the shortest delay a timer
 // answers after its first firing.
 uint32_t OneFrame() {
-  GameControl* controller = TheGameControl();
-  int fps = controller ? controller->frameRate : 30;
+  ActorHost* controller = TheActorHost();
+  int fps = controller ? controller->FrameRate() : 30;
   if (fps < 1) fps = 1;
   return static_cast<uint32_t>(1000.0 / fps);
 }
@@ -32,7 +33,7 @@ void EndTimer(stTimer* timer) {
   Actor* owner = timer->owner;
   tvkTimerID id = timer->timerId;
   if (owner) Action::RemoveTimer(owner->GetAction(), owner, id);
-  if (id) tvkRemoveTimer(id);
+  if (id) ActionRemoveTimer(id);
   if (owner) {
     owner->RemoveTimer(timer);
   } else {

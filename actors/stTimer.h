@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/TimerList.h"
+#include "actors/ActorGameHooks.h"
 
 class Actor;
 

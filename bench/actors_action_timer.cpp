@@ -20,8 +20,8 @@
 #include "actors/Axis.h"
 #include "actors/stTimer.h"
 #include "bench/SdlForBenchmarks.h"
-#include "game/GameControl.h"
 #include "game/TimerList.h"
+#include "game/GameControl.h"
 #include "sprite/KrStage.h"
 
 namespace {

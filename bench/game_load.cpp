@@ -70,7 +70,7 @@ double LoadAll(const fixture::Bytes& bytes, int records) {
   controller->ClearGame();
   for (;;) {
     std::vector<Actor*> live;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > a(controller->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > a(controller->registry.liveActors);
     for (a.Begin(); !a.Done(); a.Next())
       if (a.Key() != controller->axis) live.push_back(a.Key());
     if (live.empty()) break;

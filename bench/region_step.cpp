@@ -97,7 +97,7 @@ Scroll Run(const fixture::Bytes& bytes) {
   RegionLoad::DeleteAll();
   for (;;) {
     std::vector<Actor*> live;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > a(controller->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > a(controller->registry.liveActors);
     for (a.Begin(); !a.Done(); a.Next())
       if (a.Key() != controller->axis) live.push_back(a.Key());
     if (live.empty()) break;

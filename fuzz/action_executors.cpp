@@ -23,10 +23,10 @@
 #include "actors/Path.h"
 #include "actors/stTimer.h"
 #include "foundation/ReadingSettings.h"
+#include "game/TimerList.h"
 #include "foundation/tvkRWops.h"
 #include "fuzz/FuzzInput.h"
 #include "game/GameControl.h"
-#include "game/TimerList.h"
 #include "platform/ClockHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -98,7 +98,7 @@ void LoadActionOf(const char* name, const char* creates) {
 void DeleteActors(GameControl* controller) {
   for (;;) {
     GlGrowArray<Actor*> live;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
     for (it.Begin(); !it.Done(); it.Next())
       if (it.Key() != controller->axis) live.PushBack(it.Key());
     if (live.Count() == 0) return;
@@ -116,7 +116,7 @@ void DeleteActors(GameControl* controller) {
 void CheckTimers(GameControl* controller) {
   int owned = 0;
   GlMap<Action*, int, GlPointerHash<Action*> > perAction(64, 60);
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
   for (it.Begin(); !it.Done(); it.Next()) {
     Actor* actor = it.Key();
     GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > timer(actor->timers);
@@ -164,7 +164,7 @@ void Step(fuzz::Reader& in, NameSource& names, GameControl* controller, ScopedVi
       break;
     }
     default: {
-      GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+      GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
       for (it.Begin(); !it.Done(); it.Next()) it.Key()->UpdateMoveTo();
       break;
     }
@@ -197,7 +197,7 @@ bool RunScript(Script*, const char*, Actor*, Actor*) {
 
 Actor* PickLive(fuzz::Reader& in, GameControl* controller) {
   GlGrowArray<Actor*> live;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
   for (it.Begin(); !it.Done(); it.Next())
     if (it.Key() != controller->axis) live.PushBack(it.Key());
   if (live.Count() == 0) return nullptr;

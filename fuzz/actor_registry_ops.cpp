@@ -48,9 +48,9 @@ void CheckIndex(GameControl* controller, ActorIndex& index, bool wantRunning) {
 
 void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
   // The Axis and its activation-events canvas are live too.
-  CHECK(controller->liveActors.numItems == int(live.size()) + 2);
-  CheckIndex(controller, controller->runningActors, true);
-  CheckIndex(controller, controller->inactiveActors, false);
+  CHECK(controller->registry.liveActors.numItems == int(live.size()) + 2);
+  CheckIndex(controller, controller->registry.runningActors, true);
+  CheckIndex(controller, controller->registry.inactiveActors, false);
   size_t listed = 0;
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
   for (names.Begin(); !names.Done(); names.Next()) {
@@ -88,8 +88,8 @@ void CheckAll(GameControl* controller, const std::vector<Actor*>& live) {
     if (!tree->Contains(parentNode)) parentNode = tree->DefaultParent();
     CHECK(actor->GetImage()->Parent() == parentNode);
   }
-  for (int i = 0; i < controller->modalStack.Count(); ++i)
-    CHECK(controller->IsValidActor(controller->modalStack[i]));
+  for (int i = 0; i < controller->registry.modalStack.Count(); ++i)
+    CHECK(controller->IsValidActor(controller->registry.modalStack[i]));
 }
 
 }  // namespace
@@ -156,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete actor;
   }
   controller->DeliverActorMessages();
-  CHECK(controller->liveActors.numItems == 2);
-  CHECK(controller->modalStack.Count() == 0);
-  CHECK(controller->collisionActors.numItems == 0);
+  CHECK(controller->registry.liveActors.numItems == 2);
+  CHECK(controller->registry.modalStack.Count() == 0);
+  CHECK(controller->registry.collisionActors.numItems == 0);
   controller->gameMode = 0;
   Actor::RemoveAllCloneCounters();
   ActorDepthCounter = 0;

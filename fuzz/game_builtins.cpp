@@ -199,7 +199,7 @@ Actor* running(const char* name, double x, double y) {
 void delete_game_actors() {
     for (;;) {
         GlGrowArray<Actor*> live;
-        GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+        GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
         for (it.Begin(); !it.Done(); it.Next())
             if (it.Key() != controller->axis) live.PushBack(it.Key());
         if (live.Count() == 0) return;

@@ -49,7 +49,7 @@ std::vector<tvkString> PathNames(GameControl* controller) {
 void DeleteEveryActor(GameControl* controller) {
   for (;;) {
     std::vector<Actor*> live;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
     for (it.Begin(); !it.Done(); it.Next()) live.push_back(it.Key());
     if (live.empty()) return;
     Actor* leaf = nullptr;
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DeleteEveryActor(controller);
   controller->DeliverActorMessages();
   controller->ClearGame();
-  CHECK(controller->liveActors.numItems == 0);
+  CHECK(controller->registry.liveActors.numItems == 0);
   DeleteUnusedActions();
   tvkRWclose(stream);
   Actor::RemoveAllCloneCounters();

@@ -12,14 +12,14 @@
 #include <deque>
 #include <vector>
 
+#include "game/GameClock.h"
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 #include "fuzz/FuzzInput.h"
 #include "game/FramePacer.h"
-#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "game/KeyCodes.h"
 #include "game/MainLoop.h"
-#include "game/TimerList.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/ClockHooks.h"
 

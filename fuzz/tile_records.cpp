@@ -9,10 +9,10 @@
 
 #include "actors/Actor.h"
 #include "actors/Tile.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
-#include "game/GameStreamReader.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 

@@ -1,7 +1,7 @@
 #include "game/ActiveActorTable.h"
 
 #include "actors/Actor.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 
 void ActiveActorTable::Add(Actor* actor) {
   if (!actor || actor->inActiveList) return;

@@ -6,16 +6,10 @@
 
 #include <cstdint>
 
+#include "actors/ActorMessageMarker.h"
 #include "foundation/tvkString.h"
 
 class Actor;
-
-enum ActorMessageMarker : int32_t {
-  kMessageDestroyActor = 123456,
-  kMessageRemoveCollisionActor = 123457,
-  kMessageAddActiveActor = 123458,
-  kMessageRemoveActiveActor = 123459,
-};
 
 struct ActorMessage {
   ActorMessage(Actor* sender, Actor* target, int32_t value1, int32_t value2, const tvkString& targetName)

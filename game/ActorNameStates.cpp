@@ -3,7 +3,7 @@
 #include "game/ActorNameStates.h"
 
 #include "actors/Actor.h"
-#include "game/GameControl.h"
+#include "actors/ActorNameRegistry.h"
 
 ActorNameStates& ActorNameStates::Instance() {
   static ActorNameStates* instance = new ActorNameStates;  // lives as long as the process

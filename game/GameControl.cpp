@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
+#include "game/ActorNameTables.h"
 #include "foundation/FilePaths.h"
-#include "foundation/MemoryPolicy.h"
 #include "game/GameClock.h"
+#include "foundation/MemoryPolicy.h"
 #include "interpreter/script_embedding.h"
 #include "sprite/KrStage.h"
 
@@ -30,11 +31,6 @@ constexpr int kWorkingDirectoryLength = 256;
 
 }  // namespace
 
-ActorNameRegistry& ActorsByName() {
-  static ActorNameRegistry registry;
-  return registry;
-}
-
 GameControl* TheGameControl() { return gController; }
 bool InGameModeNow() { return gController && gController->InGameMode(); }
 bool IsStandaloneNow() { return gController && gController->IsStandalone(); }
@@ -44,6 +40,9 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   gControllerAlive = 1;
   gFrameCounter = 0;
   gController = this;
+  SetActorHost(this);
+  ActorNameTables::Install();
+  InstallActorGameHooks();
   // No audio format is open yet: the properties below open the mixer.
   audioRate = 0;
   SetGameProperties(320, 240, 30, 0, 44100, 1, 8, 1, tvkString(), tvkString(), 1, backgroundColor, 1, 20, 1);
@@ -51,7 +50,7 @@ GameControl::GameControl() : framePacer(&msPerFrame) {
   GetWorkingDirectory(directory, kWorkingDirectoryLength);
   WorkingDirectoryAtConstruction() = tvkString(directory);
   SetDefaultKeyMap();
-  AddReservedActorNames();
+  registry.AddReservedActorNames();
   reservedWord3 = -1;
 }
 
@@ -62,28 +61,13 @@ GameControl::~GameControl() {
   ClearGame();
   DeleteAxis();
   CloseAudio();
-  GlSListIterator<ActorMessage*> message(messageQueue);
-  for (message.Begin(); !message.Done(); message.Next()) delete message.Current();
-  messageQueue.Clear();
+  registry.DeleteQueuedMessages();
   // The clock is process-wide: a game paused or suspended when its
   // controller goes must not leave the next one's clock standing.
   if (paused || suspended) ResumeGameClock();
-  if (gController == this) gController = nullptr;
-}
-
-void GameControl::AddReservedActorNames() {
-  static const struct {
-    const char* name;
-    uintptr_t value;
-  } kReserved[] = {
-      {"Event Actor", kEventActorTarget}, {"Parent Actor", kParentActorTarget},
-      {"Creator Actor", kCreatorActorTarget}, {"Collide Actor", kCollideActorTarget},
-      {"Axis", kAxisTarget},
-  };
-  for (const auto& entry : kReserved) {
-    Actor* value = reinterpret_cast<Actor*>(entry.value);
-    runningActors.Add(tvkString(entry.name), value);
-    inactiveActors.Add(tvkString(entry.name), value);
+  if (gController == this) {
+    gController = nullptr;
+    SetActorHost(nullptr);
   }
 }
 

@@ -7,8 +7,10 @@
 // Exactly one exists while the player runs (TheGameControl()); start-up makes
 // it and shutdown deletes it. Every subsystem reads and writes game-wide
 // state through it, so its state is kept in plain public members, declared
-// in the order the game-wide record lists them; the operations below are
-// grouped by concern and spread over GameControl*.cpp files named after it.
+// in the order the game-wide record lists them, except that the actor
+// registry's tables are gathered in `registry` (ActorRegistry), at the place
+// of the first of them; the operations below are grouped by concern and
+// spread over GameControl*.cpp files named after it.
 //
 // Threads: only the main thread touches the controller, except the frame
 // pacing thread, which reads the frame period (msPerFrame).
@@ -20,7 +22,10 @@
 
 #include <cstdint>
 
+#include "actors/ActorHost.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/stActorsInCollision.h"
+#include "actors/stTimerDefinition.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlNumberHash.h"
@@ -29,9 +34,9 @@
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
 #include "game/ActorMessage.h"
+#include "game/ActorRegistry.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
-#include "game/stTimerDefinition.h"
 #include "game/stVarInfo.h"
 #include "sprite/KrColor.h"
 
@@ -49,54 +54,34 @@ struct stEmbeddedFile;
 struct ContainerTrailer;
 struct tvkRWops;
 
-// Every actor by name, in registration order, running or loaded. Shared with
-// the actor code; process-wide (it outlives a controller).
-typedef GlMap<tvkString, GlSList<Actor*>, GlStringHash> ActorNameRegistry;
-ActorNameRegistry& ActorsByName();
-// The running actors that are active (in view, or kept active out of view),
-// by name; kept by the frame step's markers. Process-wide.
-ActorNameRegistry& ActiveActorsByName();
-// Takes a deleted actor out of the active-actors table.
-void ForgetActiveActor(Actor* actor);
-
-// Names of actor-side tables the controller keeps.
-typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorSet;
-typedef GlMap<tvkString, Actor*, GlStringHash> ActorIndex;
+// Names of other tables the controller keeps (ActorSet and ActorIndex are
+// with ActorRegistry).
 typedef GlMap<tvkString, unsigned int, GlStringHash> OffsetIndex;
 typedef GlMap<SDLKey, SDLKey, GlNumberHash<unsigned short> > KeyMap;
-
-// The values of the reserved names in the actor indexes: action targets
-// that stand for an actor of the event, not actor addresses. Any value below
-// kFirstActorAddress is "no actor" to callers.
-enum ReservedActorTarget : uintptr_t {
-  kAxisTarget = 0,
-  kEventActorTarget = 1,
-  kParentActorTarget = 2,
-  kCreatorActorTarget = 3,
-  kCollideActorTarget = 4,
-  kFirstActorAddress = 5,
-};
 
 // The number of key codes pressed last that the key history keeps.
 constexpr int kKeyHistoryLength = 12;
 
-class GameControl {
+// The controller is the actors' host (ActorHost): it installs itself when
+// made. Final, so that its own calls of the host's members stay direct.
+class GameControl final : public ActorHost {
  public:
   GameControl();
-  virtual ~GameControl();
+  ~GameControl() override;
   GameControl(const GameControl&) = delete;
   GameControl& operator=(const GameControl&) = delete;
+
+  // Gives the actor code the game clock, the timer list and the key names
+  // (every controller does it when made). They are the game's, not one
+  // controller's, so they stay after the controller goes.
+  static void InstallActorGameHooks();
 
   // ==== Members, in the game-wide record's order ====
 
   Actor* viewActor = nullptr;            // followed each frame
-  ActorSet liveActors;                   // every existing actor
-  ActorSet collisionActors;              // actors whose collisions are tested
-  GlMap<Actor*, unsigned int, GlPointerHash<Actor*> > pendingDeletions;  // actor -> request time
-  ActorIndex runningActors;              // running actors by name and clone name
-  ActorIndex inactiveActors;             // loaded actors that are not running
-  GlSList<ActorMessage*> messageQueue;   // first in, first out
-  GlGrowArray<Actor*> modalStack;        // innermost last
+  // The actor tables (live set, collision set and pairs, pending deletions,
+  // running and inactive indexes, message queue, modal stack).
+  ActorRegistry registry;
   GlMap<tvkString, Path*, GlStringHash> paths;
   GlMap<tvkString, stTimerDefinition, GlStringHash> timerDefinitions;
   uint8_t pathDrawingMode = 0;           // editing aid
@@ -164,7 +149,6 @@ class GameControl {
   KeyMap deviceKeyMap;
   KeyMap scriptKeyMap;
   int lastKey = 0;
-  GlMap<stActorsInCollision2, char, stActorsInCollisionHash> collisionPairs;
   uint8_t notFirstFrame = 0;
   uint8_t reservedByte1 = 0;
   uint8_t audioOpen = 0;
@@ -202,10 +186,10 @@ class GameControl {
   // resets the device key map. Doing it twice leaves the same state.
   void ClearGame();
 
-  bool InGameMode() const { return gameMode != 0; }
-  bool IsStandalone() const { return standalone != 0; }
-  void SetViewActor(Actor* actor) { viewActor = actor; }
-  Actor* GetCapturedActor() const { return draggedActor; }
+  bool InGameMode() const override { return gameMode != 0; }
+  bool IsStandalone() const override { return standalone != 0; }
+  void SetViewActor(Actor* actor) override { viewActor = actor; }
+  Actor* GetCapturedActor() const override { return draggedActor; }
   void SetBackgroundColor(const KrColor& colour);
   tvkString GetLoadDirectory() const { return loadDirectory; }
   tvkString GetEditorDirectory() const { return editorDirectory; }
@@ -255,7 +239,7 @@ class GameControl {
   // channel + 2). 0 when audio is not open, the file does not load or no
   // channel is free. loops: times to play, 0 or less forever; pan -255
   // (left) .. 255 (right), clamped; priority is not used by the handheld.
-  int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan);
+  int PlayAudio(bool music, const char* fileName, int volume, int loops, int priority, int pan) override;
   // Replays music that must play once more (see musicReplaysLeft). Called by
   // the main loop on every pass; main thread.
   void ServiceMusic();
@@ -310,45 +294,80 @@ class GameControl {
 
  public:
 
-  // ==== Actor registry (GameControlActorRegistry.cpp) ====
+  // ==== Actor registry (GameControlActorRegistry.cpp; the inline ones forward to registry) ====
 
-  void AddActor(Actor* actor);
-  void RemoveActor(Actor* actor, bool detachChildren = true);
-  bool IsValidActor(Actor* actor) const;
+  void AddActor(Actor* actor) override;
+  void RemoveActor(Actor* actor, bool detachChildren = true) override;
+  bool IsValidActor(Actor* actor) const override { return registry.IsValidActor(actor); }
   Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
-  void IndexRunningActor(Actor* actor);
-  void IndexInactiveActor(Actor* actor);
-  Actor* FindInactiveActor(const tvkString& name) const;
-  void RemoveInactiveActorName(const tvkString& name);
-  Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const;
-  void PushModalActor(Actor* actor);
-  void AddCollisionActor(Actor* actor);
-  void AddCollisionPair(const stActorsInCollision2& pair);
-  bool IsCollisionPair(const stActorsInCollision2& pair) const;
-  bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y);
+  void IndexRunningActor(Actor* actor) override;
+  void IndexInactiveActor(Actor* actor) override;
+  Actor* FindInactiveActor(const tvkString& name) const override {
+    return registry.FindInactiveActor(name);
+  }
+  void RemoveInactiveActorName(const tvkString& name) override {
+    registry.RemoveInactiveActorName(name);
+  }
+  Actor* FindActorByCloneIndex(const tvkString& name, int cloneIndex) const override;
+  // The registry keeps the stack; the controller, the innermost modal actor.
+  void PushModalActor(Actor* actor) override {
+    if (registry.PushModalActor(actor)) modalActor = actor;
+  }
+  void AddCollisionActor(Actor* actor) override { registry.AddCollisionActor(actor); }
+  void AddCollisionPair(const stActorsInCollision2& pair) override {
+    registry.AddCollisionPair(pair);
+  }
+  bool IsCollisionPair(const stActorsInCollision2& pair) const override {
+    return registry.IsCollisionPair(pair);
+  }
+  bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y) override;
   void CreateAxis();
-  void SetEditTile(Tile* tile);
+  void SetEditTile(Tile* tile) override;
   // The indexes' clone-name entries of an actor follow a clone name change.
-  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName);
+  void RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) override;
   // The first running view actor named "view", or null.
-  Actor* FindViewActor() const;
-  // Collision-actor set and modal stack.
-  bool RemoveCollisionActor(Actor* actor);
-  void ClearCollisionPairs();
+  Actor* FindViewActor() const override;
   Actor* GetModalActor() const { return modalActor; }
+
+  // ==== The rest of the actors' host (GameControlActorHost.cpp) ====
+
+  bool IsClearing() const override { return clearing != 0; }
+  void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) override {
+    registry.CollectChildren(parent, out);
+  }
+  Actor* FindActor(const tvkString& name, ActorLookup how) override;
+  ActorTarget ResolveTarget(const tvkString& name, ActorLookup how) override;
+  Actor* RunningActorNamed(const tvkString& name) override {
+    return registry.RunningActorNamed(name);
+  }
+  Actor* RootActor() const override;
+  Actor* ViewActor() const override { return viewActor; }
+  Tile* EditTile() const override { return editTile; }
+  tvkRWops* GameStream() const override { return gameStream; }
+  uint32_t GameFileVersion() const override { return gameFileVersion; }
+  int GameWidth() const override { return width; }
+  int GameHeight() const override { return height; }
+  int ViewMargin() const override { return viewMargin; }
+  int FrameRate() const override { return frameRate; }
+  int MouseX() const override { return mouseX; }
+  int MouseY() const override { return mouseY; }
+  bool IsKeyHeld(int key) const override;
+  int KeyFromHistory(int index) const override;
 
   // ==== Game stream look-ups (filled by the game-stream reader) ====
 
-  unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const;
-  void MarkActorRemoved(const tvkString& cloneName);
-  unsigned int GetActionOffset(const tvkString& actorName) const;
+  unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const override;
+  void MarkActorRemoved(const tvkString& cloneName) override;
+  unsigned int GetActionOffset(const tvkString& actorName) const override;
   unsigned int GetScriptOffset(const tvkString& name) const;
-  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const;
+  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const override;
 
   // ==== Frame step and messages (the frame-step file) ====
 
-  void PostMessage(Actor* sender, Actor* target, int value1, int value2);
-  void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2);
+  void PostMessage(Actor* sender, Actor* target, int value1, int value2) override {
+    registry.PostMessage(sender, target, value1, value2);
+  }
+  void PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) override;
   // The actor sends itself the marker that takes it out of the collision
   // set, or adds it to (removes it from) the active actors of its name.
   void PostRemoveCollisionActor(Actor* actor);
@@ -401,7 +420,7 @@ class GameControl {
   // ==== Loading (the container and game-stream files) ====
 
   // Posts the load-game event (25) and keeps the path for it.
-  void RequestLoadGame(const char* path);
+  void RequestLoadGame(const char* path) override;
 
   // Finds the game data for a path (see GameControlContainer.cpp for the
   // candidate names), recognises the container by its trailer, loads the
@@ -435,7 +454,7 @@ class GameControl {
   Path* LoadPath(const tvkString& name);
   // The path of the name, loaded on first use; "random path" picks one and
   // replaces the caller's name with the chosen path's.
-  Path* GetPath(tvkString& name);
+  Path* GetPath(tvkString& name) override;
   // The name at that position of the path table's order; "" out of range.
   tvkString GetPathName(int index);
   bool AddTimerDefinition(const tvkString& name, uint32_t interval, int32_t repeatCount, uint8_t type,
@@ -457,7 +476,7 @@ class GameControl {
   void RestoreVideoMode();
   // The window icon from the game data's "tvk Game Icon".
   void SetGameIcon();
-  KrFontResource* GetFontResource(const tvkString& name);
+  KrFontResource* GetFontResource(const tvkString& name) override;
 
  private:
   // Reads the embedded-file table and registers its files with the stream
@@ -470,9 +489,6 @@ class GameControl {
  public:
 
  private:
-  // The five reserved names in both actor indexes.
-  void AddReservedActorNames();
-
   // PlayAudio's two kinds, with a clamped volume and a play count >= 1.
   int PlayMusicFile(const char* fileName, int volume, int plays);
   int PlaySoundFile(const char* fileName, int volume, int plays, int pan);

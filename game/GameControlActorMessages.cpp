@@ -1,21 +1,8 @@
 // GameControl: the actor message queue and the active-actors table its
 // markers keep.
-#include "actors/Actor.h"
 #include "game/ActiveActorTable.h"
+#include "actors/Actor.h"
 #include "game/GameControl.h"
-
-ActorNameRegistry& ActiveActorsByName() {
-  static ActorNameRegistry* table = new ActorNameRegistry();
-  return *table;
-}
-
-void ForgetActiveActor(Actor* actor) { ActiveActorTable::Remove(actor); }
-
-void GameControl::PostMessage(Actor* sender, Actor* target, int value1, int value2) {
-  if (!sender || !target) return;
-  tvkString name = IsValidActor(target) ? target->GetName() : tvkString();
-  messageQueue.PushBack(new ActorMessage(sender, target, value1, value2, name));
-}
 
 void GameControl::PostMessageToName(Actor* sender, const tvkString& name, int value1, int value2) {
   if (!sender) return;
@@ -37,6 +24,7 @@ void GameControl::PostRemoveActiveActor(Actor* actor) {
 }
 
 void GameControl::DeliverActorMessages() {
+  GlSList<ActorMessage*>& messageQueue = registry.messageQueue;
   // Handlers may queue more: they are delivered in this pass too.
   while (!messageQueue.Empty()) {
     ActorMessage* message = messageQueue.Front();
@@ -47,7 +35,7 @@ void GameControl::DeliverActorMessages() {
     if (marker && message->value1 == kMessageDestroyActor) {
       if (live && target->IsDestroyRequested()) delete target;
     } else if (marker && message->value1 == kMessageRemoveCollisionActor) {
-      collisionActors.Remove(target);
+      registry.collisionActors.Remove(target);
     } else if (marker && message->value1 == kMessageAddActiveActor) {
       if (live) ActiveActorTable::Add(target);
     } else if (marker && message->value1 == kMessageRemoveActiveActor) {

@@ -9,8 +9,9 @@
 // the actors of one name (ActorNameStates), so deleting many actors in one
 // frame stays linear.
 #include "actors/Actor.h"
-#include "actors/Axis.h"
+#include "game/ActiveActorTable.h"
 #include "game/ActorNameStates.h"
+#include "actors/Axis.h"
 #include "actors/Collisions.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
@@ -51,34 +52,37 @@ void GameControl::AddActor(Actor* actor) {
   if (!actor || IsValidActor(actor)) return;
   GlSList<Actor*>* list = ActorsByName().FindOrAdd(actor->GetName());
   ActorNameStates::Instance().Append(list, actor);
-  liveActors.Add(actor, 1);
+  registry.liveActors.Add(actor, 1);
   IndexInactiveActor(actor);
 }
 
 void GameControl::IndexInactiveActor(Actor* actor) {
   if (!IsValidActor(actor) || actor->IsRunning()) return;
-  IndexUnder(inactiveActors, actor->GetCloneName(), actor);
-  IndexUnder(inactiveActors, actor->GetName(), actor);
+  IndexUnder(registry.inactiveActors, actor->GetCloneName(), actor);
+  IndexUnder(registry.inactiveActors, actor->GetName(), actor);
 }
 
 void GameControl::IndexRunningActor(Actor* actor) {
   if (!IsValidActor(actor) || !actor->IsRunning()) return;
   ActorNameStates::Instance().Refile(actor);
-  IndexUnder(runningActors, actor->GetCloneName(), actor);
-  IndexUnder(runningActors, actor->GetName(), actor);
-  EraseIfNames(inactiveActors, actor->GetCloneName(), actor);
-  Actor** nameEntry = inactiveActors.Find(actor->GetName());
-  if (nameEntry && *nameEntry == actor) RepointNameEntry(inactiveActors, actor->GetName(), false);
+  IndexUnder(registry.runningActors, actor->GetCloneName(), actor);
+  IndexUnder(registry.runningActors, actor->GetName(), actor);
+  EraseIfNames(registry.inactiveActors, actor->GetCloneName(), actor);
+  Actor** nameEntry = registry.inactiveActors.Find(actor->GetName());
+  if (nameEntry && *nameEntry == actor)
+    RepointNameEntry(registry.inactiveActors, actor->GetName(), false);
 }
 
 void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   if (!IsValidActor(actor)) return;
   ++actorRemovals;
-  ForgetActiveActor(actor);
+  ActiveActorTable::Remove(actor);
   ForgetCollisionPairsOf(actor);
   // Children of a deleted actor are moved to the root by the actor itself
   // (every actor, not only editing copies), so detachChildren asks nothing
   // more here.
+
+  GlGrowArray<Actor*>& modalStack = registry.modalStack;
   if (modalActor || modalStack.Count()) {
     for (int i = modalStack.Count() - 1; i >= 0; --i)
       if (modalStack[i] == actor) modalStack.RemoveAt(i);
@@ -94,21 +98,23 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
     ActorNameStates::Instance().Remove(list, actor);
     if (list->Empty() && !KeepEmptyNameList()) ActorsByName().Remove(name);
   }
-  pendingDeletions.Remove(actor);
-  liveActors.Remove(actor);
+  registry.pendingDeletions.Remove(actor);
+  registry.liveActors.Remove(actor);
   // The collision set must not outlive its members: the removal marker the
   // actor would post arrives only next frame.
-  collisionActors.Remove(actor);
+  registry.collisionActors.Remove(actor);
 
-  EraseIfNames(runningActors, actor->GetCloneName(), actor);
-  RepointNameEntry(runningActors, name, true);
-  EraseIfNames(inactiveActors, actor->GetCloneName(), actor);
-  RepointNameEntry(inactiveActors, name, false);
+  EraseIfNames(registry.runningActors, actor->GetCloneName(), actor);
+  RepointNameEntry(registry.runningActors, name, true);
+  EraseIfNames(registry.inactiveActors, actor->GetCloneName(), actor);
+  RepointNameEntry(registry.inactiveActors, name, false);
 }
 
 void GameControl::RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) {
   if (!IsValidActor(actor) || oldCloneName == actor->GetCloneName()) return;
   ActorNameStates::Instance().Refile(actor);
+  ActorIndex& runningActors = registry.runningActors;
+  ActorIndex& inactiveActors = registry.inactiveActors;
   Actor** running = runningActors.Find(oldCloneName);
   if (running && *running == actor) {
     EraseIfNames(runningActors, oldCloneName, actor);
@@ -121,18 +127,14 @@ void GameControl::RekeyActorCloneName(Actor* actor, const tvkString& oldCloneNam
   }
 }
 
-bool GameControl::IsValidActor(Actor* actor) const {
-  return actor && liveActors.Find(actor) != nullptr;
-}
-
 Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved,
                              bool allowLoading) {
   Actor* found = nullptr;
   bool runningAsked = lookAtRunning || IsStandalone() || RegionLoadingFlag;
-  Actor** entry = runningAsked ? runningActors.Find(name) : nullptr;
+  Actor** entry = runningAsked ? registry.runningActors.Find(name) : nullptr;
   if (entry) {
     found = *entry;
-  } else if ((entry = inactiveActors.Find(name)) != nullptr) {
+  } else if ((entry = registry.inactiveActors.Find(name)) != nullptr) {
     Actor* template_ = *entry;
     if (!runningAsked || reinterpret_cast<uintptr_t>(template_) < kFirstActorAddress) {
       found = template_;
@@ -153,13 +155,6 @@ Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool all
   return found;
 }
 
-Actor* GameControl::FindInactiveActor(const tvkString& name) const {
-  Actor** entry = inactiveActors.Find(name);
-  return entry ? *entry : nullptr;
-}
-
-void GameControl::RemoveInactiveActorName(const tvkString& name) { inactiveActors.Remove(name); }
-
 Actor* GameControl::FindActorByCloneIndex(const tvkString& name, int cloneIndex) const {
   GlSList<Actor*>* list = ActorsByName().Find(name);
   GlSListIterator<Actor*> it(list);
@@ -175,28 +170,6 @@ Actor* GameControl::FindViewActor() const {
     if (it.Current()->IsRunning() && it.Current()->IsView()) return it.Current();
   return nullptr;
 }
-
-void GameControl::PushModalActor(Actor* actor) {
-  if (!IsValidActor(actor)) return;
-  modalStack.PushBack(actor);
-  modalActor = actor;
-}
-
-void GameControl::AddCollisionActor(Actor* actor) {
-  if (IsValidActor(actor)) collisionActors.Add(actor, 1);
-}
-
-bool GameControl::RemoveCollisionActor(Actor* actor) { return collisionActors.Remove(actor); }
-
-void GameControl::AddCollisionPair(const stActorsInCollision2& pair) {
-  if (!collisionPairs.Find(pair)) collisionPairs.Add(pair, 1);
-}
-
-bool GameControl::IsCollisionPair(const stActorsInCollision2& pair) const {
-  return collisionPairs.Find(pair) != nullptr;
-}
-
-void GameControl::ClearCollisionPairs() { collisionPairs.Clear(); }
 
 // Edge snapping of dragged images is an editing option, always off in the
 // player.

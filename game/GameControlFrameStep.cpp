@@ -14,10 +14,10 @@
 #include "actors/Path.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
+#include "game/GameClock.h"
 #include "foundation/stCursor.h"
 #include "game/FramePacer.h"
 #include "game/FrameStep.h"
-#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
@@ -143,14 +143,14 @@ void GameControl::DeleteExpiredActors() {
   for (bool restart = true; restart;) {
     restart = false;
     uint32_t now = tvkGetTicks();
-    GlMapIterator<Actor*, unsigned int, GlPointerHash<Actor*> > it(pendingDeletions);
+    GlMapIterator<Actor*, unsigned int, GlPointerHash<Actor*> > it(registry.pendingDeletions);
     for (it.Begin(); !it.Done(); it.Next()) {
       if (static_cast<uint32_t>(now - it.Value()) <= kPendingDeletionAgeMs) continue;
       Actor* actor = it.Key();
       if (IsValidActor(actor)) {
         delete actor;  // its destructor drops the entry
       }
-      pendingDeletions.Remove(actor);
+      registry.pendingDeletions.Remove(actor);
       restart = true;
       break;
     }
@@ -284,10 +284,10 @@ void GameControl::CheckCollisions() {
   if (!axisImage || axisImage->LocalPlacement().xScale != FixedPoint(1) ||
       axisImage->LocalPlacement().yScale != FixedPoint(1))
     return;
-  ClearCollisionPairs();
+  registry.ClearCollisionPairs();
   if (KrStage* engine = KrStage::Engine()) engine->Tree()->Recompute();
   GlGrowArray<Actor*> actors;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(collisionActors);
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(registry.collisionActors);
   for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Key());
   for (int i = 0; i < actors.Count(); ++i) {
     Actor* actor = actors[i];

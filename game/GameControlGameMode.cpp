@@ -8,8 +8,8 @@
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
 #include "foundation/WindowCaption.h"
-#include "game/GameClock.h"
 #include "actors/Collisions.h"
+#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/ScriptLoadHooks.h"
 #include "interpreter/script_embedding.h"
@@ -131,7 +131,7 @@ static void LeavePlay(GameControl& game) {
   for (state.Begin(); !state.Done(); state.Next()) state.Value().removed = 0;
   game.ReleaseAudio(true);
   RegionLoad::DetachAll();
-  game.ClearCollisionPairs();
+  game.registry.ClearCollisionPairs();
   game.DeliverActorMessages();
   game.SetFrameRate(kIdleFrameRate);
   SDL_EnableKeyRepeat(kIdleKeyRepeatDelay, kIdleKeyRepeatInterval);
@@ -147,7 +147,7 @@ bool GameControl::SetGameMode(bool enter, bool) {
   if ((gameMode != 0) == enter) return true;
   gameMode = enter ? 1 : 0;
   ResetKeyHistory();
-  if (!IsStandalone()) collisionActors.Clear();
+  if (!IsStandalone()) registry.collisionActors.Clear();
   if (axis) {
     if (enter) {
       if (loadDirectory.length > 0) {

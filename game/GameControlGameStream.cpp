@@ -10,13 +10,13 @@
 #include "actors/AnimationDefinitions.h"
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameScriptNameHooks.h"
 #include "game/GameStreamFormat.h"
-#include "game/GameStreamReader.h"
 #include "game/PendingScriptTexts.h"
 #include "game/ScriptLoadHooks.h"
 #include "platform/tvkLog.h"
@@ -201,7 +201,7 @@ bool RefuseGameStream(GameControl& game, const std::string& message, bool reset)
 
 bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   SDL_ClearError();
-  collisionActors.Clear();
+  registry.collisionActors.Clear();
   gameFileVersion = 0;
   if (!stream || tvkRWseek(stream, int(base), SEEK_SET) != int(base))
     return RefuseGameStream(*this, "The game data cannot be read: its game stream is missing.", false);

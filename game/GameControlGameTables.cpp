@@ -1,9 +1,9 @@
 // The tables the game stream fills and their look-ups: paths (read from
 // their records on first use), timer definitions, game variables.
 #include "actors/Path.h"
+#include "game/GameClock.h"
 #include "foundation/RandomGenerator.h"
 #include "foundation/tvkRWops.h"
-#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 

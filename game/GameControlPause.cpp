@@ -1,8 +1,8 @@
 // Pause and suspension: both stop the game clock; a suspended game also
 // forgets what is held, and its keys are released on resume.
 #include <cstring>
-#include "game/GameControl.h"
 #include "game/GameClock.h"
+#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 
 void GameControl::PauseGame(bool on) {

@@ -39,28 +39,9 @@ uint32_t LE32At(const unsigned char* bytes) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-std::string& FailureReason() {
-  static std::string reason;
-  return reason;
-}
-
 bool Refuse(const char* reason) { return RefuseGameData((std::string("The game data is damaged: ") + reason).c_str()); }
 
 }  // namespace
-
-const char* GameOpenFailureReason() { return FailureReason().c_str(); }
-void ClearGameOpenFailure() { FailureReason().clear(); }
-
-bool RefuseGameData(const char* reason) {
-  FailureReason() = reason;
-  tvkLog(TVK_LOG_INFO, "GAME", "%s", reason);
-  SDL_SetError("%s", reason);
-  return false;
-}
-
-void NoteGameDataDamage(const char* reason) {
-  if (FailureReason().empty()) FailureReason() = reason;
-}
 
 void MakeGameDataCandidates(tvkString& path, const tvkString& startDirectory,
                             tvkString candidates[kGameDataCandidateCount]) {

@@ -1,8 +1,8 @@
 // The game properties at the end of the game stream.
 #include "actors/Axis.h"
+#include "foundation/GameStreamReader.h"
 #include "game/GameControl.h"
 #include "game/GameStreamFormat.h"
-#include "game/GameStreamReader.h"
 #include "game/KeyCodes.h"
 #include "platform/tvkLog.h"
 

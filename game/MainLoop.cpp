@@ -1,10 +1,10 @@
 #include "game/MainLoop.h"
 
+#include "game/KeyCodes.h"
+#include "game/TimerList.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
-#include "game/KeyCodes.h"
-#include "game/TimerList.h"
 #include "platform/ClockHooks.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "foundation/FilePaths.h"
+#include "game/GameClock.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/WindowCaption.h"
 #include "foundation/tvkString.h"
 #include "game/FramePacer.h"
-#include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
 #include "game/HandheldButtons.h"

@@ -3,8 +3,8 @@
 
 #include <SDL/SDL.h>
 
-#include "foundation/ImageFiles.h"
 #include "game/GameClock.h"
+#include "foundation/ImageFiles.h"
 #include "game/GameControl.h"
 #include "game/InterpreterHostHooks.h"
 #include "sprite/KrBinaryDataResource.h"

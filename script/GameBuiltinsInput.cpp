@@ -6,8 +6,8 @@
 
 #include "actors/ActionTargets.h"
 #include "actors/Actor.h"
-#include "game/GameControl.h"
 #include "game/KeyCodes.h"
+#include "game/GameControl.h"
 #include "script/BuiltinArguments.h"
 #include "script/BuiltinResultAreas.h"
 #include "script/GameBuiltinFunctions.h"

@@ -1,9 +1,9 @@
 // The desktop player's installation over the shared libraries.
 #include "platform/windows/DesktopLayer.h"
 
+#include "game/KeyCodes.h"
 #include "game/DesktopMusic.h"
 #include "game/GameControl.h"
-#include "game/KeyCodes.h"
 #include "platform/PlatformHooks.h"
 #include "platform/windows/DesktopGraphicsHooks.h"
 #include "platform/windows/DesktopUrlOpener.h"

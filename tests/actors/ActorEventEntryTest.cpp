@@ -17,7 +17,7 @@ class ActorEventEntryTest : public ExecutorTestFixture {
  protected:
   int RemovalMarkersFor(Actor* actor) {
     int count = 0;
-    GlSListIterator<ActorMessage*> it(controller->messageQueue);
+    GlSListIterator<ActorMessage*> it(controller->registry.messageQueue);
     for (it.Begin(); !it.Done(); it.Next()) {
       ActorMessage* m = it.Current();
       if (m->target == actor && m->value1 == kMessageRemoveCollisionActor &&
@@ -26,7 +26,9 @@ class ActorEventEntryTest : public ExecutorTestFixture {
     }
     return count;
   }
-  bool InCollisionSet(Actor* actor) { return controller->collisionActors.Find(actor) != nullptr; }
+  bool InCollisionSet(Actor* actor) {
+    return controller->registry.collisionActors.Find(actor) != nullptr;
+  }
 };
 
 TEST_F(ActorEventEntryTest, TheCollisionBitFollowsTheActionsCollisionEvents) {

@@ -249,15 +249,15 @@ TEST_F(ActorLifecycle, TheViewIsRecordedAndCentred) {
 
 TEST_F(ActorLifecycle, ActivationIndexesAndPostsTheActiveMarker) {
   Actor* actor = Make("ship");
-  int queued = controller->messageQueue.Count();
+  int queued = controller->registry.messageQueue.Count();
   actor->Activate();
   EXPECT_TRUE(actor->IsRunning());
   EXPECT_TRUE(actor->IsActive());
   EXPECT_EQ(FindRunning("ship"), actor);
   EXPECT_EQ(FindRunning("ship.0"), actor);
   EXPECT_EQ(FindInactive("ship"), nullptr);
-  EXPECT_EQ(controller->messageQueue.Count(), queued + 1);
-  EXPECT_EQ(controller->messageQueue.Back()->value1, kMessageAddActiveActor);
+  EXPECT_EQ(controller->registry.messageQueue.Count(), queued + 1);
+  EXPECT_EQ(controller->registry.messageQueue.Back()->value1, kMessageAddActiveActor);
 }
 
 }  // namespace

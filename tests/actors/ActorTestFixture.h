@@ -50,7 +50,7 @@ class ActorTestFixture : public ::testing::Test {
   void DeleteAllActors() {
     for (;;) {
       GlGrowArray<Actor*> live;
-      GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->liveActors);
+      GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
       for (it.Begin(); !it.Done(); it.Next()) live.PushBack(it.Key());
       if (live.Count() == 0) return;
       Actor* leaf = nullptr;
@@ -78,11 +78,11 @@ class ActorTestFixture : public ::testing::Test {
   }
 
   Actor* FindRunning(const char* key) {
-    Actor** entry = controller->runningActors.Find(key);
+    Actor** entry = controller->registry.runningActors.Find(key);
     return entry ? *entry : nullptr;
   }
   Actor* FindInactive(const char* key) {
-    Actor** entry = controller->inactiveActors.Find(key);
+    Actor** entry = controller->registry.inactiveActors.Find(key);
     return entry ? *entry : nullptr;
   }
   // The actors of a name, in list order.

@@ -248,7 +248,7 @@ TEST_F(CollisionTest, AFoundPairIsReportedToTheOtherSideWithoutAPixelTest) {
   Actor* b = Square("b", 15, 0, 20, {CollisionRecord("a", 0, false, "b hits")});
   controller->DeliverActorMessages();
   tree->Recompute();
-  controller->ClearCollisionPairs();
+  controller->registry.ClearCollisionPairs();
   // a finds b; then b moves away before its own test in the same frame.
   a->GetAction()->CheckAllCollisions(a);
   b->GetImage()->SetPosition(FixedPoint(200), FixedPoint(200), 0);

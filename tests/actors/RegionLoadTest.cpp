@@ -55,7 +55,7 @@ class RegionLoadTest : public GameStreamFixture {
   }
 
   Actor* RunningActor(const char* name) {
-    Actor** found = controller->runningActors.Find(tvkString(name));
+    Actor** found = controller->registry.runningActors.Find(tvkString(name));
     return found && reinterpret_cast<uintptr_t>(*found) >= kFirstActorAddress ? *found : nullptr;
   }
 

@@ -8,6 +8,7 @@
 #include "actors/stAction.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/ActionTableWriter.h"
 
@@ -20,7 +21,11 @@ namespace {
 
 class ActionRecordTest : public testing::Test {
  protected:
-  void SetUp() override { savedVersion_ = GetGameFileVersion(); }
+  // Key names are the game's: installed as start-up installs them.
+  void SetUp() override {
+    savedVersion_ = GetGameFileVersion();
+    GameControl::InstallActorGameHooks();
+  }
   void TearDown() override { SetGameFileVersion(savedVersion_); }
 
   // Loads records one after the other from the bytes; returns how many

@@ -204,7 +204,7 @@ struct StarRecord {
 
 void RecordFirstStar(int, void* context) {
   GameControl* game = TheGameControl();
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(game->liveActors);
+  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(game->registry.liveActors);
   for (it.Begin(); !it.Done(); it.Next()) {
     Actor* actor = it.Key();
     if (actor->IsRunning() && actor->GetName() == tvkString("star") && actor->GetCloneIndex() == 0) {

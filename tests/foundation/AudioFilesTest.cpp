@@ -3,7 +3,6 @@
 // each framing and codec, and damaged packed sounds.
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

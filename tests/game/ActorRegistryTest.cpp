@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
 #include "actors/Tile.h"
+#include "game/GameControl.h"
+#include "game/TimerList.h"
 #include "sprite/KrSprite.h"
 #include "tests/actors/ActorSpriteSupport.h"
 #include "sprite/KrImage.h"
@@ -117,12 +120,12 @@ TEST_F(ActorRegistry, ModalStackPushAndPop) {
   EXPECT_EQ(controller->GetModalActor(), b);
   delete c;  // not modal: nothing changes
   EXPECT_EQ(controller->GetModalActor(), b);
-  EXPECT_EQ(controller->modalStack.Count(), 2);
+  EXPECT_EQ(controller->registry.modalStack.Count(), 2);
   delete b;
   EXPECT_EQ(controller->GetModalActor(), a);
   delete a;
   EXPECT_EQ(controller->GetModalActor(), nullptr);
-  EXPECT_EQ(controller->modalStack.Count(), 0);
+  EXPECT_EQ(controller->registry.modalStack.Count(), 0);
 }
 
 TEST_F(ActorRegistry, CollisionPairsAreUnordered) {
@@ -132,21 +135,21 @@ TEST_F(ActorRegistry, CollisionPairsAreUnordered) {
   stActorsInCollision2 ab{a, b}, ba{b, a}, ac{a, c};
   controller->AddCollisionPair(ab);
   controller->AddCollisionPair(ba);
-  EXPECT_EQ(controller->collisionPairs.numItems, 1);
+  EXPECT_EQ(controller->registry.collisionPairs.numItems, 1);
   EXPECT_TRUE(controller->IsCollisionPair(ba));
   EXPECT_FALSE(controller->IsCollisionPair(ac));
-  controller->ClearCollisionPairs();
+  controller->registry.ClearCollisionPairs();
   EXPECT_FALSE(controller->IsCollisionPair(ab));
 }
 
 TEST_F(ActorRegistry, DeletedActorsLeaveTheCollisionSetAtOnce) {
   Actor* a = Running("a");
   controller->AddCollisionActor(a);
-  EXPECT_EQ(controller->collisionActors.numItems, 1);
+  EXPECT_EQ(controller->registry.collisionActors.numItems, 1);
   delete a;
-  EXPECT_EQ(controller->collisionActors.numItems, 0);
+  EXPECT_EQ(controller->registry.collisionActors.numItems, 0);
   controller->DeliverActorMessages();  // markers for the gone actor do nothing
-  EXPECT_EQ(controller->messageQueue.Count(), 0);
+  EXPECT_EQ(controller->registry.messageQueue.Count(), 0);
 }
 
 TEST_F(ActorRegistry, StandaloneLookupPutsTheTemplateIntoPlayOnce) {
@@ -329,7 +332,7 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
 
       // Every live actor and nothing else (besides the Axis and its
       // activation-events canvas).
-      ASSERT_EQ(controller->liveActors.numItems, int(model.actors.size()) + 2);
+      ASSERT_EQ(controller->registry.liveActors.numItems, int(model.actors.size()) + 2);
       for (const ModelActor& m : model.actors) {
         ASSERT_TRUE(controller->IsValidActor(m.actor));
         EXPECT_EQ(m.actor->GetParent(), m.parent ? m.parent : root);
@@ -343,8 +346,8 @@ TEST_F(ActorRegistry, RandomSequencesKeepEveryIndexConsistent) {
         int counter = model.counters.count(name) ? model.counters[name] : -1;
         EXPECT_EQ(Actor::CloneCounterOf(name), counter) << name;
       }
-      EXPECT_EQ(IndexEntries(controller->runningActors), model.running);
-      EXPECT_EQ(IndexEntries(controller->inactiveActors), model.inactive);
+      EXPECT_EQ(IndexEntries(controller->registry.runningActors), model.running);
+      EXPECT_EQ(IndexEntries(controller->registry.inactiveActors), model.inactive);
       if (HasFailure()) return;
       ++stepsChecked;
     }
@@ -382,6 +385,30 @@ TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerLeavesTheNameList) {
   EXPECT_EQ(ActorsByName().Find("orphan")->Count(), 1);
   delete second;
   EXPECT_EQ(ActorsByName().Find("orphan"), nullptr);
+  delete stage;
+  SDL_FreeSurface(screen);
+  Actor::RemoveAllCloneCounters();
+  SDL_Quit();
+}
+
+// The clock, the timer list and the key names are the game's, not one
+// controller's: an actor that outlives its controller still takes its timer
+// out of the list (else the list would hold a timer whose actor is gone),
+// and the actor code still names keys as the player does.
+TEST(ActorRegistryLifetime, AnActorDeletedAfterItsControllerTakesItsTimerOutOfTheList) {
+  ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+  KrStage* stage = new KrStage(screen);
+  tvkRemoveAllTimers();
+  GameControl* controller = new GameControl;
+  Actor* actor = new Actor(tvkString("ticking"), nullptr, kActorFilledRect, 0, 0, false, nullptr, false, -1);
+  ASSERT_NE(actor->CreateTimer(1000, 3, 0, 0), nullptr);
+  EXPECT_EQ(tvkTimerCount(), 1);
+  delete controller;
+  EXPECT_STREQ(ActionKeyName(SDLK_SPACE), SDL_GetKeyName(SDLK_SPACE));
+  delete actor;
+  EXPECT_EQ(tvkTimerCount(), 0);
+  tvkRemoveAllTimers();
   delete stage;
   SDL_FreeSurface(screen);
   Actor::RemoveAllCloneCounters();

@@ -47,7 +47,7 @@ class DemoGameTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) controller_->HandleEvent(frame);
   }
   Actor* Running(const char* name) {
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller_->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller_->registry.liveActors);
     for (it.Begin(); !it.Done(); it.Next()) {
       if (it.Key()->IsRunning() && it.Key()->GetName() == tvkString(name)) return it.Key();
     }
@@ -75,7 +75,7 @@ class DemoGameTest : public ::testing::Test {
   }
   int RunningActors(const char* name) {
     int count = 0;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller_->liveActors);
+    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller_->registry.liveActors);
     for (it.Begin(); !it.Done(); it.Next()) {
       if (it.Key()->IsRunning() && !it.Key()->IsView() && it.Key()->GetName() == tvkString(name)) ++count;
     }

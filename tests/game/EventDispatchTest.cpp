@@ -256,7 +256,7 @@ TEST_F(EventDispatchTest, MarkersKeepTheActiveActorsAndDestroyOnlyWhenAsked) {
   controller->PostMessage(a, a, 5, 6);  // to a target gone by then: dropped
   controller->DeliverActorMessages();
   EXPECT_FALSE(controller->IsValidActor(a));
-  EXPECT_TRUE(controller->messageQueue.Empty());
+  EXPECT_TRUE(controller->registry.messageQueue.Empty());
 }
 
 TEST_F(EventDispatchTest, FrameTimeGivesRealFpsAndTheSpeedFactor) {
@@ -364,12 +364,12 @@ TEST_F(EventDispatchTest, HeldKeysRepeatEachFrameExceptForNoRepeatRecords) {
 
 TEST_F(EventDispatchTest, ActorsPendingDeletionGoAfterTenSeconds) {
   Actor* doomed = Running("doomed", kActorFilledRect);
-  controller->pendingDeletions.Add(doomed, tvkGetTicks());
+  controller->registry.pendingDeletions.Add(doomed, tvkGetTicks());
   Frame(10000 - 1);
   EXPECT_TRUE(controller->IsValidActor(doomed));
   Frame(2);
   EXPECT_FALSE(controller->IsValidActor(doomed));
-  EXPECT_EQ(controller->pendingDeletions.numItems, 0);
+  EXPECT_EQ(controller->registry.pendingDeletions.numItems, 0);
 }
 
 TEST_F(EventDispatchTest, APausedGameRunsNoFrames) {

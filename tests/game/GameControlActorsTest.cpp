@@ -27,7 +27,7 @@ TEST_F(GameControlActors, ClearGameDeletesRunningActorsAndKeepsLoadedOnes) {
   controller->ClearGame();  // harmless a second time
   EXPECT_TRUE(controller->IsValidActor(loaded));
   // The loaded actor, the Axis and the Axis's activation-events canvas.
-  EXPECT_EQ(controller->liveActors.numItems, 3);
+  EXPECT_EQ(controller->registry.liveActors.numItems, 3);
 }
 
 TEST_F(GameControlActors, ModalActorTakesInputForItselfAndItsDescendantsOnly) {

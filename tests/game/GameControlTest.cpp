@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/GameControl.h"
 #include "game/KeyCodes.h"
+#include "game/GameControl.h"
 
 namespace {
 
@@ -48,13 +48,14 @@ TEST(GameControl, ReservedNamesStandForTheSpecialTargets) {
     uintptr_t value;
   } cases[] = {{"Event Actor", 1}, {"Parent Actor", 2}, {"Creator Actor", 3}, {"Collide Actor", 4}, {"Axis", 0}};
   for (const auto& c : cases) {
-    for (ActorIndex* index : {&controller.runningActors, &controller.inactiveActors}) {
+    for (ActorIndex* index :
+         {&controller.registry.runningActors, &controller.registry.inactiveActors}) {
       Actor** found = index->Find(tvkString(c.name));
       ASSERT_NE(found, nullptr) << c.name;
       EXPECT_EQ(reinterpret_cast<uintptr_t>(*found), c.value) << c.name;
     }
   }
-  EXPECT_EQ(controller.runningActors.numItems, 5u);
+  EXPECT_EQ(controller.registry.runningActors.numItems, 5u);
 }
 
 }  // namespace

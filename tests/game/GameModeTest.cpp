@@ -8,8 +8,8 @@
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/stSequence.h"
-#include "foundation/WindowCaption.h"
 #include "game/GameClock.h"
+#include "foundation/WindowCaption.h"
 #include "game/ScreenHooks.h"
 #include "game/ScriptLoadHooks.h"
 #include "script/ScriptEngine.h"
@@ -67,7 +67,7 @@ class GameMode : public GameStreamFixture {
   }
 
   Actor* Running(const char* name) {
-    Actor** found = controller->runningActors.Find(tvkString(name));
+    Actor** found = controller->registry.runningActors.Find(tvkString(name));
     return found && reinterpret_cast<uintptr_t>(*found) >= kFirstActorAddress ? *found : nullptr;
   }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "game/GameControl.h"
 #include "game/KeyCodes.h"
+#include "game/GameControl.h"
 
 namespace {
 

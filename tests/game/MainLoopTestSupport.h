@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "game/FramePacer.h"
-#include "game/GameControl.h"
 #include "game/GameClock.h"
 #include "game/KeyCodes.h"
-#include "game/MainLoop.h"
 #include "game/TimerList.h"
+#include "game/FramePacer.h"
+#include "game/GameControl.h"
+#include "game/MainLoop.h"
 #include "platform/ClockHooks.h"
 
 class EventQueueTest : public ::testing::Test {

@@ -1,6 +1,6 @@
-#include "game/GameStreamReader.h"
+#include "foundation/GameStreamReader.h"
 
-#include "game/GameDataContainer.h"
+#include "foundation/GameDataFailure.h"
 #include "foundation/StoredString.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"

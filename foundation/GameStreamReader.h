@@ -6,8 +6,8 @@
 // the timer list"), logged once; later reads do nothing and give zeros.
 //
 // Main thread; one reader per load.
-#ifndef TVK_GAME_GAMESTREAMREADER_H
-#define TVK_GAME_GAMESTREAMREADER_H
+#ifndef TVK_FOUNDATION_GAMESTREAMREADER_H
+#define TVK_FOUNDATION_GAMESTREAMREADER_H
 
 #include <cstdint>
 #include <string>
