@@ -299,6 +299,9 @@ class GameControl final : public ActorHost {
   void AddActor(Actor* actor) override;
   void RemoveActor(Actor* actor, bool detachChildren = true) override;
   bool IsValidActor(Actor* actor) const override { return registry.IsValidActor(actor); }
+  // The look-up behind FindActor and ResolveTarget; it may return a reserved
+  // target (a value below kFirstActorAddress). Callers use those two, whose
+  // flags read at the call site.
   Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
   void IndexRunningActor(Actor* actor) override;
   void IndexInactiveActor(Actor* actor) override;
