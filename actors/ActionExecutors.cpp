@@ -17,7 +17,6 @@
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
-#include "actors/stTimerDefinition.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -206,10 +205,11 @@ int ExecCreateTimer(const char* target, const char* timerName, int interval) {
   ActorHost* controller = TheActorHost();
   if (!target || !timerName || !controller) return 0;
   TimerRequest request{timerName, interval, stTimer::kForever, stTimer::kRegular, 0};
-  if (const stTimerDefinition* definition = controller->GetTimerDefinition(tvkString(timerName))) {
-    request.minimum = int(definition->minimum);
-    request.count = definition->repeatCount;
-    request.type = definition->type;
+  ActorTimerSettings defined{};
+  if (controller->TimerSettingsFor(tvkString(timerName), &defined)) {
+    request.minimum = defined.minimum;
+    request.count = defined.repeatCount;
+    request.type = defined.type;
   }
   return ForEachTarget(target, Applied(), StartTimer, &request);
 }

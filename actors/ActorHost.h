@@ -24,7 +24,6 @@ class KrImNode;
 class Path;
 class Tile;
 struct stActorsInCollision2;
-struct stTimerDefinition;
 struct tvkRWops;
 
 // The values of the reserved names in the actor indexes: action targets
@@ -55,6 +54,14 @@ enum ActorLookup : unsigned {
 constexpr ActorLookup operator|(ActorLookup a, ActorLookup b) {
   return static_cast<ActorLookup>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
+
+// What a timer the game defines by name sets for an actor's timer of that
+// name: its minimum (random timers), repeat count and type.
+struct ActorTimerSettings {
+  int minimum;
+  int32_t repeatCount;
+  uint8_t type;
+};
 
 // A name resolved as an action target: one of the reserved targets (actor
 // null), or kFirstActorAddress with the actor of the name (null when none).
@@ -146,8 +153,9 @@ class ActorHost {
   virtual unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const = 0;
   virtual void MarkActorRemoved(const tvkString& cloneName) = 0;
   virtual unsigned int GetActionOffset(const tvkString& actorName) const = 0;
-  // The game's timer of the name, or null.
-  virtual const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const = 0;
+  // What the game's timer definition for an actor timer of the name sets;
+  // false when the game defines no such timer (*settings untouched).
+  virtual bool TimerSettingsFor(const tvkString& timerName, ActorTimerSettings* settings) const = 0;
   // The path of the name, loaded on first use; "random path" picks one and
   // replaces the name with the chosen path's. Null when there is none.
   virtual Path* GetPath(tvkString& name) = 0;

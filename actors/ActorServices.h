@@ -1,7 +1,9 @@
-// ActorServices: what the actor code asks of the controller, the sprite
+// ActorServices: what the actor code asks most of the controller, the sprite
 // engine and the script bridge, in one place, each answering sensibly when
 // the other side does not exist (no controller, no engine): tests and the
-// start of the player build actors before everything stands.
+// start of the player build actors before everything stands. The controller
+// part is shorthand over the installed ActorHost (ActorHost.h), which the
+// actor code also calls directly for everything else it asks of the game.
 //
 // The script-variable bindings go through ActorBindingHooks, which the
 // script bridge fills; without it they do nothing.

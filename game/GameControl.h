@@ -25,7 +25,6 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/stActorsInCollision.h"
-#include "actors/stTimerDefinition.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlNumberHash.h"
@@ -37,6 +36,7 @@
 #include "game/ActorRegistry.h"
 #include "game/FramePacer.h"
 #include "game/stActorState.h"
+#include "game/stTimerDefinition.h"
 #include "game/stVarInfo.h"
 #include "sprite/KrColor.h"
 
@@ -299,6 +299,9 @@ class GameControl final : public ActorHost {
   void AddActor(Actor* actor) override;
   void RemoveActor(Actor* actor, bool detachChildren = true) override;
   bool IsValidActor(Actor* actor) const override { return registry.IsValidActor(actor); }
+  // The look-up behind FindActor and ResolveTarget; it may return a reserved
+  // target (a value below kFirstActorAddress). Callers use those two, whose
+  // flags read at the call site.
   Actor* GetActor(const tvkString& name, bool lookAtRunning, bool allowRemoved, bool allowLoading);
   void IndexRunningActor(Actor* actor) override;
   void IndexInactiveActor(Actor* actor) override;
@@ -360,7 +363,10 @@ class GameControl final : public ActorHost {
   void MarkActorRemoved(const tvkString& cloneName) override;
   unsigned int GetActionOffset(const tvkString& actorName) const override;
   unsigned int GetScriptOffset(const tvkString& name) const;
-  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const override;
+  // The game's timer definition an actor timer of the name is made with
+  // (the name up to " (" names it), or null.
+  const stTimerDefinition* GetTimerDefinition(const tvkString& timerName) const;
+  bool TimerSettingsFor(const tvkString& timerName, ActorTimerSettings* settings) const override;
 
   // ==== Frame step and messages (the frame-step file) ====
 

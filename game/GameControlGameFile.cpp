@@ -63,7 +63,7 @@ bool GameControl::LoadAllRecords(tvkRWops* stream, bool closeStream) {
   names.clear();
   GlMapIterator<tvkString, stActorState, GlStringHash> actorIt(actorStates);
   for (actorIt.Begin(); !actorIt.Done(); actorIt.Next()) names.push_back(actorIt.Key());
-  for (const tvkString& name : names) GetActor(name, false, false, true);
+  for (const tvkString& name : names) FindActor(name, kLoadIfMissing);
   // Until the script bridge exists the scripts of old games stay texts.
   if (closeStream && stream) tvkRWclose(stream);
   gameStream = nullptr;

@@ -33,6 +33,15 @@ const stTimerDefinition* GameControl::GetTimerDefinition(const tvkString& timerN
   return timerDefinitions.Find(timerName.SubString(0, cut));
 }
 
+bool GameControl::TimerSettingsFor(const tvkString& timerName, ActorTimerSettings* settings) const {
+  const stTimerDefinition* definition = GetTimerDefinition(timerName);
+  if (!definition) return false;
+  settings->minimum = int(definition->minimum);
+  settings->repeatCount = definition->repeatCount;
+  settings->type = definition->type;
+  return true;
+}
+
 void GameControl::RequestLoadGame(const char* path) {
   gameFileToLoad = tvkString(path ? path : "");
   SDL_Event event = {};

@@ -91,6 +91,6 @@ void GameControl::SetGameProperties(uint16_t newWidth, uint16_t newHeight, uint1
   // A standalone game reads actors on demand: finding its view here is what
   // brings the view's record into play (nothing else would load it, and
   // without a view no region ever loads its actors).
-  Actor* view = GetActor(tvkString("view"), true, false, true);
-  if (reinterpret_cast<uintptr_t>(view) >= kFirstActorAddress) view->SetViewSize(width, height, centreView != 0);
+  if (Actor* view = FindActor(tvkString("view"), kLookAtRunning | kLoadIfMissing))
+    view->SetViewSize(width, height, centreView != 0);
 }

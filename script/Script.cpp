@@ -118,7 +118,7 @@ void ResetDefaultBlock() {
 
 Actor* RunningActorNamed(GameControl* game, const tvkString& name) {
   if (!game) return nullptr;
-  Actor* actor = game->GetActor(name, true, false, true);
+  Actor* actor = game->FindActor(name, kLookAtRunning | kLoadIfMissing);
   return game->IsValidActor(actor) ? actor : nullptr;
 }
 

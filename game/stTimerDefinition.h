@@ -1,8 +1,8 @@
 // A timer the game defines by name: what an actor's timer of that name is
 // created with. Type 1 is a random timer (a delay drawn between minimum and
 // interval); every other type keeps the interval fixed.
-#ifndef TVK_ACTORS_STTIMERDEFINITION_H
-#define TVK_ACTORS_STTIMERDEFINITION_H
+#ifndef TVK_GAME_STTIMERDEFINITION_H
+#define TVK_GAME_STTIMERDEFINITION_H
 
 #include <cstdint>
 
