@@ -38,6 +38,11 @@ enum ReservedActorTarget : uintptr_t {
   kFirstActorAddress = 5,
 };
 
+// Whether an index value is "no actor": null or a reserved target.
+inline bool IsReservedTarget(const Actor* value) {
+  return reinterpret_cast<uintptr_t>(value) < kFirstActorAddress;
+}
+
 // How a look-up by name searches. Without kLookAtRunning only the loaded
 // (not running) actors are searched, unless the game is standalone or a
 // region is loading.

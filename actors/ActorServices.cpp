@@ -38,8 +38,8 @@ bool ActorServices::Standalone() {
 
 Actor* ActorServices::RootActor() {
   ActorHost* controller = TheActorHost();
-  if (controller && controller->RootActor()) return controller->RootActor();
-  return Axis::Instance();
+  Actor* root = controller ? controller->RootActor() : nullptr;
+  return root ? root : Axis::Instance();
 }
 
 Actor* ActorServices::ViewActor() {

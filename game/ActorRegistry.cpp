@@ -3,12 +3,6 @@
 #include "actors/Actor.h"
 #include "actors/ActorHost.h"
 
-namespace {
-
-bool IsReserved(Actor* found) { return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress; }
-
-}  // namespace
-
 bool ActorRegistry::IsValidActor(Actor* actor) const {
   return actor && liveActors.Find(actor) != nullptr;
 }
@@ -21,7 +15,7 @@ void ActorRegistry::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* ou
 
 Actor* ActorRegistry::RunningActorNamed(const tvkString& name) const {
   Actor** running = runningActors.Find(name);
-  return running && !IsReserved(*running) ? *running : nullptr;
+  return running && !IsReservedTarget(*running) ? *running : nullptr;
 }
 
 Actor* ActorRegistry::FindInactiveActor(const tvkString& name) const {
@@ -56,8 +50,6 @@ bool ActorRegistry::PushModalActor(Actor* actor) {
 void ActorRegistry::AddCollisionActor(Actor* actor) {
   if (IsValidActor(actor)) collisionActors.Add(actor, 1);
 }
-
-bool ActorRegistry::RemoveCollisionActor(Actor* actor) { return collisionActors.Remove(actor); }
 
 void ActorRegistry::AddCollisionPair(const stActorsInCollision2& pair) {
   if (!collisionPairs.Find(pair)) collisionPairs.Add(pair, 1);

@@ -53,7 +53,6 @@ class ActorRegistry {
   bool PushModalActor(Actor* actor);
 
   void AddCollisionActor(Actor* actor);
-  bool RemoveCollisionActor(Actor* actor);
   void AddCollisionPair(const stActorsInCollision2& pair);
   bool IsCollisionPair(const stActorsInCollision2& pair) const;
   void ClearCollisionPairs();

@@ -8,20 +8,14 @@
 #include "game/KeyCodes.h"
 #include "game/TimerList.h"
 
-namespace {
-
-bool IsReserved(Actor* found) { return reinterpret_cast<uintptr_t>(found) < kFirstActorAddress; }
-
-}  // namespace
-
 Actor* GameControl::FindActor(const tvkString& name, ActorLookup how) {
   Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);
-  return IsReserved(found) ? nullptr : found;
+  return IsReservedTarget(found) ? nullptr : found;
 }
 
 ActorTarget GameControl::ResolveTarget(const tvkString& name, ActorLookup how) {
   Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);
-  if (IsReserved(found))
+  if (IsReservedTarget(found))
     return ActorTarget{static_cast<ReservedActorTarget>(reinterpret_cast<uintptr_t>(found)), nullptr};
   return ActorTarget{kFirstActorAddress, found};
 }

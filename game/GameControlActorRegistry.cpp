@@ -9,10 +9,10 @@
 // the actors of one name (ActorNameStates), so deleting many actors in one
 // frame stays linear.
 #include "actors/Actor.h"
-#include "game/ActiveActorTable.h"
-#include "game/ActorNameStates.h"
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
+#include "game/ActiveActorTable.h"
+#include "game/ActorNameStates.h"
 #include "game/GameControl.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrSprite.h"
@@ -136,7 +136,7 @@ Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool all
     found = *entry;
   } else if ((entry = registry.inactiveActors.Find(name)) != nullptr) {
     Actor* template_ = *entry;
-    if (!runningAsked || reinterpret_cast<uintptr_t>(template_) < kFirstActorAddress) {
+    if (!runningAsked || IsReservedTarget(template_)) {
       found = template_;
     } else if (template_->createAtStart) {
       if (GetActorStateOffset(name, allowRemoved))
@@ -151,7 +151,7 @@ Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool all
     if (!recordName.ContainsDot()) recordName.Append(".0");
     found = Actor::LoadActorByName(const_cast<tvkString&>(recordName).GetCharBuf(), allowRemoved);
   }
-  if (reinterpret_cast<uintptr_t>(found) >= kFirstActorAddress) found->AddToCurrentRegion();
+  if (!IsReservedTarget(found)) found->AddToCurrentRegion();
   return found;
 }
 

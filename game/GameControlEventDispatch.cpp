@@ -375,7 +375,7 @@ bool GameControl::AcceptsInput(Actor* actor) const {
   if (!modalActor) return true;
   // Up the parent chain from the actor itself; values below
   // kFirstActorAddress (none, or a reserved target) end it.
-  for (Actor* at = actor; reinterpret_cast<uintptr_t>(at) >= kFirstActorAddress; at = at->GetParent())
+  for (Actor* at = actor; !IsReservedTarget(at); at = at->GetParent())
     if (at == modalActor) return true;
   return false;
 }
