@@ -69,12 +69,18 @@ int GameControl::PlaySoundFile(const char* fileName, int volume, int plays, int 
   Mix_Chunk* chunk = CachedSound(fileName);
   if (!chunk) return 0;
   Mix_VolumeChunk(chunk, volume);
-  int channel = Mix_PlayChannelTimed(-1, chunk, plays - 1, -1);
-  if (channel < 0) return 0;
   uint8_t left = 0;
   uint8_t right = 0;
   PanLevels(pan, &left, &right);
-  Mix_SetPanning(channel, left, right);
+  // The sound starts before its channel is panned: holding the audio lock
+  // over both keeps the mixer thread from playing its first buffer with the
+  // panning the channel had before (the lock is recursive, and both calls
+  // take it too).
+  SDL_LockAudio();
+  int channel = Mix_PlayChannelTimed(-1, chunk, plays - 1, -1);
+  if (channel >= 0) Mix_SetPanning(channel, left, right);
+  SDL_UnlockAudio();
+  if (channel < 0) return 0;
   return channel + kChannelResultOffset;
 }
 
