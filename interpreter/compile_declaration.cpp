@@ -1184,6 +1184,19 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
     if (code == type_code_reference)
         return initialise_bound_object(out, s);
     bool aggregate = code == type_code_array || is_aggregate_code(code);
+    if (local && is_aggregate_code(code)) {
+        // An automatic structure given an expression of its type (not a
+        // list in braces) starts as a copy of that value.
+        bool braced = next_code() == '{';
+        give_back();
+        if (!braced) {
+            operand_t value;
+            clear_operand(&value);
+            parse_assignment(&value);
+            store_variable_code(out, s, &value);
+            return;
+        }
+    }
     if (aggregate) {
         std::vector<unsigned char> image;
         bool unknown = code == type_code_array && type_array_count(s->type) == 0;

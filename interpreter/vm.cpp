@@ -939,8 +939,11 @@ L_copy_struct: {
     unsigned char* source;
     unsigned char* destination;
     SPILL();
-    if (!(source = raw_bytes(stack[top + 1].p.p, size, read_access)) ||
-        !(destination = raw_bytes(T.p.p, size, write_access)))
+    // A whole structure is read and written through its pointers like any
+    // member: a structure pointer cast over a smaller object must not reach
+    // its neighbours.
+    if (!(source = access_bytes(stack[top + 1].p, size, read_access)) ||
+        !(destination = access_bytes(T.p, size, write_access)))
         goto ended_early;
     memmove(destination, source, size);
     T.p.sp = T.p.p;
