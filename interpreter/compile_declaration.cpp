@@ -619,7 +619,9 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
     if (token == '(') {
         int next = next_code();
         give_back();
-        if (next == '*' || next == '(' || (next == token_identifier && !abstract)) {
+        // Without a name, `(` before `[` can only open a nested declarator:
+        // a parameter list never starts with one.
+        if (next == '*' || next == '(' || (next == token_identifier && !abstract) || (next == '[' && abstract)) {
             nested = true;
             // The inner declarator applies to what the suffixes make of the
             // base: build it on an empty chain and append later.
@@ -722,8 +724,13 @@ void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, 
     long index = 0;
     for (;;) {
         int token = next_code();
-        if (braced && token == '}')
+        if (token == '}') {
+            // Inside braces the brace ends this array; in a flat run it ends
+            // the enclosing list, whose reader takes it.
+            if (!braced)
+                give_back();
             break;
+        }
         give_back();
         if (!grows && index >= count) {
             if (!braced)
@@ -738,8 +745,12 @@ void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, 
         index++;
         token = next_code();
         if (token == ',') {
-            if (!braced && !grows && index >= count)
+            // A flat run that filled this array leaves the comma to the
+            // enclosing list, whose next element follows it.
+            if (!braced && !grows && index >= count) {
+                give_back();
                 return;
+            }
             continue;
         }
         if (braced && token != '}') {
@@ -761,8 +772,11 @@ void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, 
         limit = 1;
     for (uint32_t i = 0;; ++i) {
         int token = next_code();
-        if (braced && token == '}')
+        if (token == '}') {
+            if (!braced)
+                give_back();
             return;
+        }
         give_back();
         if (i >= limit) {
             if (!braced)
@@ -775,8 +789,10 @@ void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, 
         parse_initialiser(image, info->member_types[i], offset + info->member_offsets[i], true);
         token = next_code();
         if (token == ',') {
-            if (!braced && i + 1 >= limit)
+            if (!braced && i + 1 >= limit) {
+                give_back();
                 return;
+            }
             continue;
         }
         if (braced && token != '}') {
@@ -1476,7 +1492,25 @@ void install_declaration_hooks() {
     set_function_parameters_text(function_parameters_text);
 }
 
+namespace {
+
+// Set while a declaration stands where a statement was expected: it is
+// reported, naming the object once its declarator has been read, and then
+// compiled like any other.
+bool misplaced_declaration = false;
+
+}  // namespace
+
+int compile_misplaced_declaration(code_t* out) {
+    misplaced_declaration = true;
+    int compiled = compile_declaration(out);
+    misplaced_declaration = false;
+    return compiled;
+}
+
 int compile_declaration(code_t* out) {
+    bool misplaced = misplaced_declaration;
+    misplaced_declaration = false;
     int token = next_code();
     if (token == token_typedef_name && compiler.in_function) {
         // A label named like a type starts a statement.
@@ -1494,6 +1528,8 @@ int compile_declaration(code_t* out) {
     }
     token = next_code();
     if (token == ';') {
+        if (misplaced)
+            script_error("Unexpected declaration");
         free_type_chain(spec.type);
         return 1;
     }
@@ -1502,6 +1538,13 @@ int compile_declaration(code_t* out) {
         symbol_t* name = nullptr;
         type_node_t* type = parse_declarator(copy_type_chain(spec.type), &name, 0);
         std::vector<symbol_t*> parameter_names = last_parameter_names;
+        if (misplaced) {
+            if (name)
+                script_error("Unexpected declaration %s", name->name);
+            else
+                script_error("Unexpected declaration");
+            misplaced = false;
+        }
         if (!name) {
             script_error("Init decl list error");
             free_type_chain(type);

@@ -641,15 +641,10 @@ int parse_statement(code_t* out) {
         give_back();
     }
     if (starts_declaration(token)) {
-        int next = next_code();
-        const token_t* t = current_token();
-        if (next == token_identifier)
-            script_error("Unexpected declaration %s", t->symbol->name);
-        else
-            script_error("Unexpected declaration");
+        // Not read ahead here: a tag after `struct` is looked up among the
+        // tags by the declaration itself.
         give_back();
-        give_back();
-        compile_declaration(out);
+        compile_misplaced_declaration(out);
         return 1;
     }
     if (token == token_identifier) {

@@ -135,6 +135,9 @@ int parse_assignment(operand_t* o);
 int parse_expression(operand_t* o);
 int parse_conditional(operand_t* o);
 int compile_declaration(code_t* out);
+// A declaration where a statement was expected: reported with the name of
+// the object it declares, and compiled all the same.
+int compile_misplaced_declaration(code_t* out);
 // The type model's hooks for function types (freeing, comparing, printing
 // their parameter records), installed before every text.
 void install_declaration_hooks();
