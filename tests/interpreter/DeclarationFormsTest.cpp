@@ -14,14 +14,14 @@
 
 namespace {
 
-// Every type here is free of padding, so that the bytes printed are the
-// initialiser's (a host compiler need not clear padding).
 struct initialiser_case_t {
     const char* type;         // declaration text before the name, with the tag
     const char* suffix;       // declarator text after the name
     const char* initialiser;  // the text after `=`
 };
 
+// Every type here is free of padding, so that the bytes printed are the
+// initialiser's (a host compiler need not clear padding).
 const initialiser_case_t initialiser_cases[] = {
     {"struct pair { int x, y; }", "[2]", "{1, 2, 3, 4}"},
     {"struct pair { int x, y; }", "[2]", "{1, 2, 3}"},
