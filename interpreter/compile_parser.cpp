@@ -118,16 +118,17 @@ int parse_binary_level(operand_t* o, int level) {
         parse_binary_level(&right, level + 1);
         if (op == '*' && (is_one(&right) || is_one(o)) && is_arith_code(code_of(o->type)) &&
             is_arith_code(code_of(right.type))) {
-            // x * 1: no multiplication, only the conversion to the wider type.
-            operand_t* kept = is_one(&right) ? o : &right;
-            operand_t* one = kept == o ? &right : o;
-            type_node_t* wider = copy_type_chain(code_of(one->type) > code_of(kept->type) ? one->type : kept->type);
-            if (kept != o)
+            // x * 1: no multiplication, only the conversion to the type the
+            // product would have had.
+            int product = arithmetic_result_code(code_of(o->type), code_of(right.type));
+            if (!is_one(&right))
                 swap_expression_records(o, &right);
             release_operand(&right);
-            if (code_of(wider) > code_of(o->type))
+            if (code_of(o->type) != product) {
+                type_node_t* wider = wrap_type(product, nullptr);
                 cast_operand(o, wider, 1);
-            free_type_chain(wider);
+                free_type_chain(wider);
+            }
             continue;
         }
         if (!binary_operation(op, o, &right))
