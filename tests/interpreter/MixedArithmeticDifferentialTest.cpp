@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "CompilerTestSupport.h"
+#include "interpreter/script_compiler.h"
 #include "interpreter/script_embedding.h"
 
 namespace {
@@ -358,10 +359,12 @@ struct recorded_t {
     bool typed = true;
 };
 
-std::vector<recorded_t>& records() {
-    static std::vector<recorded_t> list;
-    return list;
-}
+// What the chunks recorded, compiled without (0) and with (1) the peephole
+// optimiser; rec writes to the list of the run in progress.
+std::vector<recorded_t> recorded[2];
+std::vector<recorded_t>* recording = &recorded[0];
+
+std::vector<recorded_t>& records() { return *recording; }
 
 // rec(id, value): keeps the value with the signedness its type gives it.
 val_t record_builtin() {
@@ -394,6 +397,8 @@ protected:
             samples_[t] = samples_of(t);
     }
     void TearDown() override {
+        set_body_optimising(1);
+        recording = &recorded[0];
         remove_symbols_of_source("mixed_chunk.c");
         remove_symbols_of_source("mixed_values.c");
         CompilerFixture::TearDown();
@@ -431,14 +436,19 @@ protected:
         std::string text = "void chunk(void) {\n" + pending_ + "}\nchunk();\n";
         pending_.clear();
         pending_count_ = 0;
-        records().resize(expected_.size());
-        messages().clear();
-        int status = run_named_script_text(text.c_str(), "mixed_chunk.c");
-        EXPECT_EQ(status, 0) << with_lines(messages(), text);
-        if (status == 0) {
-            EXPECT_EQ(messages(), "") << with_lines(messages(), text);
+        for (int optimised = 0; optimised < 2; ++optimised) {
+            set_body_optimising(optimised);
+            recording = &recorded[optimised];
+            records().resize(expected_.size());
+            messages().clear();
+            int status = run_named_script_text(text.c_str(), "mixed_chunk.c");
+            EXPECT_EQ(status, 0) << with_lines(messages(), text);
+            if (status == 0) {
+                EXPECT_EQ(messages(), "") << with_lines(messages(), text);
+            }
+            remove_symbols_of_source("mixed_chunk.c");
         }
-        remove_symbols_of_source("mixed_chunk.c");
+        set_body_optimising(1);
     }
 
     // The messages, each followed by the text of the line it names.
@@ -469,17 +479,19 @@ protected:
     int compare() {
         flush();
         int differences = 0;
-        for (size_t id = 0; id < expected_.size(); ++id) {
-            const recorded_t& r = records()[id];
-            const expected_t& e = expected_[id];
-            bool same = r.seen && r.typed && same_value(r.value, e.value);
-            if (same)
-                continue;
-            if (++differences <= 60)
-                ADD_FAILURE() << e.what << ": expected " << value_text(e.value) << ", got "
-                              << (r.seen ? (r.typed ? value_text(r.value) : std::string("an untyped value"))
-                                         : std::string("nothing"));
-        }
+        for (int optimised = 0; optimised < 2; ++optimised)
+            for (size_t id = 0; id < expected_.size(); ++id) {
+                const recorded_t& r = recorded[optimised][id];
+                const expected_t& e = expected_[id];
+                bool same = r.seen && r.typed && same_value(r.value, e.value);
+                if (same)
+                    continue;
+                if (++differences <= 60)
+                    ADD_FAILURE() << e.what << (optimised ? " optimised" : "") << ": expected "
+                                  << value_text(e.value) << ", got "
+                                  << (r.seen ? (r.typed ? value_text(r.value) : std::string("an untyped value"))
+                                             : std::string("nothing"));
+            }
         return differences;
     }
 
@@ -519,7 +531,8 @@ protected:
 
 TEST_F(MixedArithmeticTest, BinaryOperatorsFoldAndRunAsTheModel) {
     declare_values();
-    records().clear();
+    recorded[0].clear();
+    recorded[1].clear();
     for (int op = 0; op < binary_count; ++op)
         for (int ta = 0; ta < type_count; ++ta)
             for (int tb = 0; tb < type_count; ++tb)
@@ -547,7 +560,8 @@ TEST_F(MixedArithmeticTest, BinaryOperatorsFoldAndRunAsTheModel) {
 
 TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
     declare_values();
-    records().clear();
+    recorded[0].clear();
+    recorded[1].clear();
     for (int op = 0; op < unary_count; ++op)
         for (int t = 0; t < type_count; ++t)
             for (size_t k = 0; k < samples_[t].size(); ++k) {
@@ -581,7 +595,8 @@ TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
 
 TEST_F(MixedArithmeticTest, CompoundAssignmentsConvertBackToTheTarget) {
     declare_values();
-    records().clear();
+    recorded[0].clear();
+    recorded[1].clear();
     const int compound[] = {op_add, op_sub, op_mul, op_div, op_mod, op_shl, op_shr, op_and, op_or, op_xor};
     for (int op : compound)
         for (int ta = 0; ta < type_count; ++ta)
