@@ -558,6 +558,32 @@ TEST_F(MixedArithmeticTest, BinaryOperatorsFoldAndRunAsTheModel) {
     EXPECT_EQ(check_refusals(), 0);
 }
 
+// The branches of a conditional meet in the type a binary operator would
+// give them, whichever branch is taken and whether or not the condition is
+// a constant.
+TEST_F(MixedArithmeticTest, ConditionalBranchesMeetInOneType) {
+    declare_values();
+    recorded[0].clear();
+    recorded[1].clear();
+    for (int ta = 0; ta < type_count; ++ta)
+        for (int tb = 0; tb < type_count; ++tb)
+            for (size_t ka = 0; ka < samples_[ta].size(); ++ka)
+                for (size_t kb = 0; kb < samples_[tb].size(); ++kb) {
+                    const sample_t& a = samples_[ta][ka];
+                    const sample_t& b = samples_[tb][kb];
+                    rep_t rep = rep_of(common_type(ta, tb));
+                    std::string branches = " ? " + constant_text(a) + " : " + constant_text(b);
+                    std::string variables = " ? " + variable_name(ta, ka) + " : " + variable_name(tb, kb);
+                    check("", "1" + branches, "constant condition", as_rep(a, rep));
+                    check("", "0" + branches, "constant condition", as_rep(b, rep));
+                    // vi1 holds 1 and vi0 0 (the samples of int begin 0, 1).
+                    check("", "vi1" + variables, "run time", as_rep(a, rep));
+                    check("", "vi0" + variables, "run time", as_rep(b, rep));
+                    check("", "vi1" + branches, "run time, constant branches", as_rep(a, rep));
+                }
+    EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
+}
+
 TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
     declare_values();
     recorded[0].clear();
