@@ -999,11 +999,17 @@ void emit_step(code_t* code, const type_node_t* t, int op, bool undo) {
     }
 }
 
-// A float variable is stored narrowed while the cell keeps the double: the
-// assignment's value is what the variable now holds.
+// A float is stored narrowed while the cell keeps the double: the
+// assignment's value is what the float now holds, read back from the
+// variable, or through the copy of the address kept under the store's.
 void reload_float_variable(code_t* code, const type_node_t* object, const symbol_t* s) {
     if (code_of(object) == type_code_float)
         emit_variable(code, op_load_var_float, s);
+}
+
+void reload_float_at(code_t* code) {
+    emit(code, op_bump, -1);
+    emit(code, op_load_at_float);
 }
 
 void emit_incdec(operand_t* o, int op, int postfix) {
@@ -1030,10 +1036,15 @@ void emit_incdec(operand_t* o, int op, int postfix) {
         if (!postfix)
             reload_float_variable(&o->code, object, o->symbol);
     } else {
+        bool reload = !postfix && code == type_code_float;
+        if (reload)
+            emit(&o->code, op_dup, 1);
         emit(&o->code, op_dup, 1);
         emit(&o->code, load_at_opcode(object));
         emit_step(&o->code, object, op, false);
         emit(&o->code, store_at_opcode(object));
+        if (reload)
+            reload_float_at(&o->code);
     }
     if (postfix)
         emit_step(&o->code, object, op, true);
@@ -1057,6 +1068,9 @@ void emit_assign(operand_t* target, operand_t* value, int op) {
         return;
     }
     type_node_t* object = copy_type_chain(target->type);
+    bool reload = target->kind == operand_address && code == type_code_float;
+    if (reload)
+        emit(&target->code, op_dup, 1);
     if (is_aggregate_code(code)) {
         if (op != token_assign || !types_compatible(object, value->type)) {
             script_error(" Invalid assignment");
@@ -1111,6 +1125,8 @@ void emit_assign(operand_t* target, operand_t* value, int op) {
         join_code(&target->code, &value->code);
         value->code = code_t{};
         emit(&target->code, store_at_opcode(object));
+        if (reload)
+            reload_float_at(&target->code);
     }
     release_operand(value);
     set_operand_type(target, code == type_code_pointer ? object

@@ -352,6 +352,8 @@ std::string constant_text(const sample_t& s) {
 
 std::string variable_name(int t, size_t index) { return std::string("v") + types[t].tag + std::to_string(index); }
 std::string scratch_name(int t) { return std::string("w") + types[t].tag; }
+// A pointer to the scratch variable, to reach it as an object in memory.
+std::string scratch_pointer(int t) { return std::string("pw") + types[t].tag; }
 
 struct recorded_t {
     bool seen = false;
@@ -409,6 +411,7 @@ protected:
         std::string text = "int rec(int id, ...);\n";
         for (int t = 0; t < type_count; ++t) {
             text += std::string(types[t].name) + " " + scratch_name(t) + ";\n";
+            text += std::string(types[t].name) + " *" + scratch_pointer(t) + " = &" + scratch_name(t) + ";\n";
             for (size_t k = 0; k < samples_[t].size(); ++k)
                 text += std::string(types[t].name) + " " + variable_name(t, k) + ";\n";
         }
@@ -615,6 +618,11 @@ TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
                 check("", w, "after postfix", loaded(after));
                 check(set, sign + w, "prefix", loaded(after));
                 check("", w, "after prefix", loaded(after));
+                std::string p = "*" + scratch_pointer(t);
+                check(set, "(" + p + ")" + sign, "postfix through a pointer", loaded(a));
+                check("", w, "after postfix through a pointer", loaded(after));
+                check(set, sign + p, "prefix through a pointer", loaded(after));
+                check("", w, "after prefix through a pointer", loaded(after));
             }
     EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
 }
@@ -642,7 +650,27 @@ TEST_F(MixedArithmeticTest, CompoundAssignmentsConvertBackToTheTarget) {
                         check("", w, "stored", loaded(after));
                         check(set, assign + constant_text(b), "constant right", loaded(after));
                         check("", w, "stored", loaded(after));
+                        std::string through = "*" + scratch_pointer(ta) + " " + binary_text[op] + "= ";
+                        check(set, through + variable_name(tb, kb), "through a pointer", loaded(after));
+                        check("", w, "stored through a pointer", loaded(after));
                     }
+    // A plain assignment converts as well.
+    for (int ta = 0; ta < type_count; ++ta)
+        for (int tb = 0; tb < type_count; ++tb)
+            for (size_t kb = 0; kb < samples_[tb].size(); ++kb) {
+                const sample_t& b = samples_[tb][kb];
+                sample_t after;
+                if (!store_into(ta, loaded(b), &after))
+                    continue;
+                std::string w = scratch_name(ta);
+                check("", w + " = " + variable_name(tb, kb), "assigned", loaded(after));
+                check("", w, "stored", loaded(after));
+                check("", w + " = " + constant_text(b), "assigned a constant", loaded(after));
+                check("", w, "stored", loaded(after));
+                check("", "*" + scratch_pointer(ta) + " = " + variable_name(tb, kb), "assigned through a pointer",
+                      loaded(after));
+                check("", w, "stored through a pointer", loaded(after));
+            }
     EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
 }
 
