@@ -674,6 +674,29 @@ TEST_F(MixedArithmeticTest, CompoundAssignmentsConvertBackToTheTarget) {
     EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
 }
 
+// Expressions met in ordinary scripts, with what C with a 32-bit long prints
+// for them.
+TEST_F(MixedArithmeticTest, OrdinaryMixedExpressions) {
+    const struct {
+        const char* body;
+        const char* printed;
+    } rows[] = {
+        {"unsigned u = 1; long l = 2; out(\"%d %d\", u - l > 0, -(u + l) < 0);", "1 0"},
+        {"unsigned short us = 1; out(\"%d %d\", -((unsigned short)1) < 0, -us < 0);", "1 1"},
+        {"short s = 1; unsigned u = 1; out(\"%d %d\", -((short)1 << 1u) < 0, -(s << u) < 0);", "1 1"},
+        {"long l = -1; unsigned u = 1; out(\"%d %d\", l < u, (l < 1u) + (-1L < 1u));", "0 0"},
+        {"char c = 127; int a; int b; a = (c += 1); b = (c = 200) + 0; out(\"%d %d\", a, b);", "-128 -56"},
+        {"double d = 0.5; float f = 2; d++; f *= 1.0f; out(\"%g %g\", d, f / 4);", "1.5 0.5"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        std::string name = "ordinary" + std::to_string(n++);
+        outcome_t outcome = run("void " + name + "(void) { " + row.body + " } " + name + "();");
+        EXPECT_EQ(outcome.status, 0) << row.body << outcome.messages;
+        EXPECT_EQ(outcome.output, row.printed) << row.body << outcome.messages;
+    }
+}
+
 // The integer-only operators refuse a floating operand, folded or not.
 TEST_F(MixedArithmeticTest, IntegerOperatorsRefuseFloatingOperands) {
     declare_values();
