@@ -2,6 +2,7 @@
 // pointer arithmetic, assignments and increments.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
@@ -29,6 +30,16 @@ int class_of(int code) {
     default: return class_int;
     }
 }
+
+// The class two operands of these classes meet in. A 32-bit long cannot
+// hold every unsigned value, so long meeting unsigned works as unsigned long.
+int common_class(int left, int right) {
+    if ((left == class_uint && right == class_long) || (left == class_long && right == class_uint))
+        return class_ulong;
+    return left > right ? left : right;
+}
+
+bool is_shift(int token) { return token == token_shift_left || token == token_shift_right; }
 
 struct operator_row_t {
     int token;
@@ -121,8 +132,19 @@ type_node_t* basic_type(int code) { return wrap_type(code, nullptr); }
 
 void retype(operand_t* o, int code) { set_operand_type(o, basic_type(code)); }
 
+// The value in the top cell cut to a signed type of `bits` bits: there is
+// no instruction for it, so the value goes to the top of the word and back,
+// its sign filling the rest.
+void emit_sign_narrowing(code_t* code, int bits) {
+    for (unsigned shift : {op_shl_int, op_shr_int}) {
+        emit(code, op_bump, 1);
+        emit(code, op_const_int, 32 - bits);
+        emit(code, shift);
+    }
+}
+
 // Runtime conversion of the value in the top cell from one basic code to
-// another.
+// another (a narrow `from` holds a value of its type already).
 void emit_conversion(code_t* code, int from, int to) {
     if (from == to)
         return;
@@ -141,6 +163,10 @@ void emit_conversion(code_t* code, int from, int to) {
         emit(code, op_int_to_uchar);
     else if (to == type_code_ushort && from != type_code_ushort && from != type_code_uchar)
         emit(code, op_int_to_ushort);
+    else if (to == type_code_char && from != type_code_char)
+        emit_sign_narrowing(code, 8);
+    else if (to == type_code_short && from != type_code_short && from != type_code_char && from != type_code_uchar)
+        emit_sign_narrowing(code, 16);
 }
 
 // The conversion of an integer to a pointer changes no word of the cell;
@@ -265,6 +291,12 @@ void fold_integer(operand_t* left, operand_t* right, int op, int cls) {
     int64_t a = constant_integer(left), b = constant_integer(right);
     bool is_unsigned = cls == class_uint || cls == class_ulong;
     uint32_t ua = uint32_t(a), ub = uint32_t(b);
+    // Both operands are first converted to the class's type, as at run time
+    // (-1 taken as unsigned is 4294967295); a shift converts only its left.
+    if (is_unsigned)
+        a = ua;
+    if (is_unsigned && !is_shift(op))
+        b = ub;
     int count = int(ub & 0xFF);
     int64_t result = 0;
     bool ranged = false;
@@ -406,7 +438,10 @@ int fold_binary(operand_t* left, operand_t* right, int op) {
         script_error("Illegal constants");
         return 1;
     }
-    int cls = class_of(lc) > class_of(rc) ? class_of(lc) : class_of(rc);
+    int cls = common_class(class_of(lc), class_of(rc));
+    // A shift has the type of its left operand; the count is an integer.
+    if (is_shift(op))
+        cls = class_of(rc) == class_double ? class_double : class_of(lc);
     if (cls == class_double)
         fold_double(left, right, op);
     else
@@ -700,8 +735,9 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
             convert_constant(o, to);
             return;
         }
+        int held = code_of(o->type);
         emit_operand(o);
-        emit_conversion(&o->code, loaded_code(code_of(o->type)), to);
+        emit_conversion(&o->code, held, to);
         set_operand_type(o, copy_type_chain(target));
         return;
     }
@@ -745,6 +781,10 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
     script_error("Incompatible types: cannot convert from '%s' to '%s'", type_to_text(o->type, a),
                  type_to_text(target, b));
     set_operand_type(o, copy_type_chain(target));
+}
+
+int arithmetic_result_code(int left, int right) {
+    return class_type_code[common_class(class_of(loaded_code(left)), class_of(loaded_code(right)))];
 }
 
 int binary_operation(int op, operand_t* left, operand_t* right) {
@@ -791,19 +831,18 @@ int binary_operation(int op, operand_t* left, operand_t* right) {
         release_operand(right);
         return 0;
     }
-    int cls = class_of(loaded_code(lc)) > class_of(loaded_code(rc)) ? class_of(loaded_code(lc))
-                                                                    : class_of(loaded_code(rc));
-    // Shifts take the left operand's class.
-    if (op == token_shift_left || op == token_shift_right)
-        cls = class_of(loaded_code(lc));
+    int cls = common_class(class_of(loaded_code(lc)), class_of(loaded_code(rc)));
+    // A shift has the type of its left operand; the count is an integer.
+    if (is_shift(op))
+        cls = class_of(loaded_code(rc)) == class_double ? class_double : class_of(loaded_code(lc));
     if (!row->opcodes[cls]) {
         script_error("illegal binary operation to `%c'", operator_text(op)[0]);
         release_operand(right);
         return 1;
     }
     load_as_class(left, cls);
-    if (op == token_shift_left || op == token_shift_right)
-        load_as_class(right, class_of(loaded_code(rc)) == class_double ? class_int : class_of(loaded_code(rc)));
+    if (is_shift(op))
+        load_as_class(right, class_of(loaded_code(rc)));
     else
         load_as_class(right, cls);
     join_binary(left, right, row->opcodes[cls]);
@@ -874,6 +913,11 @@ void unary_operator(operand_t* o, int op) {
         return;
     }
     if (o->kind == operand_constant) {
+        // The narrow types work as int, as they do once loaded.
+        if ((op == '+' || op == '-' || op == '~') && loaded_code(code) == type_code_int && code != type_code_int) {
+            convert_constant(o, type_code_int);
+            code = type_code_int;
+        }
         if (op == '+')
             return;
         if (op == '-') {
@@ -888,8 +932,6 @@ void unary_operator(operand_t* o, int op) {
         if (op == '~') {
             if (is_integer_code(code) && code != type_code_longlong) {
                 o->value.uival = ~o->value.uival;
-                if (code == type_code_uchar || code == type_code_ushort)
-                    retype(o, type_code_uint);
             } else {
                 script_error("Illegal operand");
             }
@@ -947,13 +989,27 @@ void emit_step(code_t* code, const type_node_t* t, int op, bool undo) {
     if (c == type_code_pointer) {
         emit(code, increment ? op_inc_pointer : op_dec_pointer, int32_t(type_size(t->next)));
     } else if (is_double_code(c)) {
-        emit_value(code, increment ? op_inc_double : op_dec_double, double_value(1.0));
+        emit(code, increment ? op_inc_double : op_dec_double, 1);  // the step is an integer
     } else if (is_integer_code(c)) {
         static const unsigned inc[] = {op_inc_int, op_inc_uint, op_inc_long, op_inc_ulong};
         static const unsigned dec[] = {op_dec_int, op_dec_uint, op_dec_long, op_dec_ulong};
         int cls = class_of(c);
         emit(code, increment ? inc[cls] : dec[cls], 1);
+        emit_conversion(code, type_code_int, c);  // a narrow object wraps
     }
+}
+
+// A float is stored narrowed while the cell keeps the double: the
+// assignment's value is what the float now holds, read back from the
+// variable, or through the copy of the address kept under the store's.
+void reload_float_variable(code_t* code, const type_node_t* object, const symbol_t* s) {
+    if (code_of(object) == type_code_float)
+        emit_variable(code, op_load_var_float, s);
+}
+
+void reload_float_at(code_t* code) {
+    emit(code, op_bump, -1);
+    emit(code, op_load_at_float);
 }
 
 void emit_incdec(operand_t* o, int op, int postfix) {
@@ -977,16 +1033,23 @@ void emit_incdec(operand_t* o, int op, int postfix) {
         emit_variable(&o->code, load_var_opcode(object), o->symbol);
         emit_step(&o->code, object, op, false);
         emit_variable(&o->code, store_var_opcode(object), o->symbol);
+        if (!postfix)
+            reload_float_variable(&o->code, object, o->symbol);
     } else {
+        bool reload = !postfix && code == type_code_float;
+        if (reload)
+            emit(&o->code, op_dup, 1);
         emit(&o->code, op_dup, 1);
         emit(&o->code, load_at_opcode(object));
         emit_step(&o->code, object, op, false);
         emit(&o->code, store_at_opcode(object));
+        if (reload)
+            reload_float_at(&o->code);
     }
     if (postfix)
         emit_step(&o->code, object, op, true);
-    // Narrow objects were loaded widened; a postfix value of a char wraps as
-    // the stored value does.
+    // Narrow objects were loaded widened; a postfix value of a char wraps
+    // back as the stored value did.
     set_operand_type(o, code == type_code_pointer ? object : (free_type_chain(object), basic_type(loaded_code(code))));
     o->kind = operand_value;
 }
@@ -1005,6 +1068,9 @@ void emit_assign(operand_t* target, operand_t* value, int op) {
         return;
     }
     type_node_t* object = copy_type_chain(target->type);
+    bool reload = target->kind == operand_address && code == type_code_float;
+    if (reload)
+        emit(&target->code, op_dup, 1);
     if (is_aggregate_code(code)) {
         if (op != token_assign || !types_compatible(object, value->type)) {
             script_error(" Invalid assignment");
@@ -1052,12 +1118,15 @@ void emit_assign(operand_t* target, operand_t* value, int op) {
         join_code(&target->code, &value->code);
         value->code = code_t{};
         emit_variable(&target->code, store_var_opcode(object), target->symbol);
+        reload_float_variable(&target->code, object, target->symbol);
     } else {
         if (op == token_assign)
             emit(&target->code, op_bump, 1);
         join_code(&target->code, &value->code);
         value->code = code_t{};
         emit(&target->code, store_at_opcode(object));
+        if (reload)
+            reload_float_at(&target->code);
     }
     release_operand(value);
     set_operand_type(target, code == type_code_pointer ? object

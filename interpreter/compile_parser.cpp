@@ -40,6 +40,12 @@ bool operator_of_level(int token, int level) {
     }
 }
 
+void cast_to_code(operand_t* o, int code) {
+    type_node_t* target = wrap_type(code, nullptr);
+    cast_operand(o, target, 1);
+    free_type_chain(target);
+}
+
 bool is_one(const operand_t* o) {
     int code = code_of(o->type);
     if (o->kind != operand_constant || o->code.count)
@@ -118,16 +124,14 @@ int parse_binary_level(operand_t* o, int level) {
         parse_binary_level(&right, level + 1);
         if (op == '*' && (is_one(&right) || is_one(o)) && is_arith_code(code_of(o->type)) &&
             is_arith_code(code_of(right.type))) {
-            // x * 1: no multiplication, only the conversion to the wider type.
-            operand_t* kept = is_one(&right) ? o : &right;
-            operand_t* one = kept == o ? &right : o;
-            type_node_t* wider = copy_type_chain(code_of(one->type) > code_of(kept->type) ? one->type : kept->type);
-            if (kept != o)
+            // x * 1: no multiplication, only the conversion to the type the
+            // product would have had.
+            int product = arithmetic_result_code(code_of(o->type), code_of(right.type));
+            if (!is_one(&right))
                 swap_expression_records(o, &right);
             release_operand(&right);
-            if (code_of(wider) > code_of(o->type))
-                cast_operand(o, wider, 1);
-            free_type_chain(wider);
+            if (code_of(o->type) != product)
+                cast_to_code(o, product);
             continue;
         }
         if (!binary_operation(op, o, &right))
@@ -151,9 +155,15 @@ int parse_conditional(operand_t* o) {
         int code = code_of(o->type);
         bool truth = is_double_code(code) ? o->value.dval != 0
                      : code == type_code_pointer ? o->value.p.p != 0 : o->value.uival != 0;
+        // The branch taken still has the type both branches meet in.
+        int balanced = is_arith_code(code_of(second.type)) && is_arith_code(code_of(third.type))
+                           ? arithmetic_result_code(code_of(second.type), code_of(third.type))
+                           : 0;
         release_operand(o);
         *o = truth ? second : third;
         release_operand(truth ? &third : &second);
+        if (balanced && code_of(o->type) != balanced)
+            cast_to_code(o, balanced);
         return 1;
     }
     // Both branches end with the same type.
@@ -164,11 +174,13 @@ int parse_conditional(operand_t* o) {
     sc = code_of(second.type);
     tc = code_of(third.type);
     if (is_arith_code(sc) && is_arith_code(tc)) {
-        if (sc != tc) {
-            type_node_t* wider = copy_type_chain(sc > tc ? second.type : third.type);
-            cast_operand(sc > tc ? &third : &second, wider, 1);
-            free_type_chain(wider);
-        }
+        // Both branches are brought to the type they meet in, as the
+        // operands of a binary operator are.
+        int balanced = arithmetic_result_code(sc, tc);
+        if (sc != balanced)
+            cast_to_code(&second, balanced);
+        if (tc != balanced)
+            cast_to_code(&third, balanced);
     } else if (sc == type_code_pointer && tc != type_code_pointer) {
         cast_operand(&third, second.type, 0);
     } else if (tc == type_code_pointer && sc != type_code_pointer) {

@@ -121,6 +121,9 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
 // written although `from` points to it as const.
 int drops_pointed_const(const type_node_t* from, const type_node_t* to);
 int binary_operation(int op, operand_t* left, operand_t* right);
+// The type code an arithmetic operation on operands of these type codes
+// gives (the usual arithmetic conversions).
+int arithmetic_result_code(int left, int right);
 void unary_operator(operand_t* o, int op);
 void emit_assign(operand_t* target, operand_t* value, int op);
 void emit_incdec(operand_t* o, int op, int postfix);
