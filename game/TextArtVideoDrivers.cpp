@@ -61,7 +61,7 @@ bool StartSdlWithoutTextArt(uint32_t flags) {
     // SDL ran out of drivers: no display answered.
     const char* error = SDL_GetError();
     if (chosenBySdl && (flags & SDL_INIT_VIDEO) && error && std::strcmp(error, kNoVideoDevice) == 0) {
-      SDL_SetError("%s: %s", kNoVideoDevice, MissingDisplay().c_str());
+      SDL_SetError("%s", MissingDisplay().c_str());
     }
     return false;
   }

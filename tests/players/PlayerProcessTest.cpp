@@ -447,8 +447,8 @@ TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
       EXPECT_EQ(outcome.exitCode, 255) << c.what;
       EXPECT_EQ(outcome.out.rfind("Couldn't initialize SDL: ", 0), 0u) << c.what << "\n" << outcome.out.substr(0, 300);
       EXPECT_TRUE(Contains(outcome.out, c.named)) << c.what << "\n" << outcome.out.substr(0, 300);
-      // The display is the reason; how to ask for text art is the README's.
-      EXPECT_FALSE(Contains(outcome.out, "text-art")) << c.what << "\n" << outcome.out.substr(0, 300);
+      // The display is the whole reason, whichever way SDL found none.
+      EXPECT_EQ(outcome.out, "Couldn't initialize SDL: " + c.named + "\n") << c.what;
       // Nothing but the message: no terminal escape codes.
       EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << c.what << ": text art on the terminal";
     }
