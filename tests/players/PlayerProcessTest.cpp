@@ -510,8 +510,10 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   EXPECT_EQ(std::string(arguments.begin(), arguments.end()), "-center\n-title\nError\n-default\nokay\n" + reason + "\n");
 
   // A message wider than the window is given in lines that fit: the blanks
-  // at the breaks became line breaks, and nothing else changed.
-  std::string absent = directory_ + "/" + std::string(30, 'a') + "/absent.dat";
+  // at the breaks became line breaks, and nothing else changed. (Each path
+  // stays shorter than a line, so no word had to be split.)
+  std::string absent = directory_ + "/" + std::string(20, 'a') + "/absent.dat";
+  ASSERT_LT(absent.size() + 1, 72u);
   run.argv = {TVK_PLAYER_WINDOWS, absent};
   outcome = Execute(run);
   EXPECT_EQ(outcome.exitCode, 1);
