@@ -29,10 +29,13 @@ void WrapLine(const std::string& line, size_t width, std::string& out) {
       out += ' ';
       ++column;
     }
-    // Only a word longer than a whole line gets here with something left.
+    // Only a word longer than a whole line gets here with something left:
+    // a path is split after a slash where it can be.
     while (word.size() > width - column) {
-      out += word.substr(0, width - column) + '\n';
-      word.erase(0, width - column);
+      size_t cut = word.rfind('/', width - column - 1);
+      cut = (cut == std::string::npos || cut == 0) ? width - column : cut + 1;
+      out += word.substr(0, cut) + '\n';
+      word.erase(0, cut);
       column = 0;
     }
     out += word;

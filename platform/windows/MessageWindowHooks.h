@@ -33,7 +33,8 @@ constexpr const char* kDialogProgramVariable = "TVK_DIALOG_PROGRAM";
 constexpr size_t kDialogTextWidth = 72;
 
 // The text broken at blanks into lines of at most `width` characters; a word
-// longer than that is split across lines. Line breaks of the text stay.
+// longer than that is split across lines, after a slash where one is in
+// reach. Line breaks of the text stay.
 std::string WrapMessageText(const std::string& text, size_t width);
 
 // The dialog program's arguments after its name:
