@@ -46,7 +46,8 @@ bool RefuseChosenTextArtDriver() {
   char driver[32] = "";
   if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_VideoDriverName(driver, sizeof driver)) return false;
   if (!IsTextArtDriver(driver)) return false;
-  tvkLog(TVK_LOG_INFO, "VIDEO", "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver);
+  tvkLog(TVK_LOG_INFO, "VIDEO",
+         "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_SetError("%s", MissingDisplay().c_str());
   return true;

@@ -85,8 +85,8 @@ std::string WrapMessageText(const std::string& text, size_t width) {
 }
 
 std::vector<std::string> DialogProgramArguments(const char* message, const char* caption) {
-  return {"-center", "-title", caption ? caption : "", "-default", kDialogButton,
-          WrapMessageText(message ? message : "", kDialogTextWidth)};
+  return {"-center",  "-title",      caption ? caption : "",
+          "-default", kDialogButton, WrapMessageText(message ? message : "", kDialogTextWidth)};
 }
 
 MessageWindowHooks DefaultMessageWindowHooks() {

@@ -360,7 +360,9 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
       std::vector<std::string> arguments;
       std::vector<std::string> message;
     } cases[] = {
-        {"an option it does not know", {"--version"}, {ownFile, "The argument --version has no directory part", usage}},
+        {"an option it does not know",
+         {"--version"},
+         {ownFile, "The argument --version has no directory part", usage}},
         // The usage line follows the reason on a line of its own.
         {"no argument", {}, {ownFile, "(not found)\n" + usage}},
         {"a bare file name", {"demo.dat"}, {ownFile, "needs one (./demo.dat)", usage}},
@@ -383,7 +385,7 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
         EXPECT_TRUE(Contains(MessageChannel(player, outcome), part))
             << c.what << ": " << part << "\n" << outcome.out << outcome.err;
       }
-      if (c.message.size() == 1 && !c.arguments.empty()) {
+      if (c.message.size() == 1) {
         EXPECT_FALSE(Contains(outcome.out + outcome.err, "usage:")) << c.what << ": a game argument was used";
       }
     }
@@ -507,7 +509,8 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   Outcome outcome = Execute(run);
   EXPECT_EQ(outcome.exitCode, 1);
   fixture::Bytes arguments = fixture::LoadFile(shown);
-  EXPECT_EQ(std::string(arguments.begin(), arguments.end()), "-center\n-title\nError\n-default\nokay\n" + reason + "\n");
+  EXPECT_EQ(std::string(arguments.begin(), arguments.end()),
+            "-center\n-title\nError\n-default\nokay\n" + reason + "\n");
 
   // A message wider than the window is given in lines that fit: the blanks
   // at the breaks became line breaks, and nothing else changed. (Each path
@@ -517,10 +520,12 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   run.argv = {TVK_PLAYER_WINDOWS, absent};
   outcome = Execute(run);
   EXPECT_EQ(outcome.exitCode, 1);
-  const std::string missing = "No game to play: none of these files opens: " + absent + " (not found), ";
+  const std::string missing =
+      "No game to play: none of these files opens: " + absent + " (not found), ";
   size_t shownAt = outcome.err.find("[Error] ");
   ASSERT_NE(shownAt, std::string::npos) << outcome.err;
-  std::string message = outcome.err.substr(shownAt + 8, outcome.err.find('\n', shownAt) - shownAt - 8);
+  std::string message =
+      outcome.err.substr(shownAt + 8, outcome.err.find('\n', shownAt) - shownAt - 8);
   ASSERT_TRUE(Contains(message, missing)) << message;
   arguments = fixture::LoadFile(shown);
   std::string given(arguments.begin(), arguments.end());
@@ -582,7 +587,8 @@ TEST_F(PlayerProcess, HelpGivesTheUsageLine) {
     twice.argv = {player.path, "--help", "-h"};
     Outcome both = Execute(twice);
     EXPECT_EQ(both.exitCode, 1);
-    EXPECT_TRUE(Contains(MessageChannel(player, both), "holds no game data")) << both.out << both.err;
+    EXPECT_TRUE(Contains(MessageChannel(player, both), "holds no game data"))
+        << both.out << both.err;
 
     std::string game = GameFile("--help");
     ProcessRun run;

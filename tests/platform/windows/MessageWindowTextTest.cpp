@@ -34,7 +34,8 @@ TEST(MessageWindowText, WrapsAtBlanksKeepingLineBreaks) {
       {"a word as long as the line", "abcde fg", 5, "abcde\nfg"},
       {"a word longer than a line is split", "ab cdefghijk l", 4, "ab\ncdef\nghij\nk l"},
       {"a long first word", "abcdefgh", 3, "abc\ndef\ngh"},
-      {"a long path breaks after its last slash in reach", "see /aa/bbb/cc ok", 6, "see\n/aa/\nbbb/cc\nok"},
+      {"a long path breaks after its last slash in reach", "see /aa/bbb/cc ok", 6,
+       "see\n/aa/\nbbb/cc\nok"},
       {"a slash beyond the line does not count", "/abcdefg/h", 4, "/abc\ndefg\n/h"},
       {"a leading slash alone is no break", "/abcdefg", 3, "/ab\ncde\nfg"},
       {"line breaks stay", "aa bb\ncc dd ee", 5, "aa bb\ncc dd\nee"},
@@ -53,7 +54,8 @@ TEST(MessageWindowText, WrapsAtBlanksKeepingLineBreaks) {
 TEST(MessageWindowText, ALongMessageFitsTheWidthAndLosesNothing) {
   std::string message = "No game to play: none of these files opens:";
   for (const char* extension : {".dat", ".exe", ".tvkx", ".tvx", ""}) {
-    message += std::string(" /home/someone/games/a-rather-long-folder-name/absent") + extension + " (not found),";
+    message += std::string(" /home/someone/games/a-rather-long-folder-name/absent") + extension +
+               " (not found),";
   }
   std::vector<std::string> lines = LinesOf(WrapMessageText(message, kDialogTextWidth));
   ASSERT_GT(lines.size(), 1u);
@@ -71,11 +73,12 @@ TEST(MessageWindowText, ALongMessageFitsTheWidthAndLosesNothing) {
 
 TEST(MessageWindowText, TheDialogHasADefaultButtonAndTheWrappedText) {
   const std::string longer(100, 'x');
-  const std::vector<std::string> shortArguments = {"-center", "-title", "Error", "-default", "okay", "Game over"};
+  const std::vector<std::string> shortArguments = {"-center",  "-title", "Error",
+                                                   "-default", "okay",   "Game over"};
   EXPECT_EQ(DialogProgramArguments("Game over", "Error"), shortArguments);
-  const std::vector<std::string> longArguments = {"-center", "-title",          "Error 2",
-                                                  "-default", "okay",
-                                                  std::string(72, 'x') + "\n" + std::string(28, 'x')};
+  const std::vector<std::string> longArguments = {
+      "-center",  "-title", "Error 2",
+      "-default", "okay",   std::string(72, 'x') + "\n" + std::string(28, 'x')};
   EXPECT_EQ(DialogProgramArguments(longer.c_str(), "Error 2"), longArguments);
   const std::vector<std::string> none = {"-center", "-title", "", "-default", "okay", ""};
   EXPECT_EQ(DialogProgramArguments(nullptr, nullptr), none);
