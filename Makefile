@@ -1,4 +1,5 @@
-# Top-level commands. `make play` builds the players and plays the demo game.
+# Top-level commands. `make play` builds the players and plays the demo game;
+# `make tools` builds the command-line tools and the benchmarks.
 # `make test` sets up a fresh machine, builds everything
 # and runs the whole suite: a release build with benchmarks, then a clang build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that also runs every
@@ -11,7 +12,7 @@ SAN_DIR ?= build-san
 TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build play test test-release test-sanitize test-threads clean
+.PHONY: all deps build play tools test test-release test-sanitize test-threads clean
 
 all: build
 
@@ -28,6 +29,12 @@ play: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target player-handheld player-windows demo-game
 	bash scripts/play.sh $(BUILD_DIR)
+
+# Builds the command-line tools (tvk-headless, tvk-script-runner) and the
+# benchmarks in the release tree, without building or running the tests.
+tools: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tvk-tools
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

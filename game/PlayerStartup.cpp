@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -84,10 +85,20 @@ bool ChooseGameFile(int argc, char** argv, tvkString& name, tvkString& directory
   return argumentsUnused;
 }
 
+std::string UsageLine(int argc, char** argv) {
+  std::string program = argc > 0 ? argv[0] : "player";
+  return "usage: " + program + " [DIRECTORY/GAME-FILE]";
+}
+
+// "--help" or "-h" as the only argument asks for the usage line alone (a
+// game file of that name is still reached as ./--help).
+bool AsksForUsage(int argc, char** argv) {
+  return argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+}
+
 // Why the player looked in its own file although arguments were given, and
 // how to name a game file, for the message of a player without game data.
 std::string UnusedArgumentsNote(int argc, char** argv) {
-  std::string program = argc > 0 ? argv[0] : "player";
   std::string note;
   if (argc == 2) {
     note = std::string("The argument ") + argv[1] +
@@ -97,7 +108,7 @@ std::string UnusedArgumentsNote(int argc, char** argv) {
     note = "The player takes one argument, a game file; given " + std::to_string(argc - 1) +
            ", it looked for a game in its own file.";
   }
-  return note + "\nusage: " + program + " [DIRECTORY/GAME-FILE]";
+  return note + "\n" + UsageLine(argc, argv);
 }
 
 // Everything the start-up made, given back before the failure is shown.
@@ -184,6 +195,13 @@ int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
 }
 
 int RunPlayer(int argc, char** argv) {
+  // Answered before the media library starts, so that it needs no display.
+  if (AsksForUsage(argc, argv)) {
+    std::printf("%s\n", UsageLine(argc, argv).c_str());
+    std::fflush(stdout);
+    ReturnToDeviceMenu();
+    return kExitNormal;
+  }
   if (!InitPlayer()) return gRequestedExitCode;
   tvkString name;
   tvkString directory;
@@ -194,9 +212,10 @@ int RunPlayer(int argc, char** argv) {
     // The full reason (SDL's error text is short), kept past the shutdown.
     std::string reason = *GameOpenFailureReason() ? GameOpenFailureReason() : SDL_GetError();
     // The player's own file held no game (no trailer): the arguments may
-    // have been meant as the game.
-    if (argumentsUnused && !controller->IsStandalone() && !reason.empty()) {
-      reason += "\n" + UnusedArgumentsNote(argc, argv);
+    // have been meant as the game, or a game file was to be named.
+    bool ownFileChosen = argumentsUnused || argc <= 1;
+    if (ownFileChosen && !controller->IsStandalone() && !reason.empty()) {
+      reason += "\n" + (argumentsUnused ? UnusedArgumentsNote(argc, argv) : UsageLine(argc, argv));
     }
     EndFailedStart(controller);
     ReportLoadFailure(reason);

@@ -46,10 +46,10 @@ bool RefuseChosenTextArtDriver() {
   char driver[32] = "";
   if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_VideoDriverName(driver, sizeof driver)) return false;
   if (!IsTextArtDriver(driver)) return false;
-  std::string reason = MissingDisplay() + "; the text-art driver " + driver + " needs SDL_VIDEODRIVER";
-  tvkLog(TVK_LOG_INFO, "VIDEO", "video driver %s refused", driver);
+  tvkLog(TVK_LOG_INFO, "VIDEO",
+         "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_SetError("%s", reason.c_str());
+  SDL_SetError("%s", MissingDisplay().c_str());
   return true;
 }
 
@@ -62,7 +62,7 @@ bool StartSdlWithoutTextArt(uint32_t flags) {
     // SDL ran out of drivers: no display answered.
     const char* error = SDL_GetError();
     if (chosenBySdl && (flags & SDL_INIT_VIDEO) && error && std::strcmp(error, kNoVideoDevice) == 0) {
-      SDL_SetError("%s: %s", kNoVideoDevice, MissingDisplay().c_str());
+      SDL_SetError("%s", MissingDisplay().c_str());
     }
     return false;
   }

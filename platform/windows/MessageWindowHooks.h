@@ -8,6 +8,10 @@
 #ifndef TVK_PLATFORM_WINDOWS_MESSAGEWINDOWHOOKS_H
 #define TVK_PLATFORM_WINDOWS_MESSAGEWINDOWHOOKS_H
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "platform/HookTable.h"
 
 struct MessageWindowHooks {
@@ -21,8 +25,22 @@ struct MessageWindowHooks {
 
 // The dialog program used when the variable below is not set.
 constexpr const char* kDefaultDialogProgram = "xmessage";
-// Names the dialog program (run as: PROGRAM -center -title CAPTION MESSAGE).
+// Names the dialog program, run with the arguments below.
 constexpr const char* kDialogProgramVariable = "TVK_DIALOG_PROGRAM";
+// The widest line of the message in the window, in characters: the dialog
+// program does not wrap, and a window as wide as a long path is cut off by
+// the screen.
+constexpr size_t kDialogTextWidth = 72;
+
+// The text broken at blanks into lines of at most `width` characters; a word
+// longer than that is split across lines, after a slash where one is in
+// reach. Line breaks of the text stay.
+std::string WrapMessageText(const std::string& text, size_t width);
+
+// The dialog program's arguments after its name:
+//   -center -title CAPTION -default okay WRAPPED-MESSAGE
+// (its one button, "okay", is the default one, so Return closes the window).
+std::vector<std::string> DialogProgramArguments(const char* message, const char* caption);
 
 // Runs the dialog program found on the search path and waits for it.
 MessageWindowHooks DefaultMessageWindowHooks();

@@ -360,7 +360,11 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
       std::vector<std::string> arguments;
       std::vector<std::string> message;
     } cases[] = {
-        {"--help", {"--help"}, {ownFile, "The argument --help has no directory part", usage}},
+        {"an option it does not know",
+         {"--version"},
+         {ownFile, "The argument --version has no directory part", usage}},
+        // The usage line follows the reason on a line of its own.
+        {"no argument", {}, {ownFile, "(not found)\n" + usage}},
         {"a bare file name", {"demo.dat"}, {ownFile, "needs one (./demo.dat)", usage}},
         {"two arguments", {"./demo.dat", "more"}, {ownFile, "given 2, it looked for a game in its own file", usage}},
         {"a folder among the candidates", {"./demo.dat"},
@@ -445,6 +449,8 @@ TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
       EXPECT_EQ(outcome.exitCode, 255) << c.what;
       EXPECT_EQ(outcome.out.rfind("Couldn't initialize SDL: ", 0), 0u) << c.what << "\n" << outcome.out.substr(0, 300);
       EXPECT_TRUE(Contains(outcome.out, c.named)) << c.what << "\n" << outcome.out.substr(0, 300);
+      // The display is the whole reason, whichever way SDL found none.
+      EXPECT_EQ(outcome.out, "Couldn't initialize SDL: " + c.named + "\n") << c.what;
       // Nothing but the message: no terminal escape codes.
       EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << c.what << ": text art on the terminal";
     }
@@ -503,7 +509,98 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   Outcome outcome = Execute(run);
   EXPECT_EQ(outcome.exitCode, 1);
   fixture::Bytes arguments = fixture::LoadFile(shown);
-  EXPECT_EQ(std::string(arguments.begin(), arguments.end()), "-center\n-title\nError\n" + reason + "\n");
+  EXPECT_EQ(std::string(arguments.begin(), arguments.end()),
+            "-center\n-title\nError\n-default\nokay\n" + reason + "\n");
+
+  // A message wider than the window is given in lines that fit: the blanks
+  // at the breaks became line breaks, and nothing else changed. (Each path
+  // stays shorter than a line, so no word had to be split.)
+  std::string absent = directory_ + "/" + std::string(20, 'a') + "/absent.dat";
+  ASSERT_LT(absent.size() + 1, 72u);
+  run.argv = {TVK_PLAYER_WINDOWS, absent};
+  outcome = Execute(run);
+  EXPECT_EQ(outcome.exitCode, 1);
+  const std::string missing =
+      "No game to play: none of these files opens: " + absent + " (not found), ";
+  size_t shownAt = outcome.err.find("[Error] ");
+  ASSERT_NE(shownAt, std::string::npos) << outcome.err;
+  std::string message =
+      outcome.err.substr(shownAt + 8, outcome.err.find('\n', shownAt) - shownAt - 8);
+  ASSERT_TRUE(Contains(message, missing)) << message;
+  arguments = fixture::LoadFile(shown);
+  std::string given(arguments.begin(), arguments.end());
+  const std::string head = "-center\n-title\nError\n-default\nokay\n";
+  ASSERT_EQ(given.rfind(head, 0), 0u) << given;
+  std::string text = given.substr(head.size());
+  ASSERT_FALSE(text.empty());
+  text.pop_back();  // the stand-in's own line end
+  size_t lines = 1;
+  size_t lineStart = 0;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text[at] != '\n') continue;
+    EXPECT_LE(at - lineStart, 72u) << text;
+    if (at < text.size()) {
+      text[at] = ' ';
+      ++lines;
+    }
+    lineStart = at + 1;
+  }
+  EXPECT_GT(lines, 2u) << text;
+  EXPECT_EQ(text, message);
+}
+
+// --help or -h alone gives the usage line on standard output and ends with
+// 0, before the media library starts: no display is needed. A game file of
+// that name is reached with a directory part.
+TEST_F(PlayerProcess, HelpGivesTheUsageLine) {
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const std::string usage = std::string("usage: ") + player.path + " [DIRECTORY/GAME-FILE]\n";
+    const struct {
+      const char* what;
+      std::vector<std::pair<std::string, std::string>> env;
+      std::vector<std::string> unset;
+    } displays[] = {
+        {"no display", {}, {"SDL_VIDEODRIVER", "DISPLAY"}},
+        {"a stale display", {{"DISPLAY", ":4093"}}, {"SDL_VIDEODRIVER"}},
+        {"the dummy video driver", {}, {}},
+    };
+    for (const auto& display : displays) {
+      for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(std::string(display.what) + " " + option);
+        ProcessRun run;
+        run.argv = {player.path, option};
+        run.env = display.env;
+        run.unset = display.unset;
+        run.timeoutSeconds = 20;
+        Outcome outcome = Execute(run);
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.out, usage);
+        EXPECT_FALSE(Contains(outcome.err, "Couldn't initialize SDL")) << outcome.err;
+        EXPECT_FALSE(Contains(outcome.err, "holds no game data")) << outcome.err;
+        EXPECT_EQ(MenuWasAsked(outcome), player.handheld) << outcome.err;
+      }
+    }
+    // With another argument it is no request for help.
+    ProcessRun twice;
+    twice.argv = {player.path, "--help", "-h"};
+    Outcome both = Execute(twice);
+    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_TRUE(Contains(MessageChannel(player, both), "holds no game data"))
+        << both.out << both.err;
+
+    std::string game = GameFile("--help");
+    ProcessRun run;
+    run.argv = {player.path, "./--help"};
+    run.cwd = directory_;
+    run.quitWhenPlaying = true;
+    Outcome outcome = Execute(run);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "GAME: playing ./--help")) << outcome.err;
+    EXPECT_FALSE(Contains(outcome.out, "usage:")) << outcome.out;
+  }
 }
 
 // The index of the handheld button that is the key code, -1 when none.
