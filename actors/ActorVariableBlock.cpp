@@ -10,6 +10,7 @@
 #include "actors/Direction.h"
 #include "actors/Path.h"
 #include "actors/Text.h"
+#include "foundation/Int32Range.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
@@ -63,7 +64,7 @@ void Actor::FillVariableBlock(int usageFlags) {
   vars->yprevious = savedY;
   if (usageFlags & (stActorVars::kUsesAngle | stActorVars::kUsesDirectionalVelocity)) {
     if (xPath && yPath)
-      vars->angle = xPath->GetAngle(int(vars->pathxpos));
+      vars->angle = xPath->GetAngle(ClampToInt32(vars->pathxpos));  // a script may set any double
     else if (vars->xvelocity != 0 || vars->yvelocity != 0)
       vars->angle = VectorDirection(vars->xvelocity, vars->yvelocity);
     else

@@ -167,9 +167,11 @@ void RegionLoad::UpdateView() {
   if (node->IsInvalid(0, true)) {
     // The view's whole subtree follows it at once: actors carried by the
     // view are where it put them for the Create Actor events run below.
+    // The subtree is placed anew also when only an ancestor of the view
+    // moved, whose flag the view's own does not show.
     node->CalcCompositeFromRoot(0);
     if (KrNodeTree* tree = ActorServices::Tree())
-      tree->RecomputeSubtree(node, false, node->IsVisibleWithParents(0, false), 0);
+      tree->RecomputeSubtree(node, true, node->IsVisibleWithParents(0, false), 0);
   } else {
     node->CalcComposite(0);
   }

@@ -90,12 +90,14 @@ bool Tile::Load(tvkRWops* stream) {
 bool Tile::Load(GameStreamReader& in) {
   loaded = 1;
   ClearCache();
-  animationName = in.StreamString(kField);
+  // The names are stored strings at every version, as path and sequence
+  // names are (old games hold zero-terminated strings elsewhere).
+  animationName = in.StoredString(kField);
   for (int32_t& value : storedValues) value = int32_t(in.LE32(kField));
-  // Each name takes at least one byte.
-  uint32_t names = in.Count32(kField, 1);
+  // Each name takes at least its two count bytes.
+  uint32_t names = in.Count32(kField, 2);
   for (uint32_t i = 0; i < names && in.Ok(); ++i) {
-    tvkString name = in.StreamString(kField);
+    tvkString name = in.StoredString(kField);
     if (in.Ok()) AddName(name);
   }
   uint32_t count = in.Count32(kField, kTileRecordBytes);

@@ -37,7 +37,8 @@ class Tile {
   Tile(const Tile&) = delete;
   Tile& operator=(const Tile&) = delete;
 
-  // Reads a tile-layer record at the reader's position; false (the reader
+  // Reads a tile-layer record at the reader's position (its animation
+  // names are stored strings at every version); false (the reader
   // failed, naming the field) when it is cut short or its counts exceed
   // the bytes left. Tiles read before a failure stay.
   bool Load(GameStreamReader& in);

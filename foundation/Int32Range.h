@@ -11,8 +11,12 @@ constexpr int32_t ClampToInt32(int64_t value) {
   return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : int32_t(value));
 }
 
+// Whole part of a double held to the range's ends before it is converted
+// (a double beyond them has no int); NaN gives 0.
 constexpr int32_t ClampToInt32(double value) {
-  return value >= double(INT32_MAX) ? INT32_MAX : (value <= double(INT32_MIN) ? INT32_MIN : int32_t(value));
+  return value != value ? 0
+         : value >= double(INT32_MAX) ? INT32_MAX
+         : (value <= double(INT32_MIN) ? INT32_MIN : int32_t(value));
 }
 
 #endif

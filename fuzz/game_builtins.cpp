@@ -240,6 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Action::Execute(&record, hero, rock, false, false);
     current_reader = nullptr;
     delete_game_actors();
+    // The input's messages name actors that are gone now; left queued they
+    // would pile up from input to input (and count as leaks).
+    controller->registry.DeleteQueuedMessages();
     controller->gameMode = 0;
     controller->scriptKeyMap.Clear();
     stActorVars::ReleaseRetiredBlocks();

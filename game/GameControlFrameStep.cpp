@@ -14,6 +14,7 @@
 #include "actors/Path.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
+#include "foundation/Int32Range.h"
 #include "game/GameClock.h"
 #include "foundation/stCursor.h"
 #include "game/FramePacer.h"
@@ -49,9 +50,14 @@ void CopyList(const GlSList<Actor*>* list, GlGrowArray<Actor*>* out) {
   for (it.Begin(); !it.Done(); it.Next()) out->PushBack(it.Current());
 }
 
+// The frame of a path position. Scripts may set a position to any double
+// (3e9, NaN): it is held to the int range (NaN is frame 0) before it becomes
+// a frame.
+int PathFrame(double position) { return ClampToInt32(position); }
+
 // Steps a path position by one frame in a direction; true when it wrapped.
 bool StepPathPosition(double* position, bool forward, int frameCount, int lastFrame) {
-  int next = int(*position) + (forward ? 1 : -1);
+  int64_t next = int64_t(PathFrame(*position)) + (forward ? 1 : -1);
   if (next >= frameCount) {
     *position = 0;
     return true;
@@ -60,7 +66,7 @@ bool StepPathPosition(double* position, bool forward, int frameCount, int lastFr
     *position = lastFrame;
     return true;
   }
-  *position = next;
+  *position = double(next);
   return false;
 }
 
@@ -228,8 +234,8 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
       vars->pathypos = std::trunc(vars->pathypos) + (forward ? 1 : -1);
     if (wrapped && InGameMode()) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
-    actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX),
-                       PointAtOrigin(xPath->GetY(int(vars->pathypos)), actor->originY), false);
+    actor->SetPosition(PointAtOrigin(xPath->GetX(PathFrame(vars->pathxpos)), actor->originX),
+                       PointAtOrigin(xPath->GetY(PathFrame(vars->pathypos)), actor->originY), false);
     return true;
   }
   if (xPath) {
@@ -237,7 +243,7 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
     if (StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath)) && InGameMode())
       actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
-    actor->SetPosition(PointAtOrigin(xPath->GetX(int(vars->pathxpos)), actor->originX), actor->GetImageY(), false);
+    actor->SetPosition(PointAtOrigin(xPath->GetX(PathFrame(vars->pathxpos)), actor->originX), actor->GetImageY(), false);
   }
   if (yPath) {
     bool forward = actor->yPathDirection != Actor::kBackward;
@@ -245,7 +251,7 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
         yPath != xPath)
       actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
-    actor->SetPosition(actor->GetImageX(), PointAtOrigin(yPath->GetY(int(vars->pathypos)), actor->originY), false);
+    actor->SetPosition(actor->GetImageX(), PointAtOrigin(yPath->GetY(PathFrame(vars->pathypos)), actor->originY), false);
   }
   if (!actor->IsRunning()) return true;
   if (!xPath && vars->xvelocity != 0) actor->SetPosition(vars->x + vars->xvelocity * speedFactor, vars->y, false);

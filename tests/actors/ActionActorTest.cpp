@@ -5,6 +5,7 @@
 // the pending list, and the actors the script seam is handed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -280,6 +281,84 @@ TEST_F(ActionActorTest, TwoPathsStepTogetherAndWrapAtTheXPathOnly) {
   ship->Vars()->pathypos = 0;
   ship->xPathDirection = Actor::kBackward;
   run({{3, 1, 35, 106, 1}, {2, 0, 25, 6, 1}, {1, -1, 15, 6, 1}, {0, -2, 5, 6, 1}, {3, 1, 35, 106, 2}});
+  ship->xPath = ship->yPath = nullptr;
+  controller->gameMode = 0;
+}
+
+// A script may set a path position to any double. It is taken as a frame
+// held to the int range (NaN as frame 0) before it steps: 3e9 is past the
+// end and wraps to 0 both ways (INT_MAX + 1, INT_MAX - 1); -3e9 is below 0
+// and wraps to the last frame 3; NaN steps from 0. On the 4-frame path,
+// x = 5 + 10 f and y = 6 + 100 f.
+TEST_F(ActionActorTest, PathPositionsBeyondTheIntRangeStepFromItsEnds) {
+  MakeAction("ship", "", {ActionRecordBuilder(kActionScriptEditor, kEventPathFinish).ScriptName("finish").Data()});
+  Actor* ship = ActorWithAction("ship");
+  Path across(tvkString("across"), 2, 4);
+  across.AddPoint(0, 0, 1);
+  across.AddPoint(40, 400, 1);
+  ASSERT_EQ(across.GetFrameCount(), 4);
+  ship->originX = 5;
+  ship->originY = 6;
+  controller->gameMode = 1;
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    const char* what;
+    double position;
+    bool forward;
+    double frame;  // the position after the step
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"3e9 forward", 3e9, true, 0, true},      {"3e9 backward", 3e9, false, 0, true},
+      {"-3e9 forward", -3e9, true, 3, true},    {"-3e9 backward", -3e9, false, 3, true},
+      {"infinity forward", inf, true, 0, true}, {"minus infinity backward", -inf, false, 3, true},
+      {"NaN forward", nan, true, 1, false},     {"NaN backward", nan, false, 3, true},
+      {"2.5 forward", 2.5, true, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t direction = c.forward ? Actor::kForward : Actor::kBackward;
+    // Only an x path.
+    Log().names.clear();
+    ship->xPath = &across;
+    ship->yPath = nullptr;
+    ship->xPathDirection = direction;
+    ship->Vars()->pathxpos = c.position;
+    controller->UpdateActor(ship);
+    EXPECT_DOUBLE_EQ(ship->Vars()->pathxpos, c.frame);
+    EXPECT_EQ(ship->GetImageX(), 5 + 10 * int(c.frame));
+    EXPECT_EQ(Log().names.size(), c.wraps ? 1u : 0u);
+    // Only a y path.
+    Log().names.clear();
+    ship->xPath = nullptr;
+    ship->yPath = &across;
+    ship->yPathDirection = direction;
+    ship->Vars()->pathypos = c.position;
+    controller->UpdateActor(ship);
+    EXPECT_DOUBLE_EQ(ship->Vars()->pathypos, c.frame);
+    EXPECT_EQ(ship->GetImageY(), 6 + 100 * int(c.frame));
+    EXPECT_EQ(Log().names.size(), c.wraps ? 1u : 0u);
+  }
+  // Both paths: the y position steps without wrapping and is read held to
+  // the int range, whose ends lie past the keys: the last key's y (400) or
+  // the first's (0); NaN reads as frame 0.
+  struct YCase {
+    const char* what;
+    double position;
+    int y;
+  };
+  const YCase yCases[] = {{"3e9", 3e9, 406}, {"-3e9", -3e9, 6}, {"NaN", nan, 6}, {"infinity", inf, 406}};
+  ship->xPath = ship->yPath = &across;
+  ship->xPathDirection = Actor::kForward;
+  for (const YCase& c : yCases) {
+    SCOPED_TRACE(c.what);
+    ship->Vars()->pathxpos = 0;
+    ship->Vars()->pathypos = c.position;
+    controller->UpdateActor(ship);
+    EXPECT_DOUBLE_EQ(ship->Vars()->pathxpos, 1);
+    EXPECT_EQ(ship->GetImageX(), 15);
+    EXPECT_EQ(ship->GetImageY(), c.y);
+  }
   ship->xPath = ship->yPath = nullptr;
   controller->gameMode = 0;
 }

@@ -356,3 +356,56 @@ TEST_F(ActorRecord, ParentCycleEndsAtTheRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A version-12 record laid byte by byte: its names are stored strings of the
+// old narrow layout (LE16 count, then the bytes, unscrambled), and so are its
+// tile layer's animation names, although that game's other strings are
+// zero-terminated.
+TEST_F(ActorRecord, Version12TileLayerNamesAreStoredStrings) {
+  const Bytes kHero = {0x04, 0x00, 'h', 'e', 'r', 'o'};
+  const Bytes kAxis = {0x04, 0x00, 'A', 'x', 'i', 's'};
+  const Bytes kGrass = {0x05, 0x00, 'g', 'r', 'a', 's', 's'};
+  const Bytes kRock = {0x04, 0x00, 'r', 'o', 'c', 'k'};
+  const Bytes kEmpty = {0x00, 0x00};
+  fixture::ByteWriter out;
+  out.Raw(kHero).Raw(kAxis);  // no kind below version 14: a sprite actor
+  out.LE16(0);                // no animations
+  out.U8(4).U8(4).LE32(12).LE32(uint32_t(-7));  // path directions, origin
+  out.U8(0).U8(1).U8(1);      // a dropped byte, forward, made at start
+  out.Raw(kEmpty).LE16(0).LE16(0).LE16(0).LE16(0).U8(0).U8(0);  // cursor
+  out.Raw(kEmpty).Raw(kEmpty);  // no x path, no y path
+  out.U8(0);                    // no text
+  out.LE32(9).U8(255);          // depth, opacity
+  out.U8(1);                    // a tile layer:
+  out.Raw(kGrass);              //   painted with "grass"
+  for (uint32_t value = 1; value <= 7; ++value) out.LE32(value);
+  out.LE32(2).Raw(kGrass).Raw(kRock);                         //   names 0 and 1
+  out.LE32(1).LE32(0x00010004).LE16(1).U8(0).LE32(40).LE32(10);  //   one "rock" tile
+  out.U8(0);                                                  //   its last byte
+  out.U8(0).LE32(4).LE32(6).U8(0);  // not infinite, clone 4, 6 senders, last byte
+  Bytes data = out.Data();
+
+  SetResourceFileVersion(0);
+  SetGameFileVersion(12);
+  SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
+  tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
+  Actor* actor = Actor::LoadActor(stream, false, 12);
+  long consumed = tvkRWtell(stream);
+  tvkRWclose(stream);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(consumed, long(data.size()));
+  ASSERT_NE(actor->tile, nullptr);
+  EXPECT_EQ(actor->tile->AnimationName(), tvkString("grass"));
+  EXPECT_EQ(actor->tile->StoredValues()[0], 1);
+  EXPECT_EQ(actor->tile->StoredValues()[6], 7);
+  EXPECT_EQ(actor->tile->GetAnimationName(0), tvkString("grass"));
+  EXPECT_EQ(actor->tile->GetAnimationName(1), tvkString("rock"));
+  EXPECT_EQ(actor->tile->GetTileCount(), 1);
+  EXPECT_EQ(actor->GetCloneIndex(), 4);
+  EXPECT_EQ(actor->expectedSenders, 6);
+}
+
+}  // namespace

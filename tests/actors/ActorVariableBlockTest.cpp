@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "actors/Path.h"
 #include "actors/Text.h"
 #include "tests/actors/TextTestSupport.h"
 #include "actors/stActorVars.h"
@@ -175,6 +176,34 @@ TEST_F(ActorVariableBlock, TheFilledAngleFollowsTheVelocity) {
   EXPECT_DOUBLE_EQ(actor->Vars()->angle, 180);
   EXPECT_DOUBLE_EQ(actor->Vars()->directional_velocity, 2);
   EXPECT_EQ(actor->PreviousVars()->angle, 180);
+}
+
+// On two paths the angle is the x path's direction at pathxpos, which a
+// script may set to any double: it is read held to the int range (NaN as
+// frame 0). The path runs right from (0, 0) to (20, 0) over frames 0 to 2,
+// then down to (20, 20) at frame 4: 0 degrees at its start, 270 at its end.
+TEST_F(ActorVariableBlock, TheAngleOnPathsReadsPositionsBeyondTheIntRangeAtItsEnds) {
+  Path bend(tvkString("bend"), 3, 4);
+  bend.AddPoint(0, 0, 1);
+  bend.AddPoint(20, 0, 1);
+  bend.AddPoint(20, 20, 1);
+  ASSERT_EQ(bend.GetFrameCount(), 4);
+  Actor* actor = Make("ship");
+  actor->xPath = actor->yPath = &bend;
+  struct Case {
+    const char* what;
+    double position;
+    double angle;
+  };
+  const Case cases[] = {{"start", 0, 0},     {"end", 3, 270},       {"3e9", 3e9, 270},
+                        {"-3e9", -3e9, 0},   {"infinity", HUGE_VAL, 270}, {"NaN", std::nan(""), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    actor->Vars()->pathxpos = c.position;
+    actor->FillVariableBlock(kAll);
+    EXPECT_NEAR(actor->Vars()->angle, c.angle, 1e-9);
+  }
+  actor->xPath = actor->yPath = nullptr;
 }
 
 TEST_F(ActorVariableBlock, SettingTheViewsScreenPositionZeroesIt) {

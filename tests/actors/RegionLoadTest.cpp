@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "actors/ActionKinds.h"
+#include "actors/ActionScriptHooks.h"
 #include "actors/RegionLoad.h"
 #include "actors/SlowCanvas.h"
+#include "tests/fixture/ActionTableWriter.h"
 #include "tests/game/GameStreamTestSupport.h"
 
 namespace {
@@ -140,6 +143,68 @@ TEST_F(RegionLoadTest, TheViewsSubtreeIsPlacedBeforeRegionsLoad) {
   EXPECT_EQ(after.xmin, before.xmin + 50);
   EXPECT_EQ(after.ymin, before.ymin + 60);
   EXPECT_FALSE(view->GetImage()->IsInvalid(0, true));
+}
+
+// What the Create Actor script of a region's actor saw of a watched actor.
+struct CreateEventWitness {
+  Actor* watched = nullptr;
+  KrBounds seen;
+  int runs = 0;
+};
+CreateEventWitness& Witness() {
+  static CreateEventWitness witness;
+  return witness;
+}
+bool NoteWatchedBounds(Script*, const char*, Actor*, Actor*) {
+  Witness().seen = Witness().watched->GetImage()->Bounds(0);
+  ++Witness().runs;
+  return true;
+}
+
+// The view rides on a carrier: when only the carrier moves, the actors the
+// view carries are already where the carrier put them when the Create Actor
+// events of a region that came into view run.
+TEST_F(RegionLoadTest, TheViewsSubtreeFollowsACarrierOfTheView) {
+  Actor* carrier = Make("carrier");
+  view->SetParent(carrier);
+  ASSERT_EQ(view->GetParent(), carrier);
+  Actor* hud = Make("hud", kActorFilledRect, view);
+  hud->SetPosition(10, 20, false);
+  tree->Recompute();
+  const KrBounds before = hud->GetImage()->Bounds(0);
+  ASSERT_TRUE(before.IsValid());
+
+  // "wall" runs a script when it is created.
+  fixture::ActionTable table;
+  table.name = "wall";
+  table.records = {fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("look").Data()};
+  fixture::ByteWriter out;
+  fixture::WriteActionTable(out, table, 48);
+  tvkRWops* tableStream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+  (new Action)->Load(tableStream);
+  tvkRWclose(tableStream);
+  Witness() = CreateEventWitness();
+  Witness().watched = hud;
+  ActionScriptHooks hooks = {};
+  hooks.runScript = NoteWatchedBounds;
+  ScopedActionScriptHooks noting(hooks);
+
+  // A region just right of the view, which a move of 50 brings into view.
+  int right = view->GetSlowCanvas()->Width() - 1;
+  Regions({{right + 11, 0, 100, 100, 0, {"wall.0"}}});
+  RegionLoad::UpdateView();
+  ASSERT_EQ(RegionLoad::LastViewPosition().xmin, 0);
+  ASSERT_EQ(RunningActor("wall.0"), nullptr);
+  carrier->SetPosition(carrier->Vars()->x + 50, carrier->Vars()->y + 60, false);
+  ASSERT_FALSE(view->GetImage()->IsInvalid(0, false));  // only the carrier is marked
+  RegionLoad::UpdateView();
+  ASSERT_NE(RunningActor("wall.0"), nullptr);
+  ASSERT_EQ(Witness().runs, 1);
+  EXPECT_EQ(Witness().seen.xmin, before.xmin + 50);
+  EXPECT_EQ(Witness().seen.ymin, before.ymin + 60);
+  EXPECT_EQ(Witness().seen.xmax, before.xmax + 50);
+  EXPECT_EQ(Witness().seen.ymax, before.ymax + 60);
+  EXPECT_EQ(hud->GetImage()->Bounds(0).xmin, before.xmin + 50);
 }
 
 // The reset position is a position like any other: a view standing exactly

@@ -107,7 +107,7 @@ class TileLayer : public ::testing::Test {
     fixture::ByteWriter out;
     fixture::GameStrings strings{48, 0};
     fixture::WriteTileLayer(out, layer, [&](fixture::ByteWriter& o, const std::string& text) {
-      strings.Stream(o, text);
+      strings.Stored(o, text);
     });
     return out.Data();
   }
