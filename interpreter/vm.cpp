@@ -140,15 +140,21 @@ __attribute__((noinline, cold)) void report_bounds(uint32_t address, uint32_t st
 }
 
 __attribute__((noinline, cold)) void report_division_by_zero() {
-    post_message("Illegal division by zero");
+    post_message("Illegal division by zero\n");
 }
 
 __attribute__((noinline, cold)) void report_bad_instruction(uint32_t opcode) {
     post_message("Compilation error (%ld). Please, contact %s", long(opcode), support_contact());
 }
 
-__attribute__((noinline, cold)) void report_null_function() {
-    post_message("Link error: possible usage of a function pointer before assignment.\n");
+// A call through a value that names no function: a null one was never
+// assigned; any other (an integer cast to a function pointer) was, but not
+// with a function.
+__attribute__((noinline, cold)) void report_no_function(uint32_t value) {
+    if (value == 0)
+        post_message("Link error: possible usage of a function pointer before assignment.\n");
+    else
+        post_message("Link error: the function pointer (0x%x) names no function.\n", unsigned(value));
 }
 
 __attribute__((noinline, cold)) void report_undefined_function(const char* name) {
@@ -1002,7 +1008,7 @@ L_call: {
     fp = int32_t(env->local_top);
     SPILL();
     if (!callee) {
-        report_null_function();
+        report_no_function(B.uival);
         env->local_top = run_local_base;
         goto ended_early;
     }
@@ -1028,7 +1034,7 @@ builtin_call: {
     builtin_fn function = builtin_of_handle(B.uival);
     SPILL();
     if (!function) {
-        report_null_function();
+        report_no_function(B.uival);
         env->local_top = run_local_base;
         goto ended_early;
     }
