@@ -908,6 +908,8 @@ L_set_arg_type:
 L_alloc_aggregate_area: {
     VARIABLE(cell, write_access);
     SPILL();
+    if (VM_UNLIKELY(tracked_frame_area_bytes() + T.uival > max_frame_area_bytes))
+        goto frame_areas_exhausted;
     void* block = tracked_script_frame_area("", pc->line, T.uival);
     uint32_t address = block ? script_address_of(block) : 0;
     uint32_t size = block ? tracked_last_request_size() : 0;
@@ -1306,8 +1308,10 @@ invalid_jump_buffer:
     post_message("%s", vm_invalid_jump_buffer_message);
     goto ended_early;
 locals_exhausted:
-    // The local area holds the frames' cells: a recursion too deep for it
-    // exhausts the script's stack as one too deep for the value stack does.
+frame_areas_exhausted:
+    // The local area holds the frames' cells and the frame areas their
+    // arrays and structures: a recursion too deep for either exhausts the
+    // script's stack as one too deep for the value stack does.
     SPILL();
     post_message("%s", vm_stack_exhausted_message);
     goto ended_early;
