@@ -8,6 +8,7 @@
 #include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/nesting_guard.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_driver.h"
@@ -167,6 +168,9 @@ void add_member(struct_info_t* info, type_node_t* type, const char* name, bool i
 }
 
 void parse_struct_body(struct_info_t* info, bool is_union) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return;
     for (;;) {
         int token = next_code();
         if (token == '}')
@@ -551,6 +555,9 @@ func_info_t* parse_parameters() {
 
 // Suffixes of a direct declarator: array sizes and parameter lists.
 type_node_t* parse_suffixes(type_node_t* base, int abstract) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return base;
     int token = next_code();
     if (token == '[') {
         long count = 0;
@@ -596,9 +603,14 @@ type_node_t* parse_suffixes(type_node_t* base, int abstract) {
 }
 
 type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return base;
     int token = next_code();
     bool pointer = token == '*';
+    int pointers = 0;
     while (token == '*') {
+        ++pointers;
         base = wrap_type(type_code_pointer, base);
         for (token = next_code();; token = next_code()) {
             if (token == token_const)
@@ -611,6 +623,10 @@ type_node_t* parse_declarator(type_node_t* base, symbol_t** name, int abstract) 
                 break;
         }
     }
+    // Each `*` nests the type one level deeper, as a parenthesis does.
+    nesting_guard_t pointer_levels(pointers);
+    if (pointer_levels.refused())
+        return base;
     type_node_t* inner = nullptr;
     bool nested = false;
     // A declared function's parameters are the list next to its name: in
@@ -807,6 +823,9 @@ void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, 
 
 void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat,
                        bool outermost) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return;
     int code = code_of(type);
     int token = next_code();
     if (code == type_code_array) {
@@ -1112,14 +1131,19 @@ bool structure_of_file_level(const void* info) {
 
 // Whether a type names a structure or union that goes when the current
 // block ends (declared in it, or in the prototype's own parameter list).
-bool names_block_types(const type_node_t* type) {
+// Parameter lists are walked by recursion, as deep as typedefs nest them; a
+// type nested beyond max_nesting_depth is taken as naming such types (its
+// prototype stays with the block).
+bool names_block_types(const type_node_t* type, int depth = 0) {
+    if (depth > max_nesting_depth)
+        return true;
     for (const type_node_t* node = type; node; node = node->next) {
         if ((node->code == type_code_struct || node->code == type_code_union) &&
             !structure_of_file_level(node->data))
             return true;
         const func_info_t* info = is_function_code(node->code) ? function_info(node) : nullptr;
         for (int i = 0; info && i < info->param_count; ++i)
-            if (names_block_types(info->params[i]))
+            if (names_block_types(info->params[i], depth + 1))
                 return true;
     }
     return false;
@@ -1366,9 +1390,19 @@ bool parameter_list_text(const type_node_t* t, std::string* out) {
     return true;
 }
 
+// Levels of declarator text being written: one a node of the chain, which
+// typedefs may make as long as a text; a deeper type is not spelt.
+int open_declarator_texts = 0;
+
+struct declarator_text_level_t {
+    declarator_text_level_t() { ++open_declarator_texts; }
+    ~declarator_text_level_t() { --open_declarator_texts; }
+};
+
 // C declarator text of a type chain around `inner` (a name or nothing).
 bool declarator_text(const type_node_t* t, const std::string& inner, std::string* out) {
-    if (!t)
+    declarator_text_level_t level;
+    if (!t || open_declarator_texts > max_nesting_depth)
         return false;
     switch (t->code) {
     case type_code_pointer: {

@@ -6,6 +6,7 @@
 #include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/nesting_guard.h"
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/script_messages.h"
@@ -21,6 +22,13 @@ namespace {
 
 int parse_cast(operand_t* o);
 int parse_unary(operand_t* o);
+
+// What a reader refused by its nesting guard gives: an empty operand.
+int refused_operand(operand_t* o) {
+    set_operand_type(o, wrap_type(type_code_void, nullptr));
+    o->kind = operand_none;
+    return 0;
+}
 
 // Binary levels from the loosest (1: logical or) to the tightest (10).
 bool operator_of_level(int token, int level) {
@@ -140,6 +148,9 @@ int parse_binary_level(operand_t* o, int level) {
 }
 
 int parse_conditional(operand_t* o) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return refused_operand(o);
     parse_binary_level(o, 1);
     if (next_code() != '?') {
         give_back();
@@ -215,6 +226,9 @@ int parse_conditional(operand_t* o) {
 }
 
 int parse_assignment(operand_t* o) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return refused_operand(o);
     parse_conditional(o);
     int op = next_code();
     if (op == token_assign || (op >= token_add_assign && op <= token_xor_assign)) {
@@ -617,6 +631,9 @@ int parse_sizeof(operand_t* o) {
 }
 
 int parse_unary(operand_t* o) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return refused_operand(o);
     int token = next_code();
     switch (token) {
     case '-': case '+': case '~': case token_not: case '*': case token_bit_and:
@@ -659,6 +676,9 @@ void keep_or_free_cast_type(type_node_t* type) {
 }
 
 int parse_cast(operand_t* o) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return refused_operand(o);
     if (next_code() == '(') {
         int token = next_code();
         give_back();

@@ -8,6 +8,7 @@
 
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/nesting_guard.h"
 #include "interpreter/peephole.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_commands.h"
@@ -576,6 +577,9 @@ void thread_jumps(code_t* code) {
 }
 
 int next_code() {
+    // A text refused for its nesting ends where it was refused.
+    if (nesting_guard_t::input_abandoned())
+        return token_end;
     int token;
     do {
         token = next_token();
@@ -616,6 +620,9 @@ static int parse_label(code_t* out, const std::string& name) {
 }
 
 int parse_statement(code_t* out) {
+    nesting_guard_t guard;
+    if (guard.refused())
+        return 0;
     int token = next_code();
     switch (token) {
     case '{': parse_compound(out, true); return 1;
@@ -788,6 +795,7 @@ void set_body_optimising(int enabled) { body_optimising_enabled = enabled; }
 
 void reset_compiler_state() {
     release_cast_types();
+    nesting_guard_t::reset();
     compiler = compiler_state_t{1, 0, nullptr, 0, 0, 0, 0, 0, 0};
     set_comment_hook(nullptr);
     loops.clear();

@@ -56,6 +56,15 @@ void post_message(const char* format, ...) {
     va_start(arguments, format);
     vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    // Every message ends its line, so that the next one starts on its own
+    // (a cut text gives its last character to the line end).
+    size_t length = strlen(text);
+    if (length > 0 && text[length - 1] != '\n') {
+        if (length == sizeof text - 1)
+            --length;
+        text[length] = '\n';
+        text[length + 1] = '\0';
+    }
     installed_callback(text);
 }
 

@@ -1,7 +1,7 @@
 // The interpreter's messages: every text (compile errors, warnings, run-time
 // errors of the virtual machine, what builtins print) goes as one finished
 // text to a single host callback. Errors and warnings carry a line prefix;
-// post_message passes its text unchanged.
+// post_message passes its text on as it is, ending its line.
 #ifndef TVK_INTERPRETER_SCRIPT_MESSAGES_H
 #define TVK_INTERPRETER_SCRIPT_MESSAGES_H
 
@@ -18,7 +18,8 @@ namespace interp {
 void set_message_callback(message_callback_t callback);
 message_callback_t message_callback();
 
-// Formats into a 1024-byte buffer and passes the text on unchanged.
+// Formats into a 1024-byte buffer and passes the text on, with a line end
+// when it has none.
 void post_message(const char* format, ...);
 // "Error line %d: %s\n": reported once per recovery episode; sets the failed
 // flag. "Warning line %d: %s\n" always.

@@ -108,6 +108,9 @@ void index_remove(const void* pointer) {
 }
 uint64_t total_bytes = 0;
 uint32_t live_blocks = 0;
+// Bytes of the frames' aggregate areas alive now (never resized: only their
+// frames free them).
+uint64_t frame_area_bytes = 0;
 uint32_t item_counter = 0;
 uint32_t last_request_size = 0;
 
@@ -258,6 +261,8 @@ void release_memory(void* block, bool in_script) {
 
 void free_record(tracked_block_t* record) {
     total_bytes -= record->size;
+    if (record->frame_area)
+        frame_area_bytes -= record->size;
     --live_blocks;
     void* block = record->pointer;
     bool in_script = record->in_script;
@@ -462,8 +467,11 @@ void* tracked_script_malloc_exempt(const char* file, int line, size_t size) {
 
 void* tracked_script_frame_area(const char* file, int line, size_t size) {
     void* block = script_allocation(file, line, size, true);
-    if (block)
-        live_record(block)->frame_area = 1;
+    if (block) {
+        tracked_block_t* record = live_record(block);
+        record->frame_area = 1;
+        frame_area_bytes += record->size;
+    }
     return block;
 }
 
@@ -592,6 +600,10 @@ uint64_t tracked_total_bytes() {
 
 uint32_t tracked_live_blocks() {
     return live_blocks;
+}
+
+uint64_t tracked_frame_area_bytes() {
+    return frame_area_bytes;
 }
 
 uint32_t tracked_item_counter() {

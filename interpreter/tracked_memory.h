@@ -131,6 +131,8 @@ const int tracked_exhaustion_exit_code = 1;
 // Counters.
 uint64_t tracked_total_bytes();
 uint32_t tracked_live_blocks();
+// Bytes of the frames' aggregate areas (tracked_script_frame_area) alive now.
+uint64_t tracked_frame_area_bytes();
 uint32_t tracked_item_counter();
 // Size of the last request after the ceiling rule.
 uint32_t tracked_last_request_size();

@@ -83,6 +83,10 @@ void default_struct_release(type_node_t* node) {
 // met again while still open is taken as compatible; the other members decide.
 std::vector<std::pair<const struct_info_t*, const struct_info_t*>> open_struct_pairs;
 
+// Type comparisons open at once (types_compatible).
+int open_comparisons = 0;
+const int max_comparison_depth = 1024;
+
 bool pair_is_open(const struct_info_t* first, const struct_info_t* second) {
     for (const auto& pair : open_struct_pairs)
         if (pair.first == first && pair.second == second)
@@ -356,34 +360,50 @@ void free_struct_info(struct_info_t* info) {
     tracked_free("", __LINE__, info);
 }
 
-uint32_t type_size(const type_node_t* chain) {
-    while (chain && chain->code == type_code_value_at)
-        chain = chain->next;
+namespace {
+
+// The size of what is not an array (0 for nothing).
+uint32_t element_size(const type_node_t* chain) {
     if (!chain)
         return 0;
-    switch (chain->code) {
-    case type_code_struct:
-    case type_code_union: {
+    if (chain->code == type_code_struct || chain->code == type_code_union) {
         const struct_info_t* info = static_cast<const struct_info_t*>(chain->data);
         return info ? info->size : 0;
     }
-    case type_code_array: {
-        uint64_t element = type_size(chain->next);
-        long count = type_array_count(chain);
-        // A negative count cannot come from a correct declaration; it is
-        // treated like an oversized one instead of wrapping.
-        bool too_large = count < 0 ||
-                         (element != 0 && static_cast<uint64_t>(count) > max_array_bytes / element);
-        if (too_large) {
-            tracked_report_error("Ilegal array size specified (max=%ld bytes)",
-                                 static_cast<long>(max_array_bytes));
-            return 4;
-        }
-        return static_cast<uint32_t>(element * static_cast<uint64_t>(count));
+    return scalar_size(chain->code, chain);
+}
+
+// The size of one array level over elements of `element` bytes.
+uint32_t array_size(const type_node_t* array, uint64_t element) {
+    long count = type_array_count(array);
+    // A negative count cannot come from a correct declaration; it is
+    // treated like an oversized one instead of wrapping.
+    bool too_large = count < 0 || (element != 0 && static_cast<uint64_t>(count) > max_array_bytes / element);
+    if (too_large) {
+        tracked_report_error("Ilegal array size specified (max=%ld bytes)", static_cast<long>(max_array_bytes));
+        return 4;
     }
-    default:
-        return scalar_size(chain->code, chain);
+    return static_cast<uint32_t>(element * static_cast<uint64_t>(count));
+}
+
+}  // namespace
+
+uint32_t type_size(const type_node_t* chain) {
+    // Arrays of arrays are sized from the innermost level out, by a loop: a
+    // chain that typedefs built may be as long as the text.
+    std::vector<const type_node_t*> arrays;
+    for (;;) {
+        while (chain && chain->code == type_code_value_at)
+            chain = chain->next;
+        if (!chain || chain->code != type_code_array)
+            break;
+        arrays.push_back(chain);
+        chain = chain->next;
     }
+    uint32_t size = element_size(chain);
+    for (size_t i = arrays.size(); i-- > 0;)
+        size = array_size(arrays[i], size);
+    return size;
 }
 
 uint32_t type_align(const type_node_t* chain) {
@@ -406,7 +426,9 @@ uint32_t basic_type_size(int index) {
     return basic_sizes[index];
 }
 
-int types_compatible(const type_node_t* first, const type_node_t* second) {
+namespace {
+
+int chains_compatible(const type_node_t* first, const type_node_t* second) {
     while (first && second) {
         int a = first->code;
         int b = second->code;
@@ -429,6 +451,20 @@ int types_compatible(const type_node_t* first, const type_node_t* second) {
         second = second->next;
     }
     return first == nullptr && second == nullptr;
+}
+
+}  // namespace
+
+int types_compatible(const type_node_t* first, const type_node_t* second) {
+    // Members of structures and parameters of functions are compared by
+    // recursion, and typedefs may nest them as deep as a text is long: a
+    // comparison deeper than the bound is taken as a mismatch.
+    if (open_comparisons >= max_comparison_depth)
+        return 0;
+    ++open_comparisons;
+    int compatible = chains_compatible(first, second);
+    --open_comparisons;
+    return compatible;
 }
 
 int types_compatible_decayed(const type_node_t* first, const type_node_t* second) {

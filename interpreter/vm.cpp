@@ -140,15 +140,21 @@ __attribute__((noinline, cold)) void report_bounds(uint32_t address, uint32_t st
 }
 
 __attribute__((noinline, cold)) void report_division_by_zero() {
-    post_message("Illegal division by zero");
+    post_message("Illegal division by zero\n");
 }
 
 __attribute__((noinline, cold)) void report_bad_instruction(uint32_t opcode) {
     post_message("Compilation error (%ld). Please, contact %s", long(opcode), support_contact());
 }
 
-__attribute__((noinline, cold)) void report_null_function() {
-    post_message("Link error: possible usage of a function pointer before assignment.\n");
+// A call through a value that names no function: a null one was never
+// assigned; any other (an integer cast to a function pointer) was, but not
+// with a function.
+__attribute__((noinline, cold)) void report_no_function(uint32_t value) {
+    if (value == 0)
+        post_message("Link error: possible usage of a function pointer before assignment.\n");
+    else
+        post_message("Link error: the function pointer (0x%x) names no function.\n", unsigned(value));
 }
 
 __attribute__((noinline, cold)) void report_undefined_function(const char* name) {
@@ -902,6 +908,8 @@ L_set_arg_type:
 L_alloc_aggregate_area: {
     VARIABLE(cell, write_access);
     SPILL();
+    if (VM_UNLIKELY(tracked_frame_area_bytes() + T.uival > max_frame_area_bytes))
+        goto frame_areas_exhausted;
     void* block = tracked_script_frame_area("", pc->line, T.uival);
     uint32_t address = block ? script_address_of(block) : 0;
     uint32_t size = block ? tracked_last_request_size() : 0;
@@ -1005,7 +1013,7 @@ L_call: {
     fp = int32_t(env->local_top);
     SPILL();
     if (!callee) {
-        report_null_function();
+        report_no_function(B.uival);
         env->local_top = run_local_base;
         goto ended_early;
     }
@@ -1031,7 +1039,7 @@ builtin_call: {
     builtin_fn function = builtin_of_handle(B.uival);
     SPILL();
     if (!function) {
-        report_null_function();
+        report_no_function(B.uival);
         env->local_top = run_local_base;
         goto ended_early;
     }
@@ -1303,8 +1311,10 @@ invalid_jump_buffer:
     post_message("%s", vm_invalid_jump_buffer_message);
     goto ended_early;
 locals_exhausted:
-    // The local area holds the frames' cells: a recursion too deep for it
-    // exhausts the script's stack as one too deep for the value stack does.
+frame_areas_exhausted:
+    // The local area holds the frames' cells and the frame areas their
+    // arrays and structures: a recursion too deep for either exhausts the
+    // script's stack as one too deep for the value stack does.
     SPILL();
     post_message("%s", vm_stack_exhausted_message);
     goto ended_early;

@@ -20,6 +20,11 @@ const int max_vm_nesting = 200;
 const uint32_t vm_stack_growth = 200;
 // A level stack never grows beyond this many cells (16 MiB).
 const uint32_t max_vm_stack_cells = 1u << 20;
+// The local arrays and structures of all active frames together never take
+// more than this many bytes (16 MiB): a recursion whose frames are large
+// exhausts the script's stack by its bytes as one with many frames does by
+// its cells.
+const uint32_t max_frame_area_bytes = 1u << 24;
 
 // The call frame of a script function, in stack cells counted from the
 // cell of the argument count (top at the call); the call builds it and the

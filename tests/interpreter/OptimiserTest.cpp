@@ -79,7 +79,7 @@ TEST_F(OptimiserTest, ConstantDivisorZeroStillReportsInTheFusedForm) {
     EXPECT_EQ(unsigned(op_div_double_imm_pop), code.at(4).opcode);
     EXPECT_EQ(0u, code.at(5).opcode);
     EXPECT_DOUBLE_EQ(9.0, run_double(code));
-    EXPECT_EQ("Illegal division by zero", messages());
+    EXPECT_EQ("Illegal division by zero\n", messages());
 }
 
 struct PairCase {
@@ -323,7 +323,7 @@ TEST_F(FusedEquivalenceTest, DivisionByZeroConstantMatchesInBothWindows) {
     ASSERT_EQ(unsigned(op_div_int_imm_pop), code.at(4).opcode);
     messages().clear();
     EXPECT_EQ(5, run_int(code));
-    EXPECT_EQ("Illegal division by zero", messages());
+    EXPECT_EQ("Illegal division by zero\n", messages());
 }
 
 TEST_F(OptimiserTest, FusedPairsKeepResults) {

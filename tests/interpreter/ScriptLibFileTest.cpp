@@ -239,7 +239,7 @@ TEST_F(ScriptLibFileTest, SprintfCutsToTheAreaAndTerminates) {
 
     EXPECT_EQ(0, call_int("sprintf", {arg_pointer(buffer), arg_pointer(text_area(""))}));
     EXPECT_EQ("", text_at(buffer));
-    EXPECT_EQ("sprintf creating an empty string", messages());
+    EXPECT_EQ("sprintf creating an empty string\n", messages());
 }
 
 TEST_F(ScriptLibFileTest, RenameStaysInTheGameDirectory) {

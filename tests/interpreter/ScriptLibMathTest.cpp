@@ -99,7 +99,7 @@ TEST_F(ScriptLibMathTest, DivKeepsTheRemainderNonNegativeWhenTheQuotientIsNegati
     memcpy(pair, script_translate(result.p.p, 8), 8);
     EXPECT_EQ(0, pair[0]);
     EXPECT_EQ(9, pair[1]);
-    EXPECT_EQ("Illegal division by zero", messages());
+    EXPECT_EQ("Illegal division by zero\n", messages());
 }
 
 TEST_F(ScriptLibMathTest, MissingArgumentsReadAsZero) {

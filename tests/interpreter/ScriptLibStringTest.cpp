@@ -33,7 +33,7 @@ TEST_F(ScriptLibStringTest, StrcpyThroughAPointerWithoutAreaStopsAt255Characters
     ptr_t source = text_area(std::string(256, 'z'));
     call("strcpy", {arg_pointer(without_area(target)), arg_pointer(source)});
     EXPECT_EQ("", text_at(target));
-    EXPECT_EQ("Too big string in strcpy. Max string length is 255.", messages());
+    EXPECT_EQ("Too big string in strcpy. Max string length is 255.\n", messages());
 
     messages().clear();
     ptr_t fitting = text_area(std::string(255, 'z'));
@@ -82,7 +82,7 @@ TEST_F(ScriptLibStringTest, StrncatAppendsAtMostNCharacters) {
     ptr_t wide = area(1024);
     memcpy(native(wide), std::string(250, 'q').c_str(), 251);
     call("strncat", {arg_pointer(without_area(wide)), arg_pointer(text_area("123456789")), arg_int(9)});
-    EXPECT_EQ("Too big string in strncat. Max string length is 255.", messages());
+    EXPECT_EQ("Too big string in strncat. Max string length is 255.\n", messages());
     EXPECT_EQ(std::string(250, 'q'), text_at(wide));
 }
 

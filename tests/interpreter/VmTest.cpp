@@ -193,13 +193,13 @@ TEST_F(VmTest, DivisionByZeroReportsAndKeepsTheDividend) {
         CodeBuilder code;
         code.push_int(7).push_int(0).op(opcode).halt();
         EXPECT_EQ(7, run_int(code)) << opcode_name(opcode);
-        EXPECT_EQ("Illegal division by zero", messages());
+        EXPECT_EQ("Illegal division by zero\n", messages());
     }
     messages().clear();
     CodeBuilder doubles;
     doubles.push_double(7.5).push_double(0.0).op(op_div_double).halt();
     EXPECT_DOUBLE_EQ(7.5, run_double(doubles));
-    EXPECT_EQ("Illegal division by zero", messages());
+    EXPECT_EQ("Illegal division by zero\n", messages());
 }
 
 // ---- Pointer checks -------------------------------------------------------------
@@ -427,7 +427,7 @@ TEST_F(VmTest, JumpOutsideTheBlockEndsTheRun) {
     CodeBuilder code;
     code.push_int(1).op(op_jump, -5).halt();
     EXPECT_EQ(vm_ended_early, run(code));
-    EXPECT_EQ(std::string("Compilation error (405). Please, contact ") + support_contact(), messages());
+    EXPECT_EQ(std::string("Compilation error (405). Please, contact ") + support_contact() + "\n", messages());
 }
 
 // bump, const 7, jump by the distance, halt: the jump may land on any
@@ -445,7 +445,7 @@ TEST_F(VmTest, JumpsLandInsideTheBlockOrOnItsEnd) {
         {INT32_MIN, vm_ended_early, true},
     };
     const std::string refusal =
-        "Compilation error (" + std::to_string(op_jump) + "). Please, contact " + support_contact();
+        "Compilation error (" + std::to_string(op_jump) + "). Please, contact " + support_contact() + "\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         messages().clear();
@@ -464,9 +464,9 @@ TEST_F(VmTest, UnusedOpcodesAreReportedAndSkipped) {
     code.op(417).op(0).op(999).op(1u << 31).push_int(5).halt();
     EXPECT_EQ(5, run_int(code));
     std::string contact = support_contact();
-    EXPECT_EQ("Compilation error (417). Please, contact " + contact + "Compilation error (0). Please, contact " +
-                  contact + "Compilation error (999). Please, contact " + contact +
-                  "Compilation error (2147483648). Please, contact " + contact,
+    EXPECT_EQ("Compilation error (417). Please, contact " + contact + "\nCompilation error (0). Please, contact " +
+                  contact + "\nCompilation error (999). Please, contact " + contact +
+                  "\nCompilation error (2147483648). Please, contact " + contact + "\n",
               messages());
 }
 
@@ -517,7 +517,7 @@ TEST_F(VmTest, EveryKindOfPopBelowTheFirstCellEndsTheRun) {
         }
         code.halt();
         EXPECT_EQ(vm_ended_early, run(code));
-        EXPECT_EQ("Compilation error (" + std::to_string(c.opcode) + "). Please, contact " + contact,
+        EXPECT_EQ("Compilation error (" + std::to_string(c.opcode) + "). Please, contact " + contact + "\n",
                   messages());
     }
     // A pop as the last instruction: falling off the end stays quiet.
@@ -678,18 +678,28 @@ TEST_F(VmBuiltinTest, GuardHookRefusalReportsTheCrash) {
     EXPECT_EQ(
         "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
         "   So, is better save your game now, restart Tavrik and try again.\n"
-        "   If the error persists, please contact: help desk",
+        "   If the error persists, please contact: help desk\n",
         messages());
 }
 
+// A null value was never assigned; a forged one was assigned, with no
+// function.
 TEST_F(VmBuiltinTest, CallThroughNullOrForgedFunctionValueIsALinkError) {
-    for (int32_t value : {0, 0x7FFFFFF, -1}) {
+    const struct {
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {0, "Link error: possible usage of a function pointer before assignment.\n"},
+        {0x7FFFFFF, "Link error: the function pointer (0x7ffffff) names no function.\n"},
+        {-1, "Link error: the function pointer (0xffffffff) names no function.\n"},
+    };
+    for (const auto& c : cases) {
         messages().clear();
         CodeBuilder code;
-        code.push_int(8).op(op_push_arg).push_int(value).push_int(1).op(op_call, 0, 1).halt();
+        code.push_int(8).op(op_push_arg).push_int(c.value).push_int(1).op(op_call, 0, 1).halt();
         env.local_top = 3;
-        EXPECT_EQ(vm_ended_early, run(code)) << value;
-        EXPECT_EQ("Link error: possible usage of a function pointer before assignment.\n", messages());
+        EXPECT_EQ(vm_ended_early, run(code)) << c.value;
+        EXPECT_EQ(c.message, messages());
         EXPECT_EQ(3u, env.local_top);  // back where the run began: the argument is gone
     }
 }

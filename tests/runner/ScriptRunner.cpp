@@ -1,6 +1,7 @@
 // The script runner's environment and program runs (see ScriptRunner.h).
 #include "tests/runner/ScriptRunner.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,6 +39,12 @@ struct program_state_t {
     int main_result;
 };
 program_state_t program = {};
+// Set by Interrupt (possibly in a signal handler): no stop request is
+// cleared from then on.
+volatile sig_atomic_t interrupt_requested = 0;
+
+// Ends the stop request that exit made, unless an interrupt stands.
+void clear_stop_request() { set_vm_stop_request(interrupt_requested ? 1 : 0); }
 
 // After exit, nothing more is printed: the stop request ends the run only at
 // its next jump, call or return, and a builtin call is none of those.
@@ -221,35 +228,43 @@ int ScriptRunner::ExitStatus() { return program.exit_status; }
 
 runner_outcome_t ScriptRunner::RunProgram(const char* text, const char* source_name, int argc,
                                           const char* const* argv) {
-    runner_outcome_t outcome = {runner_compile_failed, false, false, false};
+    runner_outcome_t outcome = {runner_compile_failed, false, false, false, false};
     program = {};
-    set_vm_stop_request(0);
+    clear_stop_request();
     outcome.compiled = run_named_script_text(text, source_name) == 0;
-    set_vm_stop_request(0);
-    if (!outcome.compiled)
+    clear_stop_request();
+    if (!outcome.compiled && !interrupt_requested)
         return outcome;
-    if (!program.exited) {
+    if (!program.exited && !interrupt_requested) {
         std::string call;
         if (!call_text_for_main(&call))
             return outcome;
         std::string runner_text = arguments_text(argc, argv) + call;
         if (run_named_script_text(runner_text.c_str(), runner_source) != 0) {
-            set_vm_stop_request(0);
+            clear_stop_request();
             remove_source_name(runner_source);
             return outcome;
         }
-        set_vm_stop_request(0);
+        clear_stop_request();
         Forget(runner_source);
     }
+    outcome.interrupted = interrupt_requested != 0;
     outcome.exited = program.exited;
     outcome.finished = program.finished || program.exited;
-    if (program.exited)
+    if (outcome.interrupted)
+        outcome.exit_code = runner_interrupted;
+    else if (program.exited)
         outcome.exit_code = program.exit_status;
     else if (program.finished)
         outcome.exit_code = program.main_result;
     else
         outcome.exit_code = runner_run_failed;
     return outcome;
+}
+
+void ScriptRunner::Interrupt() {
+    interrupt_requested = 1;
+    set_vm_stop_request(1);
 }
 
 void ScriptRunner::Forget(const char* source_name) {

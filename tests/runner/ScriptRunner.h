@@ -23,12 +23,14 @@ using namespace interp;
 // Exit codes beyond what main or exit give.
 const int runner_compile_failed = 2;  // the file (or the call of main) did not compile
 const int runner_run_failed = 3;      // a run-time error ended main early
+const int runner_interrupted = 130;   // stopped by an interrupt (as a shell reports SIGINT)
 
 struct runner_outcome_t {
     int exit_code;   // what the process would exit with
     bool compiled;   // the file's text compiled (its top level ran)
     bool exited;     // exit was called
     bool finished;   // main returned (or exit was called)
+    bool interrupted;  // Interrupt stopped the program
 };
 
 class ScriptRunner {
@@ -59,6 +61,10 @@ public:
     // The status exit was called with during the last RunProgram (meaningful
     // when the outcome says exited).
     static int ExitStatus();
+
+    // Stops the program being run through the interpreter's stop request, and
+    // every later one before it starts. Safe in a signal handler.
+    static void Interrupt();
 };
 
 #endif

@@ -285,6 +285,9 @@ TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
          "int main(void) { int r = 0; { struct P { int x; } p; int g(struct P *); p.x = 1; r = g(&p); }"
          " return r + h(); }\n",
          runner_run_failed, "", "Link error: possible usage of a function pointer before assignment."},
+        {"call through a function pointer assigned an integer",
+         "int main(void) { void (*p)(void); p = (void (*)(void))0x1234; printf(\"before\\n\"); p(); return 0; }\n",
+         runner_run_failed, "before\n", "Link error: the function pointer (0x1234) names no function.\n"},
         {"function declared inside a block, never defined",
          "int main(void) { int g(int); printf(\"before\\n\"); return g(1); }\n",
          runner_run_failed, "before\n", "Link error: undefined function :-> g"},

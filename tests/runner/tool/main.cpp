@@ -3,7 +3,10 @@
 // exit, 2 when the file did not compile or 3 when a run-time error ended
 // main early. Messages go to the standard error stream. The file may include
 // the standard headers of the library the interpreter offers (<stdio.h>,
-// <stdlib.h>, <string.h>, <math.h>). --help prints the usage line.
+// <stdlib.h>, <string.h>, <math.h>). --help prints the usage line. An
+// interrupt (SIGINT) stops the script, writes what it printed and exits with
+// 130.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +34,22 @@ bool read_file(const char* path, std::string* text) {
     bool ok = !ferror(file);
     fclose(file);
     return ok;
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+// The script stops at its next jump, call or return; what it printed is
+// still in the output buffer, which the normal end writes.
+void stop_on_interrupt(int) {
+    interrupted = 1;
+    ScriptRunner::Interrupt();
+}
+
+void catch_interrupts() {
+    struct sigaction action = {};
+    action.sa_handler = stop_on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void print_usage(FILE* to, const char* program) {
@@ -71,7 +90,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: the standard headers could not be set up\n", argv[0]);
         return runner_compile_failed;
     }
+    catch_interrupts();
     runner_outcome_t outcome = ScriptRunner::RunProgram(text.c_str(), argv[1], argc - 1, argv + 1);
     fflush(stdout);
+    if (interrupted)
+        return runner_interrupted;
     return outcome.exit_code & 0xFF;
 }

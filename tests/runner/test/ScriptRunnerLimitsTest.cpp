@@ -1,0 +1,237 @@
+// What the runner does at the limits a hostile or runaway program meets, each
+// program in a process of its own so that a crash fails the test instead of
+// ending it: texts nested far beyond the compiler's bound, recursions whose
+// frames are large, and an interrupt while the program runs with its output
+// going to a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/runner/ScriptRunner.h"
+
+namespace {
+
+struct finished_t {
+    int status;        // exit status, or -1 when a signal ended the process
+    std::string output;
+    std::string errors;
+    long max_rss_kb;   // the process's peak resident memory
+};
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/tvk_limits_XXXXXX";
+        path_ = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir() {
+        if (!path_.empty())
+            (void)!system(("rm -rf " + path_).c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Starts the runner on the file with both streams going to files of `dir`.
+pid_t start_runner(const std::string& file, const TempDir& dir) {
+    pid_t child = fork();
+    if (child == 0) {
+        int out = open((dir.path() + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((dir.path() + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(TVK_SCRIPT_RUNNER, TVK_SCRIPT_RUNNER, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+finished_t wait_for_runner(pid_t child, const TempDir& dir) {
+    int status = 0;
+    rusage usage = {};
+    wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir.path() + "/out"),
+            read_file(dir.path() + "/err"), usage.ru_maxrss};
+}
+
+finished_t run_runner(const std::string& text, const TempDir& dir) {
+    std::string file = dir.path() + "/program.c";
+    if (!write_file(file, text))
+        return {-2, "", "", 0};
+    return wait_for_runner(start_runner(file, dir), dir);
+}
+
+std::string repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += piece;
+        if (i % 1000 == 999)
+            text += '\n';  // the preprocessor refuses lines beyond a megabyte
+    }
+    return text;
+}
+
+const int deep = 100000;
+const char* const main_text = "int main(void) { return 0; }\n";
+
+struct nested_case_t {
+    const char* construct;
+    std::string text;
+};
+
+// Every construct the compiler reads by recursion, nested 100,000 deep.
+std::vector<nested_case_t> nested_cases() {
+    std::string S = main_text;
+    return {
+        {"parentheses", "int x = " + repeated("(", deep) + "1" + repeated(")", deep) + ";\n" + S},
+        {"calls", "int f(int a) { return a; }\nint main(void) { return " + repeated("f(", deep) + "1" +
+                      repeated(")", deep) + "; }\n"},
+        {"subscripts", "int a[2];\nint main(void) { return " + repeated("a[", deep) + "0" + repeated("]", deep) + "; }\n"},
+        {"unary minus", "int x = " + repeated("- ", deep) + "1;\n" + S},
+        {"logical not", "int x = " + repeated("!", deep) + "1;\n" + S},
+        {"prefix increments", "int main(void) { int x = 0; return " + repeated("++", deep) + "x; }\n"},
+        {"casts", "int x = " + repeated("(int)", deep) + "1;\n" + S},
+        {"sizeof", "int y;\nint x = " + repeated("sizeof ", deep) + "y;\n" + S},
+        {"conditionals in the last operand", "int x = " + repeated("1 ? 1 : ", deep) + "1;\n" + S},
+        {"conditionals in the middle operand", "int x = " + repeated("1 ? ", deep) + "1" + repeated(" : 0", deep) + ";\n" + S},
+        {"assignments", "int main(void) { int x; " + repeated("x = ", deep) + "1; return x; }\n"},
+        {"declarator parentheses", "int " + repeated("(", deep) + "x" + repeated(")", deep) + ";\n" + S},
+        {"pointer declarators", "int " + repeated("*", deep) + "x;\n" + S},
+        {"abstract declarators", "int x = sizeof(int " + repeated("(*", deep) + repeated(")", deep) + ");\n" + S},
+        {"parameter lists", "int f(" + repeated("int (", deep) + "int" + repeated(")", deep) + ");\n" + S},
+        {"array declarators", "int a" + repeated("[1]", deep) + ";\n" + S},
+        {"structure bodies", "struct " + repeated("{ struct ", deep) + "{ int x; }" + repeated(" m; }", deep) + " v;\n" + S},
+        {"blocks", "int main(void) " + repeated("{", deep) + repeated("}", deep) + "\n"},
+        {"blocks at file level", repeated("{", deep) + repeated("}", deep) + "\n" + S},
+        {"if statements", "int main(void) { " + repeated("if (1) ", deep) + "; return 0; }\n"},
+        {"else-if chains", "int main(void) { int x = 0; if (x) ; " + repeated("else if (x) ; ", deep) + "return 0; }\n"},
+        {"while loops", "int main(void) { " + repeated("while (0) ", deep) + "; return 0; }\n"},
+        {"do loops", "int main(void) { " + repeated("do ", deep) + ";" + repeated(" while (0);", deep) + " return 0; }\n"},
+        {"for loops", "int main(void) { " + repeated("for (;0;) ", deep) + "; return 0; }\n"},
+        {"case labels", "int main(void) { switch (1) { " + [] {
+             std::string labels;
+             for (int i = 0; i < deep; ++i)
+                 labels += "case " + std::to_string(i) + (i % 1000 == 999 ? ":\n" : ": ");
+             return labels;
+         }() + "; } return 0; }\n"},
+        // Initialiser braces nest as deep as the type: structures nested by
+        // typedefs (a text nests them no deeper by itself).
+        {"initialiser braces", [] {
+             const int levels = 2000;
+             std::string text = "typedef struct { int a; } S0;\n";
+             for (int i = 0; i < levels; ++i)
+                 text += "typedef struct { S" + std::to_string(i) + " a; } S" + std::to_string(i + 1) + ";\n";
+             return text + "S" + std::to_string(levels) + " v = " + repeated("{", levels + 1) + "1" +
+                    repeated("}", levels + 1) + ";\n" + main_text;
+         }()},
+    };
+}
+
+TEST(ScriptRunnerLimits, TextsNestedTooDeeplyAreRefusedWithOneMessage) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    for (const nested_case_t& c : nested_cases()) {
+        SCOPED_TRACE(c.construct);
+        finished_t result = run_runner(c.text, dir);
+        EXPECT_EQ(runner_compile_failed, result.status) << result.errors.substr(0, 300);
+        EXPECT_NE(std::string::npos, result.errors.find(": Nesting too deep (more than 1024 levels)\n"))
+            << result.errors.substr(0, 300);
+        // The rest of the text is not read: no second error.
+        EXPECT_EQ(result.errors.find("Error"), result.errors.rfind("Error")) << result.errors.substr(0, 300);
+    }
+}
+
+// f(1000000) with frames of 4,000 and of 40,000 bytes of local arrays: the
+// recursion ends when its frames' bytes reach the stack's 16 MiB, with the
+// stack's message, long before script memory or the process fills up.
+TEST(ScriptRunnerLimits, RecursionWithLargeFramesExhaustsTheScriptStack) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    for (int frame_bytes : {4000, 40000}) {
+        SCOPED_TRACE(frame_bytes);
+        std::string size = std::to_string(frame_bytes);
+        finished_t result = run_runner(
+            "int f(int n) { char buf[" + size + "]; buf[0] = n; return n ? f(n - 1) + buf[0] % 2 : 0; }\n"
+            "int main(void) { printf(\"start\\n\"); return f(1000000); }\n",
+            dir);
+        EXPECT_EQ(runner_run_failed, result.status) << result.errors;
+        EXPECT_EQ("start\n", result.output);
+        EXPECT_NE(std::string::npos, result.errors.find("Script stack exhausted")) << result.errors;
+        EXPECT_EQ(std::string::npos, result.errors.find("attempted beyond")) << result.errors;
+        // 16 MiB of frames and the cells beside them; before, the process
+        // grew to 373 MB.
+        EXPECT_LT(result.max_rss_kb, 200 * 1024);
+    }
+}
+
+// SIGINT while an endless loop runs with the output going to a file: what the
+// program printed reaches the file and the runner exits with 130.
+TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/endless.c";
+    // The division by zero is reported on the unbuffered error stream: it
+    // tells the test that the printing is done and the loop has begun.
+    ASSERT_TRUE(write_file(file,
+                           "int main(void) { int i; int zero = 0; int spin = 0;\n"
+                           " for (i = 0; i < 3; i++) printf(\"line %d\\n\", i);\n"
+                           " spin = 1 / zero;\n"
+                           " for (;;) spin++;\n"
+                           " return 0; }\n"));
+    pid_t child = start_runner(file, dir);
+    ASSERT_GT(child, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read_file(dir.path() + "/err").find("Illegal division by zero") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child, SIGINT);
+    // A runner that ignored the interrupt would loop for ever.
+    std::thread stopper([child, deadline] {
+        while (std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
+            siginfo_t info = {};
+            if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(child, SIGKILL);
+    });
+    finished_t result = wait_for_runner(child, dir);
+    stopper.join();
+    EXPECT_EQ(runner_interrupted, result.status) << result.errors;
+    EXPECT_EQ("line 0\nline 1\nline 2\n", result.output) << result.errors;
+}
+
+}  // namespace
