@@ -45,6 +45,7 @@ KrImNode::KrImNode()
       walkStamp(0),
       quality(0),
       parent(0),
+      memberOf(0),
       id(-1) {
   SetDefaultPlacement(&local);
   for (int w = 0; w < kMaxWindows; ++w) {
@@ -62,6 +63,7 @@ KrImNode::~KrImNode() {
   while (childList.next != &childList) {
     Cell* child = childList.next;
     child->owner->parent = 0;
+    KrNodeTree::SetMembership(child->owner, 0);
     child->Unlink();
   }
 }

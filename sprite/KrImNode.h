@@ -162,6 +162,10 @@ class KrImNode {
   int compositeQuality[kMaxWindows];
   KrBounds treeBounds[kMaxWindows];
   KrImNode* parent;
+  // The tree whose root the parent chain reaches (null: none), kept by the
+  // tree as nodes join, move and lose their parent, so that asking whether
+  // a node is in the tree does not walk its ancestors.
+  const KrNodeTree* memberOf;
   uint8_t invalid[kMaxWindows];
   tvkString name;
   int id;

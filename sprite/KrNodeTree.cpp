@@ -1,5 +1,7 @@
 #include "sprite/KrNodeTree.h"
 
+#include <vector>
+
 #include "sprite/KrImNode.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
@@ -31,6 +33,7 @@ KrNodeTree::KrNodeTree(KrStage* owner)
       needsRecompute(0) {
   stage->tree = this;
   root = new KrImNode();
+  root->memberOf = this;
   defaultParent = new KrImNode();
   root->treeBounds[0] = kEverywhere;
   defaultParent->treeBounds[0] = kEverywhere;
@@ -84,6 +87,7 @@ void KrNodeTree::Insert(KrImNode* parent, KrImNode* node) {
   node->siblingLink.Unlink();
   node->parent = parent;
   LinkByDepth(parent, node);
+  SetMembership(node, parent->memberOf);
   node->invalid[0] = 1;
   RegisterKeys(node);
   node->OnAttach();
@@ -96,6 +100,7 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
   node->siblingLink.Unlink();
   node->parent = newParent;
   LinkByDepth(newParent, node);
+  SetMembership(node, newParent->memberOf);
   RegisterKeys(node);
   stage->InvalidateRect(stage->ScreenBounds(), 0);
   // Its placement on the screen and whether it shows follow from the new
@@ -149,10 +154,18 @@ bool KrNodeTree::RemoveName(const tvkString& name) {
   return nameMap.Remove(name);
 }
 
-bool KrNodeTree::Contains(const KrImNode* node) const {
-  for (const KrImNode* n = node; n; n = n->parent)
-    if (n == root) return true;
-  return false;
+bool KrNodeTree::Contains(const KrImNode* node) const { return node && node->memberOf == this; }
+
+void KrNodeTree::SetMembership(KrImNode* node, const KrNodeTree* tree) {
+  // A subtree shares its top's membership: one already right needs no walk.
+  if (!node || node->memberOf == tree) return;
+  std::vector<KrImNode*> pending(1, node);
+  while (!pending.empty()) {
+    KrImNode* at = pending.back();
+    pending.pop_back();
+    at->memberOf = tree;
+    for (KrImNode* child = at->FirstChild(); child; child = child->NextSibling()) pending.push_back(child);
+  }
 }
 
 void KrNodeTree::Recompute() {
