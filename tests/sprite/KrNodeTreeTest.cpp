@@ -51,6 +51,41 @@ TEST_F(KrNodeTreeTest, NewTreeHasRootAndDefaultParent) {
   EXPECT_TRUE(tree->Contains(tree->DefaultParent()));
 }
 
+// Whether a node is in the tree follows its parent chain to the root: a
+// brute-force walk up the parents is the oracle after every change.
+TEST_F(KrNodeTreeTest, ContainsFollowsEveryChangeOfTheParentChain) {
+  auto reachesRoot = [this](const KrImNode* node) {
+    for (const KrImNode* n = node; n; n = n->Parent())
+      if (n == tree->Root()) return true;
+    return false;
+  };
+  KrImNode* top = AddGroup(0);
+  KrImNode* middle = AddGroup(top);
+  KrImNode* leaf = AddGroup(middle);
+  KrImNode* loose = new KrImNode();          // never inserted
+  KrImNode* looseChild = new KrImNode();
+  tree->Insert(loose, looseChild);           // under a node outside the tree
+  std::vector<KrImNode*> nodes = {top, middle, leaf, loose, looseChild};
+  auto check = [&](const char* step) {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_EQ(tree->Contains(nodes[i]), reachesRoot(nodes[i])) << step << ": node " << i;
+  };
+  check("built");
+  EXPECT_FALSE(tree->Contains(looseChild));
+  tree->MoveUnder(leaf, loose);              // the loose pair joins below the leaf
+  check("loose pair moved in");
+  EXPECT_TRUE(tree->Contains(looseChild));
+  delete top;                                // its child loses its parent, not its own children
+  nodes.erase(nodes.begin());
+  check("top deleted");
+  EXPECT_FALSE(tree->Contains(looseChild));
+  tree->Insert(0, middle);                   // the orphaned subtree comes back whole
+  check("reinserted");
+  EXPECT_TRUE(tree->Contains(looseChild));
+  tree->Destroy(middle);
+  EXPECT_FALSE(tree->Contains(nullptr));
+}
+
 TEST_F(KrNodeTreeTest, EqualDepthsKeepInsertionOrderAndLaterIsInFront) {
   KrImNode* g = AddGroup(0);
   TestBlock* d5a = AddBlock(g, 10, 10, 20, 20, 5, kRed);
