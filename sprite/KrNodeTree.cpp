@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sprite/KrDepthGroups.h"
 #include "sprite/KrImNode.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
@@ -57,7 +58,7 @@ void KrNodeTree::DeleteSubtree(KrImNode* node) {
     DeleteSubtree(child);
     child = next;
   }
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   delete node;
 }
 
@@ -67,12 +68,21 @@ void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
   // parent gaining many children then costs constant time per child.
   Cell* head = &parent->childList;
   Cell* at = head->prev;
-  while (at != head && at->owner->depth > node->depth) at = at->prev;
+  int walked = 0;
+  if (parent->depthGroups) {
+    KrImNode* deeper = parent->depthGroups->FirstDeeperThan(node->depth);
+    at = deeper ? deeper->siblingLink.prev : head->prev;
+  } else {
+    while (at != head && at->owner->depth > node->depth) at = at->prev, ++walked;
+  }
   Cell* cell = &node->siblingLink;
   cell->prev = at;
   cell->next = at->next;
   at->next->prev = cell;
   at->next = cell;
+  node->parent = parent;
+  node->NoteLinkedInParent();
+  parent->GroupChildrenAfterWalk(walked);
 }
 
 void KrNodeTree::RegisterKeys(KrImNode* node) {
@@ -84,7 +94,7 @@ void KrNodeTree::Insert(KrImNode* parent, KrImNode* node) {
   if (!node) return;
   if (!parent) parent = defaultParent;
   // A node still linked elsewhere would corrupt both child lists.
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->parent = parent;
   LinkByDepth(parent, node);
   SetMembership(node, parent->memberOf);
@@ -97,7 +107,7 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
   if (!newParent || !node || newParent == node->parent) return false;
   for (KrImNode* n = newParent; n; n = n->parent)
     if (n == node) return false;  // the node would end up below itself
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->parent = newParent;
   LinkByDepth(newParent, node);
   SetMembership(node, newParent->memberOf);
@@ -120,7 +130,7 @@ bool KrNodeTree::Destroy(KrImNode* node) {
     Destroy(child);
     child = next;
   }
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->OnDetach();
   node->parent = 0;
   bool removed = true;
