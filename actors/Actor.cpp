@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
@@ -338,11 +339,32 @@ void Actor::ReleaseSequenceTable() {
 void Actor::MoveChildrenToRoot() {
   if (childCount <= 0) return;
   GlGrowArray<Actor*> children;
-  ActorServices::CollectChildren(this, &children);
+  CollectChildren(&children);
   for (int i = 0; i < children.Count(); ++i) children[i]->ReparentToAxis();
   // Whatever still claims this parent (no root to go to) forgets it.
   for (int i = 0; i < children.Count(); ++i)
     if (children[i]->parent == this) children[i]->LinkParent(0);
+}
+
+// The children in the order of their nodes under this actor's node; a
+// child whose node stands elsewhere is found by a walk over every actor,
+// which only a child not yet placed in the tree needs.
+void Actor::CollectChildren(GlGrowArray<Actor*>* children) {
+  ActorHost* controller = TheActorHost();
+  KrImNode* node = GetImage();
+  if (controller && node) {
+    for (KrImNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+      Actor* owner = static_cast<Actor*>(child->UserData());
+      if (owner != this && controller->IsValidActor(owner) && owner->parent == this) children->PushBack(owner);
+    }
+  }
+  if (children->Count() == childCount) return;
+  std::unordered_set<Actor*> listed;
+  for (int i = 0; i < children->Count(); ++i) listed.insert((*children)[i]);
+  GlGrowArray<Actor*> all;
+  ActorServices::CollectChildren(this, &all);
+  for (int i = 0; i < all.Count(); ++i)
+    if (listed.insert(all[i]).second) children->PushBack(all[i]);
 }
 
 void Actor::DestroyVisual() {

@@ -464,6 +464,7 @@ class Actor {
   void ReleaseTimers();
   void ReleaseSequenceTable();
   void MoveChildrenToRoot();
+  void CollectChildren(GlGrowArray<Actor*>* children);
   // The parent link with the parents' child counts kept.
   void LinkParent(Actor* newParent);
   // What the actor asks of its Action.

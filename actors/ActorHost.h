@@ -87,6 +87,9 @@ class ActorHost {
   virtual bool IsStandalone() const = 0;
   // The controller deletes the running actors (clearing, leaving play).
   virtual bool IsClearing() const = 0;
+  // A quit request waits that will end the game when it is served: work
+  // that only prepares play (loading actors) may stop.
+  virtual bool QuitEndsGame() = 0;
 
   // ==== Registry: actors by address ====
 

@@ -22,6 +22,9 @@
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "foundation/GameStreamReader.h"
+#include "foundation/GlMap.h"
+#include "foundation/GlStringHash.h"
+#include "foundation/StoredString.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrCanvas.h"
@@ -278,31 +281,107 @@ void PlaceRectangle(Actor* actor, int width, int height) {
   if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(actor->GetImage()->Bounds(0), 0);
 }
 
-// Names whose records are being read, outermost first: a parent is read
-// before its child, so a record naming itself or a record further out as
-// its parent would never end.
-std::vector<tvkString>& RecordsInProgress() {
-  static std::vector<tvkString> names;
+// Names whose records are being read (a parent is read before its child),
+// with how many readings of each are open: a record naming itself or a
+// record still being read as its parent would never end. Any chain that
+// does not come back to itself is legitimate, however long.
+GlMap<tvkString, int, GlStringHash>& RecordsInProgress() {
+  static GlMap<tvkString, int, GlStringHash> names(64, 60);
   return names;
 }
 
-// Parent chains deeper than this are taken as damaged.
-constexpr size_t kMaxParentDepth = 64;
+bool InProgress(const tvkString& name) { return RecordsInProgress().Find(name) != nullptr; }
+
+void BeginReading(const tvkString& name) { ++*RecordsInProgress().FindOrAdd(name); }
+
+void EndReading(const tvkString& name) {
+  int* open = RecordsInProgress().Find(name);
+  if (open && --*open <= 0) RecordsInProgress().Remove(name);
+}
+
+// Parents read ahead of the record that names them (see ReadAncestorsFirst),
+// by name, each waiting for the reading of its child to take it.
+GlMap<tvkString, Actor*, GlStringHash>& ParentsReadAhead() {
+  static GlMap<tvkString, Actor*, GlStringHash> parents(64, 60);
+  return parents;
+}
+
+// The parent name in the head of a name's record, without reading the
+// record or reporting anything (its reading reports what is wrong with it).
+bool PeekParentName(ActorHost* game, const tvkString& name, tvkString* parentName) {
+  tvkRWops* stream = game->GameStream();
+  tvkString recordName = name;
+  if (!recordName.ContainsDot()) recordName.Append(".0");
+  unsigned int offset = game->GetActorStateOffset(recordName, false);
+  if (!stream || !offset || offset > unsigned(INT32_MAX)) return false;
+  int remembered = tvkRWtell(stream);
+  tvkString ownName;
+  bool read = tvkRWseek(stream, int(offset), SEEK_SET) == int(offset) && ReadStoredString(ownName, stream, false) &&
+              ReadStoredString(*parentName, stream, false);
+  tvkRWseek(stream, remembered, SEEK_SET);
+  return read;
+}
+
+// Reading a parent reads its own parent first, and so on: a chain of records
+// read from its far end would nest as deep as it is long. So the records
+// further out than parentName are read first, outermost first, each as the
+// nested reading would have read it (with the same records still being
+// read around it), and their actors wait for the reading of their child.
+// The walk stops where the nested reading would not go on: at the root, at
+// an actor that exists, at a record already being read (the reading of the
+// record before it reports the loop) and at a name it met already.
+// Returns the names read ahead.
+std::vector<tvkString> ReadAncestorsFirst(ActorHost* game, const tvkString& parentName) {
+  std::vector<tvkString> chain;
+  if (game->InGameMode() && !game->IsStandalone()) return chain;  // nothing is read then
+  GlMap<tvkString, char, GlStringHash> met(64, 60);
+  tvkString name = parentName;
+  for (;;) {
+    if (name == tvkString("Axis") || InProgress(name) || met.Find(name)) break;
+    if (game->RunningActorNamed(name) || game->FindInactiveActor(name)) break;
+    tvkString next;
+    if (!PeekParentName(game, name, &next)) break;
+    met.Add(name, 1);
+    chain.push_back(name);
+    name = next;
+  }
+  if (chain.size() < 2) return {};
+  for (size_t i = 0; i + 1 < chain.size(); ++i) BeginReading(chain[i]);
+  for (size_t i = chain.size() - 1; i >= 1; --i) {
+    Actor* parent = game->FindActor(chain[i], kLoadIfMissing);
+    ParentsReadAhead().Remove(chain[i]);
+    ParentsReadAhead().Add(chain[i], parent);
+    EndReading(chain[i - 1]);
+  }
+  return chain;
+}
+
+// The parent read ahead for this record, taken.
+bool TakeParentReadAhead(const tvkString& parentName, Actor** parent) {
+  Actor** waiting = ParentsReadAhead().Find(parentName);
+  if (!waiting) return false;
+  *parent = *waiting;
+  ParentsReadAhead().Remove(parentName);
+  return true;
+}
 
 Actor* FindParent(const RecordHead& head) {
   ActorHost* game = TheActorHost();
   if (head.parentName == tvkString("Axis") || !game) return nullptr;
-  std::vector<tvkString>& chain = RecordsInProgress();
-  bool loops = std::find(chain.begin(), chain.end(), head.parentName) != chain.end() ||
-               head.parentName == head.name;
-  if (loops || chain.size() >= kMaxParentDepth) {
+  if (head.parentName == head.name || InProgress(head.parentName)) {
     tvkLog(TVK_LOG_WARNING, "ACTOR", "actor \"%s\": its parents lead back to itself; it is placed at the root",
            tvkString(head.name).GetCharBuf());
     return nullptr;
   }
-  chain.push_back(head.name);
-  Actor* found = game->FindActor(head.parentName, kLoadIfMissing);
-  chain.pop_back();
+  BeginReading(head.name);
+  Actor* found = nullptr;
+  if (!TakeParentReadAhead(head.parentName, &found)) {
+    std::vector<tvkString> readAhead = ReadAncestorsFirst(game, head.parentName);
+    found = game->FindActor(head.parentName, kLoadIfMissing);
+    // A parent whose child's record was not read after all waits no more.
+    for (const tvkString& name : readAhead) ParentsReadAhead().Remove(name);
+  }
+  EndReading(head.name);
   return found;
 }
 

@@ -6,6 +6,7 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/SlowCanvas.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
@@ -206,9 +207,16 @@ void RegionLoad::LoadActors() {
   std::vector<tvkString> list;
   GlMapIterator<tvkString, char, GlStringHash> it(names);
   for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
-  if (ActorHost* game = TheActorHost())
-    for (const tvkString& name : list) game->FindActor(name, kLoadIfMissing);
-  FireCreateEvents();
+  // A quit request served at the end of this frame ends the game: the
+  // actors not yet read, and the create events, would never be seen.
+  LoadStopPoll stop;
+  if (ActorHost* game = TheActorHost()) {
+    for (const tvkString& name : list) {
+      if (stop.QuitRequested()) break;
+      game->FindActor(name, kLoadIfMissing);
+    }
+  }
+  if (!stop.QuitRequested()) FireCreateEvents();
   RegionLoadingFlag = 0;
 }
 

@@ -335,6 +335,7 @@ class GameControl final : public ActorHost {
   // ==== The rest of the actors' host (GameControlActorHost.cpp) ====
 
   bool IsClearing() const override { return clearing != 0; }
+  bool QuitEndsGame() override;
   void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) override {
     registry.CollectChildren(parent, out);
   }

@@ -5,8 +5,12 @@
 #include "actors/Axis.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
+#include "game/InterpreterHostHooks.h"
 #include "game/KeyCodes.h"
 #include "game/TimerList.h"
+
+// Only a standalone game ends on a quit request (see HandleEvent).
+bool GameControl::QuitEndsGame() { return IsStandalone() && PlayerQuitPending() != 0; }
 
 Actor* GameControl::FindActor(const tvkString& name, ActorLookup how) {
   Actor* found = GetActor(name, how & kLookAtRunning, how & kIncludeRemoved, how & kLoadIfMissing);

@@ -102,8 +102,14 @@ static bool EnterPlay(GameControl& game) {
   return true;
 }
 
-// Deletes every running actor. Each deletion may change the registry, so
-// the walk starts again after each one.
+// Deletes every running actor, in the order of a walk over the registry that
+// starts again after each deletion. With the teardown flag raised a deletion
+// only takes its actor out of the registry (whose remaining order stays as
+// it was) and moves its children: nothing joins the registry and no other
+// actor starts or stops running. So the restarted walk meets exactly the
+// actors one walk over the registry as it was meets, in that order, and one
+// walk does. Another walk follows for anything the deletions left running,
+// until one deletes nothing.
 static void DeleteRunningActors(GameControl& game) {
   for (bool deleted = true; deleted;) {
     deleted = false;
@@ -111,7 +117,6 @@ static void DeleteRunningActors(GameControl& game) {
       if (actor == game.axis || !game.IsValidActor(actor) || !actor->IsRunning()) continue;
       delete actor;
       deleted = true;
-      break;
     }
   }
 }

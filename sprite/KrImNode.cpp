@@ -1,5 +1,6 @@
 #include "sprite/KrImNode.h"
 
+#include "sprite/KrDepthGroups.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 
@@ -45,6 +46,8 @@ KrImNode::KrImNode()
       walkStamp(0),
       quality(0),
       parent(0),
+      memberOf(0),
+      depthGroups(0),
       id(-1) {
   SetDefaultPlacement(&local);
   for (int w = 0; w < kMaxWindows; ++w) {
@@ -58,12 +61,30 @@ KrImNode::KrImNode()
 KrImNode::~KrImNode() {
   // A node deleted while still linked would leave its parent's ring and its
   // children pointing at freed memory: take it out of both rings first.
-  siblingLink.Unlink();
+  UnlinkFromParent();
+  delete depthGroups;
+  depthGroups = 0;
   while (childList.next != &childList) {
     Cell* child = childList.next;
     child->owner->parent = 0;
+    KrNodeTree::SetMembership(child->owner, 0);
     child->Unlink();
   }
+}
+
+void KrImNode::UnlinkFromParent() {
+  if (parent && parent->depthGroups && !siblingLink.IsAlone()) parent->depthGroups->Remove(this, depth);
+  siblingLink.Unlink();
+}
+
+void KrImNode::NoteLinkedInParent() {
+  if (parent && parent->depthGroups) parent->depthGroups->Add(this);
+}
+
+void KrImNode::GroupChildrenAfterWalk(int childrenWalked) {
+  // Below this many, walking is as cheap as keeping groups.
+  constexpr int kWalkWorthGroups = 32;
+  if (!depthGroups && childrenWalked > kWalkWorthGroups) depthGroups = new KrDepthGroups(this);
 }
 
 void KrImNode::SetTint(const KrTint& tint, int) {
@@ -143,9 +164,10 @@ void KrImNode::SetPlacement(const KrPlacement& placement) {
 
 void KrImNode::SetDepth(int newDepth) {
   if (newDepth == depth) return;
+  int oldDepth = depth;
   depth = newDepth;
   invalid[0] = 1;
-  if (parent) ResortInParent();
+  if (parent) ResortInParent(oldDepth);
 }
 
 void KrImNode::SetQuality(int value, int) {
@@ -219,9 +241,12 @@ int KrImNode::X(int) const { return local.x.ToInt(); }
 
 int KrImNode::Y(int) const { return local.y.ToInt(); }
 
-void KrImNode::ResortInParent() {
+void KrImNode::ResortInParent(int oldDepth) {
   Cell* self = &siblingLink;
   Cell* head = &parent->childList;
+  KrDepthGroups* groups = parent->depthGroups;
+  if (groups && !self->IsAlone()) groups->Remove(this, oldDepth);
+  int walked = 0;
 
   // Forward: past every following sibling of smaller depth, so the node
   // goes before (behind) siblings of equal depth.
@@ -229,7 +254,12 @@ void KrImNode::ResortInParent() {
   if (next && depth > next->depth) {
     Cell* at = self->next;
     self->Unlink();
-    while (at != head && at->owner->depth < depth) at = at->next;
+    if (groups) {
+      KrImNode* first = groups->FirstAtLeast(depth);
+      at = first ? &first->siblingLink : head;
+    } else {
+      while (at != head && at->owner->depth < depth) at = at->next, ++walked;
+    }
     LinkBefore(self, at);
   }
 
@@ -239,7 +269,14 @@ void KrImNode::ResortInParent() {
   if (prev && depth < prev->depth) {
     Cell* at = self->prev;
     self->Unlink();
-    while (at != head && at->owner->depth > depth) at = at->prev;
+    if (groups) {
+      KrImNode* deeper = groups->FirstDeeperThan(depth);
+      at = deeper ? deeper->siblingLink.prev : head->prev;
+    } else {
+      while (at != head && at->owner->depth > depth) at = at->prev, ++walked;
+    }
     LinkAfter(self, at);
   }
+  if (groups) groups->Add(this);
+  parent->GroupChildrenAfterWalk(walked);
 }

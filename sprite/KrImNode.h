@@ -28,6 +28,7 @@ class KrTextBox;
 class KrBox;
 class KrWidget;
 class KrNodeTree;
+class KrDepthGroups;
 
 class KrImNode {
  public:
@@ -142,8 +143,17 @@ class KrImNode {
  protected:
   friend class KrNodeTree;
 
-  // Moves the node within its parent's child list after its depth changed.
-  void ResortInParent();
+  // Moves the node within its parent's child list after its depth changed
+  // from oldDepth.
+  void ResortInParent(int oldDepth);
+  // Takes the node out of its parent's child list (when it is in one).
+  void UnlinkFromParent();
+  // Files the node, just linked into its parent's child list, with the
+  // parent's depth groups.
+  void NoteLinkedInParent();
+  // Gives the node depth groups once placing a child walked past many of
+  // its children.
+  void GroupChildrenAfterWalk(int childrenWalked);
 
   GlInsideNode<KrImNode*> siblingLink;
   GlInsideNode<KrImNode*> childList;
@@ -162,6 +172,11 @@ class KrImNode {
   int compositeQuality[kMaxWindows];
   KrBounds treeBounds[kMaxWindows];
   KrImNode* parent;
+  // The tree whose root the parent chain reaches (null: none), kept by the
+  // tree as nodes join, move and lose their parent, so that asking whether
+  // a node is in the tree does not walk its ancestors.
+  const KrNodeTree* memberOf;
+  KrDepthGroups* depthGroups;  // null until the node has many children
   uint8_t invalid[kMaxWindows];
   tvkString name;
   int id;

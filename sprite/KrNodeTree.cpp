@@ -1,5 +1,8 @@
 #include "sprite/KrNodeTree.h"
 
+#include <vector>
+
+#include "sprite/KrDepthGroups.h"
 #include "sprite/KrImNode.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
@@ -31,6 +34,7 @@ KrNodeTree::KrNodeTree(KrStage* owner)
       needsRecompute(0) {
   stage->tree = this;
   root = new KrImNode();
+  root->memberOf = this;
   defaultParent = new KrImNode();
   root->treeBounds[0] = kEverywhere;
   defaultParent->treeBounds[0] = kEverywhere;
@@ -54,7 +58,7 @@ void KrNodeTree::DeleteSubtree(KrImNode* node) {
     DeleteSubtree(child);
     child = next;
   }
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   delete node;
 }
 
@@ -64,12 +68,21 @@ void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
   // parent gaining many children then costs constant time per child.
   Cell* head = &parent->childList;
   Cell* at = head->prev;
-  while (at != head && at->owner->depth > node->depth) at = at->prev;
+  int walked = 0;
+  if (parent->depthGroups) {
+    KrImNode* deeper = parent->depthGroups->FirstDeeperThan(node->depth);
+    at = deeper ? deeper->siblingLink.prev : head->prev;
+  } else {
+    while (at != head && at->owner->depth > node->depth) at = at->prev, ++walked;
+  }
   Cell* cell = &node->siblingLink;
   cell->prev = at;
   cell->next = at->next;
   at->next->prev = cell;
   at->next = cell;
+  node->parent = parent;
+  node->NoteLinkedInParent();
+  parent->GroupChildrenAfterWalk(walked);
 }
 
 void KrNodeTree::RegisterKeys(KrImNode* node) {
@@ -81,9 +94,10 @@ void KrNodeTree::Insert(KrImNode* parent, KrImNode* node) {
   if (!node) return;
   if (!parent) parent = defaultParent;
   // A node still linked elsewhere would corrupt both child lists.
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->parent = parent;
   LinkByDepth(parent, node);
+  SetMembership(node, parent->memberOf);
   node->invalid[0] = 1;
   RegisterKeys(node);
   node->OnAttach();
@@ -93,9 +107,10 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
   if (!newParent || !node || newParent == node->parent) return false;
   for (KrImNode* n = newParent; n; n = n->parent)
     if (n == node) return false;  // the node would end up below itself
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->parent = newParent;
   LinkByDepth(newParent, node);
+  SetMembership(node, newParent->memberOf);
   RegisterKeys(node);
   stage->InvalidateRect(stage->ScreenBounds(), 0);
   // Its placement on the screen and whether it shows follow from the new
@@ -115,7 +130,7 @@ bool KrNodeTree::Destroy(KrImNode* node) {
     Destroy(child);
     child = next;
   }
-  node->siblingLink.Unlink();
+  node->UnlinkFromParent();
   node->OnDetach();
   node->parent = 0;
   bool removed = true;
@@ -149,10 +164,18 @@ bool KrNodeTree::RemoveName(const tvkString& name) {
   return nameMap.Remove(name);
 }
 
-bool KrNodeTree::Contains(const KrImNode* node) const {
-  for (const KrImNode* n = node; n; n = n->parent)
-    if (n == root) return true;
-  return false;
+bool KrNodeTree::Contains(const KrImNode* node) const { return node && node->memberOf == this; }
+
+void KrNodeTree::SetMembership(KrImNode* node, const KrNodeTree* tree) {
+  // A subtree shares its top's membership: one already right needs no walk.
+  if (!node || node->memberOf == tree) return;
+  std::vector<KrImNode*> pending(1, node);
+  while (!pending.empty()) {
+    KrImNode* at = pending.back();
+    pending.pop_back();
+    at->memberOf = tree;
+    for (KrImNode* child = at->FirstChild(); child; child = child->NextSibling()) pending.push_back(child);
+  }
 }
 
 void KrNodeTree::Recompute() {

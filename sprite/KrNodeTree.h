@@ -51,6 +51,8 @@ class KrNodeTree {
 
   // Whether node is the root or lies below it.
   bool Contains(const KrImNode* node) const;
+  // Records that node and its subtree now lie in tree (null: in none).
+  static void SetMembership(KrImNode* node, const KrNodeTree* tree);
 
   // Recomputes every changed node and queues its old and new areas.
   void Recompute();

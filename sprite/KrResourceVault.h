@@ -51,6 +51,11 @@ struct stResourceInfo {
 class stResourceInfoHash {
  public:
   explicit stResourceInfoHash(const stResourceInfo& key);
+  // The hash above keeps only the last characters of long names: a game
+  // with thousands of actor names would find its resources by long walks.
+  static uint32_t IndexHash(const stResourceInfo& key) {
+    return GlStringHash::IndexHash(key.name) * 31u + static_cast<uint32_t>(key.kind);
+  }
   uint32_t hashValue;
 };
 

@@ -23,6 +23,7 @@
 #include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/GameStreamWriter.h"
+#include "tests/fixture/ManyActorsGame.h"
 #include "tests/fixture/ScreenGame.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct ProcessRun {
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
   bool quitWhenPlaying = false; // SIGTERM once the game plays
+  int quitDelayMs = 0;          // ... and this long after it started to
   int timeoutSeconds = 60;
   int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
 };
@@ -54,6 +56,8 @@ struct Outcome {
   int exitCode = -1;
   int signal = 0;
   bool timedOut = false;
+  // From the quit request (quitWhenPlaying) to the player's end; -1: none.
+  double secondsFromQuitToEnd = -1;
   std::string out;
   std::string err;
 };
@@ -107,14 +111,22 @@ Outcome Execute(const ProcessRun& run) {
   bool outOpen = true;
   bool errOpen = true;
   bool quitSent = false;
+  std::chrono::steady_clock::time_point quitAt, playingAt;
+  bool playing = false;
   while (outOpen || errOpen) {
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     poll(fds, 2, 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
-    if (run.quitWhenPlaying && !quitSent && outcome.err.find("GAME: playing ") != std::string::npos) {
+    if (!playing && outcome.err.find("GAME: playing ") != std::string::npos) {
+      playing = true;
+      playingAt = std::chrono::steady_clock::now();
+    }
+    if (run.quitWhenPlaying && !quitSent && playing &&
+        std::chrono::steady_clock::now() - playingAt >= std::chrono::milliseconds(run.quitDelayMs)) {
       kill(child, SIGTERM);
       quitSent = true;
+      quitAt = std::chrono::steady_clock::now();
     }
     if (run.interruptAfterMs && !quitSent &&
         std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.interruptAfterMs)) {
@@ -129,6 +141,8 @@ Outcome Execute(const ProcessRun& run) {
   }
   int status = 0;
   waitpid(child, &status, 0);
+  if (run.quitWhenPlaying && quitSent)
+    outcome.secondsFromQuitToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
   close(outPipe[0]);
   close(errPipe[0]);
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -216,6 +230,38 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
       EXPECT_EQ(outcome.exitCode, 0) << c.what << "\n" << outcome.err << outcome.out;
       EXPECT_TRUE(Contains(outcome.err, "GAME: playing " + c.plays)) << c.what << "\n" << outcome.err;
       EXPECT_EQ(MenuWasAsked(outcome), player.handheld) << c.what;
+    }
+  }
+}
+
+// A quit request soon after a game of many actors starts to play (it is
+// loading its actors then, or has just loaded them) ends the player
+// promptly: loading stops between records and leaving play costs time in
+// proportion to the actors loaded. Before, the player loaded them all and
+// then left play in time growing with their square: minutes at this size.
+TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
+  constexpr int kActors = 50000;
+  // Generous, for a busy machine: the player needs a fraction of a second.
+  constexpr double kBoundSeconds = 8;
+  const struct {
+    const char* what;
+    fixture::ActorTree tree;
+  } shapes[] = {{"all under the Axis", fixture::ActorTree::kFlat}, {"one parent chain", fixture::ActorTree::kChain}};
+  for (const auto& shape : shapes) {
+    std::string game = PathOf(std::string("many-") + (shape.tree == fixture::ActorTree::kFlat ? "flat" : "chain"));
+    ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree).WriteTo(game));
+    for (const Player& player : kPlayers) {
+      SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
+      ProcessRun run;
+      run.argv = {player.path, game};
+      run.quitWhenPlaying = true;
+      run.quitDelayMs = 500;
+      run.timeoutSeconds = 120;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kBoundSeconds);
     }
   }
 }

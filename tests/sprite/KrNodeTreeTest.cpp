@@ -4,6 +4,9 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "sprite/KrImNode.h"
@@ -49,6 +52,107 @@ TEST_F(KrNodeTreeTest, NewTreeHasRootAndDefaultParent) {
   EXPECT_EQ(tree->Root(), tree->DefaultParent()->Parent());
   EXPECT_EQ(tree, stage->Tree());
   EXPECT_TRUE(tree->Contains(tree->DefaultParent()));
+}
+
+// Whether a node is in the tree follows its parent chain to the root: a
+// brute-force walk up the parents is the oracle after every change.
+TEST_F(KrNodeTreeTest, ContainsFollowsEveryChangeOfTheParentChain) {
+  auto reachesRoot = [this](const KrImNode* node) {
+    for (const KrImNode* n = node; n; n = n->Parent())
+      if (n == tree->Root()) return true;
+    return false;
+  };
+  KrImNode* top = AddGroup(0);
+  KrImNode* middle = AddGroup(top);
+  KrImNode* leaf = AddGroup(middle);
+  KrImNode* loose = new KrImNode();          // never inserted
+  KrImNode* looseChild = new KrImNode();
+  tree->Insert(loose, looseChild);           // under a node outside the tree
+  std::vector<KrImNode*> nodes = {top, middle, leaf, loose, looseChild};
+  auto check = [&](const char* step) {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_EQ(tree->Contains(nodes[i]), reachesRoot(nodes[i])) << step << ": node " << i;
+  };
+  check("built");
+  EXPECT_FALSE(tree->Contains(looseChild));
+  tree->MoveUnder(leaf, loose);              // the loose pair joins below the leaf
+  check("loose pair moved in");
+  EXPECT_TRUE(tree->Contains(looseChild));
+  delete top;                                // its child loses its parent, not its own children
+  nodes.erase(nodes.begin());
+  check("top deleted");
+  EXPECT_FALSE(tree->Contains(looseChild));
+  tree->Insert(0, middle);                   // the orphaned subtree comes back whole
+  check("reinserted");
+  EXPECT_TRUE(tree->Contains(looseChild));
+  tree->Destroy(middle);
+  EXPECT_FALSE(tree->Contains(nullptr));
+}
+
+// Many children arriving and changing depth in no particular order keep the
+// order the placing rules give, which a plain list model states: a child
+// joins after every sibling of its depth or less; a child whose depth grows
+// past its next sibling goes before the siblings of its new depth, one whose
+// depth falls below its previous sibling after them; otherwise it stays.
+TEST_F(KrNodeTreeTest, ManyChildrenKeepTheOrderOfThePlacingRules) {
+  KrImNode* g = AddGroup(0);
+  std::vector<std::pair<KrImNode*, int>> model;
+  auto modelInsert = [&model](KrImNode* node, int depth) {
+    size_t at = model.size();
+    while (at > 0 && model[at - 1].second > depth) --at;
+    model.insert(model.begin() + at, {node, depth});
+  };
+  auto modelSetDepth = [&model](KrImNode* node, int depth) {
+    size_t i = 0;
+    while (model[i].first != node) ++i;
+    if (model[i].second == depth) return;
+    model[i].second = depth;
+    std::pair<KrImNode*, int> entry = model[i];
+    if (i + 1 < model.size() && depth > model[i + 1].second) {
+      model.erase(model.begin() + i);
+      size_t at = i;
+      while (at < model.size() && model[at].second < depth) ++at;
+      model.insert(model.begin() + at, entry);
+    } else if (i > 0 && depth < model[i - 1].second) {
+      model.erase(model.begin() + i);
+      size_t at = i;
+      while (at > 0 && model[at - 1].second > depth) --at;
+      model.insert(model.begin() + at, entry);
+    }
+  };
+  auto modelOrder = [&model]() {
+    std::vector<KrImNode*> order;
+    for (const auto& entry : model) order.push_back(entry.first);
+    return order;
+  };
+  std::mt19937 random(44);
+  std::uniform_int_distribution<int> depths(0, 40);
+  std::vector<KrImNode*> nodes;
+  for (int i = 0; i < 600; ++i) {
+    int depth = depths(random);
+    nodes.push_back(AddGroup(g, depth));
+    modelInsert(nodes.back(), depth);
+  }
+  ASSERT_EQ(modelOrder(), Children(g));
+  std::uniform_int_distribution<size_t> pick(0, nodes.size() - 1);
+  for (int i = 0; i < 2000; ++i) {
+    KrImNode* node = nodes[pick(random)];
+    int depth = depths(random);
+    node->SetDepth(depth);
+    modelSetDepth(node, depth);
+    if (i % 100 == 0) ASSERT_EQ(modelOrder(), Children(g)) << "after change " << i;
+  }
+  EXPECT_EQ(modelOrder(), Children(g));
+  // Children leaving and joining again keep the groups right.
+  for (size_t i = 0; i < nodes.size(); i += 3) {
+    KrImNode* node = nodes[i];
+    int depth = node->Depth();
+    tree->MoveUnder(tree->DefaultParent(), node);
+    model.erase(std::find_if(model.begin(), model.end(), [node](const std::pair<KrImNode*, int>& e) { return e.first == node; }));
+    tree->MoveUnder(g, node);
+    modelInsert(node, depth);
+  }
+  EXPECT_EQ(modelOrder(), Children(g));
 }
 
 TEST_F(KrNodeTreeTest, EqualDepthsKeepInsertionOrderAndLaterIsInFront) {

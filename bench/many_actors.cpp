@@ -1,0 +1,161 @@
+// Games with many actors, played headless through the player's own
+// start-up: load the game, play 30 frames, leave play (the orderly shutdown)
+// with 1,000, 10,000 and 50,000 sprite actors, all under the Axis (flat) or
+// each the parent of the next (chain).
+//
+// Counters: milliseconds of each phase (load: opening the game and the first
+// two frames, the second of which creates the actors; frames: the 28 frames
+// after them; leave: the shutdown), microseconds per actor of the whole run,
+// and per_actor_growth: that figure over the 1,000-actor run of the same
+// shape in the same run (1.0 is linear; goal: at most 1.5 at 50,000);
+// load_growth, frames_growth and leave_growth: the same for each phase.
+#include <benchmark/benchmark.h>
+
+#include <SDL/SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench/SdlForBenchmarks.h"
+#include "foundation/GameFilePath.h"
+#include "foundation/tvkString.h"
+#include "game/GameClock.h"
+#include "game/GameControl.h"
+#include "game/MainLoop.h"
+#include "game/PlayerStartup.h"
+#include "platform/ClockHooks.h"
+#include "platform/tvkLog.h"
+#include "script/ScriptBridge.h"
+#include "tests/fixture/ManyActorsGame.h"
+
+namespace {
+
+constexpr int kFrames = 30;
+// The frame whose region step creates the actors.
+constexpr int kLoadingFrame = 2;
+constexpr int kSmallestCount = 1000;
+// Loop steps that may pass without a frame before the run gives up.
+constexpr int kMaxIdleSteps = 1000;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Phases {
+  double load = 0, frames = 0, leave = 0;
+  int framesRun = 0;
+  double Total() const { return load + frames + leave; }
+};
+
+// Plays the game file in the current directory; false when it does not open.
+bool Play(const std::string& fileName, Phases* phases) {
+  ScopedVirtualClock clock(1000);
+  ResetGameClock();
+  auto t0 = std::chrono::steady_clock::now();
+  InitPlayer();
+  GameControl* controller = TheGameControl();
+  tvkString directory(".");
+  controller->SetStartDirectory(directory);
+  SetGameStartDirectory(directory.GetCharBuf());
+  tvkString name(fileName.c_str());
+  if (!controller->OpenGame(name)) {
+    ShutdownPlayer();
+    return false;
+  }
+  FinishStartup(fileName.c_str(), 0);
+  ResetMainLoop();
+  auto t1 = t0;
+  int frames = 0, idle = 0;
+  while (frames < kFrames && idle < kMaxIdleSteps) {
+    uint32_t before = gFrameCounter;
+    if (RunMainLoopStep() == 0) break;
+    if (gFrameCounter == before) {
+      ++idle;
+      continue;
+    }
+    idle = 0;
+    if (++frames == kLoadingFrame) t1 = std::chrono::steady_clock::now();
+  }
+  auto t2 = std::chrono::steady_clock::now();
+  ShutdownPlayer();
+  SDL_Event leftover;
+  while (SDL_PollEvent(&leftover)) {
+  }
+  auto t3 = std::chrono::steady_clock::now();
+  phases->load = Seconds(t1 - t0);
+  phases->frames = Seconds(t2 - t1);
+  phases->leave = Seconds(t3 - t2);
+  phases->framesRun = frames;
+  return true;
+}
+
+// The 1,000-actor run's phases, by shape.
+std::map<int, Phases> smallest;
+
+void BM_ManyActors(benchmark::State& state) {
+  int count = int(state.range(0));
+  fixture::ActorTree tree = state.range(1) ? fixture::ActorTree::kChain : fixture::ActorTree::kFlat;
+  std::string fileName = "tvk-many-actors-" + std::to_string(getpid()) + ".game";
+  if (!fixture::ManyActorsGame(count, tree).WriteTo(fileName)) {
+    state.SkipWithError("cannot write the game file");
+    return;
+  }
+  // The fastest run: a run that another process interrupted says nothing
+  // about the player.
+  Phases best;
+  bool any = false;
+  for (auto _ : state) {
+    Phases run;
+    if (!Play(fileName, &run) || run.framesRun != kFrames) {
+      state.SkipWithError("the game did not play its frames");
+      break;
+    }
+    if (!any || run.Total() < best.Total()) best = run;
+    any = true;
+  }
+  std::remove(fileName.c_str());
+  if (!any) return;
+  state.counters["load_ms"] = best.load * 1e3;
+  state.counters["frames_ms"] = best.frames * 1e3;
+  state.counters["leave_ms"] = best.leave * 1e3;
+  state.counters["us_per_actor"] = best.Total() / count * 1e6;
+  int shape = int(state.range(1));
+  if (count == kSmallestCount) {
+    smallest[shape] = best;
+  } else if (smallest.count(shape)) {
+    // Per actor at this count over per actor at the smallest count.
+    double scale = double(kSmallestCount) / count;
+    const Phases& base = smallest[shape];
+    state.counters["per_actor_growth"] = best.Total() / base.Total() * scale;
+    state.counters["load_growth"] = best.load / base.load * scale;
+    state.counters["frames_growth"] = best.frames / base.frames * scale;
+    state.counters["leave_growth"] = best.leave / base.leave * scale;
+  }
+}
+
+// Second argument: 0 flat, 1 chain.
+BENCHMARK(BM_ManyActors)
+    ->ArgNames({"actors", "chain"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({50000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  InstallScriptBridge();
+  tvkLogCapture quiet;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,167 @@
+// Games of many actors and deep parent chains, played headless: every actor
+// of a chain stands where its record and its parents' records put it,
+// whatever the chain's length and the order of its records, and only a
+// chain that leads back to itself is reported and cut. Expected places come
+// from the games' definitions (each record's offset from its parent).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/Axis.h"
+#include "game/GameControl.h"
+#include "platform/tvkLog.h"
+#include "sprite/KrImage.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/ManyActorsGame.h"
+#include "tests/harness/HeadlessGame.h"
+
+namespace {
+
+constexpr const char* kLoopMessage = "its parents lead back to itself";
+
+std::string Write(const fixture::GameSpec& spec, const std::string& name) {
+  fixture::GameFileWriter game;
+  game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
+  game.Game(spec);
+  std::string path = ::testing::TempDir() + name + ".game";
+  EXPECT_TRUE(game.WriteTo(path));
+  return path;
+}
+
+// What a frame showed of the actors named.
+struct Placement {
+  bool found = false;
+  bool running = false;
+  std::string parent;  // "Axis" for the root
+  int screenX = 0, screenY = 0;
+};
+
+struct Observation {
+  std::vector<std::string> names;
+  int frame = 0;  // the frame to look at
+  std::vector<Placement> seen;
+};
+
+Placement PlacementOf(const std::string& name) {
+  Placement placement;
+  GameControl* game = TheGameControl();
+  Actor* actor = game->FindActor(tvkString(name.c_str()), kLookAtRunning);
+  if (!actor) return placement;
+  placement.found = true;
+  placement.running = actor->IsRunning();
+  Actor* parent = actor->GetParent();
+  if (parent == static_cast<Actor*>(game->axis))
+    placement.parent = "Axis";
+  else if (parent)
+    placement.parent = tvkString(parent->GetName()).GetCharBuf();
+  FixedPoint screen[2];
+  actor->GetImage()->LocalToScreen(0, 0, screen, 0);
+  placement.screenX = screen[0].ToInt();
+  placement.screenY = screen[1].ToInt();
+  return placement;
+}
+
+void Observe(int frame, void* context) {
+  Observation* observation = static_cast<Observation*>(context);
+  if (frame != observation->frame) return;
+  for (const std::string& name : observation->names) observation->seen.push_back(PlacementOf(name));
+}
+
+harness::RunResult Play(const std::string& file, Observation* observation) {
+  harness::RunOptions options;
+  options.gameFile = file;
+  options.frames = observation->frame;
+  options.afterFrame = Observe;
+  options.context = observation;
+  return harness::RunHeadless(options);
+}
+
+TEST(ManyActorsGame, EveryActorOfALongParentChainStandsAtItsPlace) {
+  constexpr int kChain = 1000;
+  const struct {
+    const char* what;
+    fixture::RecordOrder order;
+  } cases[] = {
+      {"parents first", fixture::RecordOrder::kParentsFirst},
+      {"children first", fixture::RecordOrder::kChildrenFirst},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Observation observation;
+    observation.frame = 2;
+    for (int i = 0; i < kChain; ++i) observation.names.push_back(fixture::ManyActorsName(i));
+    tvkLogCapture log;
+    harness::RunResult run =
+        Play(Write(fixture::ManyActorsSpec(kChain, fixture::ActorTree::kChain, c.order), "chain"), &observation);
+    ASSERT_TRUE(run.opened) << run.output;
+    ASSERT_EQ(run.framesRun, 2);
+    EXPECT_FALSE(log.Contains("ACTOR", kLoopMessage));
+    ASSERT_EQ(observation.seen.size(), size_t(kChain));
+    int misplaced = 0;
+    for (int i = 0; i < kChain; ++i) {
+      const Placement& seen = observation.seen[i];
+      // Each record stands kManyActorsStep right of and below its parent, the
+      // first one that far from the Axis, which the view shows at the
+      // screen's origin.
+      int expected = (i + 1) * fixture::kManyActorsStep;
+      std::string parent = i == 0 ? "Axis" : fixture::ManyActorsName(i - 1);
+      bool placed = seen.found && seen.running && seen.parent == parent && seen.screenX == expected &&
+                    seen.screenY == expected;
+      if (!placed && misplaced++ < 5) {
+        ADD_FAILURE() << fixture::ManyActorsName(i) << ": found " << seen.found << " running " << seen.running
+                      << " parent " << seen.parent << " at " << seen.screenX << "," << seen.screenY;
+      }
+    }
+    EXPECT_EQ(misplaced, 0);
+  }
+}
+
+// Two records each naming the other as parent, and a third hanging below
+// them: whichever of the pair is read first reads the other as its parent,
+// and that one finds its own parent still being read. It alone is reported
+// and placed at the root; the rest keep their parents.
+TEST(ManyActorsGame, AParentLoopIsReportedOnceAndCutAtOneOfItsActors) {
+  fixture::GameSpec spec = fixture::ManyActorsSpec(0, fixture::ActorTree::kFlat);
+  const char* records[][2] = {{"x", "y"}, {"y", "x"}, {"hanger", "x"}};
+  for (const auto& record : records) {
+    fixture::ActorRecordSpec actor;
+    actor.name = record[0];
+    actor.parent = record[1];
+    actor.originX = 5;
+    actor.originY = 7;
+    spec.actors.push_back(actor);
+  }
+  Observation observation;
+  observation.frame = 2;
+  observation.names = {"x", "y", "hanger"};
+  tvkLogCapture log;
+  harness::RunResult run = Play(Write(spec, "loop"), &observation);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(observation.seen.size(), 3u);
+  const Placement& x = observation.seen[0];
+  const Placement& y = observation.seen[1];
+  const Placement& hanger = observation.seen[2];
+  ASSERT_TRUE(x.found && y.found && hanger.found);
+  bool xCut = x.parent == "Axis";
+  const Placement& cut = xCut ? x : y;
+  const Placement& kept = xCut ? y : x;
+  EXPECT_EQ(cut.parent, "Axis");
+  EXPECT_EQ(kept.parent, xCut ? "x" : "y");
+  EXPECT_EQ(hanger.parent, "x");
+  size_t reports = 0;
+  for (const tvkLogEntry& entry : log.Entries())
+    if (entry.text.find(kLoopMessage) != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1u);
+  EXPECT_TRUE(log.Contains("ACTOR", xCut ? "actor \"x\"" : "actor \"y\""));
+  // Places follow the parents: 5, 7 from the cut one's parent, the Axis.
+  EXPECT_EQ(cut.screenX, 5);
+  EXPECT_EQ(cut.screenY, 7);
+  EXPECT_EQ(kept.screenX, 10);
+  EXPECT_EQ(kept.screenY, 14);
+  EXPECT_EQ(hanger.screenX, x.screenX + 5);
+  EXPECT_EQ(hanger.screenY, x.screenY + 7);
+}
+
+}  // namespace
