@@ -4,6 +4,8 @@
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
+#include <vector>
+
 namespace {
 
 typedef GlInsideNode<KrImNode*> Cell;
@@ -47,15 +49,19 @@ KrNodeTree::~KrNodeTree() {
   root = defaultParent = 0;
 }
 
+// Children before their parent, each child's subtree whole before the next
+// child's, without recursion (a chain of nodes is as deep as it is long).
 void KrNodeTree::DeleteSubtree(KrImNode* node) {
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    DeleteSubtree(child);
-    child = next;
+  KrImNode* current = node;
+  for (;;) {
+    while (KrImNode* child = current->FirstChild()) current = child;
+    KrImNode* above = current->parent;
+    bool last = current == node;
+    current->siblingLink.Unlink();
+    delete current;
+    if (last) return;
+    current = above;
   }
-  node->siblingLink.Unlink();
-  delete node;
 }
 
 void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
@@ -109,12 +115,20 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
 bool KrNodeTree::Destroy(KrImNode* node) {
   // The root and the default parent live as long as the tree.
   if (!node || node == root || node == defaultParent) return false;
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    Destroy(child);
-    child = next;
+  // Children before their parent, each child's subtree whole before the
+  // next child's, without recursion.
+  KrImNode* current = node;
+  for (;;) {
+    while (KrImNode* child = current->FirstChild()) current = child;
+    KrImNode* above = current->parent;
+    bool last = current == node;
+    bool removed = DestroyLeaf(current);
+    if (last) return removed;
+    current = above;
   }
+}
+
+bool KrNodeTree::DestroyLeaf(KrImNode* node) {
   node->siblingLink.Unlink();
   node->OnDetach();
   node->parent = 0;
@@ -167,25 +181,49 @@ void KrNodeTree::Recompute() {
 
 void KrNodeTree::RecomputeSubtree(KrImNode* node, bool parentInvalid,
                                   bool visible, int window) {
-  bool invalid = parentInvalid || node->invalid[0];
-  if (invalid) {
-    node->AddToRedraw(window);  // the area it had
-    if (visible) {
-      node->CalcComposite(window);
-      node->AddToRedraw(window);  // the area it has now
-    }
-  }
-  node->walkStamp = ++walkCounter;
-  if (visible) node->treeBounds[0] = node->bounds[0];
+  RecomputeWalk(node, parentInvalid, visible, node->IsVisibleWithParents(window, false), window);
+}
 
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    RecomputeSubtree(child, invalid, visible, window);
-    if (visible) GrowBy(&node->treeBounds[0], child->treeBounds[0]);
-    child = next;
+// Depth first, children in order, with a stack of its own: a chain of
+// actors each the parent of the next is as deep as it is long. Whether a
+// node shows follows from its parent's answer, so no node looks up its
+// ancestors.
+void KrNodeTree::RecomputeWalk(KrImNode* top, bool parentInvalid, bool visible,
+                               bool topShown, int window) {
+  struct Level {
+    KrImNode* node;
+    KrImNode* nextChild;
+    bool invalid;
+    bool shown;
+  };
+  auto enter = [&](KrImNode* node, bool invalidAbove, bool shown) {
+    bool invalid = invalidAbove || node->invalid[0];
+    if (invalid) {
+      node->AddToRedraw(window, shown);  // the area it had
+      if (visible) {
+        node->CalcComposite(window);
+        node->AddToRedraw(window, shown);  // the area it has now
+      }
+    }
+    node->walkStamp = ++walkCounter;
+    if (visible) node->treeBounds[0] = node->bounds[0];
+    return Level{node, node->FirstChild(), invalid, shown};
+  };
+  std::vector<Level> levels;
+  levels.push_back(enter(top, parentInvalid, topShown));
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (KrImNode* child = level.nextChild) {
+      level.nextChild = child->NextSibling();
+      Level below = enter(child, level.invalid, level.shown && child->visible[0] != 0);
+      levels.push_back(below);
+      continue;
+    }
+    KrImNode* done = level.node;
+    done->invalid[0] = 0;
+    levels.pop_back();
+    if (visible && !levels.empty()) GrowBy(&levels.back().node->treeBounds[0], done->treeBounds[0]);
   }
-  node->invalid[0] = 0;
 }
 
 void KrNodeTree::UpdateNodeBounds(KrImNode* node) {
@@ -199,17 +237,30 @@ void KrNodeTree::PaintSubtree(const KrBounds& clip, KrImNode* node,
                               KrDrawTarget* target, int window) {
   // Children are visible with their ancestors exactly when this node is and
   // they are themselves: one walk up the chain serves them all.
-  bool nodeVisible = node->IsVisibleWithParents(window, false);
-  const KrBounds& own = node->bounds[0];
-  if (nodeVisible && own.IsValid() && own.Intersects(clip)) {
-    if (KrImage* image = node->AsImage()) image->Draw(target, clip, window);
-  }
-  if (!nodeVisible) return;
-  for (KrImNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+  if (!node->IsVisibleWithParents(window, false)) return;
+  PaintOwnImage(clip, node, target, window);
+  // Depth first, each node before its children, children in order, with a
+  // stack of its own (a chain of actors is as deep as it is long).
+  std::vector<KrImNode*> nextChildren;
+  nextChildren.push_back(node->FirstChild());
+  while (!nextChildren.empty()) {
+    KrImNode* c = nextChildren.back();
+    if (!c) {
+      nextChildren.pop_back();
+      continue;
+    }
+    nextChildren.back() = c->NextSibling();
     const KrBounds& tb = c->treeBounds[0];
-    if (c->visible[0] != 0 && tb.IsValid() && tb.Intersects(clip))
-      PaintSubtree(clip, c, target, window);
+    if (c->visible[0] == 0 || !tb.IsValid() || !tb.Intersects(clip)) continue;
+    PaintOwnImage(clip, c, target, window);
+    nextChildren.push_back(c->FirstChild());
   }
+}
+
+void KrNodeTree::PaintOwnImage(const KrBounds& clip, KrImNode* node, KrDrawTarget* target, int window) {
+  const KrBounds& own = node->bounds[0];
+  if (own.IsValid() && own.Intersects(clip))
+    if (KrImage* image = node->AsImage()) image->Draw(target, clip, window);
 }
 
 void KrNodeTree::HitTestPoint(int x, int y, int flags,

@@ -253,6 +253,39 @@ TEST_F(KrNodeTreeTest, RecomputeSetsTreeBoundsAndPreOrderStamps) {
   EXPECT_FALSE(b->IsInvalid(0, true));
 }
 
+// A chain of groups each the parent of the next, as deep as a game whose
+// actors each carry the next: the walks neither run out of stack nor look
+// up every node's ancestors. The block at the bottom is placed by the sum
+// of the groups' offsets (one pixel right per 10,000 groups).
+TEST_F(KrNodeTreeTest, AChainAHundredThousandDeepRecomputesAndPaintsItsBottomImage) {
+  const int depth = 100000;
+  std::vector<KrImNode*> chain;
+  KrImNode* parent = nullptr;
+  for (int i = 0; i < depth; ++i) {
+    parent = AddGroup(parent);
+    if (i % 10000 == 0) parent->SetPosition(FixedPoint(1), FixedPoint(0));
+    chain.push_back(parent);
+  }
+  TestBlock* bottom = AddBlock(parent, 10, 10, 5, 5);
+  const int x = 10 + depth / 10000;
+  stage->Draw();
+  EXPECT_EQ(KrBounds(x, 10, x + 4, 14), bottom->TreeBounds());
+  EXPECT_EQ(KrBounds(x, 10, x + 4, 14), chain[0]->TreeBounds());
+  // Pre-order: root 2, default parent 3, the groups, then the block.
+  EXPECT_EQ(depth + 4, bottom->WalkStamp());
+  EXPECT_TRUE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, x + 2, 12));
+  // A group halfway down hidden: the block goes from the screen.
+  chain[depth / 2]->SetVisible(0);
+  stage->Draw();
+  EXPECT_FALSE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, KrColor::Make(0, 0, 0)), Rgb(surface, x + 2, 12));
+  chain[depth / 2]->SetVisible(1);
+  stage->Draw();
+  EXPECT_TRUE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, x + 2, 12));
+}
+
 TEST_F(KrNodeTreeTest, RecomputeQueuesOldAndNewArea) {
   TestBlock* b = AddBlock(0, 10, 10, 5, 5);
   stage->Draw();
