@@ -272,14 +272,30 @@ void KrNodeTree::HitTestPoint(int x, int y, int flags,
   HitTestPointWalk(defaultParent, x, y, flags, results, *window);
 }
 
-bool KrNodeTree::HitTestPointWalk(KrImNode* node, int x, int y, int flags,
+// Front-most first: a node's children from the last to the first, each
+// subtree before the node itself; with a stack of its own, since a chain of
+// actors is as deep as it is long.
+bool KrNodeTree::HitTestPointWalk(KrImNode* top, int x, int y, int flags,
                                   GlGrowArray<KrImage*>* results, int window) {
-  if (!node->treeBounds[0].ContainsPoint(x, y)) return false;
-  // Front-most first: the children from the last to the first.
-  for (KrImNode* c = node->LastChild(); c; c = c->PrevSibling())
-    if (HitTestPointWalk(c, x, y, flags, results, window)) return true;
-  if (node->AsImage() && node->HitTest(x, y, flags, results, window))
-    return (flags & kCollectAll) == 0;
+  struct Level {
+    KrImNode* node;
+    KrImNode* nextChild;
+  };
+  if (!top->treeBounds[0].ContainsPoint(x, y)) return false;
+  std::vector<Level> levels;
+  levels.push_back(Level{top, top->LastChild()});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (KrImNode* child = level.nextChild) {
+      level.nextChild = child->PrevSibling();
+      if (child->treeBounds[0].ContainsPoint(x, y)) levels.push_back(Level{child, child->LastChild()});
+      continue;
+    }
+    KrImNode* node = level.node;
+    levels.pop_back();
+    if (node->AsImage() && node->HitTest(x, y, flags, results, window) && (flags & kCollectAll) == 0)
+      return true;
+  }
   return false;
 }
 
@@ -320,17 +336,26 @@ bool KrNodeTree::FindCollidingImages(KrImNode* node,
   return CollideWalk(defaultParent, node, image, results, window);
 }
 
+// Each child of under tested, then its own children where its tree bounds
+// meet the node's, before the next child; with a stack of its own.
 bool KrNodeTree::CollideWalk(KrImNode* under, KrImNode* node, KrImage* image,
                              GlGrowArray<KrImage*>* results, int window) {
   bool hit = false;
-  for (KrImNode* c = under->FirstChild(); c; c = c->NextSibling()) {
+  std::vector<KrImNode*> nextChildren;
+  nextChildren.push_back(under->FirstChild());
+  while (!nextChildren.empty()) {
+    KrImNode* c = nextChildren.back();
+    if (!c) {
+      nextChildren.pop_back();
+      continue;
+    }
+    nextChildren.back() = c->NextSibling();
     KrImage* other = c->AsImage();
     if (c != node && other && image->CollisionCount(other, window) != 0) {
       hit = true;
       results->PushBack(other);
     }
-    if (c->treeBounds[0].Intersects(node->bounds[0]))
-      hit = CollideWalk(c, node, image, results, window) || hit;
+    if (c->treeBounds[0].Intersects(node->bounds[0])) nextChildren.push_back(c->FirstChild());
   }
   return hit;
 }

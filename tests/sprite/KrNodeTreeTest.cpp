@@ -284,6 +284,19 @@ TEST_F(KrNodeTreeTest, AChainAHundredThousandDeepRecomputesAndPaintsItsBottomIma
   stage->Draw();
   EXPECT_TRUE(bottom->WasDrawn());
   EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, x + 2, 12));
+  // The point and collision walks reach it too: a block beside the chain
+  // overlapping it by 2 x 5 pixels.
+  GlGrowArray<KrImage*> hits;
+  int window = -2;
+  tree->HitTestPoint(x + 2, 12, 0, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{bottom}), AsVector(hits));
+  TestBlock* beside = AddBlock(0, x + 3, 10, 5, 5);
+  beside->SetSolidBox(true);
+  bottom->SetSolidBox(true);
+  tree->Recompute();
+  EXPECT_TRUE(tree->FindCollidingImages(beside, &hits, 0));
+  EXPECT_EQ((std::vector<KrImage*>{bottom}), AsVector(hits));
+  EXPECT_EQ(2 * 5, beside->CollisionCount(bottom, 0));
 }
 
 TEST_F(KrNodeTreeTest, RecomputeQueuesOldAndNewArea) {
