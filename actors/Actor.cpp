@@ -100,7 +100,10 @@ Actor::Actor(const tvkString& name, Actor* parentActor, int actorKind,
       kind(actorKind), spriteResource(0), sprite(0), canvasResource(0),
       canvas(0), slowCanvas(0), varsAddress(0), previousVarsAddress(0), varsSize(0),
       vars(0), previousVars(0), pendingGroups(64, 60), lastPendingStamp(0),
-      lastPending(0), regions(64, 60) {
+      // The load regions holding the actor (mostly one) are counted and
+      // asked by region, never walked in an order anyone sees: the
+      // smallest bucket count serves, where 137 cost a kilobyte an actor.
+      lastPending(0), regions(0, 60) {
   ++liveActors;
   if (!editorOnly && !parentActor) parentActor = ActorServices::RootActor();
   LinkParent(parentActor);

@@ -10,10 +10,78 @@
 #include "foundation/GlStringHash.h"
 #include "foundation/tvkString.h"
 
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
 class Actor;
 
 // Every actor of a name, in registration order.
-typedef GlMap<tvkString, GlSList<Actor*>, GlStringHash> ActorNameRegistry;
+class ActorNameRegistry : public GlMap<tvkString, GlSList<Actor*>, GlStringHash> {
+ public:
+  typedef GlSList<Actor*> List;
+
+  // As the map's; a walk in progress learns which of its lists went away.
+  bool Remove(const tvkString& name);
+  void Clear();
+
+  // Visits the list of every name the table holds when the walk begins, in
+  // the table's order, as if each name were looked up when its turn comes:
+  // a name removed meanwhile is skipped, one removed and added again gives
+  // its new list, and names added during the walk wait for the next walk.
+  // Copying the names first would cost an allocation per name; the walk
+  // keeps the lists' addresses and the names of the few lists removed
+  // under it.
+  template <typename Visit>
+  void ForEachListOfNamesNow(Visit visit);
+
+ private:
+  struct GoneList {
+    const List* list;
+    tvkString name;
+  };
+
+  void NoteGone(const List* list, const tvkString& name);
+  // The name a list of the walk's start had, when it went away since.
+  const tvkString* NameOfGone(const List* list) const;
+  void EndWalk();
+  template <typename Visit>
+  void WalkCopiedNames(Visit visit);
+
+  bool walking_ = false;
+  std::vector<GoneList> gone_;
+  std::unordered_map<const List*, size_t> firstGone_;
+};
+
+template <typename Visit>
+void ActorNameRegistry::ForEachListOfNamesNow(Visit visit) {
+  if (walking_) {
+    WalkCopiedNames(visit);
+    return;
+  }
+  std::vector<List*> lists;
+  lists.reserve(size_t(numItems));
+  GlMapIterator<tvkString, List, GlStringHash> it(*this);
+  for (it.Begin(); !it.Done(); it.Next()) lists.push_back(&it.Value());
+  walking_ = true;
+  for (List* list : lists) {
+    if (!gone_.empty())
+      if (const tvkString* name = NameOfGone(list)) list = Find(*name);
+    if (list) visit(*list);
+  }
+  EndWalk();
+}
+
+// A walk inside a walk (nothing does this today) takes the plain way.
+template <typename Visit>
+void ActorNameRegistry::WalkCopiedNames(Visit visit) {
+  std::vector<tvkString> names;
+  names.reserve(size_t(numItems));
+  GlMapIterator<tvkString, List, GlStringHash> it(*this);
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(it.Key());
+  for (const tvkString& name : names)
+    if (List* list = Find(name)) visit(*list);
+}
 
 // What the actor code asks of the game's name registry. The tables are
 // reached directly (look-ups run in per-frame loops); the two members are

@@ -13,7 +13,10 @@
 class Sequence;
 
 struct stSequence {
-  stSequence() : actorCount(0), byName(64, 60) {}
+  // A name has a handful of animations, and the table is only looked up by
+  // name (never walked in an order anyone sees): the smallest bucket count
+  // serves it; 137 buckets cost a kilobyte per actor name.
+  stSequence() : actorCount(0), byName(0, 60) {}
   stSequence(const stSequence& other) = default;
   stSequence& operator=(const stSequence& other) {
     if (this != &other) {

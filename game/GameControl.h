@@ -283,6 +283,9 @@ class GameControl final : public ActorHost {
   SDLKey MapHeldKey(SDLKey raw, bool press);
   // Frame step pieces (GameControlFrameStep.cpp).
   void MeasureFrameTime();
+  // Runs UpdateActor for every actor, name by name in the by-name table's
+  // order.
+  void UpdateEveryActor();
   // Both return false when the actor did not survive its events.
   bool MoveAlongPaths(Actor* actor);
   bool AnimateActor(Actor* actor);

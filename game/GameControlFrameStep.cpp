@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <vector>
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
@@ -87,21 +88,11 @@ void GameControl::RunFrameStep() {
   DeleteExpiredActors();
   RepeatKeyDownEvents();
   MeasureFrameTime();
-  ActorNameRegistry& names = ActorsByName();
-  GlGrowArray<tvkString> nameList;
-  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> it(names);
-  for (it.Begin(); !it.Done(); it.Next()) nameList.PushBack(it.Key());
   KrStage* engine = KrStage::Engine();
   // Every actor that moves queues its old and new areas: gathered, they
   // become one window-sized area when that is cheaper to paint.
   if (engine) engine->BeginDirtyBatch();
-  for (int n = 0; n < nameList.Count(); ++n) {
-    GlGrowArray<Actor*> actors;
-    CopyList(names.Find(nameList[n]), &actors);
-    uint64_t removals = actorRemovals;
-    for (int i = 0; i < actors.Count(); ++i)
-      if (StillLive(actors[i], removals)) UpdateActor(actors[i]);
-  }
+  UpdateEveryActor();
   if (engine) engine->EndDirtyBatch();
   CheckCollisions();
   if (InGameMode() && viewActor && IsValidActor(viewActor)) FollowViewActor();
@@ -128,6 +119,20 @@ void GameControl::RunFrameStep() {
 }
 
 void RunFrameStep(GameControl& controller) { controller.RunFrameStep(); }
+
+void GameControl::UpdateEveryActor() {
+  // The actors of a list as it stands when its turn comes: updates may add
+  // and remove actors of the same name. One buffer serves every list.
+  std::vector<Actor*> actors;
+  ActorsByName().ForEachListOfNamesNow([this, &actors](GlSList<Actor*>& list) {
+    actors.clear();
+    GlSListIterator<Actor*> it(&list);
+    for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Current());
+    uint64_t removals = actorRemovals;
+    for (Actor* actor : actors)
+      if (StillLive(actor, removals)) UpdateActor(actor);
+  });
+}
 
 void GameControl::MeasureFrameTime() {
   uint32_t now = tvkGetTicks();

@@ -107,7 +107,7 @@ void KrImNode::SetVisible(int value, int) {
 
 KrImNode* KrImNode::Clone() { return new KrImNode(); }
 
-void KrImNode::AddToRedraw(int) {}
+void KrImNode::AddToRedraw(int, bool) {}
 
 void KrImNode::CalcComposite(int window) {
   int w = 0;

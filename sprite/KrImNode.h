@@ -61,8 +61,10 @@ class KrImNode {
   virtual void SetVisible(int visible, int window = 0);
   // A new node of the same kind; a plain node comes back with default values.
   virtual KrImNode* Clone();
-  // Queues the area the node covers for repainting (images only).
-  virtual void AddToRedraw(int window);
+  // Queues the area the node covers for repainting (images only); shown
+  // tells whether the node and every ancestor are visible, which the
+  // caller's walk down the tree knows.
+  virtual void AddToRedraw(int window, bool shown);
   // Composite placement and transform from the local ones and the parent's.
   virtual void CalcComposite(int window);
   // Called by the tree right after the node was inserted.

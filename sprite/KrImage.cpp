@@ -82,10 +82,9 @@ KrImage::KrImage() : solidBox(0) {
 
 KrImage::~KrImage() {}
 
-void KrImage::AddToRedraw(int window) {
-  bool visibleNow = IsVisibleWithParents(window, false);
-  if (drawn[0] || visibleNow) QueueArea(bounds[0], window);
-  drawn[0] = visibleNow ? 1 : 0;
+void KrImage::AddToRedraw(int window, bool shown) {
+  if (drawn[0] || shown) QueueArea(bounds[0], window);
+  drawn[0] = shown ? 1 : 0;
 }
 
 void KrImage::OnDetach() {

@@ -21,7 +21,7 @@ class KrImage : public KrImNode {
 
   KrImage* AsImage() override { return this; }
   // Queues the image's bounds while it is, or was last time, visible.
-  void AddToRedraw(int window) override;
+  void AddToRedraw(int window, bool shown) override;
   // Queues the area the image was last drawn in.
   void OnDetach() override;
 

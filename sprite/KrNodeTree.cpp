@@ -7,6 +7,8 @@
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
+#include <vector>
+
 namespace {
 
 typedef GlInsideNode<KrImNode*> Cell;
@@ -51,15 +53,19 @@ KrNodeTree::~KrNodeTree() {
   root = defaultParent = 0;
 }
 
+// Children before their parent, each child's subtree whole before the next
+// child's, without recursion (a chain of nodes is as deep as it is long).
 void KrNodeTree::DeleteSubtree(KrImNode* node) {
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    DeleteSubtree(child);
-    child = next;
+  KrImNode* current = node;
+  for (;;) {
+    while (KrImNode* child = current->FirstChild()) current = child;
+    KrImNode* above = current->parent;
+    bool last = current == node;
+    current->UnlinkFromParent();
+    delete current;
+    if (last) return;
+    current = above;
   }
-  node->UnlinkFromParent();
-  delete node;
 }
 
 void KrNodeTree::LinkByDepth(KrImNode* parent, KrImNode* node) {
@@ -124,12 +130,20 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
 bool KrNodeTree::Destroy(KrImNode* node) {
   // The root and the default parent live as long as the tree.
   if (!node || node == root || node == defaultParent) return false;
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    Destroy(child);
-    child = next;
+  // Children before their parent, each child's subtree whole before the
+  // next child's, without recursion.
+  KrImNode* current = node;
+  for (;;) {
+    while (KrImNode* child = current->FirstChild()) current = child;
+    KrImNode* above = current->parent;
+    bool last = current == node;
+    bool removed = DestroyLeaf(current);
+    if (last) return removed;
+    current = above;
   }
+}
+
+bool KrNodeTree::DestroyLeaf(KrImNode* node) {
   node->UnlinkFromParent();
   node->OnDetach();
   node->parent = 0;
@@ -190,25 +204,49 @@ void KrNodeTree::Recompute() {
 
 void KrNodeTree::RecomputeSubtree(KrImNode* node, bool parentInvalid,
                                   bool visible, int window) {
-  bool invalid = parentInvalid || node->invalid[0];
-  if (invalid) {
-    node->AddToRedraw(window);  // the area it had
-    if (visible) {
-      node->CalcComposite(window);
-      node->AddToRedraw(window);  // the area it has now
-    }
-  }
-  node->walkStamp = ++walkCounter;
-  if (visible) node->treeBounds[0] = node->bounds[0];
+  RecomputeWalk(node, parentInvalid, visible, node->IsVisibleWithParents(window, false), window);
+}
 
-  KrImNode* child = node->FirstChild();
-  while (child) {
-    KrImNode* next = child->NextSibling();
-    RecomputeSubtree(child, invalid, visible, window);
-    if (visible) GrowBy(&node->treeBounds[0], child->treeBounds[0]);
-    child = next;
+// Depth first, children in order, with a stack of its own: a chain of
+// actors each the parent of the next is as deep as it is long. Whether a
+// node shows follows from its parent's answer, so no node looks up its
+// ancestors.
+void KrNodeTree::RecomputeWalk(KrImNode* top, bool parentInvalid, bool visible,
+                               bool topShown, int window) {
+  struct Level {
+    KrImNode* node;
+    KrImNode* nextChild;
+    bool invalid;
+    bool shown;
+  };
+  auto enter = [&](KrImNode* node, bool invalidAbove, bool shown) {
+    bool invalid = invalidAbove || node->invalid[0];
+    if (invalid) {
+      node->AddToRedraw(window, shown);  // the area it had
+      if (visible) {
+        node->CalcComposite(window);
+        node->AddToRedraw(window, shown);  // the area it has now
+      }
+    }
+    node->walkStamp = ++walkCounter;
+    if (visible) node->treeBounds[0] = node->bounds[0];
+    return Level{node, node->FirstChild(), invalid, shown};
+  };
+  std::vector<Level> levels;
+  levels.push_back(enter(top, parentInvalid, topShown));
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (KrImNode* child = level.nextChild) {
+      level.nextChild = child->NextSibling();
+      Level below = enter(child, level.invalid, level.shown && child->visible[0] != 0);
+      levels.push_back(below);
+      continue;
+    }
+    KrImNode* done = level.node;
+    done->invalid[0] = 0;
+    levels.pop_back();
+    if (visible && !levels.empty()) GrowBy(&levels.back().node->treeBounds[0], done->treeBounds[0]);
   }
-  node->invalid[0] = 0;
 }
 
 void KrNodeTree::UpdateNodeBounds(KrImNode* node) {
@@ -222,17 +260,30 @@ void KrNodeTree::PaintSubtree(const KrBounds& clip, KrImNode* node,
                               KrDrawTarget* target, int window) {
   // Children are visible with their ancestors exactly when this node is and
   // they are themselves: one walk up the chain serves them all.
-  bool nodeVisible = node->IsVisibleWithParents(window, false);
-  const KrBounds& own = node->bounds[0];
-  if (nodeVisible && own.IsValid() && own.Intersects(clip)) {
-    if (KrImage* image = node->AsImage()) image->Draw(target, clip, window);
-  }
-  if (!nodeVisible) return;
-  for (KrImNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+  if (!node->IsVisibleWithParents(window, false)) return;
+  PaintOwnImage(clip, node, target, window);
+  // Depth first, each node before its children, children in order, with a
+  // stack of its own (a chain of actors is as deep as it is long).
+  std::vector<KrImNode*> nextChildren;
+  nextChildren.push_back(node->FirstChild());
+  while (!nextChildren.empty()) {
+    KrImNode* c = nextChildren.back();
+    if (!c) {
+      nextChildren.pop_back();
+      continue;
+    }
+    nextChildren.back() = c->NextSibling();
     const KrBounds& tb = c->treeBounds[0];
-    if (c->visible[0] != 0 && tb.IsValid() && tb.Intersects(clip))
-      PaintSubtree(clip, c, target, window);
+    if (c->visible[0] == 0 || !tb.IsValid() || !tb.Intersects(clip)) continue;
+    PaintOwnImage(clip, c, target, window);
+    nextChildren.push_back(c->FirstChild());
   }
+}
+
+void KrNodeTree::PaintOwnImage(const KrBounds& clip, KrImNode* node, KrDrawTarget* target, int window) {
+  const KrBounds& own = node->bounds[0];
+  if (own.IsValid() && own.Intersects(clip))
+    if (KrImage* image = node->AsImage()) image->Draw(target, clip, window);
 }
 
 void KrNodeTree::HitTestPoint(int x, int y, int flags,
@@ -244,14 +295,30 @@ void KrNodeTree::HitTestPoint(int x, int y, int flags,
   HitTestPointWalk(defaultParent, x, y, flags, results, *window);
 }
 
-bool KrNodeTree::HitTestPointWalk(KrImNode* node, int x, int y, int flags,
+// Front-most first: a node's children from the last to the first, each
+// subtree before the node itself; with a stack of its own, since a chain of
+// actors is as deep as it is long.
+bool KrNodeTree::HitTestPointWalk(KrImNode* top, int x, int y, int flags,
                                   GlGrowArray<KrImage*>* results, int window) {
-  if (!node->treeBounds[0].ContainsPoint(x, y)) return false;
-  // Front-most first: the children from the last to the first.
-  for (KrImNode* c = node->LastChild(); c; c = c->PrevSibling())
-    if (HitTestPointWalk(c, x, y, flags, results, window)) return true;
-  if (node->AsImage() && node->HitTest(x, y, flags, results, window))
-    return (flags & kCollectAll) == 0;
+  struct Level {
+    KrImNode* node;
+    KrImNode* nextChild;
+  };
+  if (!top->treeBounds[0].ContainsPoint(x, y)) return false;
+  std::vector<Level> levels;
+  levels.push_back(Level{top, top->LastChild()});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (KrImNode* child = level.nextChild) {
+      level.nextChild = child->PrevSibling();
+      if (child->treeBounds[0].ContainsPoint(x, y)) levels.push_back(Level{child, child->LastChild()});
+      continue;
+    }
+    KrImNode* node = level.node;
+    levels.pop_back();
+    if (node->AsImage() && node->HitTest(x, y, flags, results, window) && (flags & kCollectAll) == 0)
+      return true;
+  }
   return false;
 }
 
@@ -292,17 +359,26 @@ bool KrNodeTree::FindCollidingImages(KrImNode* node,
   return CollideWalk(defaultParent, node, image, results, window);
 }
 
+// Each child of under tested, then its own children where its tree bounds
+// meet the node's, before the next child; with a stack of its own.
 bool KrNodeTree::CollideWalk(KrImNode* under, KrImNode* node, KrImage* image,
                              GlGrowArray<KrImage*>* results, int window) {
   bool hit = false;
-  for (KrImNode* c = under->FirstChild(); c; c = c->NextSibling()) {
+  std::vector<KrImNode*> nextChildren;
+  nextChildren.push_back(under->FirstChild());
+  while (!nextChildren.empty()) {
+    KrImNode* c = nextChildren.back();
+    if (!c) {
+      nextChildren.pop_back();
+      continue;
+    }
+    nextChildren.back() = c->NextSibling();
     KrImage* other = c->AsImage();
     if (c != node && other && image->CollisionCount(other, window) != 0) {
       hit = true;
       results->PushBack(other);
     }
-    if (c->treeBounds[0].Intersects(node->bounds[0]))
-      hit = CollideWalk(c, node, image, results, window) || hit;
+    if (c->treeBounds[0].Intersects(node->bounds[0])) nextChildren.push_back(c->FirstChild());
   }
   return hit;
 }

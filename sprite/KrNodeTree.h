@@ -92,10 +92,17 @@ class KrNodeTree {
   void LinkByDepth(KrImNode* parent, KrImNode* node);
   void RegisterKeys(KrImNode* node);
   void DeleteSubtree(KrImNode* node);
+  // Takes a node without children out and deletes it; false when one of its
+  // keys was not registered.
+  bool DestroyLeaf(KrImNode* node);
   bool HitTestPointWalk(KrImNode* node, int x, int y, int flags,
                         GlGrowArray<KrImage*>* results, int window);
   bool HitTestRectWalk(KrImNode* node, const KrBounds& rect, int flags,
                        GlGrowArray<KrImage*>* results);
+  void RecomputeWalk(KrImNode* top, bool parentInvalid, bool visible, bool topShown, int window);
+  // Draws the node's own image when it meets clip (the caller knows that the
+  // node shows).
+  void PaintOwnImage(const KrBounds& clip, KrImNode* node, KrDrawTarget* target, int window);
   bool CollideWalk(KrImNode* under, KrImNode* node, KrImage* image,
                    GlGrowArray<KrImage*>* results, int window);
 

@@ -85,9 +85,9 @@ KrImNode* KrTextBox::Clone() {
   return copy;
 }
 
-void KrTextBox::AddToRedraw(int window) {
+void KrTextBox::AddToRedraw(int window, bool shown) {
   KrStage* engine = KrStage::Engine();
-  if (!engine || !IsVisibleWithParents(window, false)) return;
+  if (!engine || !shown) return;
   for (int i = 0; i < lineCount; ++i) {
     KrImNode* node = lines[i].lineNode;
     if (!node) continue;

@@ -50,7 +50,7 @@ class KrTextBox : public KrImNode {
   // Same font, size, spacing and alignment, the same lines, no user data.
   KrImNode* Clone() override;
   // Queues the glyphs' area while the box is visible.
-  void AddToRedraw(int window) override;
+  void AddToRedraw(int window, bool shown) override;
   // Lays every line out afresh.
   void OnAttach() override;
 

@@ -357,6 +357,52 @@ TEST_F(KrNodeTreeTest, RecomputeSetsTreeBoundsAndPreOrderStamps) {
   EXPECT_FALSE(b->IsInvalid(0, true));
 }
 
+// A chain of groups each the parent of the next, as deep as a game whose
+// actors each carry the next: the walks neither run out of stack nor look
+// up every node's ancestors. The block at the bottom is placed by the sum
+// of the groups' offsets (one pixel right per 10,000 groups).
+TEST_F(KrNodeTreeTest, AChainAHundredThousandDeepRecomputesAndPaintsItsBottomImage) {
+  const int depth = 100000;
+  std::vector<KrImNode*> chain;
+  KrImNode* parent = nullptr;
+  for (int i = 0; i < depth; ++i) {
+    parent = AddGroup(parent);
+    if (i % 10000 == 0) parent->SetPosition(FixedPoint(1), FixedPoint(0));
+    chain.push_back(parent);
+  }
+  TestBlock* bottom = AddBlock(parent, 10, 10, 5, 5);
+  const int x = 10 + depth / 10000;
+  stage->Draw();
+  EXPECT_EQ(KrBounds(x, 10, x + 4, 14), bottom->TreeBounds());
+  EXPECT_EQ(KrBounds(x, 10, x + 4, 14), chain[0]->TreeBounds());
+  // Pre-order: root 2, default parent 3, the groups, then the block.
+  EXPECT_EQ(depth + 4, bottom->WalkStamp());
+  EXPECT_TRUE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, x + 2, 12));
+  // A group halfway down hidden: the block goes from the screen.
+  chain[depth / 2]->SetVisible(0);
+  stage->Draw();
+  EXPECT_FALSE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, KrColor::Make(0, 0, 0)), Rgb(surface, x + 2, 12));
+  chain[depth / 2]->SetVisible(1);
+  stage->Draw();
+  EXPECT_TRUE(bottom->WasDrawn());
+  EXPECT_EQ(Mapped(surface, kRed), Rgb(surface, x + 2, 12));
+  // The point and collision walks reach it too: a block beside the chain
+  // overlapping it by 2 x 5 pixels.
+  GlGrowArray<KrImage*> hits;
+  int window = -2;
+  tree->HitTestPoint(x + 2, 12, 0, &hits, &window);
+  EXPECT_EQ((std::vector<KrImage*>{bottom}), AsVector(hits));
+  TestBlock* beside = AddBlock(0, x + 3, 10, 5, 5);
+  beside->SetSolidBox(true);
+  bottom->SetSolidBox(true);
+  tree->Recompute();
+  EXPECT_TRUE(tree->FindCollidingImages(beside, &hits, 0));
+  EXPECT_EQ((std::vector<KrImage*>{bottom}), AsVector(hits));
+  EXPECT_EQ(2 * 5, beside->CollisionCount(bottom, 0));
+}
+
 TEST_F(KrNodeTreeTest, RecomputeQueuesOldAndNewArea) {
   TestBlock* b = AddBlock(0, 10, 10, 5, 5);
   stage->Draw();
