@@ -377,7 +377,13 @@ Actor* FindParent(const RecordHead& head) {
   Actor* found = nullptr;
   if (!TakeParentReadAhead(head.parentName, &found)) {
     std::vector<tvkString> readAhead = ReadAncestorsFirst(game, head.parentName);
+    // The name looked up counts as being read while its record loads: a
+    // damaged index may file a record under another name than its own, and
+    // a chain of such records that comes back to a name looked up is a loop
+    // all the same.
+    BeginReading(head.parentName);
     found = game->FindActor(head.parentName, kLoadIfMissing);
+    EndReading(head.parentName);
     // A parent whose child's record was not read after all waits no more.
     for (const tvkString& name : readAhead) ParentsReadAhead().Remove(name);
   }
