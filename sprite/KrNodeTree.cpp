@@ -7,8 +7,6 @@
 #include "sprite/KrImage.h"
 #include "sprite/KrStage.h"
 
-#include <vector>
-
 namespace {
 
 typedef GlInsideNode<KrImNode*> Cell;
@@ -22,6 +20,23 @@ void GrowBy(KrBounds* bounds, const KrBounds& more) {
     bounds->DoUnion(more);
   else
     *bounds = more;
+}
+
+// Visits the nodes below top depth first, each before its children and
+// children in order, with a stack of its own (a chain of actors is as deep
+// as it is long). visit(node) answers whether to go below that node.
+template <typename Visit>
+void WalkBelow(KrImNode* top, Visit visit) {
+  std::vector<KrImNode*> nextChildren(1, top->FirstChild());
+  while (!nextChildren.empty()) {
+    KrImNode* node = nextChildren.back();
+    if (!node) {
+      nextChildren.pop_back();
+      continue;
+    }
+    nextChildren.back() = node->NextSibling();
+    if (visit(node)) nextChildren.push_back(node->FirstChild());
+  }
 }
 
 }  // namespace
@@ -183,13 +198,11 @@ bool KrNodeTree::Contains(const KrImNode* node) const { return node && node->mem
 void KrNodeTree::SetMembership(KrImNode* node, const KrNodeTree* tree) {
   // A subtree shares its top's membership: one already right needs no walk.
   if (!node || node->memberOf == tree) return;
-  std::vector<KrImNode*> pending(1, node);
-  while (!pending.empty()) {
-    KrImNode* at = pending.back();
-    pending.pop_back();
-    at->memberOf = tree;
-    for (KrImNode* child = at->FirstChild(); child; child = child->NextSibling()) pending.push_back(child);
-  }
+  node->memberOf = tree;
+  WalkBelow(node, [tree](KrImNode* below) {
+    below->memberOf = tree;
+    return true;
+  });
 }
 
 void KrNodeTree::Recompute() {
@@ -262,22 +275,12 @@ void KrNodeTree::PaintSubtree(const KrBounds& clip, KrImNode* node,
   // they are themselves: one walk up the chain serves them all.
   if (!node->IsVisibleWithParents(window, false)) return;
   PaintOwnImage(clip, node, target, window);
-  // Depth first, each node before its children, children in order, with a
-  // stack of its own (a chain of actors is as deep as it is long).
-  std::vector<KrImNode*> nextChildren;
-  nextChildren.push_back(node->FirstChild());
-  while (!nextChildren.empty()) {
-    KrImNode* c = nextChildren.back();
-    if (!c) {
-      nextChildren.pop_back();
-      continue;
-    }
-    nextChildren.back() = c->NextSibling();
+  WalkBelow(node, [&](KrImNode* c) {
     const KrBounds& tb = c->treeBounds[0];
-    if (c->visible[0] == 0 || !tb.IsValid() || !tb.Intersects(clip)) continue;
+    if (c->visible[0] == 0 || !tb.IsValid() || !tb.Intersects(clip)) return false;
     PaintOwnImage(clip, c, target, window);
-    nextChildren.push_back(c->FirstChild());
-  }
+    return true;
+  });
 }
 
 void KrNodeTree::PaintOwnImage(const KrBounds& clip, KrImNode* node, KrDrawTarget* target, int window) {
@@ -364,22 +367,14 @@ bool KrNodeTree::FindCollidingImages(KrImNode* node,
 bool KrNodeTree::CollideWalk(KrImNode* under, KrImNode* node, KrImage* image,
                              GlGrowArray<KrImage*>* results, int window) {
   bool hit = false;
-  std::vector<KrImNode*> nextChildren;
-  nextChildren.push_back(under->FirstChild());
-  while (!nextChildren.empty()) {
-    KrImNode* c = nextChildren.back();
-    if (!c) {
-      nextChildren.pop_back();
-      continue;
-    }
-    nextChildren.back() = c->NextSibling();
+  WalkBelow(under, [&](KrImNode* c) {
     KrImage* other = c->AsImage();
     if (c != node && other && image->CollisionCount(other, window) != 0) {
       hit = true;
       results->PushBack(other);
     }
-    if (c->treeBounds[0].Intersects(node->bounds[0])) nextChildren.push_back(c->FirstChild());
-  }
+    return c->treeBounds[0].Intersects(node->bounds[0]);
+  });
   return hit;
 }
 
