@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/runner/ScriptRunner.h"
+#include "tests/runner/test/RunnerTestFiles.h"
 
 namespace {
 
@@ -26,43 +27,6 @@ struct finished_t {
     std::string output;
     std::string errors;
     long max_rss_kb;   // the process's peak resident memory
-};
-
-std::string read_file(const std::string& path) {
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
-bool write_file(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && ok;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tvk_limits_XXXXXX";
-        path_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempDir() {
-        if (!path_.empty())
-            (void)!system(("rm -rf " + path_).c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 // Starts the runner on the file with both streams going to files of `dir`.
@@ -83,13 +47,13 @@ finished_t wait_for_runner(pid_t child, const TempDir& dir) {
     int status = 0;
     rusage usage = {};
     wait4(child, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir.path() + "/out"),
-            read_file(dir.path() + "/err"), usage.ru_maxrss};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir.path() + "/out"),
+            read_text(dir.path() + "/err"), usage.ru_maxrss};
 }
 
 finished_t run_runner(const std::string& text, const TempDir& dir) {
     std::string file = dir.path() + "/program.c";
-    if (!write_file(file, text))
+    if (!write_text(file, text))
         return {-2, "", "", 0};
     return wait_for_runner(start_runner(file, dir), dir);
 }
@@ -205,7 +169,7 @@ TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
     std::string file = dir.path() + "/endless.c";
     // The division by zero is reported on the unbuffered error stream: it
     // tells the test that the printing is done and the loop has begun.
-    ASSERT_TRUE(write_file(file,
+    ASSERT_TRUE(write_text(file,
                            "int main(void) { int i; int zero = 0; int spin = 0;\n"
                            " for (i = 0; i < 3; i++) printf(\"line %d\\n\", i);\n"
                            " spin = 1 / zero;\n"
@@ -214,7 +178,7 @@ TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
     pid_t child = start_runner(file, dir);
     ASSERT_GT(child, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read_file(dir.path() + "/err").find("Illegal division by zero") == std::string::npos &&
+    while (read_text(dir.path() + "/err").find("Illegal division by zero") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);

@@ -24,6 +24,7 @@
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm.h"
 #include "tests/runner/ScriptRunner.h"
+#include "tests/runner/test/RunnerTestFiles.h"
 
 using namespace interp;
 
@@ -77,27 +78,6 @@ process_result_t run_process(const std::vector<std::string>& arguments) {
     return result;
 }
 
-std::string read_text(const std::string& path) {
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
-bool write_text(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && ok;
-}
-
 // The arguments a corpus file asks for on its first line: /* args: a "b c" */
 std::vector<std::string> corpus_arguments(const std::string& text) {
     std::vector<std::string> arguments;
@@ -137,22 +117,6 @@ std::vector<std::string> corpus_files() {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tvk_runner_XXXXXX";
-        path_ = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempDir() {
-        if (!path_.empty())
-            (void)!system(("rm -rf " + path_).c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The same program built by the host's C compiler (with the headers the
 // interpreter declares by itself) and run with the same arguments.
