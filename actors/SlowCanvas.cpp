@@ -59,10 +59,9 @@ void SlowCanvas::ComputeBounds(KrBounds* out, int) {
 
 void SlowCanvas::CalcComposite(int window) {
   KrImNode::CalcComposite(window);
-  if (fullScreen)
-    bounds[0] = KrBounds(0, 0, screenWidth - 1, screenHeight - 1);
-  else
-    ComputeBounds(&bounds[0], window);
+  KrBounds now(0, 0, screenWidth - 1, screenHeight - 1);
+  if (!fullScreen) ComputeBounds(&now, window);
+  StoreBounds(now);
 }
 
 // Within the tolerance of an edge, or one pixel inside the far edges (the

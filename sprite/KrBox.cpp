@@ -32,7 +32,9 @@ void KrBox::ComputeBounds(KrBounds* out, int) {
 
 void KrBox::CalcComposite(int window) {
   KrImNode::CalcComposite(window);
-  ComputeBounds(&bounds[0], window);
+  KrBounds now;
+  ComputeBounds(&now, window);
+  StoreBounds(now);
 }
 
 void KrBox::Draw(KrDrawTarget* target, const KrBounds& clip, int) {

@@ -32,7 +32,9 @@ void KrCanvas::ComputeBounds(KrBounds* out, int) {
 
 void KrCanvas::CalcComposite(int window) {
   KrImNode::CalcComposite(window);
-  ComputeBounds(&bounds[0], window);
+  KrBounds now;
+  ComputeBounds(&now, window);
+  StoreBounds(now);
 }
 
 void KrCanvas::Draw(KrDrawTarget* target, const KrBounds& clip, int) {

@@ -36,6 +36,8 @@ void LinkAfter(Cell* cell, Cell* at) {
 
 }  // namespace
 
+uint64_t KrImNode::treeChanges = 0;
+
 KrImNode::KrImNode()
     : siblingLink(this),
       childList(),
@@ -69,12 +71,15 @@ KrImNode::~KrImNode() {
     child->owner->parent = 0;
     KrNodeTree::SetMembership(child->owner, 0);
     child->Unlink();
+    NoteTreeChange();
   }
 }
 
 void KrImNode::UnlinkFromParent() {
-  if (parent && parent->depthGroups && !siblingLink.IsAlone()) parent->depthGroups->Remove(this, depth);
+  if (siblingLink.IsAlone()) return;
+  if (parent && parent->depthGroups) parent->depthGroups->Remove(this, depth);
   siblingLink.Unlink();
+  NoteTreeChange();
 }
 
 void KrImNode::NoteLinkedInParent() {
@@ -92,7 +97,7 @@ void KrImNode::SetTint(const KrTint& tint, int) {
   localTint.multiply = tint.multiply;
   localTint.add = tint.add;
   localTint.UpdateFlags();
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 bool KrImNode::HitTest(int, int, int, GlGrowArray<KrImage*>*, int) {
@@ -102,7 +107,7 @@ bool KrImNode::HitTest(int, int, int, GlGrowArray<KrImage*>*, int) {
 void KrImNode::SetVisible(int value, int) {
   if (visible[0] == value) return;
   visible[0] = value;
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 KrImNode* KrImNode::Clone() { return new KrImNode(); }
@@ -136,7 +141,7 @@ void KrImNode::ComposePlacement(const KrPlacement& p, KrPlacement* c) {
 
 void KrImNode::OnAttach() {
   for (int w = 0; w < kMaxWindows; ++w) CalcComposite(w);
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 void KrImNode::OnDetach() {}
@@ -145,7 +150,7 @@ void KrImNode::SetPosition(FixedPoint x, FixedPoint y, int) {
   if (x == local.x && y == local.y) return;
   local.x = x;
   local.y = y;
-  invalid[0] = 1;
+  MarkChanged();
   if (KrNodeTree* tree = EngineTree()) tree->SetNeedsRecompute();
 }
 
@@ -153,27 +158,27 @@ void KrImNode::SetScale(FixedPoint xScale, FixedPoint yScale, int) {
   if (xScale == local.xScale && yScale == local.yScale) return;
   local.xScale = xScale;
   local.yScale = yScale;
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 void KrImNode::SetPlacement(const KrPlacement& placement) {
   if (placement == local) return;
   local = placement;
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 void KrImNode::SetDepth(int newDepth) {
   if (newDepth == depth) return;
   int oldDepth = depth;
   depth = newDepth;
-  invalid[0] = 1;
+  MarkChanged();
   if (parent) ResortInParent(oldDepth);
 }
 
 void KrImNode::SetQuality(int value, int) {
   if (value == quality) return;
   quality = value;
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 bool KrImNode::IsInvalid(int, bool withAncestors) const {

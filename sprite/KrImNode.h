@@ -77,7 +77,11 @@ class KrImNode {
   void SetPlacement(const KrPlacement& placement);
   void SetDepth(int depth);
   void SetQuality(int quality, int window = 0);
-  void MarkChanged(int window = 0) { invalid[0] = 1; }
+  // The next recompute walk recomputes the node and its subtree.
+  void MarkChanged(int window = 0) {
+    invalid[0] = 1;
+    NoteTreeChange();
+  }
   void SetHitTestable(bool on) { hitTestable = on ? 1 : 0; }
   void SetUserData(void* data) { userData = data; }
 
@@ -139,10 +143,27 @@ class KrImNode {
   }
 
   // Composes a child placement under a parent's composite placement.
+  // Counts every change a recompute walk of any tree would see: a node
+  // marked changed, an image's bounds that moved outside a walk, a node
+  // linked or taken out. A tree whose last walk began at the current count
+  // has nothing to recompute (main thread only).
+  static void NoteTreeChange() { ++treeChanges; }
+  static uint64_t TreeChanges() { return treeChanges; }
+
   static void ComposePlacement(const KrPlacement& parentComposite,
                                KrPlacement* child);
 
+ private:
+  static uint64_t treeChanges;
+
  protected:
+  // Bounds an image computed; a change outside a walk leaves the tree
+  // bounds above it for the next walk to make current.
+  void StoreBounds(const KrBounds& now) {
+    if (now == bounds[0]) return;
+    bounds[0] = now;
+    NoteTreeChange();
+  }
   friend class KrNodeTree;
 
   // Moves the node within its parent's child list after its depth changed

@@ -48,7 +48,8 @@ KrNodeTree::KrNodeTree(KrStage* owner)
       idMap(64, 60),
       nameMap(64, 60),
       walkCounter(1),
-      needsRecompute(0) {
+      needsRecompute(0),
+      walkedAtChange(KrImNode::TreeChanges() - 1) {
   stage->tree = this;
   root = new KrImNode();
   root->memberOf = this;
@@ -119,7 +120,7 @@ void KrNodeTree::Insert(KrImNode* parent, KrImNode* node) {
   node->parent = parent;
   LinkByDepth(parent, node);
   SetMembership(node, parent->memberOf);
-  node->invalid[0] = 1;
+  node->MarkChanged();
   RegisterKeys(node);
   node->OnAttach();
 }
@@ -137,7 +138,7 @@ bool KrNodeTree::MoveUnder(KrImNode* newParent, KrImNode* node) {
   // Its placement on the screen and whether it shows follow from the new
   // parent: left as they were, the node's area would be forgotten when it
   // moves or goes away later, leaving its pixels behind.
-  node->invalid[0] = 1;
+  node->MarkChanged();
   needsRecompute = 1;
   return true;
 }
@@ -206,10 +207,19 @@ void KrNodeTree::SetMembership(KrImNode* node, const KrNodeTree* tree) {
 }
 
 void KrNodeTree::Recompute() {
+  // Nothing changed since the last walk began: this walk would find every
+  // node, bound and link as that one left them.
+  if (walkedAtChange == KrImNode::TreeChanges()) {
+    needsRecompute = 0;
+    return;
+  }
+  // Changes the walk itself makes count too: the next call walks once more
+  // and finds them done.
+  walkedAtChange = KrImNode::TreeChanges();
   if (stage) stage->BeginDirtyBatch();
   for (int w = 0; w < stage->WindowCount(); ++w) {
     walkCounter = 1;
-    RecomputeSubtree(root, root->invalid[0] != 0, root->visible[0] != 0, w);
+    RecomputeWalk(root, root->invalid[0] != 0, root->visible[0] != 0, root->IsVisibleWithParents(w, false), w);
   }
   if (stage) stage->EndDirtyBatch();
   needsRecompute = 0;
@@ -217,6 +227,9 @@ void KrNodeTree::Recompute() {
 
 void KrNodeTree::RecomputeSubtree(KrImNode* node, bool parentInvalid,
                                   bool visible, int window) {
+  // Its stamps differ from a full walk's, and the ancestors' tree bounds
+  // wait for one.
+  KrImNode::NoteTreeChange();
   RecomputeWalk(node, parentInvalid, visible, node->IsVisibleWithParents(window, false), window);
 }
 

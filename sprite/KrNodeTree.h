@@ -113,6 +113,8 @@ class KrNodeTree {
   GlMap<tvkString, KrImNode*, GlStringHash> nameMap;
   int walkCounter;
   uint8_t needsRecompute;
+  // The change count when the last full walk began (see KrImNode).
+  uint64_t walkedAtChange;
 };
 
 #endif

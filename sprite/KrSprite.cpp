@@ -64,14 +64,14 @@ int KrSprite::ClampedFrame(int index) const {
 
 void KrSprite::SetInfinite(int mode) {
   infinite = mode;
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 bool KrSprite::ShowAction(const tvkString& name) {
   KrAction* found = resource ? resource->FindAction(name) : 0;
   if (!found) return false;
   if (found == action) return true;
-  invalid[0] = 1;
+  MarkChanged();
   action = found;
   frame = ClampedFrame(frame);
   return true;
@@ -81,7 +81,7 @@ bool KrSprite::ShowActionById(int id) {
   KrAction* found = resource ? resource->FindActionById(uint32_t(id)) : 0;
   if (!found) return false;
   if (found == action) return true;
-  invalid[0] = 1;
+  MarkChanged();
   action = found;
   frame = ClampedFrame(frame);
   return true;
@@ -100,7 +100,7 @@ bool KrSprite::SetRotation(const tvkString& name, int angle) {
 void KrSprite::ShowFrame(int index) {
   if (index == frame) return;
   frame = ClampedFrame(index);
-  invalid[0] = 1;
+  MarkChanged();
 }
 
 bool KrSprite::Animate(bool forward, int gameFrameRate) {
@@ -145,8 +145,10 @@ void KrSprite::ApplyInfiniteExtension(KrBounds* b, int window) const {
 
 void KrSprite::RecalcBounds(int window, bool singleFrame) {
   if (!singleFrame) KrImNode::CalcComposite(window);
-  ComputeBounds(&bounds[0], window);
-  if (!singleFrame) ApplyInfiniteExtension(&bounds[0], window);
+  KrBounds now;
+  ComputeBounds(&now, window);
+  if (!singleFrame) ApplyInfiniteExtension(&now, window);
+  StoreBounds(now);
 }
 
 void KrSprite::CalcComposite(int window) { RecalcBounds(window, false); }

@@ -565,3 +565,145 @@ TEST_F(KrNodeTreeTest, HiddenTransparentOrNonSolidImagesDoNotCollide) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image whose size changes outside a walk, recomputed on the spot as a
+// text or a canvas that changes size is.
+class ResizableBlock : public KrImage {
+ public:
+  void Resize(int width, int height) {
+    w = width;
+    h = height;
+    CalcComposite(0);
+  }
+  void CalcComposite(int window) override {
+    KrImNode::CalcComposite(window);
+    KrBounds now;
+    ComputeBounds(&now, window);
+    StoreBounds(now);
+  }
+  void ComputeBounds(KrBounds* out, int) override {
+    const KrPlacement& c = composite[0];
+    int x0 = c.x.ToIntRounded(), y0 = c.y.ToIntRounded();
+    *out = KrBounds(x0, y0, x0 + w - 1, y0 + h - 1);
+  }
+  void Draw(KrDrawTarget*, const KrBounds&, int) override {}
+  KrResource* GetResource() override { return 0; }
+  bool HitTest(int, int, int, GlGrowArray<KrImage*>*, int) override { return false; }
+
+ private:
+  int w = 3, h = 3;
+};
+
+struct NodeState {
+  KrBounds bounds, treeBounds;
+  KrPlacement composite;
+  int stamp;
+  bool invalid;
+  bool operator==(const NodeState& o) const {
+    return bounds == o.bounds && treeBounds == o.treeBounds && composite == o.composite && stamp == o.stamp &&
+           invalid == o.invalid;
+  }
+};
+
+}  // namespace
+
+// A recompute finds nothing to do when nothing changed since the last walk,
+// and then skips the walk: after every kind of change, a walk forced right
+// after the recompute must find the tree exactly as the recompute left it
+// (bounds, tree bounds, placements, stamps, nothing queued for repainting).
+TEST_F(KrNodeTreeTest, ARecomputeLeavesTheTreeAsAFullWalkWouldAfterEveryKindOfChange) {
+  std::mt19937 random(20261215);
+  std::vector<KrImNode*> nodes;
+  auto pick = [&]() { return nodes[random() % nodes.size()]; };
+  auto add = [&]() {
+    KrImNode* parent = nodes.empty() || random() % 4 == 0 ? nullptr : pick();
+    int kind = int(random() % 3);
+    KrImNode* node;
+    if (kind == 0) {
+      node = AddGroup(parent, int(random() % 4));
+    } else if (kind == 1) {
+      node = AddBlock(parent, int(random() % 90), int(random() % 70), 1 + int(random() % 9), 1 + int(random() % 9),
+                      int(random() % 4));
+    } else {
+      node = new ResizableBlock();
+      node->SetPosition(FixedPoint(int(random() % 90)), FixedPoint(int(random() % 70)));
+      tree->Insert(parent, node);
+    }
+    nodes.push_back(node);
+  };
+  auto state = [&]() {
+    std::vector<NodeState> out;
+    for (KrImNode* n : {tree->Root(), tree->DefaultParent()})
+      out.push_back({n->Bounds(), n->TreeBounds(), n->CompositePlacement(), n->WalkStamp(), n->IsInvalid(0, false)});
+    for (KrImNode* n : nodes)
+      out.push_back({n->Bounds(), n->TreeBounds(), n->CompositePlacement(), n->WalkStamp(), n->IsInvalid(0, false)});
+    return out;
+  };
+  for (int i = 0; i < 30; ++i) add();
+  tree->Recompute();
+  const char* kChanges[] = {"insert",   "destroy", "move",  "hide or show", "depth",   "scale",
+                            "mark",     "resize",  "adopt", "node bounds",  "subtree", "nothing"};
+  for (int step = 0; step < 600; ++step) {
+    while (nodes.size() < 10) add();
+    int change = int(random() % 12);
+    KrImNode* node = pick();
+    switch (change) {
+      case 0:
+        add();
+        break;
+      case 1: {
+        // Its subtree goes with it.
+        if (nodes.size() < 10) break;
+        std::vector<KrImNode*> left;
+        for (KrImNode* n : nodes) {
+          bool below = false;
+          for (KrImNode* up = n; up && !below; up = up->Parent()) below = up == node;
+          if (!below) left.push_back(n);
+        }
+        tree->Destroy(node);
+        nodes = left;
+        break;
+      }
+      case 2:
+        node->SetPosition(FixedPoint(int(random() % 90)), FixedPoint(int(random() % 70)));
+        break;
+      case 3:
+        node->SetVisible(node->IsVisibleWithParents(0, false) ? 0 : 1);
+        break;
+      case 4:
+        node->SetDepth(int(random() % 4));
+        break;
+      case 5:
+        node->SetScale(FixedPoint(1 + int(random() % 2)), FixedPoint(1));
+        break;
+      case 6:
+        node->MarkChanged();
+        break;
+      case 7:
+        if (auto* block = dynamic_cast<ResizableBlock*>(node)) block->Resize(1 + int(random() % 20), 1 + int(random() % 20));
+        break;
+      case 8:
+        tree->MoveUnder(pick(), node);
+        break;
+      case 9:
+        tree->UpdateNodeBounds(node);
+        break;
+      case 10:
+        tree->RecomputeSubtree(node, false, true, 0);
+        break;
+      default:
+        break;
+    }
+    tree->Recompute();
+    // A second recompute has nothing left to do.
+    tree->Recompute();
+    std::vector<NodeState> before = state();
+    stage->RedrawList(0).Clear();
+    KrImNode::NoteTreeChange();
+    tree->Recompute();
+    ASSERT_TRUE(before == state()) << "after step " << step << ": " << kChanges[change];
+    ASSERT_EQ(0, stage->RedrawList(0).Count()) << "after step " << step << ": " << kChanges[change];
+  }
+}
