@@ -3,15 +3,25 @@
 // with 1,000, 10,000 and 50,000 sprite actors, all under the Axis (flat) or
 // each the parent of the next (chain).
 //
+// Every run plays in a child process of its own, as a player plays one game
+// per process: a run in the benchmark's own process would find the heap an
+// earlier run left (a small game reuses its pages and finds them in the
+// cache, a large one finds them scattered), so the sizes would be compared
+// under different conditions.
+//
 // Counters: milliseconds of each phase (load: opening the game and the first
 // two frames, the second of which creates the actors; frames: the 28 frames
 // after them; leave: the shutdown), microseconds per actor of the whole run,
 // and per_actor_growth: that figure over the 1,000-actor run of the same
 // shape in the same run (1.0 is linear; goal: at most 1.5 at 50,000);
-// load_growth, frames_growth and leave_growth: the same for each phase.
+// load_growth, frames_growth and leave_growth: the same for each phase;
+// growth_past_startup: per_actor_growth with the time of a game without
+// actors (the start-up every run pays) taken from both runs first, so that
+// the start-up cannot hide growth at 1,000.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -91,14 +101,45 @@ bool Play(const std::string& fileName, Phases* phases) {
   return true;
 }
 
-// The 1,000-actor run's phases, by shape.
+// Runs job in a child process and returns what it wrote back; false when it
+// failed or wrote nothing.
+template <typename Result, typename Job>
+bool RunInChild(Job job, Result* result) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return false;
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(pipeEnds[0]);
+    Result out{};
+    bool ok = job(&out) && write(pipeEnds[1], &out, sizeof out) == ssize_t(sizeof out);
+    _exit(ok ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  ssize_t got = read(pipeEnds[0], result, sizeof *result);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return got == ssize_t(sizeof *result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The 1,000-actor run's phases, by shape, and the run without actors.
 std::map<int, Phases> smallest;
+Phases startup;
+bool startupKnown = false;
 
 void BM_ManyActors(benchmark::State& state) {
   int count = int(state.range(0));
   fixture::ActorTree tree = state.range(1) ? fixture::ActorTree::kChain : fixture::ActorTree::kFlat;
   std::string fileName = "tvk-many-actors-" + std::to_string(getpid()) + ".game";
-  if (!fixture::ManyActorsGame(count, tree).WriteTo(fileName)) {
+  // Written by a child too, so that the runs find no heap the writer left.
+  bool written = false;
+  RunInChild([&](bool* ok) { return *ok = fixture::ManyActorsGame(count, tree).WriteTo(fileName); }, &written);
+  if (!written) {
     state.SkipWithError("cannot write the game file");
     return;
   }
@@ -108,7 +149,8 @@ void BM_ManyActors(benchmark::State& state) {
   bool any = false;
   for (auto _ : state) {
     Phases run;
-    if (!Play(fileName, &run) || run.framesRun != kFrames) {
+    bool played = RunInChild([&](Phases* out) { return Play(fileName, out); }, &run);
+    if (!played || run.framesRun != kFrames) {
       state.SkipWithError("the game did not play its frames");
       break;
     }
@@ -120,6 +162,11 @@ void BM_ManyActors(benchmark::State& state) {
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["frames_ms"] = best.frames * 1e3;
   state.counters["leave_ms"] = best.leave * 1e3;
+  if (count == 0) {
+    startup = best;
+    startupKnown = true;
+    return;
+  }
   state.counters["us_per_actor"] = best.Total() / count * 1e6;
   int shape = int(state.range(1));
   if (count == kSmallestCount) {
@@ -132,16 +179,25 @@ void BM_ManyActors(benchmark::State& state) {
     state.counters["load_growth"] = best.load / base.load * scale;
     state.counters["frames_growth"] = best.frames / base.frames * scale;
     state.counters["leave_growth"] = best.leave / base.leave * scale;
+    if (startupKnown)
+      state.counters["growth_past_startup"] =
+          (best.Total() - startup.Total()) / (base.Total() - startup.Total()) * scale;
   }
 }
 
-// Second argument: 0 flat, 1 chain.
+// Second argument: 0 flat, 1 chain. The short runs the growth figures
+// divide by run first, and more often: their best is the steadier.
 BENCHMARK(BM_ManyActors)
     ->ArgNames({"actors", "chain"})
+    ->Args({0, 0})  // start-up alone
     ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyActors)
+    ->ArgNames({"actors", "chain"})
     ->Args({10000, 0})
     ->Args({50000, 0})
-    ->Args({1000, 1})
     ->Args({10000, 1})
     ->Args({50000, 1})
     ->Iterations(2)
