@@ -49,9 +49,7 @@ class ActorBuiltinsGameTest : public ::testing::Test {
     spec.actions.push_back(table);
   }
   static harness::RunResult Play(const fixture::GameSpec& spec, const std::string& name, int frames) {
-    fixture::GameFileWriter game;
-    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
-    game.Game(spec);
+    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
     std::string path = ::testing::TempDir() + name + ".game";
     EXPECT_TRUE(game.WriteTo(path));
     harness::RunOptions options;

@@ -63,9 +63,7 @@ Area AreaOf(const Screen& screen, uint32_t rgb) {
 class HeadlessGameTest : public ::testing::Test {
  protected:
   std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-    fixture::GameFileWriter game;
-    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
-    game.Game(spec);
+    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
     std::string path = ::testing::TempDir() + name + ".game";
     EXPECT_TRUE(game.WriteTo(path));
     return path;

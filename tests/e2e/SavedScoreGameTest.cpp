@@ -68,9 +68,7 @@ class SavedScoreGameTest : public ::testing::Test {
   }
 
   std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-    fixture::GameFileWriter game;
-    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
-    game.Game(spec);
+    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
     std::string path = directory_ + name;
     EXPECT_TRUE(game.WriteTo(path));
     return path;

@@ -76,9 +76,7 @@ class ScriptedGameTest : public ::testing::Test {
   }
 
   std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-    fixture::GameFileWriter game;
-    game.Vault().AddRecord("notes", 7, game.Vault().TextDataBody("notes", 1, "hi"));
-    game.Game(spec);
+    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
     std::string path = ::testing::TempDir() + name + ".game";
     EXPECT_TRUE(game.WriteTo(path));
     return path;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "CompilerTestSupport.h"
+#include "HostCompilerRun.h"
 
 namespace {
 
@@ -121,39 +122,6 @@ void program(void) {
     out("%d %d %d\n", i, (char)-1 == -1, sizeof(short) + sizeof(char));
 })",
 };
-
-std::string run_with_host_compiler(const std::string& program, std::string* error) {
-    char dir[] = "/tmp/tvk_diff_XXXXXX";
-    if (!mkdtemp(dir)) {
-        *error = "no temporary directory";
-        return "";
-    }
-    std::string base = dir;
-    FILE* file = fopen((base + "/p.c").c_str(), "w");
-    if (!file) {
-        *error = "cannot write the program";
-        return "";
-    }
-    fputs("#include <stdio.h>\n#define out printf\n", file);
-    fputs(program.c_str(), file);
-    fputs("\nint main(void) { program(); return 0; }\n", file);
-    fclose(file);
-    std::string command = "cc -w -o " + base + "/p " + base + "/p.c 2>&1 && " + base + "/p";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            *error = "host compile or run failed: " + output;
-    }
-    std::string cleanup = "rm -rf " + base;
-    if (system(cleanup.c_str()) != 0)
-        *error = "cleanup failed";
-    return output;
-}
 
 class CompilerDifferentialTest : public CompilerFixture {
 protected:

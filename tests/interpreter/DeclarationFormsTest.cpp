@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "CompilerTestSupport.h"
+#include "HostCompilerRun.h"
 
 namespace {
 
@@ -69,42 +70,6 @@ std::string case_program(const initialiser_case_t& c, bool global, const char* f
             "for (i = 0; i < (int)sizeof v; i++) out(\"%d \", w[i]);\n"
             "out(\"| %d\\n\", (int)sizeof v);\n}\n";
     return text;
-}
-
-// Runs a program defining `program` (or, given a main, the whole program)
-// built by the host's C compiler.
-std::string run_with_host_compiler(const std::string& program, std::string* error,
-                                   const char* main_text = "int main(void) { program(); return 0; }\n") {
-    char dir[] = "/tmp/tvk_init_XXXXXX";
-    if (!mkdtemp(dir)) {
-        *error = "no temporary directory";
-        return "";
-    }
-    std::string base = dir;
-    FILE* file = fopen((base + "/p.c").c_str(), "w");
-    if (!file) {
-        *error = "cannot write the program";
-        return "";
-    }
-    fputs("#include <stdio.h>\n#define out printf\n", file);
-    fputs(program.c_str(), file);
-    fputs("\n", file);
-    fputs(main_text, file);
-    fclose(file);
-    std::string command = "cc -w -o " + base + "/p " + base + "/p.c 2>&1 && " + base + "/p";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            *error = "host compile or run failed: " + output;
-    }
-    if (system(("rm -rf " + base).c_str()) != 0)
-        *error = "cleanup failed";
-    return output;
 }
 
 class DeclarationFormsTest : public CompilerFixture {

@@ -407,6 +407,23 @@ protected:
     }
 
     // The prototype of rec and one global per sample, holding it.
+    // Declares the sample variables and starts a fresh record of results.
+    void begin_recording() {
+        declare_values();
+        recorded[0].clear();
+        recorded[1].clear();
+    }
+
+    // visit(ta, ka, a, tb, kb, b) for every ordered pair of samples.
+    template <typename Visit>
+    void for_each_pair(Visit visit) {
+        for (int ta = 0; ta < type_count; ++ta)
+            for (int tb = 0; tb < type_count; ++tb)
+                for (size_t ka = 0; ka < samples_[ta].size(); ++ka)
+                    for (size_t kb = 0; kb < samples_[tb].size(); ++kb)
+                        visit(ta, ka, samples_[ta][ka], tb, kb, samples_[tb][kb]);
+    }
+
     void declare_values() {
         std::string text = "int rec(int id, ...);\n";
         for (int t = 0; t < type_count; ++t) {
@@ -533,30 +550,23 @@ protected:
 };
 
 TEST_F(MixedArithmeticTest, BinaryOperatorsFoldAndRunAsTheModel) {
-    declare_values();
-    recorded[0].clear();
-    recorded[1].clear();
+    begin_recording();
     for (int op = 0; op < binary_count; ++op)
-        for (int ta = 0; ta < type_count; ++ta)
-            for (int tb = 0; tb < type_count; ++tb)
-                for (size_t ka = 0; ka < samples_[ta].size(); ++ka)
-                    for (size_t kb = 0; kb < samples_[tb].size(); ++kb) {
-                        const sample_t& a = samples_[ta][ka];
-                        const sample_t& b = samples_[tb][kb];
-                        result_t o = binary(op, a, b);
-                        if (!o.defined)
-                            continue;
-                        std::string ca = constant_text(a), cb = constant_text(b);
-                        std::string va = variable_name(ta, ka), vb = variable_name(tb, kb);
-                        std::string sign = std::string(" ") + binary_text[op] + " ";
-                        if (o.foldable)
-                            check("", ca + sign + cb, "folded", o.value);
-                        else
-                            expect_range_refusal(ca + sign + cb);
-                        check("", va + sign + vb, "run time", o.value);
-                        check("", va + sign + cb, "run time, constant right", o.value);
-                        check("", ca + sign + vb, "run time, constant left", o.value);
-                    }
+        for_each_pair([&](int ta, size_t ka, const sample_t& a, int tb, size_t kb, const sample_t& b) {
+            result_t o = binary(op, a, b);
+            if (!o.defined)
+                return;
+            std::string ca = constant_text(a), cb = constant_text(b);
+            std::string va = variable_name(ta, ka), vb = variable_name(tb, kb);
+            std::string sign = std::string(" ") + binary_text[op] + " ";
+            if (o.foldable)
+                check("", ca + sign + cb, "folded", o.value);
+            else
+                expect_range_refusal(ca + sign + cb);
+            check("", va + sign + vb, "run time", o.value);
+            check("", va + sign + cb, "run time, constant right", o.value);
+            check("", ca + sign + vb, "run time, constant left", o.value);
+        });
     EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
     EXPECT_EQ(check_refusals(), 0);
 }
@@ -565,32 +575,23 @@ TEST_F(MixedArithmeticTest, BinaryOperatorsFoldAndRunAsTheModel) {
 // give them, whichever branch is taken and whether or not the condition is
 // a constant.
 TEST_F(MixedArithmeticTest, ConditionalBranchesMeetInOneType) {
-    declare_values();
-    recorded[0].clear();
-    recorded[1].clear();
-    for (int ta = 0; ta < type_count; ++ta)
-        for (int tb = 0; tb < type_count; ++tb)
-            for (size_t ka = 0; ka < samples_[ta].size(); ++ka)
-                for (size_t kb = 0; kb < samples_[tb].size(); ++kb) {
-                    const sample_t& a = samples_[ta][ka];
-                    const sample_t& b = samples_[tb][kb];
-                    rep_t rep = rep_of(common_type(ta, tb));
-                    std::string branches = " ? " + constant_text(a) + " : " + constant_text(b);
-                    std::string variables = " ? " + variable_name(ta, ka) + " : " + variable_name(tb, kb);
-                    check("", "1" + branches, "constant condition", as_rep(a, rep));
-                    check("", "0" + branches, "constant condition", as_rep(b, rep));
-                    // vi1 holds 1 and vi0 0 (the samples of int begin 0, 1).
-                    check("", "vi1" + variables, "run time", as_rep(a, rep));
-                    check("", "vi0" + variables, "run time", as_rep(b, rep));
-                    check("", "vi1" + branches, "run time, constant branches", as_rep(a, rep));
-                }
+    begin_recording();
+    for_each_pair([&](int ta, size_t ka, const sample_t& a, int tb, size_t kb, const sample_t& b) {
+        rep_t rep = rep_of(common_type(ta, tb));
+        std::string branches = " ? " + constant_text(a) + " : " + constant_text(b);
+        std::string variables = " ? " + variable_name(ta, ka) + " : " + variable_name(tb, kb);
+        check("", "1" + branches, "constant condition", as_rep(a, rep));
+        check("", "0" + branches, "constant condition", as_rep(b, rep));
+        // vi1 holds 1 and vi0 0 (the samples of int begin 0, 1).
+        check("", "vi1" + variables, "run time", as_rep(a, rep));
+        check("", "vi0" + variables, "run time", as_rep(b, rep));
+        check("", "vi1" + branches, "run time, constant branches", as_rep(a, rep));
+    });
     EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
 }
 
 TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
-    declare_values();
-    recorded[0].clear();
-    recorded[1].clear();
+    begin_recording();
     for (int op = 0; op < unary_count; ++op)
         for (int t = 0; t < type_count; ++t)
             for (size_t k = 0; k < samples_[t].size(); ++k) {
@@ -628,32 +629,25 @@ TEST_F(MixedArithmeticTest, UnaryOperatorsFoldAndRunAsTheModel) {
 }
 
 TEST_F(MixedArithmeticTest, CompoundAssignmentsConvertBackToTheTarget) {
-    declare_values();
-    recorded[0].clear();
-    recorded[1].clear();
+    begin_recording();
     const int compound[] = {op_add, op_sub, op_mul, op_div, op_mod, op_shl, op_shr, op_and, op_or, op_xor};
     for (int op : compound)
-        for (int ta = 0; ta < type_count; ++ta)
-            for (int tb = 0; tb < type_count; ++tb)
-                for (size_t ka = 0; ka < samples_[ta].size(); ++ka)
-                    for (size_t kb = 0; kb < samples_[tb].size(); ++kb) {
-                        const sample_t& a = samples_[ta][ka];
-                        const sample_t& b = samples_[tb][kb];
-                        result_t o = binary(op, a, b);
-                        sample_t after;
-                        if (!o.defined || !store_into(ta, o.value, &after))
-                            continue;
-                        std::string w = scratch_name(ta);
-                        std::string set = w + " = " + variable_name(ta, ka) + "; ";
-                        std::string assign = w + " " + binary_text[op] + "= ";
-                        check(set, assign + variable_name(tb, kb), "variable right", loaded(after));
-                        check("", w, "stored", loaded(after));
-                        check(set, assign + constant_text(b), "constant right", loaded(after));
-                        check("", w, "stored", loaded(after));
-                        std::string through = "*" + scratch_pointer(ta) + " " + binary_text[op] + "= ";
-                        check(set, through + variable_name(tb, kb), "through a pointer", loaded(after));
-                        check("", w, "stored through a pointer", loaded(after));
-                    }
+        for_each_pair([&](int ta, size_t ka, const sample_t& a, int tb, size_t kb, const sample_t& b) {
+            result_t o = binary(op, a, b);
+            sample_t after;
+            if (!o.defined || !store_into(ta, o.value, &after))
+                return;
+            std::string w = scratch_name(ta);
+            std::string set = w + " = " + variable_name(ta, ka) + "; ";
+            std::string assign = w + " " + binary_text[op] + "= ";
+            check(set, assign + variable_name(tb, kb), "variable right", loaded(after));
+            check("", w, "stored", loaded(after));
+            check(set, assign + constant_text(b), "constant right", loaded(after));
+            check("", w, "stored", loaded(after));
+            std::string through = "*" + scratch_pointer(ta) + " " + binary_text[op] + "= ";
+            check(set, through + variable_name(tb, kb), "through a pointer", loaded(after));
+            check("", w, "stored through a pointer", loaded(after));
+        });
     // A plain assignment converts as well.
     for (int ta = 0; ta < type_count; ++ta)
         for (int tb = 0; tb < type_count; ++tb)
