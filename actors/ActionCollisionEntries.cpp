@@ -11,9 +11,11 @@
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/Collisions.h"
+#include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
+#include "sprite/KrSprite.h"
 #include "sprite/KrStage.h"
 
 namespace {
@@ -35,8 +37,12 @@ bool IsLive(Actor* actor) {
 
 bool TakesPart(Actor* actor) { return actor->IsRunning() && actor->collisionEnabled != 0; }
 
-// The image node of an actor's tile layer; none until tile layers exist.
-KrImNode* TileLayerNode(Actor*) { return nullptr; }
+// The node of an actor's tile layer, whose children are the tiles; none
+// for an actor without a layer.
+KrImage* TileLayerNode(Actor* actor) {
+  Tile* layer = actor ? actor->tile : nullptr;
+  return layer ? layer->LayerNode() : nullptr;
+}
 
 KrNodeTree* Tree() { return ActorServices::Tree(); }
 
@@ -77,7 +83,7 @@ void RunNotingMoves(Run run) {
   if (collisionEventDepth == 0 && MovedInEvent().Count() > 0) RecomputeMovedActors();
 }
 
-bool ImageTouchesTiles(KrImage* image, KrImNode* tiles) {
+bool ImageTouchesTiles(KrImage* image, KrImage* tiles) {
   KrNodeTree* tree = Tree();
   if (!image || !tiles || !tree) return false;
   GlGrowArray<KrImage*> hits;
@@ -177,10 +183,15 @@ void Probe(Actor* a, Actor* b, int* outX, int* outY) {
   *outX = *outY = 0;
   KrImage* imageA = a->GetImage();
   KrImage* imageB = b->GetImage();
-  if (KrImNode* tiles = TileLayerNode(a)) {
-    if (imageB) imageB->ProbeCollisionSides(static_cast<KrImage*>(tiles), outX, outY, true);
-  } else if (KrImNode* tilesB = TileLayerNode(b)) {
-    if (imageA) imageA->ProbeCollisionSides(static_cast<KrImage*>(tilesB), outX, outY, true);
+  if (KrImage* tilesA = TileLayerNode(a)) {
+    // B is the image probed against A's tiles, so the counts point from B
+    // toward A; turned round they point from A toward B, as the sides and
+    // the separation below expect.
+    if (imageB) imageB->ProbeCollisionSides(tilesA, outX, outY, true);
+    *outX = -*outX;
+    *outY = -*outY;
+  } else if (KrImage* tilesB = TileLayerNode(b)) {
+    if (imageA) imageA->ProbeCollisionSides(tilesB, outX, outY, true);
   } else if (imageA && imageB) {
     imageA->ProbeCollisionSides(imageB, outX, outY, false);
   }

@@ -6,8 +6,16 @@
 #include <cmath>
 
 #include "actors/Collisions.h"
+#include "actors/Tile.h"
+#include "foundation/GameStreamReader.h"
 #include "sprite/KrImage.h"
+#include "sprite/KrResourceVault.h"
+#include "sprite/KrSprite.h"
+#include "sprite/KrSpriteResource.h"
 #include "tests/actors/ExecutorTestFixture.h"
+#include "tests/fixture/ActorVisualWriter.h"
+#include "tests/fixture/GameStreamWriter.h"
+#include "tests/fixture/SpriteRecordWriter.h"
 
 namespace {
 
@@ -57,6 +65,91 @@ class CollisionTest : public ExecutorTestFixture {
   }
 
   int Count(const char* script) const { return static_cast<int>(TimesOf(script).size()); }
+};
+
+uint32_t OpaqueGreen(int, int) { return 0xff00ff00u; }
+
+// A "floor" sprite actor whose own animation ("none") has no pixels,
+// carrying a layer of opaque 16 x 16 tiles (hot spot at the top left):
+// whatever collides with it collides with a tile or with nothing.
+class TileCollisionTest : public CollisionTest {
+ protected:
+  enum { kTile = 16 };
+
+  void SetUp() override {
+    CollisionTest::SetUp();
+    ASSERT_TRUE(RegisterFloorSprite());
+  }
+
+  bool RegisterFloorSprite() {
+    SetResourceFileVersion(5);
+    SetStreamStringPrefixed(false);
+    fixture::SpriteSpec spec;
+    spec.name = "floor";
+    spec.id = 1;
+    fixture::ActionSpec none;
+    none.name = "none";
+    none.id = 1;
+    fixture::FrameLayout empty;
+    empty.width = kTile;
+    empty.height = kTile;
+    empty.lines.resize(kTile);  // lines without segments: no pixel
+    none.frames = {empty};
+    fixture::ActionSpec grass;
+    grass.name = "grass";
+    grass.id = 2;
+    grass.frames = {fixture::SolidFrame(kTile, kTile, OpaqueGreen)};
+    spec.actions = {none, grass};
+    fixture::ByteWriter writer;
+    fixture::WriteSpriteRecord(writer, spec, 5, false);
+    fixture::Bytes bytes = writer.Data();
+    tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+    KrResource* read = KrSpriteResource::ReadRecord(0, stream);
+    tvkRWclose(stream);
+    SetResourceFileVersion(0);
+    SetStreamStringPrefixed(true);
+    if (!read) return false;
+    stage->Vault()->Register(read);
+    return true;
+  }
+
+  // The floor at (x, y) with a tile at each place (relative to the floor),
+  // its Action made of the records.
+  Actor* Floor(double x, double y, const std::vector<std::pair<int, int> >& tiles,
+               std::vector<fixture::Bytes> records = {}) {
+    if (!records.empty()) MakeAction("floor", std::move(records));
+    Actor* floor = Running("floor", kActorSprite);
+    floor->GetAction(true);
+    floor->SetAnimation(tvkString("none"), false);  // its node, for the layer to hang under
+    floor->SetPosition(x, y, false);
+    fixture::TileLayerSpec layer;
+    layer.animationName = "grass";
+    layer.animationNames = {"grass"};
+    uint32_t key = 1;
+    for (const auto& place : tiles) layer.tiles.push_back({key++, 0, 0, place.first, place.second});
+    fixture::ByteWriter out;
+    fixture::GameStrings strings{48, 0};
+    fixture::WriteTileLayer(out, layer, [&](fixture::ByteWriter& o, const std::string& text) {
+      strings.Stored(o, text);
+    });
+    SetGameFileVersion(48);
+    floor->tile = new Tile(floor);
+    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+    GameStreamReader in(stream);
+    EXPECT_TRUE(floor->tile->Load(in));
+    tvkRWclose(stream);
+    floor->SavePositionVars();
+    if (floor->GetAction()->HasCollision(true)) controller->AddCollisionActor(floor);
+    tree->Recompute();
+    return floor;
+  }
+
+  // Pixels an actor's image shares with the tiles of a layer.
+  int TileOverlap(Actor* actor, Actor* layerOwner) {
+    tree->Recompute();
+    GlGrowArray<KrImage*> hits;
+    return tree->CollideWithChildren(actor->GetImage(), layerOwner->tile->LayerNode(), &hits, 0);
+  }
 };
 
 TEST(CollisionSides, AnglesFallOnTheSidesTheirRangesGive) {
@@ -274,6 +367,133 @@ TEST_F(CollisionTest, PairsInContactAreKeptPerSide) {
   // A deleted actor leaves no pair behind.
   delete b;
   EXPECT_EQ(CollisionPairs().numItems, 0);
+}
+
+// The floor stands at (100, 100) with one tile at (20, 0): the tile covers
+// x 120..135 and y 100..115, while the layer's bounds reach back to the
+// floor's origin. A 20 x 20 square collides where it covers a tile pixel,
+// whichever of the two carries the Collision record, and nowhere else: the
+// floor tests "m", "s" tests the floor; both squares stand at each place.
+TEST_F(TileCollisionTest, ACollisionIsATileOfEitherActorsLayerUnderTheOtherImage) {
+  Floor(100, 100, {{20, 0}}, {CollisionRecord("m", 0, false, "floor hits m")});
+  Actor* m = Square("m", 0, 0, 20);
+  Actor* s = Square("s", 0, 0, 20, {CollisionRecord("floor", 0, false, "s hits floor")});
+  struct Case {
+    const char* where;
+    double x, y;
+    bool collides;
+  } cases[] = {
+      {"over the tile", 122, 102, true},
+      {"on the tile's left column", 101, 98, true},
+      {"on the tile's bottom row", 118, 115, true},
+      {"inside the layer's bounds, beside the tile", 100, 100, false},
+      {"just left of the tile", 100, 90, false},
+      {"just below the tile", 118, 116, false},
+      {"far away", 250, 200, false},
+  };
+  for (const Case& c : cases) {
+    int floorBefore = Count("floor hits m"), squareBefore = Count("s hits floor");
+    m->SetPosition(c.x, c.y, false);
+    s->SetPosition(c.x, c.y, false);
+    CollisionStep();
+    EXPECT_EQ(Count("floor hits m") - floorBefore, c.collides ? 1 : 0) << c.where << ": the layer's owner testing";
+    EXPECT_EQ(Count("s hits floor") - squareBefore, c.collides ? 1 : 0) << c.where << ": the square testing";
+  }
+}
+
+// Sides against a tile, the angle worked out from the probes by hand. A
+// solid box against a sprite counts whole mask words of the rows it
+// shares, so the probes tell rows apart and columns only when one side
+// leaves the tile altogether.
+// - Coming down onto the tile's top rows (square at y 82..101, tile from
+//   100): one pixel down shares 3 rows, up 1, sideways 2 either way: the
+//   tile lies below, 90 degrees, the tile's top side.
+// - Coming right onto its left columns (x 102..121): every probe shares all
+//   16 rows, so the square backs off along its motion to 101, where a pixel
+//   left clears the tile and a pixel right does not: 0 degrees, its left
+//   side.
+TEST_F(TileCollisionTest, SidesPointFromTheEventActorTowardTheOtherAcrossATile) {
+  Floor(100, 100, {{20, 0}});
+  Actor* m = Square("m", 118, 78, 20, {CollisionRecord("floor", 1, false, "top"), CollisionRecord("floor", 3, false, "left"),
+                                       CollisionRecord("floor", 2, false, "bottom")});
+  m->SetPosition(118, 82, false);
+  CollisionStep();
+  EXPECT_EQ(Count("top"), 1);
+  EXPECT_EQ(Count("left"), 0);
+  EXPECT_EQ(Count("bottom"), 0);
+  m->SetPosition(98, 98, false);
+  m->SavePositionVars();
+  m->SetPosition(102, 98, false);
+  CollisionStep();
+  EXPECT_EQ(Count("top"), 1);
+  EXPECT_EQ(Count("left"), 1);
+  EXPECT_EQ(Count("bottom"), 0);
+}
+
+// With the layer's owner as the event actor the angle points from the tile
+// to the square: over the tile's bottom rows (y 114..133) the square shares
+// 1 row a pixel lower and 3 a pixel higher, so it lies at 90 degrees and
+// its top side was touched.
+TEST_F(TileCollisionTest, TheLayersOwnerFindsTheSideOfTheActorOnItsTile) {
+  Floor(100, 100, {{20, 0}}, {CollisionRecord("m", 1, false, "top"), CollisionRecord("m", 2, false, "bottom")});
+  Square("m", 118, 114, 20);
+  CollisionStep();
+  EXPECT_EQ(Count("top"), 1);
+  EXPECT_EQ(Count("bottom"), 0);
+}
+
+// The square (20 x 20 at x 102, moving right at 4 pixels per frame) has run
+// 2 columns into the tile. Every probe there shares all 16 rows; backed off
+// one pixel along its motion (to 101), a pixel left clears the tile and a
+// pixel right does not: angle 0. It alone moves back in half-pixel steps;
+// a position shows at (v * 2048 + 64) >> 11, so 101.5 and 101 still cover
+// column 120 and 100.5 (shown at 100, covering up to 119) is apart. Equal
+// masses along n = (1, 0): k = 2 (0 - 4) / 2 = -4, its velocity 4 - 4 = 0.
+TEST_F(TileCollisionTest, APhysicalResponsePushesTheActorOffTheTile) {
+  Actor* floor = Floor(100, 100, {{20, 0}});
+  Actor* e = Square("m", 102, 98, 20);
+  e->Vars()->xvelocity = 4;
+  tree->Recompute();
+  ASSERT_GT(TileOverlap(e, floor), 0);
+  int result = 0;
+  AsEventOf(e, floor, [&] { result = ExecPhysicalResponse(MOVE_EVENT_ACTOR_ONLY, USE_SPECIFIED_MASS, 1, 1, 1, 1); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(e->Vars()->x, 100.5);
+  EXPECT_EQ(e->Vars()->y, 98);
+  EXPECT_EQ(TileOverlap(e, floor), 0);
+  EXPECT_NEAR(e->Vars()->xvelocity, 0, 1e-9);
+  EXPECT_EQ(floor->Vars()->x, 100);
+}
+
+// A place is not free when the actor's image would cover a tile of another
+// actor's layer there, or when the layer's owner moved there would bring a
+// tile over another actor's image.
+TEST_F(TileCollisionTest, CollisionFreeSeesTiles) {
+  Actor* floor = Floor(100, 100, {{20, 0}});
+  Square("m", 10, 10, 20);
+  Square("post", 50, 150, 20);
+  tree->Recompute();
+  struct Case {
+    const char* name;
+    int x, y;
+    int free;
+  } cases[] = {
+      {"m", 122, 102, 0},   // over the tile
+      {"m", 135, 115, 0},   // on its bottom right pixel
+      {"m", 136, 115, 1},   // right of it
+      {"m", 100, 100, 1},   // beside it, inside the layer's bounds
+      {"m", 101, 100, 0},   // on its left column
+      {"m", 10, 10, 1},
+      {"floor", 30, 145, 0},  // the tile (50..65) lands on the post (50..69, 150..169)
+      {"floor", 50, 145, 1},  // the tile beside it, the floor's own image (no pixels) on it
+      {"floor", 15, 135, 0},  // the tile's corner pixel on the post's
+      {"floor", 14, 135, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExecCollisionFree(c.name, c.x, c.y), c.free) << c.name << " at " << c.x << ", " << c.y;
+    tree->Recompute();
+  }
+  EXPECT_EQ(floor->GetImageX(), 100);
 }
 
 }  // namespace
