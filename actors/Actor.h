@@ -251,6 +251,8 @@ class Actor {
   int SetParentByName(const tvkString& name);
   void ReparentToAxis();
   void ReparentToView();
+  // The live actors whose parent this actor is, appended to children.
+  void CollectChildren(GlGrowArray<Actor*>* children);
   // True when this actor is other or on other's parent chain.
   bool IsAncestorOf(const Actor* other) const;
   // Posts an actor message (the destroy marker pair also sets the target's
@@ -464,7 +466,6 @@ class Actor {
   void ReleaseTimers();
   void ReleaseSequenceTable();
   void MoveChildrenToRoot();
-  void CollectChildren(GlGrowArray<Actor*>* children);
   // The parent link with the parents' child counts kept.
   void LinkParent(Actor* newParent);
   // What the actor asks of its Action.

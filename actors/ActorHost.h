@@ -93,7 +93,9 @@ class ActorHost {
 
   // ==== Registry: actors by address ====
 
-  // Every actor registers when made and leaves when deleted.
+  // Every actor registers when made and leaves when deleted; with
+  // detachChildren the loaded actors under a leaving one go under the view,
+  // keeping their place on screen.
   virtual void AddActor(Actor* actor) = 0;
   virtual void RemoveActor(Actor* actor, bool detachChildren = true) = 0;
   // Whether the actor exists now (any pointer may be asked).

@@ -46,6 +46,20 @@ void RepointNameEntry(ActorIndex& index, const tvkString& name, bool wantRunning
     index.Remove(name);
 }
 
+// Loaded actors under a parent that goes follow the view from then on,
+// where they stood on screen (a score under a player ship stays on the
+// screen); the parent's own destructor sends its other children to the
+// root.
+void MoveLoadedChildrenUnderView(Actor* parent, const Actor* view) {
+  GlGrowArray<Actor*> children;
+  parent->CollectChildren(&children);
+  for (int i = 0; i < children.Count(); ++i) {
+    Actor* child = children[i];
+    // The view cannot go under itself: it goes to the root with the rest.
+    if (child->IsLoaded() && child != view) child->ReparentToView();
+  }
+}
+
 }  // namespace
 
 void GameControl::AddActor(Actor* actor) {
@@ -78,9 +92,7 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   ++actorRemovals;
   ActiveActorTable::Remove(actor);
   ForgetCollisionPairsOf(actor);
-  // Children of a deleted actor are moved to the root by the actor itself
-  // (every actor, not only editing copies), so detachChildren asks nothing
-  // more here.
+  if (detachChildren) MoveLoadedChildrenUnderView(actor, viewActor);
 
   GlGrowArray<Actor*>& modalStack = registry.modalStack;
   if (modalActor || modalStack.Count()) {

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "actors/ActorEdit.h"
 #include "actors/ActorServices.h"
 #include "actors/SlowCanvas.h"
 #include "platform/tvkLog.h"
@@ -135,6 +137,46 @@ TEST_F(ActorLifecycle, ChildrenMoveToTheRootWhenTheirParentGoes) {
   EXPECT_EQ(child->GetImage()->CompositePlacement().x, screenX);
   EXPECT_EQ(child->GetImage()->CompositePlacement().y, screenY);
   EXPECT_TRUE(tree->Contains(child->GetImage()));
+  controller->gameMode = 0;
+}
+
+// A loaded actor under one that goes (a score under a ship) follows the
+// view from then on, starting where it stood on screen; a play copy under
+// it goes to the root, where it stays while the view moves.
+TEST_F(ActorLifecycle, LoadedChildrenOfAGoneParentFollowTheView) {
+  controller->gameMode = 1;
+  Actor* view = Running("view", kActorView);
+  ASSERT_EQ(controller->ViewActor(), view);
+  view->SetPosition(-40, -30, false);
+  Actor* ship = Running("ship");
+  ship->SetPosition(30, 40, false);
+  Actor* score = new ActorEdit(tvkString("score"), ship, false, kActorFilledRect, 20, 10);
+  score->SetPosition(5, 6, false);
+  Actor* gun = Running("gun", kActorFilledRect, ship);
+  gun->SetPosition(7, 8, false);
+  ASSERT_TRUE(score->IsLoaded());
+  ASSERT_FALSE(gun->IsLoaded());
+  auto screen = [](Actor* actor) {
+    actor->GetImage()->CalcCompositeFromRoot(0);
+    const KrPlacement& at = actor->GetImage()->CompositePlacement(0);
+    return std::make_pair(at.x.ToDouble(), at.y.ToDouble());
+  };
+  const double kUnit = 1.0 / 2048;  // a fixed-point position's step
+  const auto scoreOnScreen = screen(score), gunOnScreen = screen(gun);
+  delete ship;
+  EXPECT_EQ(score->GetParent(), view);
+  EXPECT_EQ(score->GetImage()->Parent(), view->GetImage());
+  EXPECT_EQ(screen(score), scoreOnScreen);
+  // In the view's coordinates: the ship's place plus its own, less the view's.
+  EXPECT_NEAR(score->Vars()->x, 30 + 5 - (-40), kUnit);
+  EXPECT_NEAR(score->Vars()->y, 40 + 6 - (-30), kUnit);
+  EXPECT_EQ(gun->GetParent(), root);
+  EXPECT_EQ(gun->GetImage()->Parent(), root->GetImage());
+  EXPECT_EQ(screen(gun), gunOnScreen);
+  view->SetPosition(10, -5, false);  // 50 right, 25 down
+  EXPECT_NEAR(screen(score).first, scoreOnScreen.first + 50, kUnit);
+  EXPECT_NEAR(screen(score).second, scoreOnScreen.second + 25, kUnit);
+  EXPECT_EQ(screen(gun), gunOnScreen);
   controller->gameMode = 0;
 }
 
