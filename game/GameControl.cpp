@@ -7,6 +7,7 @@
 #include "game/ActorNameTables.h"
 #include "foundation/FilePaths.h"
 #include "game/GameClock.h"
+#include "game/ScriptLoadHooks.h"
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/script_embedding.h"
 #include "sprite/KrStage.h"
@@ -97,6 +98,8 @@ void GameControl::ClearGame() {
   // No script of this game is left to hold a pointer to a retired block.
   stActorVars::ReleaseRetiredBlocks();
   SetDefaultKeyMap();
+  const ScriptLoadHooks& hooks = CurrentScriptLoadHooks();
+  if (hooks.clearFinished) hooks.clearFinished(0);
 }
 
 void GameControl::SetBackgroundColor(const KrColor& colour) {

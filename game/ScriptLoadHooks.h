@@ -40,6 +40,10 @@ struct ScriptLoadHooks {
   // Play is starting: the script messages of an earlier play are not this
   // play's and are dropped. May be empty: the messages stay.
   void (*playStarting)();
+  // The last step of clearing a game, after the key map is back to its
+  // defaults: the script engine's own clearing, handed 0; its answer is
+  // not used. May be empty.
+  int (*clearFinished)(int value);
 };
 
 template <>

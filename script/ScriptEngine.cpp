@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/stActorVars.h"
+#include "game/ScriptLoadHooks.h"
 #include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
@@ -202,6 +203,9 @@ void InstallScriptEngine() {
   // variable or named actor), so that a player that never meets a script
   // never reserves its memory.
   InstallActorVariableHooks();
+  ScriptLoadHooks hooks = CurrentScriptLoadHooks();
+  hooks.clearFinished = ScriptClearHook;
+  SetScriptLoadHooks(hooks);
 }
 
 void ScriptMessageCallback(const char* text) {

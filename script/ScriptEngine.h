@@ -56,7 +56,9 @@ void RegisterScriptLibrary();
 // (Re)registers the builtins returning an Actor pointer; runs again
 // whenever the script type Actor is rebuilt.
 void RegisterActorBuiltins();
-// Called at the end of clearing a game; does nothing and answers value.
+// Called at the end of clearing a game (the controller's clearFinished
+// script-load hook, installed with the engine); does nothing and answers
+// value.
 int ScriptClearHook(int value);
 // }===
 

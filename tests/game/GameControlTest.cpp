@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/KeyCodes.h"
 #include "game/GameControl.h"
+#include "game/ScriptLoadHooks.h"
 
 namespace {
 
@@ -119,6 +121,46 @@ TEST(GameControlClearing, ClearGameDropsTheGameAndTwiceLeavesTheSameState) {
   EXPECT_TRUE(once == expected);
   controller.ClearGame();
   EXPECT_TRUE(Snapshot(controller) == once);
+}
+
+// What the script engine's clearing saw each time it was called.
+struct ClearFinishedCall {
+  int value;
+  int deviceKeys;  // entries of the device key map then
+  int mappedA;     // what the button 429 gave then
+};
+std::vector<ClearFinishedCall> clearFinishedCalls;
+
+int RecordClearFinished(int value) {
+  GameControl& c = *TheGameControl();
+  uint8_t mode = c.gameMode;
+  c.gameMode = 1;
+  int mappedA = c.MapDeviceKey(static_cast<SDLKey>(429));
+  c.gameMode = mode;
+  clearFinishedCalls.push_back({value, int(c.deviceKeyMap.numItems), mappedA});
+  return value;
+}
+
+// The script engine's own clearing is the last step of every clearing: the
+// game's key map (429 to space) is back to the defaults (429 to 'a') when
+// it runs.
+TEST(GameControlClearing, TheScriptEnginesClearingRunsLastEachTime) {
+  GameControl controller;
+  FillGame(controller);
+  ScriptLoadHooks hooks = {};
+  hooks.clearFinished = RecordClearFinished;
+  ScriptLoadHooks saved = SetScriptLoadHooks(hooks);
+  clearFinishedCalls.clear();
+  controller.ClearGame();
+  ClearableState cleared = Snapshot(controller);
+  controller.ClearGame();
+  SetScriptLoadHooks(saved);
+  ASSERT_EQ(clearFinishedCalls.size(), 2u);
+  for (const ClearFinishedCall& call : clearFinishedCalls) {
+    EXPECT_EQ(call.value, 0);
+    EXPECT_EQ(call.mappedA, SDLK_a);
+    EXPECT_EQ(call.deviceKeys, cleared.deviceKeys);
+  }
 }
 
 TEST(GameControlClearing, ImageFilesFlagKeepsTheFileAndDirectoryTexts) {

@@ -10,6 +10,8 @@
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
+#include "game/ScriptLoadHooks.h"
+#include "script/ScriptBridge.h"
 #include "script/ScriptEngine.h"
 #include "tests/script/ScriptEngineTestSupport.h"
 
@@ -183,6 +185,18 @@ TEST_F(ScriptEngineTest, RemovingASymbolOrAMacro) {
   RemoveScriptSymbol(nullptr, true);
   EXPECT_EQ(Output(), "");
   EXPECT_TRUE(FindScriptSymbol("x"));
+}
+
+// Clearing a game ends with the engine's clearing hook, reached through the
+// controller's script-load hooks that the bridge fills.
+TEST(ScriptClearing, TheBridgeHandsTheClearHookToTheController) {
+  ScriptLoadHooks saved = SetScriptLoadHooks(ScriptLoadHooks{});
+  ASSERT_EQ(CurrentScriptLoadHooks().clearFinished, nullptr);
+  InstallScriptBridge();
+  EXPECT_EQ(CurrentScriptLoadHooks().clearFinished, &ScriptClearHook);
+  EXPECT_EQ(ScriptClearHook(0), 0);
+  EXPECT_EQ(ScriptClearHook(-7), -7);
+  SetScriptLoadHooks(saved);
 }
 
 TEST(ScriptIdentifier, OnlyIdentifiersThatAreNoKeywords) {
