@@ -4,7 +4,10 @@
 // game-file version the records are read in; then comes a global-code
 // block, then one script record. Whatever the bytes, loading refuses or
 // compiles, a run ends (a watchdog stops endless loops), the run state is
-// back to idle, and clearing the global code leaves no code behind.
+// back to idle, and clearing the global code leaves no code behind. The
+// interpreter then goes back to the marks saved once the game stood, so
+// that each input starts from the same interpreter and a fault found after
+// many inputs reproduces from its own input alone.
 #include <SDL/SDL.h>
 
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScriptFuzzSupport.h"
 #include "interpreter/preprocessor.h"
+#include "interpreter/script_driver.h"
 #include "interpreter/symbol_table.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -35,11 +39,6 @@ struct SmallGame {
   GameControl* controller = nullptr;
   Actor* a = nullptr;
   Actor* b = nullptr;
-  // What the interpreter held once the game stood: every input's own
-  // symbols and macros go after it, so that inputs do not build on each
-  // other.
-  uint32_t symbolMark = 0;
-  int macroMark = 0;
 };
 
 SmallGame& Game() {
@@ -59,8 +58,10 @@ SmallGame& Game() {
   game->a->Activate();
   game->b = new Actor(tvkString("b"), game->a, kActorFilledRect, 8, 8, false, nullptr, false, -1);
   game->b->Activate();
-  game->symbolMark = symbol_mark();
-  game->macroMark = macro_count();
+  // What the interpreter holds once the game stands: symbols, macros,
+  // strings, source names, global cells and tracked memory; every input's
+  // own go after it.
+  save_reset_marks();
   return *game;
 }
 
@@ -100,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GenericScript::RemoveAll();
   GenericScript::LoadTexts({}, {}, false);
   fuzz::check(GenericScript::StoredCount() == 0);
-  remove_symbols_from_mark(game.symbolMark);
-  reset_preprocessor_to_marks(game.macroMark);
+  reset_to_marks();
   ClearScriptMessages();
   return 0;
 }

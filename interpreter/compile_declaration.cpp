@@ -155,6 +155,14 @@ void add_member(struct_info_t* info, type_node_t* type, const char* name, bool i
     }
     uint32_t size = type_size(type), alignment = type_align(type);
     uint32_t offset = is_union ? 0 : round_up(info->size, alignment);
+    // A structure is held to the sizes arrays are held to: its size must not
+    // wrap to a small one that its members' offsets reach beyond.
+    if (uint64_t(offset) + size > max_array_bytes) {
+        script_error("Ilegal struct/union size specified (max=%ld bytes)", static_cast<long>(max_array_bytes));
+        free_type_chain(type);
+        tracked_free(__FILE__, __LINE__, copied);
+        return;
+    }
     info->member_types[n] = type;
     info->member_names[n] = copied;
     info->member_offsets[n] = offset;
@@ -1158,6 +1166,18 @@ bool prototype_of_later_file_function(const symbol_t* name, const type_node_t* t
            !(storage & (storage_static | storage_typedef)) && !names_block_types(type);
 }
 
+}  // namespace
+
+// The area's cell is known once the frame is complete (-1 until then). The
+// pointer's area is the aggregate's own bytes, whatever is declared after it.
+void emit_aggregate_pointer(code_t* code, uint32_t offset, uint32_t size) {
+    val_t operand = int_value(-1);
+    operand.p.sp = size;
+    emit_value(code, op_aggregate_pointer, operand, int(offset));
+}
+
+namespace {
+
 void declare_local_storage(code_t* out, symbol_t* s) {
     s->value.ival = compiler.local_cells++;
     if (compiler.local_cells > compiler.max_local_cells)
@@ -1169,8 +1189,7 @@ void declare_local_storage(code_t* out, symbol_t* s) {
         compiler.aggregate_size = int(offset + (size ? size : 1));
         if (compiler.aggregate_size > compiler.max_aggregate_size)
             compiler.max_aggregate_size = compiler.aggregate_size;
-        // The area's cell is known once the frame is complete (-1 until then).
-        emit(out, op_aggregate_pointer, -1, int(offset));
+        emit_aggregate_pointer(out, offset, size ? size : 1);
         emit(out, op_store_var_pointer, s->value.ival, 1);
     }
 }
@@ -1706,7 +1725,7 @@ void copy_structure_parameter(code_t* out, symbol_t* p) {
     compiler.aggregate_size = int(offset + size);
     if (compiler.aggregate_size > compiler.max_aggregate_size)
         compiler.max_aggregate_size = compiler.aggregate_size;
-    emit(out, op_aggregate_pointer, -1, int(offset));
+    emit_aggregate_pointer(out, offset, size);
     emit(out, op_store_var_pointer, cell, 1);
     emit(out, op_bump, 1);
     emit(out, op_load_var_pointer, p->value.ival, 1);

@@ -400,7 +400,7 @@ void parse_call(operand_t* callee) {
         compiler.aggregate_size = int(offset + size);
         if (compiler.aggregate_size > compiler.max_aggregate_size)
             compiler.max_aggregate_size = compiler.aggregate_size;
-        emit(&call, op_aggregate_pointer, -1, int(offset));
+        emit_aggregate_pointer(&call, offset, size);
         emit(&call, op_store_var_pointer, cell, 1);
         emit(&call, op_push_arg, -1, type_code_pointer);
         count++;

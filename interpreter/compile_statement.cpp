@@ -524,7 +524,7 @@ void wrap_frame(code_t* body, code_t* framed, bool function) {
         if ((instruction.opcode == op_aggregate_pointer || instruction.opcode == op_free_aggregate_area) &&
             instruction.operand.ival == -1) {
             if (aggregate)
-                instruction.operand = int_value(area_cell);
+                instruction.operand.ival = area_cell;  // the rest holds the aggregate's size
             else
                 instruction.opcode = op_bump, instruction.operand = int_value(0);
         }

@@ -107,6 +107,9 @@ void swap_expression_records(operand_t* first, operand_t* second);
 int join_code(code_t* destination, code_t* source);
 void emit(code_t* code, unsigned opcode, int32_t value = 0, int ext = 0);
 void emit_value(code_t* code, unsigned opcode, val_t value, int ext = 0);
+// A pointer to the aggregate of `size` bytes at `offset` in the frame's
+// aggregate area (the area's cell is filled in when the frame is complete).
+void emit_aggregate_pointer(code_t* code, uint32_t offset, uint32_t size);
 
 // Expression typing.
 void emit_operand(operand_t* o);

@@ -23,7 +23,6 @@ const size_t line_step = 100;
 // A logical line may not grow beyond this (a text without line ends, or one
 // continued by splices without end, is refused with a message).
 const size_t max_line_bytes = 1u << 20;
-const char* const base_source_name = "::script::";
 
 enum directive_t {
     directive_none = 0,
@@ -431,7 +430,7 @@ int init_preprocessor() {
     if (!pp.top) {
         pp.pushed_back = -1;
         pp.pointer_safety = 1;
-        push_input(0, base_source_name, base_source_name);
+        push_base_input();
         if (!pp.top)
             return 0;
     }
@@ -526,6 +525,10 @@ void remove_source_name(const char* name) {
 }
 int source_name_count() { return int(pp.source_names.count); }
 void print_source_names() { string_list_print(&pp.source_names); }
+const char* stored_source_name(const char* name) {
+    int index = name ? string_list_find(&pp.source_names, name) : -1;
+    return index < 0 ? nullptr : pp.source_names.entries[index];
+}
 const char* intern_source_name(const char* name) {
     return string_list_add(&pp.source_names, name);
 }

@@ -34,10 +34,16 @@ const char end_of_text_marker = '\xFF';
 
 // Inputs. 0 when a buffer cannot be had, else 1.
 int init_preprocessor();
+// The base input, named with the interpreter's own name (once, by
+// init_preprocessor).
+void push_base_input();
 void push_input(int descriptor, const char* source_name, const char* shown_name);
 // The text is not copied: it must live until it has been read.
 void push_script_input(const char* text);
 void push_named_input(const char* text, const char* source_name);
+// A text of the interpreter's own (script_parseString, run_script_text):
+// named "::script::" like the base input, outside the table of source names.
+void push_interpreter_input(const char* text);
 void pop_input();
 // Reads and processes lines until one is ready for the lexer; the returned
 // buffer stays valid until the next call.
@@ -46,6 +52,11 @@ const char* next_preprocessed_line();
 // The top input: its line number and source name.
 int preprocessor_line();
 const char* preprocessor_source_name();
+// The interpreter's own source name ("::script::"): held by the base input,
+// the interpreter's anonymous texts and builtins. It is no entry of the table
+// of source names, so no name a game gives its texts reaches it; compare it
+// by address.
+const char* interpreter_source_name();
 // Inputs on the stack, the base included.
 int input_depth();
 
@@ -79,6 +90,8 @@ int source_name_count();
 void print_source_names();
 // The stored copy of a source name (added when absent), or null.
 const char* intern_source_name(const char* name);
+// The stored copy of a source name, or null when the table has none.
+const char* stored_source_name(const char* name);
 
 // Marks.
 int save_preprocessor_marks();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
@@ -131,7 +132,7 @@ public:
     explicit if_evaluator_t(const char* text) : p_(text) {}
 
     bool evaluate(bool* failed) {
-        if_value_t result = binary(1);
+        if_value_t result = binary();
         skip();
         if (!failed_ && *p_)
             error("Illegal constant expression");
@@ -202,19 +203,59 @@ private:
         return nullptr;
     }
 
-    if_value_t binary(int level) {
-        if (level > 10)
-            return unary();
-        if_value_t left = binary(level + 1);
+    // The binary operator that follows, with its level in `*level`, or null.
+    // Levels are tried from the tightest, as a reader descending through
+    // them would meet them.
+    const char* next_operator(int* level) {
+        for (int candidate = 10; candidate >= 1; --candidate)
+            if (const char* op = operator_of_level(candidate)) {
+                *level = candidate;
+                return op;
+            }
+        return nullptr;
+    }
+
+    // An operator waiting on the stack for its right operand.
+    struct pending_t {
+        const char* op;
+        int level;
+        if_value_t left;
+    };
+
+    // Whether the stacked operator is applied before the one that follows:
+    // it binds tighter, or as tight at a level grouping from the left.
+    static bool applies_first(int stacked_level, int next_level) {
+        return stacked_level > next_level || (stacked_level == next_level && next_level < 9);
+    }
+
+    // A chain of binary operators, read with a stack of its own rather than a
+    // call per operator: a flat chain of any length takes no more host stack
+    // than one operator does. Only parentheses and unary operators nest.
+    if_value_t binary() {
+        std::vector<pending_t> pending;
+        if_value_t value = unary();
         for (;;) {
-            if (failed_)
-                return left;
-            const char* op = operator_of_level(level);
-            if (!op)
-                return left;
-            if_value_t right = level >= 9 ? binary(level) : binary(level + 1);
-            left = apply(op, left, right);
+            int level = 0;
+            const char* op = failed_ ? nullptr : next_operator(&level);
+            while (!pending.empty() && (!op || applies_first(pending.back().level, level))) {
+                value = apply(pending.back().op, pending.back().left, value);
+                pending.pop_back();
+            }
+            if (!op) {
+                refuse_conditional_operator();
+                return value;
+            }
+            pending.push_back({op, level, value});
+            value = unary();
         }
+    }
+
+    // `?:` is not offered in conditions; naming it spares the writer a hunt
+    // for a parenthesis or a constant that is not at fault.
+    void refuse_conditional_operator() {
+        skip();
+        if (!failed_ && *p_ == '?')
+            error("?: not allowed in operand of #if");
     }
 
     if_value_t divide(char op, if_value_t a, if_value_t b, bool is_unsigned) {
@@ -342,7 +383,7 @@ private:
         char c = *p_;
         if (c == '(') {
             ++p_;
-            if_value_t inner = binary(1);
+            if_value_t inner = binary();
             skip();
             if (*p_ != ')') {
                 error("Unbalanced parenthesis");

@@ -241,13 +241,23 @@ void set_comment_hook(comment_hook_t hook) {
 bool top_is_base() { return !pp.top || !pp.top->next; }
 
 int preprocessor_line() { return pp.top ? pp.top->line : 0; }
-const char* preprocessor_source_name() { return pp.top ? pp.top->source_name : "::script::"; }
-int input_depth() { return pp.depth; }
+namespace {
 
-void push_input(int descriptor, const char* source_name, const char* shown_name) {
+// The interpreter's own names: constants kept outside the table of source
+// names. A game may give one of its texts the same name; removing that name
+// then removes the game's copy only, never the name the base input and the
+// interpreter's anonymous texts (and their symbols and macros) hold.
+const char own_script_name[] = "::script::";
+const char own_string_name[] = "STRING";
+
+// `own`: the name is one of the constants above and is used as it is; any
+// other name is stored in (or found in) the table of source names.
+void push_input_named(int descriptor, const char* source_name, const char* shown_name, bool own) {
     pp_input_t* input =
         static_cast<pp_input_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(pp_input_t)));
-    const char* name = input ? intern_source_name(source_name ? source_name : "") : nullptr;
+    const char* name = nullptr;
+    if (input)
+        name = own ? source_name : intern_source_name(source_name ? source_name : "");
     if (!name) {
         tracked_free(__FILE__, __LINE__, input);
         if (descriptor > 0)
@@ -268,17 +278,31 @@ void push_input(int descriptor, const char* source_name, const char* shown_name)
         pp.file_inputs++;
 }
 
-void push_script_input(const char* text) { push_named_input(text, "STRING"); }
-
-void push_named_input(const char* text, const char* source_name) {
+void push_text_input(const char* text, const char* source_name, bool own) {
     pp_input_t* below = pp.top;
-    push_input(text_input_descriptor, source_name, "::script::");
+    push_input_named(text_input_descriptor, source_name, own_script_name, own);
     if (pp.top == below)
         return;
     pp.top->buffer = text ? text : "";
     pp.top->position = 0;
     pp.top->left = strlen(pp.top->buffer);
 }
+
+}  // namespace
+
+const char* interpreter_source_name() { return own_script_name; }
+const char* preprocessor_source_name() { return pp.top ? pp.top->source_name : own_script_name; }
+int input_depth() { return pp.depth; }
+
+void push_base_input() { push_input_named(0, own_script_name, own_script_name, true); }
+
+void push_input(int descriptor, const char* source_name, const char* shown_name) {
+    push_input_named(descriptor, source_name, shown_name, false);
+}
+
+void push_script_input(const char* text) { push_text_input(text, own_string_name, true); }
+void push_interpreter_input(const char* text) { push_text_input(text, own_script_name, true); }
+void push_named_input(const char* text, const char* source_name) { push_text_input(text, source_name, false); }
 
 void free_input(pp_input_t* input) {
     if (input->descriptor > 0) {

@@ -416,11 +416,15 @@ void remove_macro_at(int index) {
     pp.macro_count--;
 }
 
+// Macros carry the stored copy of their source's name, so they are matched by
+// address: a game text named like the interpreter's own texts ("::script::")
+// does not reach the macros those defined.
 void remove_macros_of_source(const char* source_name) {
-    if (!source_name)
+    const char* stored = stored_source_name(source_name);
+    if (!stored)
         return;
     for (int i = pp.macro_count - 1; i >= 0; --i)
-        if (strcmp(pp.macros[i]->source_name, source_name) == 0)
+        if (pp.macros[i]->source_name == stored)
             remove_macro_at(i);
 }
 

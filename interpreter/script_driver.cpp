@@ -111,10 +111,14 @@ void leave_text(const outer_state_t& outer) {
 }
 
 // Pushes the text and compiles it inside a fresh code block; the caller's
-// block is restored afterwards, so entries may nest.
+// block is restored afterwards, so entries may nest. A null source name
+// pushes the text under the interpreter's own name.
 int run_pushed_text(char* buffer, const char* source_name) {
     int depth = input_depth();
-    push_named_input(buffer, source_name);
+    if (source_name)
+        push_named_input(buffer, source_name);
+    else
+        push_interpreter_input(buffer);
     if (input_depth() == depth) {
         tracked_free(__FILE__, __LINE__, buffer);
         return -1;
@@ -212,10 +216,15 @@ int script_parse_format(const char* format, va_list arguments) {
     vsnprintf(buffer, size_t(length) + 1, format, again);
     va_end(again);
     strip_unprintable(buffer);
-    return run_pushed_text(buffer, "::script::");
+    return run_pushed_text(buffer, nullptr);
 }
 
-int run_script_text(const char* text) { return run_named_script_text(text, "::script::"); }
+int run_script_text(const char* text) {
+    if (!text || !create_script_environment())
+        return -1;
+    char* buffer = copy_for_input(text, strlen(text));
+    return buffer ? run_pushed_text(buffer, nullptr) : -1;
+}
 
 int run_named_script_text(const char* text, const char* source_name) {
     if (!text || !source_name || !create_script_environment())

@@ -149,13 +149,11 @@ int claim_symbol_for_source(symbol_t* symbol) {
     return code;
 }
 
-// Stored names are shared copies, but a symbol may carry the constant
-// "::script::" given to builtins: the text decides then.
+// Source names are stored once (the interpreter's own name is a constant of
+// its own), so the address decides: a game text named "::script::" does not
+// own what the interpreter's texts and builtins declared.
 int symbol_of_current_source(const symbol_t* symbol) {
-    const char* source = preprocessor_source_name();
-    if (symbol->source_name == source)
-        return 1;
-    return symbol->source_name && source && strcmp(symbol->source_name, source) == 0;
+    return symbol->source_name == preprocessor_source_name();
 }
 
 void set_symbol_type(symbol_t* symbol, type_node_t* type) {
@@ -173,7 +171,7 @@ void reset_builtin_symbol(symbol_t* symbol) {
     }
     free_type_chain(symbol->type);
     symbol->type = type;
-    symbol->source_name = "::script::";
+    symbol->source_name = interpreter_source_name();
 }
 
 void set_current_namespace(int name_space) { lookup_namespace = name_space; }
@@ -239,14 +237,12 @@ void forget_source_name(const char* stored_name) {
         }
 }
 
+// Matched by the stored copy of the name, as symbol_of_current_source does.
 void remove_symbols_of_source(const char* source_name) {
-    if (!source_name)
+    const char* stored = stored_source_name(source_name);
+    if (!stored)
         return;
-    remove_where(
-        [source_name](const symbol_t* symbol) {
-            return symbol->source_name && strcmp(symbol->source_name, source_name) == 0;
-        },
-        false);
+    remove_where([stored](const symbol_t* symbol) { return symbol->source_name == stored; }, false);
 }
 
 // Identifiers the lexer entered and nobody declared have no level yet (0)

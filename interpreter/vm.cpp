@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/script_messages.h"
@@ -51,6 +52,44 @@ struct level_stack_t {
 
 level_stack_t level_stacks[max_vm_nesting];
 int nesting = 0;
+
+// The aggregate areas of the frames alive now, in the order they were
+// allocated: a long jump frees the areas of the frames it leaves, which
+// never reach their own exit. `cell` is the index of the local cell that
+// holds the area.
+struct live_area_t {
+    uint32_t cell;
+    uint32_t address;
+};
+std::vector<live_area_t> live_areas;
+
+void forget_live_area(uint32_t cell, uint32_t address) {
+    for (size_t i = live_areas.size(); i-- > 0;)
+        if (live_areas[i].cell == cell && live_areas[i].address == address) {
+            live_areas.erase(live_areas.begin() + long(i));
+            return;
+        }
+}
+
+// Frees the areas held by local cells from `first_cell` up: the frames a
+// long jump leaves. An entry whose cell no longer holds its area (a run that
+// ended early left it) is only dropped.
+void free_areas_from(val_t* locals, uint32_t first_cell) {
+    size_t kept = 0;
+    for (const live_area_t& area : live_areas) {
+        if (area.cell < first_cell) {
+            live_areas[kept++] = area;
+            continue;
+        }
+        val_t& cell = locals[area.cell];
+        if (cell.p.sp != area.address)
+            continue;
+        if (void* block = script_translate(area.address, 1))
+            tracked_free("", 0, block);
+        cell.p.sp = 0;
+    }
+    live_areas.resize(kept);
+}
 int stacks_allocated = 0;
 const instr_t* running_pc = nullptr;
 val_t run_result = {};
@@ -351,7 +390,6 @@ vm_status_t vm_execute(script_env_t* env) {
     // here rather than to 0, so that a run nested in a builtin never hands
     // the outer run's pushed arguments and locals out again.
     const uint32_t run_local_base = env->local_top;
-    int64_t pending_aggregate = -1;
     const instr_t* code = run_code.instructions;
     const instr_t* end = code ? code + run_code.count : code;
     const instr_t* pc = code;
@@ -507,7 +545,9 @@ L_bump:
 L_set_jump: {
     unsigned char* buffer;
     SPILL();
-    buffer = raw_bytes(T.p.p, 28, write_access);
+    // The buffer is written like any object: one smaller than a jump buffer
+    // must not spill into its neighbours.
+    buffer = access_bytes(T.p, 28, write_access);
     if (!buffer)
         goto ended_early;
     uint32_t words[7] = {uint32_t(pc - code), uint32_t(top), env->local_top, uint32_t(fp),
@@ -535,6 +575,10 @@ L_long_jump: {
     pc = code + words[0];
     top = int32_t(words[1]);
     env->local_top = words[2];
+    // The frames left lie above the restored local top; their areas go
+    // now, as their exits would have freed them. An outer run's frames lie
+    // below this run's base and stay, whatever the buffer says.
+    free_areas_from(locals, words[2] > run_local_base ? words[2] : run_local_base);
     fp = int32_t(words[3]);
     memset(&T, 0, sizeof(ptr_t));
     T.ival = value ? value : 1;
@@ -915,7 +959,8 @@ L_alloc_aggregate_area: {
     uint32_t size = block ? tracked_last_request_size() : 0;
     cell->p.sp = address;
     cell->p.ep = address + size;
-    pending_aggregate = -1;
+    if (address && pc->ext != 0)
+        live_areas.push_back({uint32_t(cell_index_), address});
     NEXT();
 }
 L_free_aggregate_area: {
@@ -924,6 +969,8 @@ L_free_aggregate_area: {
         // Only a block the tracker handed out is freed; a forged address is
         // refused there.
         void* block = script_translate(cell->p.sp, 1);
+        if (pc->ext != 0)
+            forget_live_area(uint32_t(cell_index_), cell->p.sp);
         if (block)
             tracked_free("", pc->line, block);
         cell->p.sp = 0;
@@ -987,12 +1034,13 @@ L_aggregate_pointer: {
     }
     const val_t& area = locals[index];
     uint32_t address = area.p.sp + uint32_t(pc->ext);
+    // The aggregate's own bytes (its size is the operand's second word),
+    // never beyond the area: a pointer taken from it reaches nothing that
+    // is declared after it.
+    uint64_t object_end = uint64_t(address) + OPERAND.p.sp;
     T.p.p = address;
     T.p.sp = address;
-    T.p.ep = area.p.ep;
-    if (pending_aggregate >= 0 && pending_aggregate < int64_t(env->local_capacity))
-        locals[pending_aggregate].p.ep = address;
-    pending_aggregate = pc + 1 < end ? int64_t(fp) + pc[1].operand.ival : -1;
+    T.p.ep = object_end < area.p.ep ? uint32_t(object_end) : area.p.ep;
     NEXT();
 }
 L_call: {
@@ -1328,6 +1376,10 @@ ended_early:
 finished:
     release_handle(run_code_handle);
     nesting--;
+    // No frame outlives the outermost run; areas an early end left are not
+    // ours to free here.
+    if (nesting == 0)
+        live_areas.clear();
     running_pc = nesting == 0 ? nullptr : outer_running_pc;
     argument_pointer = const_cast<val_t*>(outer_arguments);
     argument_count = outer_argument_count;

@@ -289,7 +289,7 @@ namespace interp {
   X(668, unused_668, "not an instruction (reported when run)") \
   X(669, return, "return to the caller, or end the outermost run") \
   X(670, nop_670, "nothing") \
-  X(671, aggregate_pointer, "top := pointer into the aggregate area of local [operand] at offset ext") \
+  X(671, aggregate_pointer, "top := pointer to the aggregate of operand.sp bytes at offset ext of the area of local [operand]") \
   X(672, load_at_unsafe_pointer, "top := unsafe pointer from the word at top address") \
   X(673, store_at_unsafe_pointer, "word at below address := top address; below := top; pop") \
   X(674, load_var_unsafe_pointer_bump, "load_var_unsafe_pointer; bump by aux") \

@@ -105,6 +105,47 @@ const program_case_t program_cases[] = {
     {"pointer_kept_in_a_local_int",
      "int f(void) { int v; int k; int *q; v = 2; k = (int)&v; q = (int*)k; *q = 6; return v; } out(\"%d\", f());",
      "6", "", 0},
+    // A pointer to a local array or structure reaches that object only,
+    // whether taken in its own declaration or before later ones exist.
+    {"pointer_initialised_before_a_later_array",
+     "int f() { int arr[2]; int *p = arr; int t[2]; t[0] = 1; p[2] = 0x41; out(\"t[0] = %x\", t[0]); return 0; } f();",
+     "", "WRITE attempted beyond allowed access area", 0},
+    {"pointer_assigned_before_a_later_array",
+     "int f() { int arr[2]; int *p; int t[2]; p = arr; t[0] = 1; p[2] = 0x41; out(\"t[0] = %x\", t[0]); return 0; } f();",
+     "", "WRITE attempted beyond allowed access area", 0},
+    {"structure_copy_through_a_pointer_taken_before_a_later_array",
+     "struct u2 { int a; int b; }; int f() { struct u2 s[1]; struct u2 *p = s; struct u2 t[1]; struct u2 u;\n"
+     "t[0].a = 1; u.a = 7; u.b = 8; p[1] = u; out(\"%d\", t[0].a); return 0; } f();",
+     "", "WRITE attempted beyond allowed access area", 0},
+    {"member_write_through_a_pointer_taken_before_a_later_structure",
+     "struct u2 { int a; int b; }; int f() { struct u2 s; struct u2 *p = &s; struct u2 t; t.a = 1; p[1].a = 9;\n"
+     "out(\"%d\", t.a); return 0; } f();",
+     "", "WRITE attempted beyond allowed access area", 0},
+    {"padding_after_a_local_array_is_not_its_own",
+     "int f() { char c[5]; int after[1]; after[0] = 3; c[5] = 1; out(\"%d\", after[0]); return 0; } f();",
+     "", "WRITE attempted beyond allowed access area", 0},
+    {"pointers_within_their_objects_work",
+     "int f() { int arr[2]; int *p = arr; int t[2]; t[0] = 1; p[1] = 5; out(\"%d %d\", arr[1], t[0]); return 0; } f();",
+     "5 1", "", 0},
+    // Structures are held to the sizes arrays are held to.
+    {"structure_beyond_the_array_range",
+     "struct s { char a[0x7FFFFFF0]; char b[0x7FFFFFF0]; char c[64]; }; out(\"%d\", (int)sizeof(struct s));", "",
+     "Ilegal struct/union size specified (max=2147483647 bytes)", -1},
+    {"structure_whose_size_would_wrap_small",
+     "struct s { char a[0x60000000]; char b[0x60000000]; char c[0x60000000]; }; struct s g; g.c[0x5fffffff] = 1;\n"
+     "out(\"never\");", "", "Ilegal struct/union size specified (max=2147483647 bytes)", -1},
+    {"structure_at_the_array_range_is_fine",
+     "struct s { char a[0x40000000]; char b[0x3FFFFFFF]; }; out(\"%u\", sizeof(struct s));", "2147483647", "", 0},
+    // A jump buffer is written like any object.
+    {"setjmp_into_a_buffer_too_small",
+     "char buf[2]; int after[4]; int run() { if (__setjmp(buf) == 0) return 1; return 2; } run(); out(\"%d\", after[0]);",
+     "", "WRITE attempted beyond allowed access area", 0},
+    // Jumps out of frames give back their arrays' share of the frames' budget.
+    {"long_jumps_out_of_frames_with_arrays",
+     "int buffer[7]; void leave() { int a[10000]; a[9999] = 1; __longjmp(buffer, a[9999]); }\n"
+     "int f() { int done = 0; int i; for (i = 0; i < 1000; i++) if (__setjmp(buffer) == 0) leave(); else done++; return done; }\n"
+     "out(\"%d\", f());",
+     "1000", "", 0},
     {"reference_carries_object_bounds", "int x; int *p = &x; p[1] = 3; out(\"never\");", "",
      "WRITE attempted beyond allowed access area", 0},
     {"logical_operators_fold_to_one", "out(\"%d %d %d\", 1 && 0, 0 || 5, 3 && 4);", "0 1 1", "", 0},

@@ -145,6 +145,9 @@ TEST_F(PreprocessorTest, ConditionsFollowTheirRules) {
         {"doubled minus", "#if --1\nx\n#endif", "", "Error: line 1: -- not allowed in operand of #if\n"},
         {"sizeof", "#if sizeof(int)\nx\n#endif", "", "Error: line 1: Illegal sizeof operator\n"},
         {"unbalanced parenthesis", "#if (1\nx\n#endif", "", "Error: line 1: Unbalanced parenthesis\n"},
+        {"conditional operator", "#if 1 ? 1 : 0\nx\n#endif", "", "Error: line 1: ?: not allowed in operand of #if\n"},
+        {"conditional operator in parentheses", "#if (0 ? 0 : 1)\nx\n#endif", "",
+         "Error: line 1: ?: not allowed in operand of #if\n"},
         {"illegal constant", "#if 1 + \"s\"\nx\n#endif", "", "Error: line 1: Illegal constant expression\n"},
         {"bad escape", "#if '\\q'\nx\n#endif", "",
          "Error: line 1: Illegal character escape sequence `\\q'\n"},
@@ -493,6 +496,76 @@ TEST_F(PreprocessorTest, ConditionsAgreeWithTheHostsArithmetic) {
         EXPECT_EQ(preprocess(text), "yes") << e.text << " = " << e.value.bits
                                            << (e.value.is_unsigned ? "u" : "");
         EXPECT_EQ(messages(), "") << e.text;
+        reset_preprocessor_to_marks(macros_);
+    }
+}
+
+// Flat chains of operators without parentheses: an independent reading of
+// the grouping rules (levels 1 to 8 from the left, 9 and 10 from the right)
+// over the host's arithmetic gives the value the condition must have.
+struct ChainOracle {
+    const std::vector<IfValue>& operands;
+    const std::vector<std::string>& ops;
+    size_t next = 0;  // the operand read next; ops[next - 1] follows operand next - 1
+    bool undefined = false;
+
+    static int level_of(const std::string& op) {
+        static const std::pair<const char*, int> levels[] = {
+            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7}, {"<=", 7},
+            {">", 7},  {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+        for (const auto& entry : levels)
+            if (op == entry.first)
+                return entry.second;
+        return 0;
+    }
+    IfValue read(int level) {
+        if (level > 10)
+            return operands[next++];
+        IfValue left = read(level + 1);
+        while (next - 1 < ops.size() && level_of(ops[next - 1]) == level) {
+            std::string op = ops[next - 1];
+            IfValue right = level >= 9 ? read(level) : read(level + 1);
+            bool u = left.is_unsigned || right.is_unsigned;
+            if ((op == "/" || op == "%") &&
+                (right.bits == 0 || (!u && left.bits == 0x80000000u && right.bits == 0xFFFFFFFFu)))
+                undefined = true;
+            else
+                left = host_binary(op, left, right);
+        }
+        return left;
+    }
+};
+
+TEST_F(PreprocessorTest, OperatorChainsGroupByTheirLevels) {
+    static const char* const constants[] = {"1", "2", "7", "100", "0x80000000", "5u", "3", "0xFFFFFFFF"};
+    static const IfValue values[] = {{1, false}, {2, false}, {7, false}, {100, false},
+                                     {0x80000000u, true}, {5, true}, {3, false}, {0xFFFFFFFFu, true}};
+    static const char* const ops[] = {"<", ">=", "==", "&&", "||", "+", "-", "*", "&", "^", "|", "/", "%"};
+    std::mt19937 random(7);
+    int checked = 0;
+    while (checked < 300) {
+        size_t count = 2 + random() % 12;
+        std::vector<IfValue> operands;
+        std::vector<std::string> chain_ops;
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            size_t pick = random() % (sizeof constants / sizeof constants[0]);
+            operands.push_back(values[pick]);
+            if (i > 0) {
+                chain_ops.push_back(ops[random() % (sizeof ops / sizeof ops[0])]);
+                text += " " + chain_ops.back() + " ";
+            }
+            text += constants[pick];
+        }
+        ChainOracle oracle{operands, chain_ops};
+        IfValue expected = oracle.read(1);
+        if (oracle.undefined)
+            continue;
+        ++checked;
+        std::string condition = "#if (" + text + ") == " + std::to_string(expected.bits) + "u\nyes\n#else\nno\n#endif";
+        messages().clear();
+        EXPECT_EQ(preprocess(condition.c_str()), "yes") << text << " = " << expected.bits;
+        EXPECT_EQ(messages(), "") << text;
         reset_preprocessor_to_marks(macros_);
     }
 }

@@ -283,6 +283,11 @@ TEST_F(SymbolTableTest, ResetMarksTakeEverythingLaterBack) {
     // The include-path list keeps its array once it has one.
     add_include_path("/warm");
     remove_include_path("/warm");
+    // So does the table of source names, which the interpreter's own name
+    // is no entry of: the first named text makes its array.
+    push_named_input("", "warm.c");
+    pop_input();
+    remove_source_name("warm.c");
     save_reset_marks();
     uint32_t blocks = tracked_live_blocks();
     // The list of released cells may come to exist on the way, and stays.
@@ -344,6 +349,32 @@ TEST_F(SymbolTableTest, FreeingASymbolFreesItsCodeAndStorage) {
     EXPECT_EQ(live_handle_count(), handles);
     EXPECT_EQ(tracked_live_blocks(), blocks + (had_free_list ? 0 : 1) + (had_handle_table ? 0 : 1));
     EXPECT_EQ(global_cell(cell)->uival, 0u);
+}
+
+// A text may carry the name the interpreter gives its own texts and its base
+// input. Taking that source out takes what the named text defined and its
+// name, never what the interpreter's own texts defined nor the name its base
+// input reads under.
+TEST_F(SymbolTableTest, ATextNamedLikeTheInterpretersOwnTextsIsASourceOfItsOwn) {
+    ASSERT_EQ(run_script_text("#define OWN_MACRO 3\nint own_value = 4;"), 0);
+    ASSERT_EQ(run_named_script_text("#define NAMED_MACRO 2\nint named_value;", "::script::"), 0);
+    ASSERT_TRUE(has_source_name("::script::"));
+    for (int removal = 0; removal < 2; ++removal) {
+        remove_symbols_of_source("::script::");
+        remove_macros_of_source("::script::");
+        remove_source_name("::script::");
+        EXPECT_EQ(lookup_symbol(namespace_ordinary, "named_value"), nullptr);
+        EXPECT_EQ(find_macro("NAMED_MACRO"), -1);
+        ASSERT_NE(lookup_symbol(namespace_ordinary, "own_value"), nullptr) << removal;
+        EXPECT_GE(find_macro("OWN_MACRO"), 0) << removal;
+        EXPECT_FALSE(has_source_name("::script::"));
+        EXPECT_STREQ(preprocessor_source_name(), "::script::");
+    }
+    EXPECT_EQ(run_script_text("own_value = own_value + OWN_MACRO;"), 0) << messages();
+    symbol_t* own = lookup_symbol(namespace_ordinary, "own_value");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(global_cell(own->value.ival)->ival, 7);
+    EXPECT_EQ(messages(), "");
 }
 
 // What a failed text leaves: nothing. A text that compiles keeps what it

@@ -902,17 +902,27 @@ TEST_F(VmCallTest, ReturnWithForgedFrameIsRefused) {
 
 // ---- Locals and aggregates ----------------------------------------------------------------
 
-TEST_F(VmTest, AggregateAreasBoundEachAggregateByTheNext) {
+// Each aggregate's pointer covers its own bytes (the size in the operand's
+// second word), not the padding after it nor what is placed after it; one
+// claiming more than the area holds ends with the area.
+TEST_F(VmTest, AggregateAreasBoundEachAggregateByItsOwnSize) {
+    auto sized = [](int32_t cell, uint32_t size) {
+        val_t operand = int_value(cell);
+        operand.p.sp = size;
+        return operand;
+    };
     CodeBuilder code;
     CodeBuilder release;
-    release.op(op_reserve_locals, 3, 0).op(op_free_aggregate_area, 0, 1).op(op_release_locals, 3)
+    release.op(op_reserve_locals, 4, 0).op(op_free_aggregate_area, 0, 1).op(op_release_locals, 4)
         .push_int(0).halt();
-    code.op(op_reserve_locals, 3, 0)                         // locals 0..2
+    code.op(op_reserve_locals, 4, 0)                         // locals 0..3
         .push_int(24).op(op_alloc_aggregate_area, 0, 1)      // local 0 holds the area
-        .op(op_aggregate_pointer, 0, 4)                      // first aggregate at 4
+        .op(op_aggregate_pointer, sized(0, 6), 4)            // 6 bytes at 4
         .op(op_store_var_pointer, 1, 1)                      // ... held by local 1
-        .op(op_aggregate_pointer, 0, 12)                     // second at 12
+        .op(op_aggregate_pointer, sized(0, 4), 12)           // 4 bytes at 12
         .op(op_store_var_pointer, 2, 1)                      // ... held by local 2
+        .op(op_aggregate_pointer, sized(0, 40), 16)          // 40 bytes at 16: more than is left
+        .op(op_store_var_pointer, 3, 1)                      // ... held by local 3
         .halt();
     warm_up();
     size_t live_before = tracked_live_blocks();
@@ -922,11 +932,14 @@ TEST_F(VmTest, AggregateAreasBoundEachAggregateByTheNext) {
     ASSERT_NE(0u, area);
     EXPECT_EQ(area + 24, locals[0].p.ep);
     EXPECT_EQ(area + 4, locals[1].p.p);
-    EXPECT_EQ(area + 12, locals[1].p.ep);  // closed by the second aggregate
+    EXPECT_EQ(area + 4, locals[1].p.sp);
+    EXPECT_EQ(area + 10, locals[1].p.ep);
     EXPECT_EQ(area + 12, locals[2].p.p);
-    EXPECT_EQ(area + 24, locals[2].p.ep);
+    EXPECT_EQ(area + 16, locals[2].p.ep);
+    EXPECT_EQ(area + 16, locals[3].p.p);
+    EXPECT_EQ(area + 24, locals[3].p.ep);
     EXPECT_EQ(live_before + 1, tracked_live_blocks());
-    EXPECT_EQ(3u, env.local_top);
+    EXPECT_EQ(4u, env.local_top);
 
     env.local_top = 0;
     EXPECT_EQ(vm_finished, run(release));

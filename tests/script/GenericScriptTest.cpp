@@ -6,6 +6,7 @@
 #include "ScriptTestSupport.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "interpreter/preprocessor.h"
 #include "interpreter/script_services.h"
 #include "script/GenericScript.h"
 #include "tests/fixture/GameStreamWriter.h"
@@ -172,6 +173,37 @@ TEST_F(GenericScriptTest, ACodesNamesAreItsOwn) {
   EXPECT_EQ(GenericScript::HasErrors(tvkString("two")), 0);
   EXPECT_EQ(Call("secondScore()"), 20);
   EXPECT_EQ(Call("firstScore()"), 1);
+}
+
+// A game may name a code "::script::", as the interpreter names its own
+// texts (the prelude among them). Replacing that code and removing all codes
+// take out the game's code alone; the prelude, the texts the bridge compiled
+// and the base input the interpreter reads under that name stay.
+TEST_F(GenericScriptTest, ACodeNamedLikeTheInterpretersOwnTextsTakesOnlyItselfOut) {
+  Declare("int ownSeven = 7;");
+  fixture::GameStrings strings;
+  strings.version = 1;
+  fixture::ByteWriter out;
+  fixture::WriteGlobalCodeBlock(
+      out, {}, {{"::script::", "", {}}, {"::script::", "", {}}, {"h", "int f();", {}}, {"i", "int f(t", {}}},
+      strings);
+  controller->gameFileVersion = 1;
+  SetGameFileVersion(1);
+  SetResourceFileVersion(0);
+  SetStreamStringPrefixed(false);
+  SetStringsScrambled(false);
+  tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Data().size()));
+  EXPECT_TRUE(GenericScript::Load(stream, false));
+  tvkRWclose(stream);
+  ASSERT_TRUE(Add("int fromGame() { return 2; }", "::script::"));
+  ASSERT_TRUE(Add("int fromGame() { return 3; }", "::script::"));
+  EXPECT_EQ(Call("fromGame()"), 3);
+  GenericScript::RemoveAll();
+  EXPECT_FALSE(Defined("fromGame"));
+  EXPECT_EQ(Call("ownSeven + (int)PI + (BACKWARD - FORWARD)"), 7 + 3 + 1);
+  EXPECT_EQ(Call("strlen(\"four\")"), 4);
+  EXPECT_STREQ(preprocessor_source_name(), "::script::");
+  RemoveScriptSymbol("ownSeven", false);
 }
 
 TEST_F(GenericScriptTest, PrototypesAreRecordedOnlyDuringTheStoresOwnCompilations) {

@@ -138,6 +138,45 @@ TEST(ScriptRunnerLimits, TextsNestedTooDeeplyAreRefusedWithOneMessage) {
     }
 }
 
+// A condition made of one flat chain of 80,000 operators, a runner for each:
+// the chain is evaluated in full, whatever its length, and the branch its
+// value picks runs.
+TEST(ScriptRunnerLimits, LongOperatorChainsInConditionsAreEvaluated) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const int operators = 80000;
+    struct chain_t {
+        const char* op;
+        const char* value;  // of 80,001 ones joined by the operator
+    } chains[] = {
+        {"+", "80001"},
+        {"-", "1"},  // 1-(1-(1-...)): 1 after an even number of operators, 0 after an odd one
+        {"*", "1"},
+        {"/", "1"},
+        {"%", "0"},  // 1%(1%(...%1)) is 1%1 at the innermost, 0, and then a division by zero
+        {"|", "1"},
+        {"&&", "1"},
+        {"<", "1"},  // ((1<1)<1)<1...: 0 after an odd number of operators, 1 after an even one
+    };
+    for (const chain_t& c : chains) {
+        SCOPED_TRACE(c.op);
+        std::string chain = "1";
+        for (int i = 0; i < operators; ++i)
+            chain += std::string(c.op) + "1";
+        std::string text = "#if (" + chain + ") == " + c.value +
+                           "\nint main(void) { printf(\"taken\\n\"); return 0; }\n"
+                           "#else\nint main(void) { printf(\"not taken\\n\"); return 0; }\n#endif\n";
+        finished_t result = run_runner(text, dir);
+        if (std::string(c.op) == "%") {
+            EXPECT_EQ(runner_compile_failed, result.status) << result.errors.substr(0, 300);
+            EXPECT_NE(std::string::npos, result.errors.find("Modulo by zero in #if")) << result.errors.substr(0, 300);
+            continue;
+        }
+        EXPECT_EQ(0, result.status) << result.errors.substr(0, 300);
+        EXPECT_EQ("taken\n", result.output) << result.errors.substr(0, 300);
+    }
+}
+
 // f(1000000) with frames of 4,000 and of 40,000 bytes of local arrays: the
 // recursion ends when its frames' bytes reach the stack's 16 MiB, with the
 // stack's message, long before script memory or the process fills up.
