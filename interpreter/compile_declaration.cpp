@@ -8,6 +8,7 @@
 #include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/name_index.h"
 #include "interpreter/nesting_guard.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_builtin_registry.h"
@@ -134,16 +135,27 @@ type_node_t* parse_enum() {
     return wrap_type(type_code_int, nullptr);
 }
 
+// A member array with room for one more element. Arrays grow by half again
+// their length (the tracked record knows how much a block holds), so a long
+// member list is not copied once per member.
+void* room_for_member(void* array, uint32_t count, size_t element) {
+    size_t needed = (size_t(count) + 1) * element;
+    const tracked_block_t* record = array ? tracked_record_of(array) : nullptr;
+    if (record && record->size >= needed)
+        return array;
+    return tracked_realloc(__FILE__, __LINE__, array, (size_t(count) + count / 2 + 1) * element);
+}
+
 void add_member(struct_info_t* info, type_node_t* type, const char* name, bool is_union) {
     uint32_t n = info->member_count;
     // Each array keeps its old block when it cannot grow.
-    void* types = tracked_realloc(__FILE__, __LINE__, info->member_types, sizeof(type_node_t*) * (n + 1));
+    void* types = room_for_member(info->member_types, n, sizeof(type_node_t*));
     if (types)
         info->member_types = static_cast<type_node_t**>(types);
-    void* names = tracked_realloc(__FILE__, __LINE__, info->member_names, sizeof(char*) * (n + 1));
+    void* names = room_for_member(info->member_names, n, sizeof(char*));
     if (names)
         info->member_names = static_cast<char**>(names);
-    void* offsets = tracked_realloc(__FILE__, __LINE__, info->member_offsets, sizeof(uint32_t) * (n + 1));
+    void* offsets = room_for_member(info->member_offsets, n, sizeof(uint32_t));
     if (offsets)
         info->member_offsets = static_cast<uint32_t*>(offsets);
     char* copied = copy_text(name);
@@ -175,10 +187,47 @@ void add_member(struct_info_t* info, type_node_t* type, const char* name, bool i
         info->size = offset + size;
 }
 
+// Calls `visit` once for every member of that name the body holds so far;
+// `members` indexes the members by name (values are member numbers).
+template <typename Visit>
+void for_each_member_named(const struct_info_t* info, const name_index_t* members, const char* name,
+                           Visit visit) {
+    if (!name_index_usable(members)) {
+        for (uint32_t i = 0; i < info->member_count; ++i)
+            if (strcmp(info->member_names[i], name) == 0)
+                visit();
+        return;
+    }
+    name_index_find(members, name_index_hash(name), [&](uintptr_t value) {
+        if (strcmp(info->member_names[value], name) == 0)
+            visit();
+        return false;
+    });
+}
+
+void index_last_member(const struct_info_t* info, name_index_t* members, uint32_t count_before) {
+    if (info->member_count > count_before)
+        name_index_insert(members, name_index_hash(info->member_names[count_before]), count_before);
+}
+
+void parse_struct_members(struct_info_t* info, bool is_union, name_index_t* members);
+
 void parse_struct_body(struct_info_t* info, bool is_union) {
     nesting_guard_t guard;
     if (guard.refused())
         return;
+    // Members by name, while the body is read: the check for a repeated
+    // name would otherwise walk every member before.
+    name_index_t members = {};
+    for (uint32_t i = 0; i < info->member_count; ++i)
+        name_index_insert(&members, name_index_hash(info->member_names[i]), i);
+    parse_struct_members(info, is_union, &members);
+    name_index_free(&members);
+    info->size = round_up(info->size, info->alignment);
+    info->complete = 1;
+}
+
+void parse_struct_members(struct_info_t* info, bool is_union, name_index_t* members) {
     for (;;) {
         int token = next_code();
         if (token == '}')
@@ -203,9 +252,8 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
                 give_back();
             }
             const char* text = member.c_str();
-            for (uint32_t i = 0; i < info->member_count; ++i)
-                if (strcmp(info->member_names[i], text) == 0)
-                    script_error("Duplication of identifier in struct/union");
+            for_each_member_named(info, members, text,
+                                  [] { script_error("Duplication of identifier in struct/union"); });
             const struct_info_t* member_info = is_aggregate_code(code_of(type)) ? type_struct_info(type) : nullptr;
             if (is_aggregate_code(code_of(type)) && !(member_info && member_info->complete)) {
                 // Not kept: a structure that held itself would have no end
@@ -215,7 +263,9 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
             } else {
                 if (!type_size(type))
                     script_error("Incomplete data type for struct/union member %s", text);
+                uint32_t count_before = info->member_count;
                 add_member(info, type, text, is_union);
+                index_last_member(info, members, count_before);
             }
             token = next_code();
             if (token == ',')
@@ -228,8 +278,6 @@ void parse_struct_body(struct_info_t* info, bool is_union) {
         }
         free_type_chain(spec.type);
     }
-    info->size = round_up(info->size, info->alignment);
-    info->complete = 1;
 }
 
 std::vector<const struct_info_t*> structures_being_read;

@@ -8,6 +8,7 @@
 
 #include "interpreter/compiler_internal.h"
 #include "interpreter/lexer.h"
+#include "interpreter/name_index.h"
 #include "interpreter/nesting_guard.h"
 #include "interpreter/peephole.h"
 #include "interpreter/preprocessor.h"
@@ -47,6 +48,9 @@ std::vector<jump_list_t> loops;          // innermost last (loops and switches)
 std::vector<bool> loop_is_switch;
 std::vector<switch_state_t> switches;
 std::vector<label_use_t> labels, gotos;
+// The labels of the function being compiled by name (values index
+// `labels`), so that neither a new label nor a goto walks every label.
+name_index_t label_index;
 int jump_threading_enabled = 1;
 int body_optimising_enabled = 1;
 
@@ -544,19 +548,47 @@ void wrap_frame(code_t* body, code_t* framed, bool function) {
     }
 }
 
+void forget_labels() {
+    labels.clear();
+    gotos.clear();
+    name_index_free(&label_index);
+}
+
+// Calls `visit` with every label of that name defined so far.
+template <typename Visit>
+void for_each_label_named(const std::string& name, Visit visit) {
+    if (!name_index_usable(&label_index)) {
+        for (const label_use_t& label : labels)
+            if (label.name == name)
+                visit(label);
+        return;
+    }
+    name_index_find(&label_index, name_index_hash(name.data(), name.size()), [&](uintptr_t value) {
+        if (labels[value].name == name)
+            visit(labels[value]);
+        return false;
+    });
+}
+
+void add_label(const std::string& name, uint32_t position) {
+    labels.push_back({name, position, lexer_line()});
+    name_index_insert(&label_index, name_index_hash(name.data(), name.size()), labels.size() - 1);
+}
+
 void resolve_gotos(code_t* body) {
     for (const label_use_t& use : gotos) {
+        // A name labelled twice was reported; the last definition counts.
         const label_use_t* label = nullptr;
-        for (const label_use_t& candidate : labels)
-            if (candidate.name == use.name)
+        for_each_label_named(use.name, [&](const label_use_t& candidate) {
+            if (!label || &candidate > label)
                 label = &candidate;
+        });
         if (!label)
             script_error("Missing label `%s' defined at line %d", use.name.c_str(), use.line);
         else
             patch(body, use.position, label->position);
     }
-    labels.clear();
-    gotos.clear();
+    forget_labels();
 }
 
 }  // namespace
@@ -612,10 +644,8 @@ int expect(int code, const char* text) {
 static int parse_label(code_t* out, const std::string& name) {
     if (!compiler.in_function)
         script_error("Misplaced label statement");
-    for (const label_use_t& label : labels)
-        if (label.name == name)
-            script_error("Duplicate label %s", name.c_str());
-    labels.push_back({name, out->count, lexer_line()});
+    for_each_label_named(name, [&](const label_use_t&) { script_error("Duplicate label %s", name.c_str()); });
+    add_label(name, out->count);
     return parse_statement(out);
 }
 
@@ -692,8 +722,7 @@ const char* function_comment(const symbol_t* function) {
 
 int compile_function_body(symbol_t* function, code_t* body) {
     int errors_before = script_failed();
-    labels.clear();
-    gotos.clear();
+    forget_labels();
     func_info_t* info = function_info(function->type);
     if (info && function->has_body && info->comment) {
         // A new body starts without the old body's comment.
@@ -801,8 +830,7 @@ void reset_compiler_state() {
     loops.clear();
     loop_is_switch.clear();
     switches.clear();
-    labels.clear();
-    gotos.clear();
+    forget_labels();
 }
 
 }  // namespace interp

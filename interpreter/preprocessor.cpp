@@ -579,6 +579,7 @@ void mark_preprocessor_memory(int mark) {
         set_block_mark(__FILE__, __LINE__, macro->replacement, mark);
         set_block_mark(__FILE__, __LINE__, macro->no_expand, mark);
     }
+    name_index_set_mark(&pp.macro_index, mark);
     string_list_set_mark(&pp.source_names, mark);
     string_list_set_mark(&pp.include_paths, mark);
 }

@@ -11,10 +11,19 @@ namespace interp {
 
 namespace {
 
-// The name hash folded to 12 bits, every bit of it mixed in.
-unsigned folded_macro_hash(uint32_t hash) {
-    hash *= 0x9E3779B1u;
-    return hash >> 20;
+uint32_t index_hash_of(const pp_macro_t* macro) {
+    return name_index_hash(macro->name);
+}
+
+// After entries moved in the table, every index value is stale.
+void rebuild_macro_index() {
+    name_index_clear(&pp.macro_index);
+    for (int i = 0; i < pp.macro_count; ++i)
+        name_index_insert(&pp.macro_index, index_hash_of(pp.macros[i]), uintptr_t(i));
+}
+
+bool macro_has_name(const pp_macro_t* macro, uint32_t hash, const char* name, size_t length) {
+    return macro->hash == hash && strncmp(macro->name, name, length) == 0 && macro->name[length] == '\0';
 }
 
 // The one empty replacement every macro without one shares.
@@ -185,7 +194,7 @@ void add_macro(const char* name, size_t name_length, const char* replacement, in
     macro->hash = macro_name_hash(name, name_length);
     macro->source_name = preprocessor_source_name();
     pp.macros[pp.macro_count++] = macro;
-    ++pp.macros_per_hash[folded_macro_hash(macro->hash)];
+    name_index_insert(&pp.macro_index, name_index_hash(name, name_length), uintptr_t(pp.macro_count - 1));
 }
 
 // The parameter list after the name; false after reporting.
@@ -318,17 +327,24 @@ uint32_t macro_name_hash(const char* name, size_t length) {
     return sum;
 }
 
+// The first macro of that name in definition order (a name is defined once,
+// so it is the only one).
 int find_macro_n(const char* name, size_t length) {
     uint32_t hash = macro_name_hash(name, length);
-    if (!pp.macros_per_hash[folded_macro_hash(hash)])
+    if (!name_index_usable(&pp.macro_index)) {
+        for (int i = 0; i < pp.macro_count; ++i)
+            if (macro_has_name(pp.macros[i], hash, name, length))
+                return i;
         return -1;
-    for (int i = 0; i < pp.macro_count; ++i) {
-        const pp_macro_t* macro = pp.macros[i];
-        if (macro->hash == hash && strncmp(macro->name, name, length) == 0 &&
-            macro->name[length] == '\0')
-            return i;
     }
-    return -1;
+    int first = -1;
+    name_index_find(&pp.macro_index, name_index_hash(name, length), [&](uintptr_t value) {
+        int i = int(value);
+        if ((first < 0 || i < first) && macro_has_name(pp.macros[i], hash, name, length))
+            first = i;
+        return false;
+    });
+    return first;
 }
 
 int lookup_macro(const char* name, size_t length) {
@@ -409,23 +425,36 @@ void define_macro_option(const char* text) {
 void remove_macro_at(int index) {
     if (index < 0 || index >= pp.macro_count)
         return;
-    --pp.macros_per_hash[folded_macro_hash(pp.macros[index]->hash)];
+    bool last = index == pp.macro_count - 1;
+    if (last)
+        name_index_remove(&pp.macro_index, index_hash_of(pp.macros[index]), uintptr_t(index));
     free_macro(pp.macros[index]);
     memmove(pp.macros + index, pp.macros + index + 1,
             sizeof(pp_macro_t*) * size_t(pp.macro_count - index - 1));
     pp.macro_count--;
+    if (!last)
+        rebuild_macro_index();
 }
 
 // Macros carry the stored copy of their source's name, so they are matched by
 // address: a game text named like the interpreter's own texts ("::script::")
-// does not reach the macros those defined.
+// does not reach the macros those defined. One pass closes the gaps, rather
+// than a move of the table's tail for every macro removed.
 void remove_macros_of_source(const char* source_name) {
     const char* stored = stored_source_name(source_name);
     if (!stored)
         return;
-    for (int i = pp.macro_count - 1; i >= 0; --i)
+    int kept = 0;
+    for (int i = 0; i < pp.macro_count; ++i) {
         if (pp.macros[i]->source_name == stored)
-            remove_macro_at(i);
+            free_macro(pp.macros[i]);
+        else
+            pp.macros[kept++] = pp.macros[i];
+    }
+    if (kept == pp.macro_count)
+        return;
+    pp.macro_count = kept;
+    rebuild_macro_index();
 }
 
 void print_macro(int index, const char* name) {

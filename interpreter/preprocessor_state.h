@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interpreter/name_index.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/string_list.h"
 
@@ -79,9 +80,9 @@ struct pp_state_t {
     pp_macro_t** macros;
     int macro_count;
     int macro_capacity;
-    // Macros per folded name hash: most identifiers offered for expansion
-    // are no macro, and an empty count answers that without the list walk.
-    uint32_t macros_per_hash[4096];
+    // Where each name's macro sits in the table (values are table indexes),
+    // so that neither a look-up nor a definition walks the table.
+    name_index_t macro_index;
     int guard[macro_guard_size];
     int guard_end;
     // Set when one expansion of the current line overran its bound: what is

@@ -293,6 +293,7 @@ void mark_interpreter_memory(int mark) {
     script_env_t* env = symbol_environment();
     if (env && env->free_cells)
         set_block_mark(__FILE__, __LINE__, env->free_cells, mark);
+    mark_symbol_index(mark);
     for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next) {
             set_block_mark(__FILE__, __LINE__, symbol, mark);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interpreter/lexer.h"
+#include "interpreter/name_index.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/tracked_memory.h"
 
@@ -18,6 +19,13 @@ int lookup_namespace = namespace_ordinary;
 int private_skipped = 0;
 script_env_t* environment = nullptr;
 
+// Beside the buckets: for every name, the first symbol of that name in its
+// bucket; the others follow through `next_of_name` in bucket order. A look-up
+// thus walks the symbols of its name, not the whole bucket (thousands of
+// symbols once a text declares many names). Unusable after memory ran out:
+// the buckets are walked then, until a full walk of the table rebuilds it.
+name_index_t name_index;
+
 const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "error", "if",
                                        "ifdef",  "ifndef", "include", "pragma", "undef"};
 
@@ -28,6 +36,104 @@ const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "
 bool is_private_elsewhere(const symbol_t* symbol) {
     return (symbol->storage_class & storage_private) &&
            symbol->source_name != preprocessor_source_name();
+}
+
+symbol_t* first_of_name(uint32_t hash, const char* name) {
+    symbol_t* first = nullptr;
+    name_index_find(&name_index, hash, [&](uintptr_t value) {
+        symbol_t* symbol = reinterpret_cast<symbol_t*>(value);
+        if (strcmp(symbol->name, name) != 0)
+            return false;
+        first = symbol;
+        return true;
+    });
+    return first;
+}
+
+void set_first_of_name(uint32_t hash, symbol_t* old_first, symbol_t* new_first) {
+    if (old_first && new_first)
+        name_index_replace(&name_index, hash, uintptr_t(old_first), uintptr_t(new_first));
+    else if (old_first)
+        name_index_remove(&name_index, hash, uintptr_t(old_first));
+    else if (new_first)
+        name_index_insert(&name_index, hash, uintptr_t(new_first));
+}
+
+// For a symbol just linked at its bucket's head.
+void chain_at_head(symbol_t* symbol) {
+    if (!name_index_usable(&name_index))
+        return;
+    symbol_t* first = first_of_name(symbol->name_hash, symbol->name);
+    symbol->next_of_name = first;
+    set_first_of_name(symbol->name_hash, first, symbol);
+}
+
+void unchain(symbol_t* symbol) {
+    if (!name_index_usable(&name_index))
+        return;
+    symbol_t* first = first_of_name(symbol->name_hash, symbol->name);
+    if (first == symbol) {
+        set_first_of_name(symbol->name_hash, symbol, symbol->next_of_name);
+    } else {
+        for (symbol_t* before = first; before; before = before->next_of_name)
+            if (before->next_of_name == symbol) {
+                before->next_of_name = symbol->next_of_name;
+                break;
+            }
+    }
+    symbol->next_of_name = nullptr;
+}
+
+// For a symbol linked somewhere inside its bucket: it follows the last
+// symbol of its name in front of it.
+void chain_in_place(symbol_t* symbol) {
+    if (!name_index_usable(&name_index))
+        return;
+    symbol_t* before = nullptr;
+    for (symbol_t* s = buckets[hash_name(symbol->name)]; s != symbol; s = s->next)
+        if (s->name_hash == symbol->name_hash && strcmp(s->name, symbol->name) == 0)
+            before = s;
+    if (!before)
+        return chain_at_head(symbol);
+    symbol->next_of_name = before->next_of_name;
+    before->next_of_name = symbol;
+}
+
+// Builds the chains anew from the buckets, after the index could not grow.
+void rebuild_name_chains() {
+    name_index_clear(&name_index);
+    for (symbol_t* head : buckets)
+        for (symbol_t* symbol = head; symbol; symbol = symbol->next)
+            symbol->next_of_name = nullptr;
+    for (symbol_t* head : buckets)
+        for (symbol_t* symbol = head; symbol && name_index_usable(&name_index); symbol = symbol->next) {
+            symbol_t* last = first_of_name(symbol->name_hash, symbol->name);
+            if (!last) {
+                name_index_insert(&name_index, symbol->name_hash, uintptr_t(symbol));
+                continue;
+            }
+            while (last->next_of_name)
+                last = last->next_of_name;
+            last->next_of_name = symbol;
+        }
+}
+
+// The symbols that may carry a name, in bucket order: the name's chain, or
+// the whole bucket while the index is unusable. Stops when `visit` answers
+// true and returns that symbol.
+template <typename Visit>
+symbol_t* find_of_name(const char* name, Visit visit) {
+    if (name_index_usable(&name_index)) {
+        for (symbol_t* symbol = first_of_name(name_index_hash(name), name); symbol;
+             symbol = symbol->next_of_name)
+            if (visit(symbol))
+                return symbol;
+        return nullptr;
+    }
+    for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next)
+        if (symbol->name[0] == name[0] && strcmp(symbol->name, name) == 0 && visit(symbol))
+            return symbol;
+    return nullptr;
 }
 
 }  // namespace
@@ -63,9 +169,11 @@ symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
     symbol->value.ival = -1;
     symbol->name_space = uint8_t(name_space);
     symbol->source_name = preprocessor_source_name();
+    symbol->name_hash = name_index_hash(name);
     int bucket = hash_name(name);
     symbol->next = buckets[bucket];
     buckets[bucket] = symbol;
+    chain_at_head(symbol);
     return symbol;
 }
 
@@ -73,17 +181,15 @@ symbol_t* lookup_symbol(int name_space, const char* name) {
     private_skipped = 0;
     if (!name)
         return nullptr;
-    for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next) {
-        if (symbol->name_space != name_space || symbol->name[0] != name[0] ||
-            strcmp(symbol->name, name) != 0)
-            continue;
+    return find_of_name(name, [name_space](const symbol_t* symbol) {
+        if (symbol->name_space != name_space)
+            return false;
         if (is_private_elsewhere(symbol)) {
             private_skipped = 1;
-            continue;
+            return false;
         }
-        return symbol;
-    }
-    return nullptr;
+        return true;
+    });
 }
 
 int private_name_skipped() { return private_skipped; }
@@ -91,11 +197,9 @@ int private_name_skipped() { return private_skipped; }
 symbol_t* find_private_symbol_elsewhere(int name_space, const char* name) {
     if (!name)
         return nullptr;
-    for (symbol_t* symbol = buckets[hash_name(name)]; symbol; symbol = symbol->next)
-        if (symbol->name_space == name_space && strcmp(symbol->name, name) == 0 &&
-            is_private_elsewhere(symbol))
-            return symbol;
-    return nullptr;
+    return find_of_name(name, [name_space](const symbol_t* symbol) {
+        return symbol->name_space == name_space && is_private_elsewhere(symbol);
+    });
 }
 
 void unlink_symbol(symbol_t* symbol) {
@@ -103,6 +207,7 @@ void unlink_symbol(symbol_t* symbol) {
         if (*link == symbol) {
             *link = symbol->next;
             symbol->next = nullptr;
+            unchain(symbol);
             return;
         }
 }
@@ -131,6 +236,7 @@ void order_symbol_by_level(symbol_t* symbol) {
         link = &(*link)->next;
     symbol->next = *link;
     *link = symbol;
+    chain_in_place(symbol);
 }
 
 int claim_symbol_for_source(symbol_t* symbol) {
@@ -174,6 +280,8 @@ void reset_builtin_symbol(symbol_t* symbol) {
     symbol->source_name = interpreter_source_name();
 }
 
+void mark_symbol_index(int mark) { name_index_set_mark(&name_index, mark); }
+
 void set_current_namespace(int name_space) { lookup_namespace = name_space; }
 int current_namespace() { return lookup_namespace; }
 
@@ -213,9 +321,13 @@ void remove_where(Predicate doomed, bool keep_builtins) {
                 continue;
             }
             *link = symbol->next;
+            unchain(symbol);
             free_symbol(symbol);
         }
     }
+    // The walk over every symbol is paid already.
+    if (!name_index_usable(&name_index))
+        rebuild_name_chains();
 }
 
 }  // namespace
@@ -258,6 +370,7 @@ void remove_symbols_of_level(int level) {
                 continue;
             }
             *link = symbol->next;
+            unchain(symbol);
             free_symbol(symbol);
         }
     }

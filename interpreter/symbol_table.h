@@ -59,6 +59,10 @@ struct symbol_t {
     val_t value;                  // cell index (-1 none), handle or constant
     const char* previous_source;  // the source before the last claim
     const char* source_name;      // shared copy from the source-name table
+    // The next symbol of the same name further down the bucket, and the
+    // name's hash: the name index finds the first of them at once.
+    symbol_t* next_of_name;
+    uint32_t name_hash;
 };
 
 // The environment whose cells symbols take (set by the compile driver).
@@ -124,6 +128,8 @@ void free_code_constants(code_t* code);
 void free_code_label_lists(code_t* code);
 
 void mark_interpreter_memory(int mark);
+// Gives the table's own index that tracked-memory mark.
+void mark_symbol_index(int mark);
 
 // Undo of changes made in place. A text may change a symbol an earlier text
 // made: a function defined again, a prototype given its body, a name the

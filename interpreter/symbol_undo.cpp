@@ -117,9 +117,12 @@ void restore_symbol(const symbol_change_t& change) {
             info->handle = 0;
         free_type_chain(symbol->type);
     }
+    // The links are the table's present order, not the recorded one.
     symbol_t* next = symbol->next;
+    symbol_t* next_of_name = symbol->next_of_name;
     *symbol = change.earlier;
     symbol->next = next;
+    symbol->next_of_name = next_of_name;
     val_t* cell = code_cell(symbol);
     if (cell && change.earlier_cell.uival)
         *cell = change.earlier_cell;

@@ -41,9 +41,14 @@ uint32_t index_mask = 0;      // entries - 1 (a power of two), 0 without index
 uint32_t index_live = 0;
 bool index_failed = false;    // the index could not grow: scans are used
 
+uint32_t index_shift = 64;    // 64 - log2(entries)
+
+// The top bits of the product: blocks that lie at a steady distance from
+// one another (most of a compilation's) spread evenly, where lower bits of
+// it gathered them into long probe runs.
 uint32_t index_home(const void* pointer) {
     uint64_t bits = reinterpret_cast<uintptr_t>(pointer) >> 4;
-    return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & index_mask;
+    return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> index_shift) & index_mask;
 }
 
 void index_put(const void* pointer, uint32_t slot) {
@@ -62,6 +67,9 @@ void index_rebuild(uint32_t entries) {
     MemFree(address_index);
     address_index = fresh;
     index_mask = fresh ? entries - 1 : 0;
+    index_shift = 64;
+    for (uint32_t size = entries; fresh && size > 1; size >>= 1)
+        --index_shift;
     index_live = 0;
     index_failed = !fresh;
     if (!fresh)
@@ -189,9 +197,9 @@ tracked_block_t* live_record(const void* address) {
     return nullptr;
 }
 
-// The first free slot of the bucket, growing the bucket by 10 records when
-// full. The free-slot count and the lowest candidate spare the scan of slots
-// known to be taken.
+// The first free slot of the bucket, growing the bucket when full. The
+// free-slot count and the lowest candidate spare the scan of slots known to
+// be taken.
 tracked_block_t* free_slot(bucket_t& bucket) {
     if (bucket.free_slots) {
         for (uint32_t slot = bucket.first_free; slot < bucket.used; ++slot)
@@ -202,7 +210,10 @@ tracked_block_t* free_slot(bucket_t& bucket) {
             }
     }
     if (bucket.used >= bucket.capacity) {
-        uint32_t capacity = bucket.capacity + tracked_bucket_growth;
+        // By half again, at least 10 records: a bucket of a large text holds
+        // thousands, and growing it 10 at a time copied it over and over.
+        uint32_t growth = bucket.capacity / 2 > tracked_bucket_growth ? bucket.capacity / 2 : tracked_bucket_growth;
+        uint32_t capacity = bucket.capacity + growth;
         // Room for capacity + 1 records, as the table always had.
         size_t bytes = sizeof(tracked_block_t) * (capacity + 1);
         tracked_block_t* records = static_cast<tracked_block_t*>(

@@ -25,6 +25,7 @@ const int tracked_mark_keep = 2;    // survives roll-backs
 const int tracked_mark_leak = 66;   // listed by dump_blocks
 
 const uint32_t tracked_bucket_count = 203;
+// A bucket grows by half its capacity, by this many records at least.
 const uint32_t tracked_bucket_growth = 10;
 // The ceiling a new game starts with: 128 MiB.
 const uint32_t tvk_default_max_game_mem = 0x8000000u;
