@@ -46,6 +46,7 @@ struct ProcessRun {
   std::vector<std::string> unset;  // variables taken out of the environment
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
+  rlim_t stackLimit = 0;        // the main thread's stack; 0: as inherited
   bool quitWhenPlaying = false; // SIGTERM once the game plays
   int quitDelayMs = 0;          // ... and this long after it started to
   int timeoutSeconds = 60;
@@ -83,6 +84,10 @@ void StartChild(const ProcessRun& run, int outPipe[2], int errPipe[2]) {
   if (run.dataLimit) {
     rlimit limit = {run.dataLimit, run.dataLimit};
     setrlimit(RLIMIT_DATA, &limit);
+  }
+  if (run.stackLimit) {
+    rlimit limit = {run.stackLimit, run.stackLimit};
+    setrlimit(RLIMIT_STACK, &limit);
   }
   std::vector<char*> args;
   for (const std::string& a : run.argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -262,6 +267,45 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
       EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
       EXPECT_LT(outcome.secondsFromQuitToEnd, kBoundSeconds);
+    }
+  }
+}
+
+// A parent chain as deep as it is long plays under a stack far smaller than
+// a call per actor of the chain would need (a walk along the chain that
+// nested one costs about a hundred bytes a level): loaded, its records in
+// either order, played a few frames and left. Its deepest actor is not
+// created at the start, so its record moves it under the Axis at its place
+// on the screen.
+TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
+  constexpr int kActors = 20000;
+  constexpr rlim_t kStack = 256 * 1024;
+  fixture::ManyActorsChain deepestLater;
+  deepestLater.deepestCreatedLater = true;
+  const struct {
+    const char* what;
+    fixture::ManyActorsChain chain;
+  } variants[] = {{"deepest actor created later", deepestLater}};
+  const struct {
+    const char* what;
+    fixture::RecordOrder order;
+  } orders[] = {{"parents first", fixture::RecordOrder::kParentsFirst},
+                {"children first", fixture::RecordOrder::kChildrenFirst}};
+  for (const auto& variant : variants) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(variant.what) + ", " + order.what);
+      std::string game = PathOf("deep-chain");
+      ASSERT_TRUE(fixture::ManyActorsGame(kActors, fixture::ActorTree::kChain, order.order, variant.chain)
+                      .WriteTo(game));
+      ProcessRun run;
+      run.argv = {TVK_HEADLESS, game, "-", "5"};
+      run.stackLimit = kStack;
+      run.timeoutSeconds = 120;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
+      EXPECT_TRUE(Contains(outcome.err, "ran 5 of 5 frames\n")) << outcome.err.substr(0, 2000);
     }
   }
 }
