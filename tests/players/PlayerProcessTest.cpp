@@ -246,15 +246,22 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // then left play in time growing with their square: minutes at this size.
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  // Generous, for a busy machine: the player needs a fraction of a second.
-  constexpr double kBoundSeconds = 8;
+  // For a busy machine: the player needs a tenth of a second.
+  constexpr double kBoundSeconds = 1;
+  // Children first, the first record read reads the whole chain ahead of
+  // itself, inside one look-up.
   const struct {
     const char* what;
+    const char* file;
     fixture::ActorTree tree;
-  } shapes[] = {{"all under the Axis", fixture::ActorTree::kFlat}, {"one parent chain", fixture::ActorTree::kChain}};
+    fixture::RecordOrder order;
+  } shapes[] = {{"all under the Axis", "many-flat", fixture::ActorTree::kFlat, fixture::RecordOrder::kParentsFirst},
+                {"one parent chain", "many-chain", fixture::ActorTree::kChain, fixture::RecordOrder::kParentsFirst},
+                {"one parent chain, children first", "many-chain-children-first", fixture::ActorTree::kChain,
+                 fixture::RecordOrder::kChildrenFirst}};
   for (const auto& shape : shapes) {
-    std::string game = PathOf(std::string("many-") + (shape.tree == fixture::ActorTree::kFlat ? "flat" : "chain"));
-    ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree).WriteTo(game));
+    std::string game = PathOf(shape.file);
+    ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree, shape.order).WriteTo(game));
     for (const Player& player : kPlayers) {
       SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
       ProcessRun run;
