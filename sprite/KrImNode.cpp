@@ -39,6 +39,7 @@ void LinkAfter(Cell* cell, Cell* at) {
 }  // namespace
 
 uint64_t KrImNode::treeChanges = 0;
+uint64_t KrImNode::placementChanges = 0;
 
 KrImNode::KrImNode()
     : siblingLink(this),
@@ -73,6 +74,7 @@ KrImNode::~KrImNode() {
     child->owner->parent = 0;
     KrNodeTree::SetMembership(child->owner, 0);
     child->Unlink();
+    ++placementChanges;
     NoteTreeChange();
   }
 }
@@ -81,6 +83,7 @@ void KrImNode::UnlinkFromParent() {
   if (siblingLink.IsAlone()) return;
   if (parent && parent->depthGroups) parent->depthGroups->Remove(this, depth);
   siblingLink.Unlink();
+  ++placementChanges;
   NoteTreeChange();
 }
 

@@ -283,16 +283,21 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
 // nested one costs about a hundred bytes a level): loaded, its records in
 // either order, played a few frames and left. Its deepest actor is not
 // created at the start, so its record moves it under the Axis at its place
-// on the screen.
+// on the screen; or the view hangs at the chain's deep end while the chain
+// drifts along a path, so the view's place changes every frame.
 TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
   constexpr int kActors = 20000;
   constexpr rlim_t kStack = 256 * 1024;
   fixture::ManyActorsChain deepestLater;
   deepestLater.deepestCreatedLater = true;
+  fixture::ManyActorsChain viewInDriftingChain;
+  viewInDriftingChain.viewAtDeepEnd = true;
+  viewInDriftingChain.drifting = true;
   const struct {
     const char* what;
     fixture::ManyActorsChain chain;
-  } variants[] = {{"deepest actor created later", deepestLater}};
+  } variants[] = {{"deepest actor created later", deepestLater},
+                  {"view at the deep end of a drifting chain", viewInDriftingChain}};
   const struct {
     const char* what;
     fixture::RecordOrder order;
