@@ -6,6 +6,7 @@
 #include "actors/Collisions.h"
 #include "actors/ActorServices.h"
 #include "actors/Axis.h"
+#include "actors/ViewPlacement.h"
 #include "actors/stAction.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
@@ -71,13 +72,7 @@ void Actor::UpdateViewVisibility() {
   KrImage* image = GetImage();
   KrImage* viewImage = view->GetImage();
   KrBounds before = image->Bounds(0);
-  if (viewImage->IsInvalid(0, true)) {
-    viewImage->CalcCompositeFromRoot(0);
-    if (KrNodeTree* tree = ActorServices::Tree())
-      tree->RecomputeSubtree(viewImage, false, viewImage->IsVisibleWithParents(0, false), 0);
-  } else {
-    image->CalcComposite(0);
-  }
+  if (!ViewPlacement::Refresh(viewImage)) image->CalcComposite(0);
   const KrBounds& now = image->Bounds(0);
   if (now != before)
     if (KrStage* stage = ActorServices::Stage()) stage->InvalidateRect(before, 0);

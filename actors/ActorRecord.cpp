@@ -16,6 +16,7 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
@@ -330,13 +331,22 @@ bool PeekParentName(ActorHost* game, const tvkString& name, tvkString* parentNam
 // The walk stops where the nested reading would not go on: at the root, at
 // an actor that exists, at a record already being read (the reading of the
 // record before it reports the loop) and at a name it met already.
+// A chain may hold tens of thousands of records: between them the walk asks
+// whether a quit request ends the game, and then stops with *quit set (the
+// records not read would never be seen).
 // Returns the names read ahead.
-std::vector<tvkString> ReadAncestorsFirst(ActorHost* game, const tvkString& parentName) {
+std::vector<tvkString> ReadAncestorsFirst(ActorHost* game, const tvkString& parentName, bool* quit) {
   std::vector<tvkString> chain;
+  *quit = false;
   if (game->InGameMode() && !game->IsStandalone()) return chain;  // nothing is read then
+  LoadStopPoll stop;
   GlMap<tvkString, char, GlStringHash> met(64, 60);
   tvkString name = parentName;
   for (;;) {
+    if (stop.QuitRequested()) {
+      *quit = true;
+      return {};
+    }
     if (name == tvkString("Axis") || InProgress(name) || met.Find(name)) break;
     if (game->RunningActorNamed(name) || game->FindInactiveActor(name)) break;
     tvkString next;
@@ -347,12 +357,20 @@ std::vector<tvkString> ReadAncestorsFirst(ActorHost* game, const tvkString& pare
   }
   if (chain.size() < 2) return {};
   for (size_t i = 0; i + 1 < chain.size(); ++i) BeginReading(chain[i]);
-  for (size_t i = chain.size() - 1; i >= 1; --i) {
-    Actor* parent = game->FindActor(chain[i], kLoadIfMissing);
-    ParentsReadAhead().Remove(chain[i]);
-    ParentsReadAhead().Add(chain[i], parent);
-    EndReading(chain[i - 1]);
+  size_t next = chain.size() - 1;
+  for (; next >= 1; --next) {
+    if (stop.QuitRequested()) {
+      *quit = true;
+      break;
+    }
+    Actor* parent = game->FindActor(chain[next], kLoadIfMissing);
+    ParentsReadAhead().Remove(chain[next]);
+    ParentsReadAhead().Add(chain[next], parent);
+    EndReading(chain[next - 1]);
   }
+  // Stopped early: the records nearer than where it stopped are no longer
+  // being read.
+  for (size_t i = 0; i < next; ++i) EndReading(chain[i]);
   return chain;
 }
 
@@ -376,14 +394,18 @@ Actor* FindParent(const RecordHead& head) {
   BeginReading(head.name);
   Actor* found = nullptr;
   if (!TakeParentReadAhead(head.parentName, &found)) {
-    std::vector<tvkString> readAhead = ReadAncestorsFirst(game, head.parentName);
+    bool quit = false;
+    std::vector<tvkString> readAhead = ReadAncestorsFirst(game, head.parentName, &quit);
     // The name looked up counts as being read while its record loads: a
     // damaged index may file a record under another name than its own, and
     // a chain of such records that comes back to a name looked up is a loop
-    // all the same.
-    BeginReading(head.parentName);
-    found = game->FindActor(head.parentName, kLoadIfMissing);
-    EndReading(head.parentName);
+    // all the same. After a quit request the parent is not read: its
+    // ancestors would be read nested, one call per record.
+    if (!quit) {
+      BeginReading(head.parentName);
+      found = game->FindActor(head.parentName, kLoadIfMissing);
+      EndReading(head.parentName);
+    }
     // A parent whose child's record was not read after all waits no more.
     for (const tvkString& name : readAhead) ParentsReadAhead().Remove(name);
   }

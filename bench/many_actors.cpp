@@ -1,7 +1,9 @@
 // Games with many actors, played headless through the player's own
 // start-up: load the game, play 30 frames, leave play (the orderly shutdown)
 // with 1,000, 10,000 and 50,000 sprite actors, all under the Axis (flat) or
-// each the parent of the next (chain).
+// each the parent of the next (chain); and with 1,000 and 10,000 in a chain
+// that drifts along a path with the view at its deep end (view in chain),
+// where the view's place changes every frame.
 //
 // Every run plays in a child process of its own, as a player plays one game
 // per process: a run in the benchmark's own process would find the heap an
@@ -48,6 +50,8 @@ constexpr int kFrames = 30;
 // The frame whose region step creates the actors.
 constexpr int kLoadingFrame = 2;
 constexpr int kSmallestCount = 1000;
+// The shapes (the benchmark's second argument): 0 flat, 1 chain, and:
+constexpr int kViewInChain = 2;
 // Loop steps that may pass without a frame before the run gives up.
 constexpr int kMaxIdleSteps = 1000;
 
@@ -135,10 +139,16 @@ bool startupKnown = false;
 void BM_ManyActors(benchmark::State& state) {
   int count = int(state.range(0));
   fixture::ActorTree tree = state.range(1) ? fixture::ActorTree::kChain : fixture::ActorTree::kFlat;
+  fixture::ManyActorsChain chain;
+  chain.viewAtDeepEnd = chain.drifting = state.range(1) == kViewInChain;
   std::string fileName = "tvk-many-actors-" + std::to_string(getpid()) + ".game";
   // Written by a child too, so that the runs find no heap the writer left.
   bool written = false;
-  RunInChild([&](bool* ok) { return *ok = fixture::ManyActorsGame(count, tree).WriteTo(fileName); }, &written);
+  RunInChild(
+      [&](bool* ok) {
+        return *ok = fixture::ManyActorsGame(count, tree, fixture::RecordOrder::kParentsFirst, chain).WriteTo(fileName);
+      },
+      &written);
   if (!written) {
     state.SkipWithError("cannot write the game file");
     return;
@@ -185,13 +195,15 @@ void BM_ManyActors(benchmark::State& state) {
   }
 }
 
-// Second argument: 0 flat, 1 chain. The short runs the growth figures
-// divide by run first, and more often: their best is the steadier.
+// Second argument: 0 flat, 1 chain, 2 view in chain. The short runs the
+// growth figures divide by run first, and more often: their best is the
+// steadier.
 BENCHMARK(BM_ManyActors)
     ->ArgNames({"actors", "chain"})
     ->Args({0, 0})  // start-up alone
     ->Args({1000, 0})
     ->Args({1000, 1})
+    ->Args({1000, kViewInChain})
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyActors)
@@ -200,6 +212,7 @@ BENCHMARK(BM_ManyActors)
     ->Args({50000, 0})
     ->Args({10000, 1})
     ->Args({50000, 1})
+    ->Args({10000, kViewInChain})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

@@ -58,7 +58,7 @@ void KrBox::Replace(KrBoxResource* fresh) {
   if (ownsResource) delete resource;
   resource = fresh;
   ownsResource = 1;
-  MarkChanged();
+  MarkContentChanged();
 }
 
 void KrBox::SetBoxColour(KrColor colour) {

@@ -56,7 +56,7 @@ bool KrCanvasResource::IsPixelSolid(int x, int y) const {
 }
 
 void KrCanvasResource::MarkCanvasesChanged() {
-  for (int i = 0; i < canvases.Count(); ++i) canvases[i]->MarkChanged();
+  for (int i = 0; i < canvases.Count(); ++i) canvases[i]->MarkContentChanged();
 }
 
 void KrCanvasResource::ReleaseTexture() {

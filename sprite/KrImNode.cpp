@@ -1,5 +1,7 @@
 #include "sprite/KrImNode.h"
 
+#include <vector>
+
 #include "sprite/KrDepthGroups.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
@@ -37,6 +39,7 @@ void LinkAfter(Cell* cell, Cell* at) {
 }  // namespace
 
 uint64_t KrImNode::treeChanges = 0;
+uint64_t KrImNode::placementChanges = 0;
 
 KrImNode::KrImNode()
     : siblingLink(this),
@@ -71,6 +74,7 @@ KrImNode::~KrImNode() {
     child->owner->parent = 0;
     KrNodeTree::SetMembership(child->owner, 0);
     child->Unlink();
+    ++placementChanges;
     NoteTreeChange();
   }
 }
@@ -79,6 +83,7 @@ void KrImNode::UnlinkFromParent() {
   if (siblingLink.IsAlone()) return;
   if (parent && parent->depthGroups) parent->depthGroups->Remove(this, depth);
   siblingLink.Unlink();
+  ++placementChanges;
   NoteTreeChange();
 }
 
@@ -216,9 +221,22 @@ void KrImNode::ChangeId(int newId) {
   id = newId;
 }
 
+// Root-most ancestor first, down to this node, without recursion: a chain
+// of actors each the parent of the next is as deep as it is long. Most
+// nodes lie a few levels down, and their ancestors fit on the stack.
 void KrImNode::CalcCompositeFromRoot(int window) {
-  if (parent) parent->CalcCompositeFromRoot(window);
-  CalcComposite(window);
+  constexpr int kNearby = 32;
+  KrImNode* nearby[kNearby];
+  std::vector<KrImNode*> further;
+  int count = 0;
+  for (KrImNode* n = this; n; n = n->parent, ++count) {
+    if (count < kNearby)
+      nearby[count] = n;
+    else
+      further.push_back(n);
+  }
+  for (auto n = further.rbegin(); n != further.rend(); ++n) (*n)->CalcComposite(window);
+  for (int i = (count < kNearby ? count : kNearby) - 1; i >= 0; --i) nearby[i]->CalcComposite(window);
 }
 
 void KrImNode::LocalToScreen(int x, int y, FixedPoint out[2], int) const {

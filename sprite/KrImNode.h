@@ -80,6 +80,13 @@ class KrImNode {
   // The next recompute walk recomputes the node and its subtree.
   void MarkChanged(int window = 0) {
     invalid[0] = 1;
+    ++placementChanges;
+    NoteTreeChange();
+  }
+  // The same for a change of what the node itself shows (a frame, an
+  // animation, pixels), which leaves its descendants where they were.
+  void MarkContentChanged() {
+    invalid[0] = 1;
     NoteTreeChange();
   }
   void SetHitTestable(bool on) { hitTestable = on ? 1 : 0; }
@@ -149,12 +156,18 @@ class KrImNode {
   // has nothing to recompute (main thread only).
   static void NoteTreeChange() { ++treeChanges; }
   static uint64_t TreeChanges() { return treeChanges; }
+  // Counts every change that may move or recolour a node's descendants (a
+  // node marked changed other than for its content, a node taken out of its
+  // parent): composites computed since the count last moved are current
+  // (main thread only).
+  static uint64_t PlacementChanges() { return placementChanges; }
 
   static void ComposePlacement(const KrPlacement& parentComposite,
                                KrPlacement* child);
 
  private:
   static uint64_t treeChanges;
+  static uint64_t placementChanges;
 
  protected:
   // Bounds an image computed; a change outside a walk leaves the tree

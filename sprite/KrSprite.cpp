@@ -64,14 +64,14 @@ int KrSprite::ClampedFrame(int index) const {
 
 void KrSprite::SetInfinite(int mode) {
   infinite = mode;
-  MarkChanged();
+  MarkContentChanged();
 }
 
 bool KrSprite::ShowAction(const tvkString& name) {
   KrAction* found = resource ? resource->FindAction(name) : 0;
   if (!found) return false;
   if (found == action) return true;
-  MarkChanged();
+  MarkContentChanged();
   action = found;
   frame = ClampedFrame(frame);
   return true;
@@ -81,7 +81,7 @@ bool KrSprite::ShowActionById(int id) {
   KrAction* found = resource ? resource->FindActionById(uint32_t(id)) : 0;
   if (!found) return false;
   if (found == action) return true;
-  MarkChanged();
+  MarkContentChanged();
   action = found;
   frame = ClampedFrame(frame);
   return true;
@@ -100,7 +100,7 @@ bool KrSprite::SetRotation(const tvkString& name, int angle) {
 void KrSprite::ShowFrame(int index) {
   if (index == frame) return;
   frame = ClampedFrame(index);
-  MarkChanged();
+  MarkContentChanged();
 }
 
 bool KrSprite::Animate(bool forward, int gameFrameRate) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/SlowCanvas.h"
+#include "actors/ViewPlacement.h"
 #include "actors/stAction.h"
 #include "sprite/KrCanvasResource.h"
 #include "sprite/KrSprite.h"
@@ -71,6 +72,39 @@ TEST_F(ActorPlacement, TheViewTestCountsTheMarginExactly) {
     box->UpdateViewVisibility();
     EXPECT_EQ(box->IsInView(), c.inView);
     EXPECT_FALSE(box->IsDestroyRequested());
+  }
+}
+
+// The view hangs below a carrier that moves between the view tests of a
+// frame (no recompute walk clears the marks in between): every test sees
+// the view where the carrier last put it, and the view is placed anew once
+// per move, not once per test. The box covers screen x 100..119; the view,
+// 320 wide with a margin of 20, covers x - 20 .. x + 339 for the carrier at
+// screen x: it meets the box for -239 <= x <= 139.
+TEST_F(ActorPlacement, TheViewTestFollowsEveryMoveOfTheViewsCarrier) {
+  Actor* carrier = Running("carrier");
+  view = Make("view", kActorView, carrier);
+  view->Activate();
+  view->SetPosition(0, 0, false);
+  box = Running("box");
+  box->GetSlowCanvas()->Resize(20, 20);
+  box->AddRegion(reinterpret_cast<RegionLoad*>(0x1000));  // keeps it alive when out
+  box->SetPosition(100 - 160, 0, false);
+  controller->gameMode = 1;
+  controller->DeliverActorMessages();
+  struct Case {
+    int carrierScreenLeft;
+    bool inView;
+  } cases[] = {{0, true}, {140, false}, {139, true}, {-240, false}, {-239, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carrierScreenLeft);
+    carrier->SetPosition(c.carrierScreenLeft - 160, 0, false);
+    EXPECT_TRUE(ViewPlacement::Refresh(view->GetImage()));
+    for (int test = 0; test < 3; ++test) {
+      box->UpdateViewVisibility();
+      EXPECT_EQ(box->IsInView(), c.inView);
+    }
+    EXPECT_FALSE(ViewPlacement::Refresh(view->GetImage()));
   }
 }
 

@@ -46,6 +46,7 @@ struct ProcessRun {
   std::vector<std::string> unset;  // variables taken out of the environment
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
+  rlim_t stackLimit = 0;        // the main thread's stack; 0: as inherited
   bool quitWhenPlaying = false; // SIGTERM once the game plays
   int quitDelayMs = 0;          // ... and this long after it started to
   int timeoutSeconds = 60;
@@ -83,6 +84,10 @@ void StartChild(const ProcessRun& run, int outPipe[2], int errPipe[2]) {
   if (run.dataLimit) {
     rlimit limit = {run.dataLimit, run.dataLimit};
     setrlimit(RLIMIT_DATA, &limit);
+  }
+  if (run.stackLimit) {
+    rlimit limit = {run.stackLimit, run.stackLimit};
+    setrlimit(RLIMIT_STACK, &limit);
   }
   std::vector<char*> args;
   for (const std::string& a : run.argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -241,15 +246,22 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // then left play in time growing with their square: minutes at this size.
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  // Generous, for a busy machine: the player needs a fraction of a second.
-  constexpr double kBoundSeconds = 8;
+  // For a busy machine: the player needs a tenth of a second.
+  constexpr double kBoundSeconds = 1;
+  // Children first, the first record read reads the whole chain ahead of
+  // itself, inside one look-up.
   const struct {
     const char* what;
+    const char* file;
     fixture::ActorTree tree;
-  } shapes[] = {{"all under the Axis", fixture::ActorTree::kFlat}, {"one parent chain", fixture::ActorTree::kChain}};
+    fixture::RecordOrder order;
+  } shapes[] = {{"all under the Axis", "many-flat", fixture::ActorTree::kFlat, fixture::RecordOrder::kParentsFirst},
+                {"one parent chain", "many-chain", fixture::ActorTree::kChain, fixture::RecordOrder::kParentsFirst},
+                {"one parent chain, children first", "many-chain-children-first", fixture::ActorTree::kChain,
+                 fixture::RecordOrder::kChildrenFirst}};
   for (const auto& shape : shapes) {
-    std::string game = PathOf(std::string("many-") + (shape.tree == fixture::ActorTree::kFlat ? "flat" : "chain"));
-    ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree).WriteTo(game));
+    std::string game = PathOf(shape.file);
+    ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree, shape.order).WriteTo(game));
     for (const Player& player : kPlayers) {
       SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
       ProcessRun run;
@@ -262,6 +274,50 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
       EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
       EXPECT_LT(outcome.secondsFromQuitToEnd, kBoundSeconds);
+    }
+  }
+}
+
+// A parent chain as deep as it is long plays under a stack far smaller than
+// a call per actor of the chain would need (a walk along the chain that
+// nested one costs about a hundred bytes a level): loaded, its records in
+// either order, played a few frames and left. Its deepest actor is not
+// created at the start, so its record moves it under the Axis at its place
+// on the screen; or the view hangs at the chain's deep end while the chain
+// drifts along a path, so the view's place changes every frame.
+TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
+  constexpr int kActors = 20000;
+  constexpr rlim_t kStack = 256 * 1024;
+  fixture::ManyActorsChain deepestLater;
+  deepestLater.deepestCreatedLater = true;
+  fixture::ManyActorsChain viewInDriftingChain;
+  viewInDriftingChain.viewAtDeepEnd = true;
+  viewInDriftingChain.drifting = true;
+  const struct {
+    const char* what;
+    fixture::ManyActorsChain chain;
+  } variants[] = {{"deepest actor created later", deepestLater},
+                  {"view at the deep end of a drifting chain", viewInDriftingChain}};
+  const struct {
+    const char* what;
+    fixture::RecordOrder order;
+  } orders[] = {{"parents first", fixture::RecordOrder::kParentsFirst},
+                {"children first", fixture::RecordOrder::kChildrenFirst}};
+  for (const auto& variant : variants) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(variant.what) + ", " + order.what);
+      std::string game = PathOf("deep-chain");
+      ASSERT_TRUE(fixture::ManyActorsGame(kActors, fixture::ActorTree::kChain, order.order, variant.chain)
+                      .WriteTo(game));
+      ProcessRun run;
+      run.argv = {TVK_HEADLESS, game, "-", "5"};
+      run.stackLimit = kStack;
+      run.timeoutSeconds = 120;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
+      EXPECT_TRUE(Contains(outcome.err, "ran 5 of 5 frames\n")) << outcome.err.substr(0, 2000);
     }
   }
 }
