@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -438,6 +439,40 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
       if (c.message.size() == 1) {
         EXPECT_FALSE(Contains(outcome.out + outcome.err, "usage:")) << c.what << ": a game argument was used";
       }
+    }
+  }
+}
+
+// When the arguments were not taken as a game, what to write instead leads
+// the message, before the long list of the player's own candidates.
+TEST_F(PlayerProcess, TheWayToNameAGameComesFirst) {
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const struct {
+      const char* what;
+      std::vector<std::string> arguments;
+      std::string note;
+    } cases[] = {
+        {"a bare file name", {"demo.dat"}, "The argument demo.dat has no directory part"},
+        {"two arguments", {"./demo.dat", "more"}, "The player takes one argument, a game file; given 2"},
+    };
+    for (const auto& c : cases) {
+      ProcessRun run;
+      run.argv = {player.path};
+      run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
+      run.cwd = directory_;
+      run.timeoutSeconds = 20;
+      Outcome outcome = Execute(run);
+      EXPECT_EQ(outcome.exitCode, 1) << c.what;
+      // The desktop's channel also carries the log; its message box starts
+      // with the caption.
+      const std::string& channel = MessageChannel(player, outcome);
+      std::string message = player.handheld ? channel : channel.substr(std::min(channel.find("[Error] "), channel.size()));
+      size_t note = message.find(c.note);
+      size_t firstCandidate = message.find(std::string(player.path) + ".dat");
+      ASSERT_NE(note, std::string::npos) << c.what << "\n" << message;
+      ASSERT_NE(firstCandidate, std::string::npos) << c.what << "\n" << message;
+      EXPECT_LT(note, firstCandidate) << c.what << "\n" << message;
     }
   }
 }
