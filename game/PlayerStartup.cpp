@@ -99,16 +99,13 @@ bool AsksForUsage(int argc, char** argv) {
 // Why the player looked in its own file although arguments were given, and
 // how to name a game file, for the message of a player without game data.
 std::string UnusedArgumentsNote(int argc, char** argv) {
-  std::string note;
   if (argc == 2) {
-    note = std::string("The argument ") + argv[1] +
+    return std::string("The argument ") + argv[1] +
            " has no directory part, so the player looked for a game in its own file; a game file argument "
            "needs one (./" + argv[1] + ").";
-  } else {
-    note = "The player takes one argument, a game file; given " + std::to_string(argc - 1) +
-           ", it looked for a game in its own file.";
   }
-  return note + "\n" + UsageLine(argc, argv);
+  return "The player takes one argument, a game file; given " + std::to_string(argc - 1) +
+         ", it looked for a game in its own file.";
 }
 
 // Everything the start-up made, given back before the failure is shown.
@@ -215,7 +212,10 @@ int RunPlayer(int argc, char** argv) {
     // have been meant as the game, or a game file was to be named.
     bool ownFileChosen = argumentsUnused || argc <= 1;
     if (ownFileChosen && !controller->IsStandalone() && !reason.empty()) {
-      reason += "\n" + (argumentsUnused ? UnusedArgumentsNote(argc, argv) : UsageLine(argc, argv));
+      // What to write instead comes first: the candidates of the player's
+      // own file that follow are the long part.
+      if (argumentsUnused) reason = UnusedArgumentsNote(argc, argv) + "\n" + reason;
+      reason += "\n" + UsageLine(argc, argv);
     }
     EndFailedStart(controller);
     ReportLoadFailure(reason);

@@ -95,6 +95,10 @@ bool GenericScript::Add(const tvkString& text, const tvkString& name, bool keepO
   bool errors = CompileNamed(text, name, &collected);
   state.output = GetScriptOutput();
   if (errors) {
+    // Said here, or the author meets only the undeclared names of the action
+    // scripts that use this code, never the reason.
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "the global code \"%s\" does not compile:\n%s", tvkString(name).GetCharBuf(),
+           tvkString(state.output).GetCharBuf());
     // Nothing of a failed text stays; a replaced code comes back unless the
     // failed one is to be kept (then the name holds no symbols).
     RemoveSymbols(name, true);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,8 +62,14 @@ bool RunDialogProgram(const char* message, const char* caption) {
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // With SIGCHLD ignored (a setting the player inherits) the system reaps the
+  // program itself and the wait fails at once: it ran and ended, and its
+  // status is lost.
+  if (waited < 0) return true;
   bool shown = WIFEXITED(status) && WEXITSTATUS(status) != 127;
   if (!shown) tvkLog(TVK_LOG_INFO, "GAME", "the dialog program %s did not show the message", program.c_str());
   return shown;

@@ -193,6 +193,30 @@ TEST_F(ScriptedGameTest, AScriptErrorIsReportedWithItsLineAndTheGameGoesOn) {
   EXPECT_EQ(mover12.x - mover2.x, 20);
 }
 
+// Global code that does not compile (a standard header, which scripts do not
+// get) says why once, when the game first needs it; the action script that
+// uses its function still fails with its own error, and the game goes on.
+TEST_F(ScriptedGameTest, GlobalCodeThatDoesNotCompileSaysWhyOnce) {
+  fixture::GameSpec spec = GameWith({Box("left", 10, 10, kRed)});
+  spec.globalCodes.push_back({"helpers", "#include <stdio.h>\ndouble shifted(double v) { return v + 40; }", {}});
+  spec.scripts.push_back({"moveLeft", "x = shifted(x);", {}});
+  AddTable(spec, "left", {ScriptAction(kEventCreateActor, "moveLeft")});
+  tvkLogCapture log;
+  RunResult run = Play(Write(spec, "global-error"), 5);
+  ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_EQ(run.framesRun, 5);
+  std::vector<tvkLogEntry> said;
+  for (const tvkLogEntry& entry : log.Entries()) {
+    if (entry.text.find("global code \"helpers\"") != std::string::npos) said.push_back(entry);
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].level, TVK_LOG_WARNING);
+  EXPECT_EQ(said[0].tag, "SCRIPT");
+  EXPECT_NE(said[0].text.find("failed to open include file stdio.h"), std::string::npos) << said[0].text;
+  EXPECT_TRUE(log.Contains("SCRIPT", "the script \"moveLeft\" does not compile"));
+  EXPECT_EQ(CornerOf(run.screens[5], kRed).x, 10) << "the script did not run";
+}
+
 // The demo game's stars run their script every frame: the first star's
 // transparency is k / 120 with k the frame counter modulo 60, one step
 // further each frame.

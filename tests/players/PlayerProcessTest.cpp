@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,7 @@ struct ProcessRun {
   int quitDelayMs = 0;          // ... and this long after it started to
   int timeoutSeconds = 60;
   int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
+  bool errorOnTerminal = false; // standard error on a pseudo-terminal
 };
 
 struct Outcome {
@@ -107,7 +110,9 @@ Outcome Execute(const ProcessRun& run) {
   int outPipe[2];
   int errPipe[2];
   Outcome outcome;
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return outcome;
+  bool errOpened = run.errorOnTerminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) == 0
+                                       : pipe(errPipe) == 0;
+  if (pipe(outPipe) != 0 || !errOpened) return outcome;
   pid_t child = fork();
   if (child == 0) StartChild(run, outPipe, errPipe);
   close(outPipe[1]);
@@ -494,6 +499,40 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
   }
 }
 
+// When the arguments were not taken as a game, what to write instead leads
+// the message, before the long list of the player's own candidates.
+TEST_F(PlayerProcess, TheWayToNameAGameComesFirst) {
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    const struct {
+      const char* what;
+      std::vector<std::string> arguments;
+      std::string note;
+    } cases[] = {
+        {"a bare file name", {"demo.dat"}, "The argument demo.dat has no directory part"},
+        {"two arguments", {"./demo.dat", "more"}, "The player takes one argument, a game file; given 2"},
+    };
+    for (const auto& c : cases) {
+      ProcessRun run;
+      run.argv = {player.path};
+      run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
+      run.cwd = directory_;
+      run.timeoutSeconds = 20;
+      Outcome outcome = Execute(run);
+      EXPECT_EQ(outcome.exitCode, 1) << c.what;
+      // The desktop's channel also carries the log; its message box starts
+      // with the caption.
+      const std::string& channel = MessageChannel(player, outcome);
+      std::string message = player.handheld ? channel : channel.substr(std::min(channel.find("[Error] "), channel.size()));
+      size_t note = message.find(c.note);
+      size_t firstCandidate = message.find(std::string(player.path) + ".dat");
+      ASSERT_NE(note, std::string::npos) << c.what << "\n" << message;
+      ASSERT_NE(firstCandidate, std::string::npos) << c.what << "\n" << message;
+      EXPECT_LT(note, firstCandidate) << c.what << "\n" << message;
+    }
+  }
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -801,6 +840,108 @@ TEST_F(PlayerProcess, TheHeadlessToolSaysWhatItDidNotDo) {
     Outcome outcome = Execute(run);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
     for (const std::string& part : c.said) EXPECT_TRUE(Contains(outcome.err, part)) << c.what << "\n" << outcome.err;
+  }
+}
+
+// tvk-headless checks its whole command line before it plays: --help is the
+// usage on standard output; a limit passed or a capture of frame 0 (the
+// screen before the first frame, which no run shows) is refused with its
+// reason and the usage; a missing --out folder is made, and one that cannot
+// be is refused before the run.
+TEST_F(PlayerProcess, TheHeadlessToolChecksItsArgumentsBeforeItPlays) {
+  std::string game = GameFile("game.dat");
+  std::string notAFolder = GameFile("plain-file");
+  const std::string usage =
+      "usage: tvk-headless GAME INPUT-SCRIPT FRAMES [CAPTURE-FRAME...] [--out DIR] [--seed N]\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out;
+    std::string said;  // on standard error, before the usage line
+  } cases[] = {
+      {"--help", {"--help"}, 0, usage, ""},
+      {"-h", {"-h"}, 0, usage, ""},
+      {"too many frames", {game, "-", "10000001"}, 2, "",
+       "tvk-headless: FRAMES must be a whole number from 0 to 10000000, not 10000001\n" + usage},
+      {"a capture of frame 0", {game, "-", "5", "0", "--out", directory_}, 2, "",
+       "tvk-headless: a capture frame must be a whole number from 1 to 10000000, not 0\n" + usage},
+      {"a capture past the limit", {game, "-", "5", "10000001"}, 2, "",
+       "tvk-headless: a capture frame must be a whole number from 1 to 10000000, not 10000001\n" + usage},
+      {"--out names a file", {game, "-", "3", "2", "--out", notAFolder + "/shots"}, 2, "",
+       "tvk-headless: --out " + notAFolder + "/shots: " + notAFolder + " is not a folder\n" + usage},
+  };
+  for (const auto& c : cases) {
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS};
+    run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
+    run.timeoutSeconds = 20;
+    Outcome outcome = Execute(run);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, c.out) << c.what;
+    EXPECT_EQ(outcome.err, c.said) << c.what;
+  }
+
+  // A missing folder, two levels deep, is made and the capture written.
+  std::string shots = directory_ + "/shots";
+  ProcessRun run;
+  run.argv = {TVK_HEADLESS, game, "-", "3", "2", "--out", shots + "/run"};
+  Outcome outcome = Execute(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  fixture::Bytes bmp = fixture::LoadFile(shots + "/run/frame-2.bmp");
+  ASSERT_GE(bmp.size(), 2u);
+  EXPECT_EQ(std::string(bmp.begin(), bmp.begin() + 2), "BM");
+  std::remove((shots + "/run/frame-2.bmp").c_str());
+  rmdir((shots + "/run").c_str());
+  rmdir(shots.c_str());
+}
+
+// The frame number after `prefix` in the text; -1 when it is not there.
+long NumberAfter(const std::string& text, const std::string& prefix) {
+  size_t at = text.find(prefix);
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+// SIGINT or SIGTERM during a long run ends it as interrupted, not as a game
+// that ended: the summary names the signal and the frame, and the exit code
+// is 128 + the signal. A terminal on standard error sees the frame reached
+// while the run goes on; a pipe sees only the summary.
+TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
+  std::string game = GameFile("game.dat");
+  const struct {
+    const char* what;
+    bool terminal;
+    bool sigterm;
+    int exitCode;
+    const char* signalName;
+  } cases[] = {
+      {"SIGINT, a pipe", false, false, 130, "SIGINT"},
+      {"SIGTERM, a pipe", false, true, 143, "SIGTERM"},
+      {"SIGINT, a terminal", true, false, 130, "SIGINT"},
+  };
+  for (const auto& c : cases) {
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS, game, "-", "10000000", "9999999", "--out", directory_};
+    run.errorOnTerminal = c.terminal;
+    if (c.sigterm) {
+      run.quitWhenPlaying = true;
+      run.quitDelayMs = 2500;
+    } else {
+      run.interruptAfterMs = 2500;
+    }
+    run.timeoutSeconds = 30;
+    Outcome outcome = Execute(run);
+    EXPECT_FALSE(outcome.timedOut) << c.what;
+    EXPECT_EQ(outcome.signal, 0) << c.what;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what << "\n" << outcome.err;
+    long ran = NumberAfter(outcome.err, "tvk-headless: ran ");
+    EXPECT_GT(ran, 0) << c.what << "\n" << outcome.err;
+    EXPECT_EQ(NumberAfter(outcome.err, std::string("interrupted (") + c.signalName + ") at frame "), ran)
+        << c.what << "\n" << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "captures not written: 9999999")) << c.what;
+    EXPECT_FALSE(Contains(outcome.err, "the game ended")) << c.what;
+    EXPECT_EQ(Contains(outcome.err, " frames a second"), c.terminal) << c.what << "\n" << outcome.err;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/tvkRWops.h"
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_services.h"
+#include "platform/tvkLog.h"
 #include "script/GenericScript.h"
 #include "tests/fixture/GameStreamWriter.h"
 
@@ -82,6 +83,48 @@ TEST_F(GenericScriptTest, AWarningThatQuotesTheWordErrorLeavesTheFlagClear) {
   ASSERT_TRUE(Add("int Error() { }", "quoting"));
   EXPECT_EQ(GenericScript::HasErrors(tvkString("quoting")), 0);
   EXPECT_TRUE(Defined("Error"));
+}
+
+// A code that does not compile says why, once, under its name: otherwise
+// only the action scripts that use its names would fail, without the reason.
+// A code that compiles, with warnings or without, says nothing.
+TEST_F(GenericScriptTest, ACodeThatDoesNotCompileSaysWhyOnce) {
+  const struct {
+    const char* what;
+    const char* text;
+    const char* reason;  // null: nothing is said
+  } cases[] = {
+      {"a standard header", "#include <stdio.h>\nint helper() { return 1; }", "failed to open include file stdio.h"},
+      {"a missing semicolon", "int value() { return 8 }", "Error line 1"},
+      {"warnings only", "int unfinished() { }", nullptr},
+      {"clean", "int twice(int a) { return 2 * a; }", nullptr},
+  };
+  for (const auto& c : cases) {
+    tvkLogCapture log;
+    EXPECT_TRUE(Add(c.text, "tools")) << c.what;
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), c.reason ? 1u : 0u) << c.what;
+    if (c.reason) {
+      EXPECT_TRUE(log.Contains("SCRIPT", "the global code \"tools\" does not compile")) << c.what;
+      EXPECT_TRUE(log.Contains("SCRIPT", c.reason)) << c.what;
+    }
+    GenericScript::RemoveAll();
+  }
+}
+
+// A standalone game compiles its global code when an action script first
+// fails: the failing code says why then, and only then.
+TEST_F(GenericScriptTest, AStandaloneGamesFailingCodeSaysWhyWhenCompiled) {
+  controller->standalone = 1;
+  tvkLogCapture log;
+  GenericScript::LoadTexts({}, {stNameCode{tvkString("tools"), tvkString("#include <stdio.h>\nint helper();")}},
+                           false);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), 0u);
+  GenericScript::CompileDeferred();
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), 1u);
+  EXPECT_TRUE(log.Contains("SCRIPT", "failed to open include file stdio.h"));
+  GenericScript::CompileDeferred();
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), 1u);
+  controller->standalone = 0;
 }
 
 TEST_F(GenericScriptTest, RemoveAllTakesEveryCodesSymbolsAndMacrosOut) {

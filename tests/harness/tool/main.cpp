@@ -4,33 +4,85 @@
 //   tvk-headless GAME INPUT-SCRIPT FRAMES [CAPTURE-FRAME...] [--out DIR] [--seed N]
 //
 // INPUT-SCRIPT is a file in the input-script format (tests/harness/
-// InputScript.h; "-" for none). Each captured frame N is written as
-// DIR/frame-N.bmp (DIR defaults to "."). When the game cannot be opened the
-// reason is printed and the exit code is 1. At the end a summary goes to
-// standard error: the frames run, the frame at which the game ended or
-// stopped running frames (suspended), input events never delivered, and
-// captures not written; a requested capture that was not written makes the
-// exit code 3.
+// InputScript.h; "-" for none). Each captured frame N (from 1) is written as
+// DIR/frame-N.bmp (DIR defaults to "." and is made when missing). --help
+// prints the usage line on standard output. When the game cannot be opened
+// the reason is printed and the exit code is 1. At the end a summary goes to
+// standard error: the frames run, the frame at which the game ended,
+// stopped running frames (suspended) or the run was interrupted, input
+// events never delivered, and captures not written; a requested capture that
+// was not written makes the exit code 3. SIGINT and SIGTERM end the run as a
+// quit does, and the exit code is 130 or 143 (128 + the signal). While it
+// runs, a terminal on standard error shows the frame reached.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SDL/SDL.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "foundation/LibraryAllocators.h"
 #include "tests/harness/HeadlessGame.h"
+#include "tests/harness/tool/HeadlessArguments.h"
+#include "tests/harness/tool/ProgressLine.h"
 
 namespace {
 
 // A requested capture was not written (the game ended or stopped first, or
 // the file could not be written).
 constexpr int kCaptureMissing = 3;
+constexpr int kBadArguments = 2;
+// The shell's code for a program ended by a signal.
+constexpr int kSignalCodeBase = 128;
+
+std::atomic<int> gInterruption(0);
+std::atomic<bool> gRunOver(false);
+
+// Ends the run as a quit request ends a game, posted from a thread of its
+// own that takes the signals (blocked in every other thread), never from
+// inside a signal handler, where a post could meet the event queue half
+// changed. Before the media library runs there is no queue: the quit waits
+// for one.
+void TakeInterruptions(sigset_t signals) {
+  for (;;) {
+    int signalNumber = 0;
+    if (sigwait(&signals, &signalNumber) != 0) return;
+    gInterruption = signalNumber;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    while (!gRunOver && SDL_PushEvent(&quit) != 0) usleep(10000);
+  }
+}
+
+// Before any other thread starts, so that every thread inherits the block.
+void CatchInterruptions() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread(TakeInterruptions, signals).detach();
+}
+
+const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 void PrintSummary(const harness::RunOptions& options, const harness::RunResult& result,
                   const std::string& missing) {
   std::fprintf(stderr, "tvk-headless: ran %d of %d frames", result.framesRun, options.frames);
-  if (result.ended) std::fprintf(stderr, "; the game ended at frame %d", result.framesRun);
+  if (gInterruption) {
+    std::fprintf(stderr, "; interrupted (%s) at frame %d", SignalName(gInterruption), result.framesRun);
+  } else if (result.ended) {
+    std::fprintf(stderr, "; the game ended at frame %d", result.framesRun);
+  }
   if (result.stalled) {
     std::fprintf(stderr, "; frames stopped after frame %d (the game is suspended)", result.framesRun);
   }
@@ -41,60 +93,51 @@ void PrintSummary(const harness::RunOptions& options, const harness::RunResult& 
   std::fprintf(stderr, "\n");
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: tvk-headless GAME INPUT-SCRIPT FRAMES [CAPTURE-FRAME...] [--out DIR] [--seed N]\n");
-  return 2;
+int Refuse(const std::string& reason) {
+  if (!reason.empty()) std::fprintf(stderr, "tvk-headless: %s\n", reason.c_str());
+  std::fprintf(stderr, "%s\n", harness::HeadlessUsage());
+  return kBadArguments;
 }
 
-bool ReadWholeNumber(const char* text, int* out) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (!*text || *end || value < 0 || value > 10000000) return false;
-  *out = int(value);
+// Makes the folder and the folders above it that are missing; false with
+// the reason when one cannot be made or is no folder.
+bool MakeFolder(const std::string& path, std::string* reason) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string part = path.substr(0, end);
+    struct stat status;
+    if (stat(part.c_str(), &status) == 0) {
+      if (!S_ISDIR(status.st_mode)) {
+        *reason = "--out " + path + ": " + part + " is not a folder";
+        return false;
+      }
+    } else if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      *reason = "--out " + path + ": cannot make " + part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (end == std::string::npos) return true;
+  }
+}
+
+bool ReadInputScript(const std::string& path, harness::RunOptions* options) {
+  if (path == "-") return true;
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "tvk-headless: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string error;
+  if (!harness::ParseInputScript(text.str(), &options->input, &error)) {
+    std::fprintf(stderr, "tvk-headless: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  BindLibraryAllocators();
-  if (argc < 4) return Usage();
-  harness::RunOptions options;
-  options.gameFile = argv[1];
-  std::string scriptPath = argv[2];
-  if (!ReadWholeNumber(argv[3], &options.frames)) return Usage();
-  std::string outDirectory = ".";
-  for (int i = 4; i < argc; ++i) {
-    std::string arg = argv[i];
-    int value = 0;
-    if (arg == "--out" && i + 1 < argc) {
-      outDirectory = argv[++i];
-    } else if (arg == "--seed" && i + 1 < argc && ReadWholeNumber(argv[i + 1], &value)) {
-      options.seed = unsigned(value);
-      ++i;
-    } else if (ReadWholeNumber(argv[i], &value)) {
-      options.capture.push_back(value);
-    } else {
-      return Usage();
-    }
-  }
-  if (scriptPath != "-") {
-    std::ifstream file(scriptPath);
-    if (!file) {
-      std::fprintf(stderr, "tvk-headless: cannot read %s\n", scriptPath.c_str());
-      return 2;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!harness::ParseInputScript(text.str(), &options.input, &error)) {
-      std::fprintf(stderr, "tvk-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
-      return 2;
-    }
-  }
-  harness::RunResult result = harness::RunHeadless(options);
-  std::fwrite(result.output.data(), 1, result.output.size(), stdout);
-  std::fflush(stdout);
+// Writes the captured screens; the frames not written, comma-separated.
+std::string WriteCaptures(const harness::RunOptions& options, const harness::RunResult& result,
+                          const std::string& outDirectory) {
   std::string missing;
   for (int frame : std::set<int>(options.capture.begin(), options.capture.end())) {
     auto entry = result.screens.find(frame);
@@ -103,10 +146,38 @@ int main(int argc, char** argv) {
     if (entry != result.screens.end() && !written) std::fprintf(stderr, "tvk-headless: cannot write %s\n", path.c_str());
     if (!written) missing += (missing.empty() ? "" : ", ") + std::to_string(frame);
   }
+  return missing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BindLibraryAllocators();
+  CatchInterruptions();
+  harness::HeadlessArguments arguments;
+  std::string reason;
+  if (!harness::ParseHeadlessArguments(argc, argv, &arguments, &reason)) return Refuse(reason);
+  if (arguments.help) {
+    std::printf("%s\n", harness::HeadlessUsage());
+    return 0;
+  }
+  harness::RunOptions& options = arguments.options;
+  if (!options.capture.empty() && !MakeFolder(arguments.outDirectory, &reason)) return Refuse(reason);
+  if (!ReadInputScript(arguments.scriptPath, &options)) return kBadArguments;
+  harness::ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, options.frames);
+  options.afterFrame = harness::ProgressLine::AfterFrame;
+  options.context = &progress;
+  harness::RunResult result = harness::RunHeadless(options);
+  gRunOver = true;
+  progress.Clear();
+  std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+  std::fflush(stdout);
+  std::string missing = WriteCaptures(options, result, arguments.outDirectory);
   for (int frame : result.redrawMismatches)
     std::fprintf(stderr, "tvk-headless: frame %d: the redraw differs from a full redraw\n", frame);
   if (!result.opened) return result.exitCode;
   PrintSummary(options, result, missing);
+  if (gInterruption) return kSignalCodeBase + gInterruption;
   if (result.exitCode == 0 && !missing.empty()) return kCaptureMissing;
   return result.exitCode;
 }
