@@ -280,7 +280,9 @@ class Actor {
   // sprite resource first when the table lacks it); false when neither has
   // it or the actor is not a sprite.
   bool SetAnimation(const tvkString& animationName, bool keepFrame);
-  // Least version until actor text exists (ActorTextLeast.cpp).
+  // Shows another string in the actor's Text (a new Text when the string
+  // needs another size) and copies it into the text variable; the pending
+  // text change is done with. Without a Text nothing is shown.
   void SetTextString(const tvkString& newText);
   // Heads for (x, y) of a reference actor ("Event Actor", "Collide Actor",
   // "Parent Actor", "Creator Actor", "Game Center" or "", "Mouse Position",

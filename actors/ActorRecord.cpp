@@ -71,11 +71,12 @@ bool ReadHead(GameStreamReader& in, uint32_t version, RecordHead* head) {
   return in.Ok();
 }
 
-// The definition's values as an animation of the actor.
+// The definition as an animation of the actor, in the actor's own table
+// after those it has; an animation it has already stays as it is. A
+// non-sprite actor takes none, and its record reads on.
 void GiveAnimation(Actor* actor, const KrAction& definition, int frameRate) {
-  KrAction copy(definition.Name(), definition.SecondName(), definition.FramesH(), definition.FramesV(),
-                definition.HotSpotX(), definition.HotSpotY(), int16_t(frameRate));
-  AddActorAnimation(actor, copy);
+  actor->AddAnimation(definition.Name(), definition.SecondName(), definition.FramesH(), definition.FramesV(),
+                      definition.HotSpotX(), definition.HotSpotY(), uint16_t(frameRate), false);
 }
 
 void AddSequence(Actor* actor, Sequence* sequence) {

@@ -84,7 +84,6 @@ double LoadAll(const fixture::Bytes& bytes, int records) {
   SDL_FreeSurface(screen);
   tvkRWclose(stream);
   Actor::RemoveAllCloneCounters();
-  ForgetGivenAnimations();
   return perRecord;
 }
 

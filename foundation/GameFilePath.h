@@ -1,9 +1,10 @@
 // Paths of the files a game opens by name (its scripts' files, its saved
 // variables): always inside the game's directory.
 //
-// The start directory is the game controller's; until the controller exists
-// it is set here by whoever knows it (the player's start-up, tests) and is
-// "." when nobody did.
+// The start directory is the game controller's: GameControl::SetStartDirectory
+// hands it down here, as the foundation does not reach up to the controller
+// (tests and fuzz targets set it directly). It is "." when nobody set it or
+// it was set empty, so that a name never lands at the file system's root.
 #ifndef TVK_FOUNDATION_GAMEFILEPATH_H
 #define TVK_FOUNDATION_GAMEFILEPATH_H
 

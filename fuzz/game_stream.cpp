@@ -128,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Actor::RemoveAllCloneCounters();
   ActorDepthCounter = 0;
   AnimationDefinitions().Clear();
-  ForgetGivenAnimations();
   ThePendingScriptTexts().Clear();
   return 0;
 }

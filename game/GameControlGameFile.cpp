@@ -64,7 +64,9 @@ bool GameControl::LoadAllRecords(tvkRWops* stream, bool closeStream) {
   GlMapIterator<tvkString, stActorState, GlStringHash> actorIt(actorStates);
   for (actorIt.Begin(); !actorIt.Done(); actorIt.Next()) names.push_back(actorIt.Key());
   for (const tvkString& name : names) FindActor(name, kLoadIfMissing);
-  // Until the script bridge exists the scripts of old games stay texts.
+  // Scripts need no pass here: an old game (version 8 and below) compiled
+  // every script of its table when its stream was read (LoadOldGame), and
+  // newer games compile each script with the action that uses it.
   if (closeStream && stream) tvkRWclose(stream);
   gameStream = nullptr;
   const char* error = SDL_GetError();

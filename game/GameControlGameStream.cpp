@@ -250,7 +250,6 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
     scriptOffsets.Clear();
     actorStates.Clear();
     ThePendingScriptTexts().Clear();
-    ForgetGivenAnimations();
   }
   ReadOffsetIndex(in, actionOffsets, base, version, "action index");
   ReadOffsetIndex(in, pathOffsets, base, version, "path index");

@@ -31,8 +31,8 @@ struct KrWidgetHooks {
   // which counts as playing for the same question. Default: false.
   bool (*IsStandalone)();
   // Whether typing '{' in a text widget asks for automatic indentation.
-  // Asked after every '{' typed. The handheld answers false; no indenting
-  // follows a true answer yet (the desktop script editor is not built).
+  // Asked after every '{' typed. The handheld answers false; the answer is
+  // not acted on, as the player holds no script editor that would indent.
   // Default: false.
   bool (*TextAutoIndentEnabled)();
   // The clock that times double clicks, in milliseconds. Default:

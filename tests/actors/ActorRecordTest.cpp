@@ -11,6 +11,7 @@
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "platform/tvkLog.h"
+#include "sprite/KrSpriteResource.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "tests/actors/ActorTestFixture.h"
@@ -34,7 +35,6 @@ class ActorRecord : public ActorTestFixture {
     DeleteAllActors();
     ttest::ReleaseFont(font);
     ActorTestFixture::TearDown();
-    ForgetGivenAnimations();
     AnimationDefinitions().Clear();
     SetGameFileVersion(0);
     SetStreamStringPrefixed(true);
@@ -101,12 +101,11 @@ struct Gate {
   std::function<void(Actor*, bool present)> check;
 };
 
-const KrAction* GivenAnimation(const char* actor, const char* name) {
-  const std::vector<KrAction>* list = AnimationsGivenTo(tvkString(actor));
-  if (!list) return nullptr;
-  for (const KrAction& a : *list)
-    if (a.Name() == tvkString(name)) return &a;
-  return nullptr;
+// The animation of the name in the actor's own table, as its sprite
+// resource holds it; null when the table lacks it.
+const KrAction* GivenAnimation(Actor* actor, const char* name) {
+  if (!actor->HasAnimation(tvkString(name)) || !actor->GetSpriteResource()) return nullptr;
+  return actor->GetSpriteResource()->FindAction(tvkString(name));
 }
 
 std::vector<Gate> Gates() {
@@ -124,15 +123,15 @@ std::vector<Gate> Gates() {
          // Before version 3 every entry is a definition, so the sequence
          // entry is written as one too (its definition is empty).
          EXPECT_EQ(a->sequences->byName.Find(tvkString("skip")) != nullptr, on);
-         ASSERT_NE(GivenAnimation("hero", "walk"), nullptr);
-         EXPECT_EQ(GivenAnimation("hero", "walk")->FrameRate(), on ? 30 : 0);
+         ASSERT_NE(GivenAnimation(a, "walk"), nullptr);
+         EXPECT_EQ(GivenAnimation(a, "walk")->FrameRate(), on ? 30 : 0);
        }},
       {"infinite mode", 6, nullptr, [](Actor*, bool) {}},
       {"clone index", 7, nullptr, [](Actor* a, bool on) { EXPECT_EQ(a->GetCloneIndex() == 4, on); }},
       {"definition frame rate", 8, nullptr,
-       [](Actor*, bool on) {
-         ASSERT_NE(GivenAnimation("hero", "walk"), nullptr);
-         EXPECT_EQ(GivenAnimation("hero", "walk")->FrameRate(), on ? 15 : 30);
+       [](Actor* a, bool on) {
+         ASSERT_NE(GivenAnimation(a, "walk"), nullptr);
+         EXPECT_EQ(GivenAnimation(a, "walk")->FrameRate(), on ? 15 : 30);
        }},
       {"expected senders", 10, nullptr, [](Actor* a, bool on) { EXPECT_EQ(a->expectedSenders, on ? 6 : 0); }},
       {"kind and size", 14, [](ActorRecordSpec& s) { s.kind = 5, s.width = 60, s.height = 30; },
@@ -163,12 +162,12 @@ std::vector<Gate> Gates() {
          missing.definition.name = "nowhere";
          s.animations.push_back(missing);
        },
-       [](Actor*, bool on) {
+       [](Actor* a, bool on) {
          // From 39 on the entry names a definition of the game's table.
-         const KrAction* walk = GivenAnimation("hero", "walk");
+         const KrAction* walk = GivenAnimation(a, "walk");
          ASSERT_NE(walk, nullptr);
          EXPECT_EQ(walk->FrameRate(), on ? 24 : 15);
-         EXPECT_EQ(GivenAnimation("hero", "nowhere") != nullptr, !on);
+         EXPECT_EQ(GivenAnimation(a, "nowhere") != nullptr, !on);
        }},
       {"colour", 43, nullptr,
        [](Actor* a, bool on) { EXPECT_EQ(a->color, on ? 0x00102030u : 0xFFFFFFFFu); }},
@@ -184,7 +183,6 @@ TEST_P(ActorRecordGate, FieldIsReadFromItsVersionOn) {
                              KrAction(tvkString("walk"), tvkString("walk.bmp"), 4, 1, 0, 0, 24));
   for (uint32_t version : {gate.gate - 1, gate.gate}) {
     SCOPED_TRACE("version " + std::to_string(version));
-    ForgetGivenAnimations();
     ActorRecordSpec spec = Rich();
     if (gate.set) gate.set(spec);
     long consumed = 0;
@@ -406,6 +404,179 @@ TEST_F(ActorRecord, Version12TileLayerNamesAreStoredStrings) {
   EXPECT_EQ(actor->tile->GetTileCount(), 1);
   EXPECT_EQ(actor->GetCloneIndex(), 4);
   EXPECT_EQ(actor->expectedSenders, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// What an actor's own table must hold after its record: its animations
+// and sequences in the record's order after the two built-in ones, so that
+// the first of them has index 0.
+struct AnimationTableCase {
+  const char* name;
+  uint32_t version;
+  std::vector<AnimationEntrySpec> entries;
+  const char* current;
+  std::vector<const char*> names;  // the table's names from index 0 on
+  int currentIndex;                // animindex after the record
+};
+
+void PrintTo(const AnimationTableCase& c, std::ostream* out) { *out << c.name << " (version " << c.version << ")"; }
+
+AnimationEntrySpec DefinitionEntry(const char* name, uint16_t rate = 0) {
+  AnimationEntrySpec entry;
+  entry.kind = AnimationEntrySpec::kDefinition;
+  entry.definition.name = name;
+  entry.definition.image = std::string(name) + ".bmp";
+  entry.definition.framesAcross = 3;
+  entry.definition.framesDown = 2;
+  entry.definition.hotSpotX = 5;
+  entry.definition.hotSpotY = -4;
+  entry.definition.frameRate = rate;
+  return entry;
+}
+
+AnimationEntrySpec KeyEntry(const char* key) {
+  AnimationEntrySpec entry;
+  entry.kind = AnimationEntrySpec::kKey;
+  entry.key = key;
+  return entry;
+}
+
+AnimationEntrySpec SequenceEntry(const char* name, const char* animation) {
+  AnimationEntrySpec entry;
+  entry.kind = AnimationEntrySpec::kSequence;
+  entry.sequence.name = name;
+  entry.sequence.animation = animation;
+  entry.sequence.frames = {1, 0};
+  return entry;
+}
+
+std::vector<AnimationTableCase> AnimationTableCases() {
+  return {
+      {"oldest_definitions", 2, {DefinitionEntry("a"), DefinitionEntry("b"), DefinitionEntry("c")}, "c",
+       {"a", "b", "c"}, 2},
+      {"oldest_current_first", 2, {DefinitionEntry("a"), DefinitionEntry("b"), DefinitionEntry("c")}, "a",
+       {"a", "b", "c"}, 0},
+      {"definitions_in_place", 38, {DefinitionEntry("a"), DefinitionEntry("b", 12), DefinitionEntry("c")}, "c",
+       {"a", "b", "c"}, 2},
+      {"sequence_among_definitions", 38,
+       {DefinitionEntry("a"), SequenceEntry("twice", "a"), DefinitionEntry("c")}, "twice",
+       {"a", "twice", "c"}, 1},
+      {"a_name_given_twice_counts_once", 38, {DefinitionEntry("a"), DefinitionEntry("b"), DefinitionEntry("a")},
+       "b", {"a", "b"}, 1},
+      {"keys", 39, {KeyEntry("a"), KeyEntry("b"), KeyEntry("c")}, "c", {"a", "b", "c"}, 2},
+      {"key_the_game_lacks_adds_nothing", 48, {KeyEntry("a"), KeyEntry("gone"), KeyEntry("c")}, "c",
+       {"a", "c"}, 1},
+      {"sequence_among_keys", 48, {SequenceEntry("twice", "b"), KeyEntry("b"), KeyEntry("a")}, "a",
+       {"twice", "b", "a"}, 2},
+  };
+}
+
+class ActorRecordAnimations : public ActorRecord, public ::testing::WithParamInterface<AnimationTableCase> {
+ protected:
+  void SetUp() override {
+    ActorRecord::SetUp();
+    // The game's definitions that keys name: "b" plays at its own rate.
+    for (const char* name : {"a", "b", "c"})
+      AnimationDefinitions().Add(tvkString(name), KrAction(tvkString(name), tvkString((std::string(name) + ".bmp").c_str()),
+                                                          3, 2, 5, -4, name[0] == 'b' ? 12 : 0));
+  }
+
+  ActorRecordSpec RecordOf(const AnimationTableCase& c) {
+    ActorRecordSpec spec;
+    spec.name = "hero";
+    spec.animations = c.entries;
+    spec.currentAnimation = c.current;
+    return spec;
+  }
+};
+
+TEST_P(ActorRecordAnimations, TheRecordsAnimationsFormTheActorsTable) {
+  const AnimationTableCase& c = GetParam();
+  long consumed = 0;
+  Actor* actor = Read(RecordOf(c), c.version, &consumed);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(consumed, recordSize);
+  EXPECT_EQ(actor->GetAnimationCount(), int(c.names.size()));
+  for (size_t i = 0; i < c.names.size(); ++i) {
+    SCOPED_TRACE(c.names[i]);
+    EXPECT_EQ(actor->GetAnimationIndex(tvkString(c.names[i])), int(i));
+    EXPECT_EQ(actor->GetAnimationName(int(i) + 2, nullptr), tvkString(c.names[i]));
+  }
+  EXPECT_EQ(actor->GetAnimationName(int(c.names.size()) + 2, nullptr), tvkString(""));
+  // The built-in entries come first and are never counted.
+  EXPECT_EQ(actor->GetAnimationName(0, nullptr), tvkString("icon"));
+  EXPECT_EQ(actor->GetAnimationName(1, nullptr), tvkString("text"));
+  EXPECT_EQ(actor->GetAnimationIndex(tvkString("icon")), -1);
+  EXPECT_EQ(actor->currentAnimation, tvkString(c.current));
+  EXPECT_EQ(actor->Vars()->animindex, c.currentIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ActorRecordAnimations, ::testing::ValuesIn(AnimationTableCases()),
+                         [](const ::testing::TestParamInfo<AnimationTableCase>& info) {
+                           return std::string(info.param.name) + "_" + std::to_string(info.param.version);
+                         });
+
+// The values of each definition reach the animation the sprite resource
+// holds for the actor: image file, frame layout, hot spot and rate, the
+// rate as the version gives it (none below 3, the game's for a definition
+// read in place without one, the table's for a key).
+TEST_F(ActorRecord, AnAnimationTakesTheValuesOfItsDefinition) {
+  struct RateCase {
+    uint32_t version;
+    AnimationEntrySpec entry;
+    int16_t rate;
+  } cases[] = {
+      {2, DefinitionEntry("b", 12), 0},
+      {8, DefinitionEntry("b", 0), 30},
+      {38, DefinitionEntry("b", 12), 12},
+      {48, KeyEntry("b"), 7},
+  };
+  AnimationDefinitions().Add(tvkString("b"), KrAction(tvkString("b"), tvkString("b.bmp"), 3, 2, 5, -4, 7));
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    ActorRecordSpec spec;
+    spec.name = "hero";
+    spec.animations = {c.entry};
+    spec.currentAnimation = "b";
+    Actor* actor = Read(spec, c.version);
+    ASSERT_NE(actor, nullptr);
+    const KrAction* b = GivenAnimation(actor, "b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->SecondName(), tvkString("b.bmp"));
+    EXPECT_EQ(b->FramesH(), 3);
+    EXPECT_EQ(b->FramesV(), 2);
+    EXPECT_EQ(b->HotSpotX(), 5);
+    EXPECT_EQ(b->HotSpotY(), -4);
+    EXPECT_EQ(b->FrameRate(), c.rate);
+    delete actor;
+  }
+}
+
+// Actors of one name share one table: a second record naming the same
+// animations adds none, and its actor answers the same indices.
+TEST_F(ActorRecord, ASecondRecordOfTheNameSharesTheTable) {
+  ActorRecordSpec spec;
+  spec.name = "hero";
+  spec.animations = {DefinitionEntry("a"), DefinitionEntry("b")};
+  spec.currentAnimation = "b";
+  Actor* first = Read(spec, 38);
+  spec.cloneIndex = 1;
+  spec.animations = {DefinitionEntry("b"), DefinitionEntry("c")};
+  spec.currentAnimation = "c";
+  Actor* second = Read(spec, 38);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (Actor* actor : {first, second}) {
+    EXPECT_EQ(actor->GetAnimationCount(), 3);
+    EXPECT_EQ(actor->GetAnimationIndex(tvkString("a")), 0);
+    EXPECT_EQ(actor->GetAnimationIndex(tvkString("b")), 1);
+    EXPECT_EQ(actor->GetAnimationIndex(tvkString("c")), 2);
+  }
+  EXPECT_EQ(first->Vars()->animindex, 1);
+  EXPECT_EQ(second->Vars()->animindex, 2);
 }
 
 }  // namespace

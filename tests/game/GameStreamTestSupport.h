@@ -32,7 +32,6 @@ class GameStreamFixture : public ActorTestFixture {
     ActorTestFixture::TearDown();
     DeleteUnusedActions();
     AnimationDefinitions().Clear();
-    ForgetGivenAnimations();
     ThePendingScriptTexts().Clear();
     SetGameFileVersion(0);
     SetStreamStringPrefixed(true);

@@ -1,0 +1,218 @@
+// The animations an actor's record names, in a played game: scripts read
+// them through the actor's own table (animindex, getAnimIndex, getAnimName,
+// ChangeAnimation), and Create Actor finds the animation a template's record
+// gave it. Expected values follow from the records and the script texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/ActionKinds.h"
+#include "actors/Actor.h"
+#include "game/GameControl.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/ScreenGame.h"
+#include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/harness/HeadlessGame.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xF80000;
+constexpr uint32_t kGreen = 0x00FC00;
+constexpr uint32_t kBlue = 0x0000F8;
+
+uint32_t Shown(uint32_t rgb) {
+  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
+  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+// Where a colour lies on a screen: its bounding box and pixel count.
+struct Area {
+  int xmin = -1, ymin = -1, xmax = -1, ymax = -1, pixels = 0;
+};
+
+Area AreaOf(const harness::Screen& screen, uint32_t rgb) {
+  Area area;
+  uint32_t wanted = Shown(rgb);
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      if (screen.At(x, y) != wanted) continue;
+      if (area.pixels == 0 || x < area.xmin) area.xmin = x;
+      if (area.pixels == 0 || x > area.xmax) area.xmax = x;
+      if (area.pixels == 0) area.ymin = y;
+      area.ymax = y;
+      ++area.pixels;
+    }
+  return area;
+}
+
+template <uint32_t kColour>
+uint32_t Opaque(int, int) {
+  return 0xFF000000u | kColour;
+}
+
+// The "hero" sprite: animations "a", "b" and "c", one 40 x 40 frame each in
+// red, green and blue, hot spot at the frame's top-left corner.
+fixture::SpriteSpec HeroSprite() {
+  fixture::SpriteSpec sprite;
+  sprite.name = "hero";
+  sprite.id = 1;
+  uint32_t (*colours[3])(int, int) = {Opaque<kRed>, Opaque<kGreen>, Opaque<kBlue>};
+  const char* names[3] = {"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    fixture::ActionSpec action;
+    action.name = names[i];
+    action.id = uint32_t(i + 1);
+    action.frames = {fixture::SolidFrame(40, 40, colours[i])};
+    sprite.actions.push_back(action);
+  }
+  return sprite;
+}
+
+fixture::AnimationEntrySpec KeyEntry(const std::string& key) {
+  fixture::AnimationEntrySpec entry;
+  entry.kind = fixture::AnimationEntrySpec::kKey;
+  entry.key = key;
+  return entry;
+}
+
+fixture::AnimationDefinitionSpec Definition(const std::string& name) {
+  fixture::AnimationDefinitionSpec definition;
+  definition.name = name;
+  definition.image = name + ".bmp";
+  return definition;
+}
+
+void AddScripts(fixture::GameSpec& spec, const std::string& actor,
+                const std::vector<std::pair<fixture::ActionRecordBuilder, std::string>>& records) {
+  fixture::ActionTable table;
+  table.name = actor;
+  for (auto record : records) table.records.push_back(record.first.ScriptName(record.second).Data());
+  spec.actions.push_back(table);
+}
+
+int CountOf(const char* name) {
+  GlSList<Actor*>* list = ActorsByName().Find(name);
+  return list ? list->Count() : 0;
+}
+
+class ActorAnimationsGameTest : public ::testing::Test {
+ protected:
+  static harness::RunResult Play(fixture::GameFileWriter& game, const std::string& name, int frames,
+                                 std::vector<int> capture, std::vector<harness::InputEvent> input = {},
+                                 void (*afterFrame)(int, void*) = nullptr, void* context = nullptr) {
+    std::string path = ::testing::TempDir() + name + ".game";
+    EXPECT_TRUE(game.WriteTo(path));
+    harness::RunOptions options;
+    options.gameFile = path;
+    options.frames = frames;
+    options.capture = std::move(capture);
+    options.input = std::move(input);
+    options.afterFrame = afterFrame;
+    options.context = context;
+    return harness::RunHeadless(options);
+  }
+};
+
+// "hero" is given "a", "b" and "c" by its record, "c" shown: animindex is
+// 2 and getAnimIndex("a") 0, so its Create Actor script puts it at
+// (2 * 40 - 100, 0 * 40) = (-20, 0), where columns 0..19 of its blue frame
+// are on screen. Key 'n' then asks for the animation of index 1 by name:
+// "b", green, in the same place.
+TEST_F(ActorAnimationsGameTest, ScriptsReadTheAnimationsTheRecordGave) {
+  fixture::ActorRecordSpec hero;
+  hero.name = "hero";
+  hero.animations = {KeyEntry("a"), KeyEntry("b"), KeyEntry("c")};
+  hero.currentAnimation = "c";
+  hero.originX = 150;
+  hero.originY = 150;
+  fixture::GameSpec spec = fixture::ScreenGameWith({hero});
+  for (const char* name : {"a", "b", "c"}) spec.animationDefinitions.push_back({name, Definition(name)});
+  spec.scripts.push_back({"place", "x = animindex * 40 - 100; y = getAnimIndex(\"a\") * 40;", {}});
+  spec.scripts.push_back({"next", "ChangeAnimation(\"Event Actor\", getAnimName(1), FORWARD);", {}});
+  AddScripts(spec, "hero",
+             {{fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor), "place"},
+              {fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key('n'), "next"}});
+  fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
+  game.Vault().AddSprite(HeroSprite());
+
+  harness::RunResult run = Play(game, "record-animations", 8, {4, 8}, {harness::KeyAt(5, true, 'n')});
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, 8);
+  Area blue = AreaOf(run.screens[4], kBlue);
+  EXPECT_EQ(blue.xmin, 0);
+  EXPECT_EQ(blue.xmax, 19);
+  EXPECT_EQ(blue.ymin, 0);
+  EXPECT_EQ(blue.ymax, 39);
+  EXPECT_EQ(blue.pixels, 20 * 40);
+  EXPECT_EQ(AreaOf(run.screens[4], kGreen).pixels, 0);
+  Area green = AreaOf(run.screens[8], kGreen);
+  EXPECT_EQ(green.xmin, 0);
+  EXPECT_EQ(green.ymin, 0);
+  EXPECT_EQ(green.pixels, 20 * 40);
+  EXPECT_EQ(AreaOf(run.screens[8], kBlue).pixels, 0);
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+// Per frame: the balls, and the balls in play showing "roll" as the first
+// animation of their table.
+struct BallCounts {
+  std::vector<int> balls, rolling;  // by frame - 1
+};
+
+void RecordBalls(int, void* context) {
+  BallCounts* counts = static_cast<BallCounts*>(context);
+  int balls = 0, rolling = 0;
+  if (GlSList<Actor*>* list = ActorsByName().Find("ball")) {
+    GlSListIterator<Actor*> it(*list);
+    for (it.Begin(); !it.Done(); it.Next(), ++balls) {
+      Actor* ball = it.Current();
+      if (ball->IsRunning() && ball->currentAnimation == tvkString("roll") && ball->Vars()->animindex == 0) ++rolling;
+    }
+  }
+  counts->balls.push_back(balls);
+  counts->rolling.push_back(rolling);
+}
+
+// "ball" has no sprite of its own in the game's resources; its record
+// names the animation "roll" and keeps it out of play (a template, read
+// with the region before the maker). The maker's Create Actor script
+// creates a ball showing "roll": the template's resource holds a frameless
+// "roll", so a ball is made and goes into play, and the script, reading a
+// real actor's clone index (0 or more), moves the maker to x = 150. Had
+// the creation failed, it would have read the invalid actor's -1 and put
+// the maker at 50.
+TEST_F(ActorAnimationsGameTest, CreateActorFindsTheAnimationATemplatesRecordNames) {
+  fixture::ActorRecordSpec ball;
+  ball.name = "ball";
+  ball.animations = {KeyEntry("roll")};
+  ball.currentAnimation = "roll";
+  ball.originX = 200;
+  ball.originY = 200;
+  ball.createAtStart = 0;
+  fixture::GameSpec spec =
+      fixture::ScreenGameWith({ball, fixture::SolidCanvasActor("maker", 10, 100, 10, 10, kGreen)});
+  spec.animationDefinitions.push_back({"roll", Definition("roll")});
+  spec.scripts.push_back({"make",
+                          "Actor *made = CreateActor(\"ball\", \"roll\", \"(none)\", \"(none)\", 0, 0, 1);"
+                          " x = made->cloneindex < 0 ? 50 : 150;",
+                          {}});
+  AddScripts(spec, "maker", {{fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor), "make"}});
+  fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
+
+  BallCounts counts;
+  harness::RunResult run = Play(game, "template-animation", 5, {5}, {}, RecordBalls, &counts);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, 5);
+  Area maker = AreaOf(run.screens[5], kGreen);
+  EXPECT_EQ(maker.xmin, 150);
+  EXPECT_EQ(maker.ymin, 100);
+  EXPECT_EQ(maker.pixels, 10 * 10);
+  ASSERT_EQ(counts.balls.size(), 5u);
+  for (int frame = 2; frame <= 5; ++frame) {
+    EXPECT_EQ(counts.balls[frame - 1], 2) << "after frame " << frame;  // the template and the ball made from it
+    EXPECT_EQ(counts.rolling[frame - 1], 1) << "after frame " << frame;
+  }
+}
+
+}  // namespace
