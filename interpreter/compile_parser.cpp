@@ -420,7 +420,8 @@ void parse_call(operand_t* callee) {
 
 void parse_member(operand_t* o, int arrow) {
     if (arrow) {
-        if (code_of(o->type) != type_code_pointer) {
+        // An array stands for a pointer to its first element: a->b is a[0].b.
+        if (!is_pointer_code(code_of(o->type))) {
             script_error("Pointer required");
         } else {
             dereference(o);
