@@ -843,6 +843,7 @@ L_load_at_double: {
     UNARY(double_to_long, T.ival = truncate_double(T.dval))
     UNARY(double_to_longlong, T.ival = truncate_double(T.dval))
     UNARY(double_to_float, T.uival = float_bits(T.dval))
+    UNARY(round_to_float, T.dval = double(narrow_to_float(T.dval)))
 
     // Conversions between integers and doubles (read before the overlapping
     // write).
@@ -1284,7 +1285,7 @@ L_load_var_int_mul_imm: {
 }
 
     // ---- Rare paths -------------------------------------------------------------
-L_unused_417: L_unused_464: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
+L_unused_417: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
 L_unused_632: L_unused_648: L_unused_649: L_unused_650: L_unused_660: L_unused_665:
 L_unused_668: L_unused_681:
 bad_instruction:
