@@ -747,7 +747,8 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
         }
         int held = code_of(o->type);
         emit_operand(o);
-        emit_conversion(&o->code, held, to);
+        // A store into a float narrows the value itself.
+        emit_conversion(&o->code, held, assigning && to == type_code_float ? type_code_double : to);
         set_operand_type(o, copy_type_chain(target));
         return;
     }

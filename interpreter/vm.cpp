@@ -225,6 +225,10 @@ inline float narrow_to_float(double value) {
         return -__builtin_inff();
     return float(value);
 }
+// A double with a float's precision, still as a double (a cast to float).
+__attribute__((noinline)) double rounded_to_float(double value) {
+    return double(narrow_to_float(value));
+}
 inline uint32_t float_bits(double value) {
     float narrowed = narrow_to_float(value);
     uint32_t bits;
@@ -843,7 +847,6 @@ L_load_at_double: {
     UNARY(double_to_long, T.ival = truncate_double(T.dval))
     UNARY(double_to_longlong, T.ival = truncate_double(T.dval))
     UNARY(double_to_float, T.uival = float_bits(T.dval))
-    UNARY(round_to_float, T.dval = double(narrow_to_float(T.dval)))
 
     // Conversions between integers and doubles (read before the overlapping
     // write).
@@ -1285,6 +1288,10 @@ L_load_var_int_mul_imm: {
 }
 
     // ---- Rare paths -------------------------------------------------------------
+    // A cast to float: not worth a place among the hot handlers.
+L_round_to_float:
+    T.dval = rounded_to_float(T.dval);
+    NEXT();
 L_unused_417: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
 L_unused_632: L_unused_648: L_unused_649: L_unused_650: L_unused_660: L_unused_665:
 L_unused_668: L_unused_681:
