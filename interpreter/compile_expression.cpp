@@ -97,15 +97,12 @@ bool is_unsigned_code(int code) {
            code == type_code_ulong;
 }
 
-// A double truncated toward zero, held inside the 64-bit range (NaN gives
-// 0), so that folding never converts a value C cannot represent.
+// A double truncated toward zero, by the virtual machine's rule so that a
+// folded conversion gives what a computed one does: NaN, the infinities and
+// values beyond the 64-bit range give 0 (C leaves them undefined).
 int64_t truncate_double(double value) {
-    if (!(value == value))
+    if (!(value > -9.2e18 && value < 9.2e18))
         return 0;
-    if (value >= 9.2e18)
-        return INT64_MAX;
-    if (value <= -9.2e18)
-        return INT64_MIN;
     return int64_t(value);
 }
 
@@ -148,6 +145,13 @@ void emit_sign_narrowing(code_t* code, int bits) {
 void emit_conversion(code_t* code, int from, int to) {
     if (from == to)
         return;
+    if (to == type_code_float) {
+        // A float is held as a double, but with a float's precision, as a
+        // folded conversion gives it.
+        emit_conversion(code, from, type_code_double);
+        emit(code, op_round_to_float);
+        return;
+    }
     if (is_double_code(from) && is_integer_code(to)) {
         emit(code, to == type_code_long || to == type_code_ulong ? op_double_to_long : op_double_to_int);
         from = type_code_int;
@@ -698,6 +702,12 @@ void emit_operand(operand_t* o) {
         o->kind = operand_value;
 }
 
+void promote_argument(operand_t* o) {
+    int code = code_of(o->type);
+    if (is_arith_code(code) && loaded_code(code) != code)
+        retype(o, loaded_code(code));
+}
+
 int drops_pointed_const(const type_node_t* from, const type_node_t* to) {
     const type_node_t* object = type_next(from);
     const type_node_t* target = type_next(to);
@@ -737,7 +747,8 @@ void cast_operand_as(operand_t* o, const type_node_t* target, int explicit_cast,
         }
         int held = code_of(o->type);
         emit_operand(o);
-        emit_conversion(&o->code, held, to);
+        // A store into a float narrows the value itself.
+        emit_conversion(&o->code, held, assigning && to == type_code_float ? type_code_double : to);
         set_operand_type(o, copy_type_chain(target));
         return;
     }
@@ -949,6 +960,13 @@ void unary_operator(operand_t* o, int op) {
     bool was_constant = o->kind == operand_constant;
     emit_operand(o);
     code = code_of(o->type);
+    // A computed narrow value (a call's result, a cast) is promoted as a
+    // loaded variable is: -, + and ~ give an int.
+    if ((op == '+' || op == '-' || op == '~') && is_integer_code(code) && loaded_code(code) == type_code_int &&
+        code != type_code_int) {
+        code = type_code_int;
+        retype(o, code);
+    }
     int cls = class_of(code);
     if (op == '+') {
         if (!is_arith_code(code))

@@ -370,6 +370,11 @@ void parse_call(operand_t* callee) {
             script_error("passing a struct/union to variadic function `%s'", name ? name : "");
         }
         emit_operand(argument);
+        // An argument of `...` takes C's promotions: a computed narrow value
+        // (a call's result, a cast) goes as an int, a float as a double (the
+        // cell holds the promoted value already).
+        if (!ext)
+            promote_argument(argument);
         if (!ext)
             ext = code_of(argument->type);
         join_code(&call, &argument->code);
@@ -420,7 +425,8 @@ void parse_call(operand_t* callee) {
 
 void parse_member(operand_t* o, int arrow) {
     if (arrow) {
-        if (code_of(o->type) != type_code_pointer) {
+        // An array stands for a pointer to its first element: a->b is a[0].b.
+        if (!is_pointer_code(code_of(o->type))) {
             script_error("Pointer required");
         } else {
             dereference(o);

@@ -98,20 +98,30 @@ void complete(code_t* out, const std::vector<uint32_t>& jumps, uint32_t target) 
 
 void parse_compound(code_t* out, bool raise_level);
 
+// An `else if` continues the chain in this reader rather than nesting one
+// more: generated scripts chain many thousands of branches, and only real
+// nesting counts against the nesting bound. The code is what nested ifs give.
 void parse_if(code_t* out) {
-    expect('(', "(");
-    uint32_t to_else = parse_condition(out, 0, false);
-    expect(')', ")");
-    parse_statement(out);
-    if (next_code() == token_else) {
-        uint32_t to_end = emit_jump(out, op_jump);
-        patch(out, to_else, out->count);
+    std::vector<uint32_t> to_end;
+    for (;;) {
+        expect('(', "(");
+        uint32_t to_else = parse_condition(out, 0, false);
+        expect(')', ")");
         parse_statement(out);
-        patch(out, to_end, out->count);
-    } else {
-        give_back();
+        if (next_code() != token_else) {
+            give_back();
+            patch(out, to_else, out->count);
+            break;
+        }
+        to_end.push_back(emit_jump(out, op_jump));
         patch(out, to_else, out->count);
+        if (next_code() != token_if) {
+            give_back();
+            parse_statement(out);
+            break;
+        }
     }
+    complete(out, to_end, out->count);
 }
 
 void begin_loop(bool is_switch) {

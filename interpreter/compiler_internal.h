@@ -113,6 +113,9 @@ void emit_aggregate_pointer(code_t* code, uint32_t offset, uint32_t size);
 
 // Expression typing.
 void emit_operand(operand_t* o);
+// An emitted value as C passes it to `...`: a narrow integer as an int, a
+// float as a double.
+void promote_argument(operand_t* o);
 // The handle that calls of a script function name (0: none, a call reports
 // the missing function).
 uint32_t script_function_handle(const symbol_t* symbol, func_info_t* info);

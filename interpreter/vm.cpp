@@ -264,6 +264,10 @@ inline float narrow_to_float(double value) {
         return -__builtin_inff();
     return float(value);
 }
+// A double with a float's precision, still as a double (a cast to float).
+__attribute__((noinline)) double rounded_to_float(double value) {
+    return double(narrow_to_float(value));
+}
 inline uint32_t float_bits(double value) {
     float narrowed = narrow_to_float(value);
     uint32_t bits;
@@ -1332,7 +1336,11 @@ L_load_var_int_mul_imm: {
 }
 
     // ---- Rare paths -------------------------------------------------------------
-L_unused_417: L_unused_464: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
+    // A cast to float: not worth a place among the hot handlers.
+L_round_to_float:
+    T.dval = rounded_to_float(T.dval);
+    NEXT();
+L_unused_417: L_unused_526: L_unused_557: L_unused_587: L_unused_618:
 L_unused_632: L_unused_648: L_unused_649: L_unused_650: L_unused_660: L_unused_665:
 L_unused_668: L_unused_681:
 bad_instruction:

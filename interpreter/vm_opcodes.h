@@ -82,7 +82,7 @@ namespace interp {
   X(461, lor_double, "below := below || top; pop") \
   X(462, bool_double, "top := top != 0") \
   X(463, not_double, "top := top == 0") \
-  X(464, unused_464, "not an instruction (reported when run)") \
+  X(464, round_to_float, "top double := top double rounded to float (beyond float's range: an infinity)") \
   X(465, double_to_int, "top integer := top double truncated") \
   X(466, double_to_long, "top integer := top double truncated") \
   X(467, double_to_longlong, "top integer := top double truncated") \

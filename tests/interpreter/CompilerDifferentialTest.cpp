@@ -70,6 +70,18 @@ void program(void) {
     out("%d %d %d %s\n", total.x, total.y, width(&boxes[2]), boxes[1].name);
     out("%d %d\n", (int)sizeof(struct box), (int)sizeof(struct point));
 })",
+    // An array of structures taken as a pointer to its first element by ->.
+    R"(struct cell { int n; double w; char tag[4]; };
+struct grid { struct cell row[3]; int count; };
+struct cell cells[4];
+void program(void) {
+    struct cell local[2]; struct grid g; struct grid *pg = &g;
+    cells->n = 5; cells->w = 2.5; cells[1].n = 7; cells->tag[0] = 'q'; cells->tag[1] = 0;
+    local->n = cells->n + 4; local[1].n = -1; local->w = local->n / 2.0;
+    g.row->n = 11; pg->row->w = 3.25; pg->row[1].n = 12; g.count = pg->row->n + g.row[1].n;
+    out("%d %g %d %s %d %g %d\n", cells->n, cells[0].w, (cells + 1)->n, cells->tag, local->n, local->w, local[1].n);
+    out("%d %g %d %d\n", g.row[0].n, g.row->w, g.count, (int)sizeof(cells->w));
+})",
     // Strings by hand.
     R"(int length(char *s) { int n = 0; while (s[n]) n++; return n; }
 void reverse(char *s) { int i = 0; int j = length(s) - 1; char t; while (i < j) { t = s[i]; s[i] = s[j]; s[j] = t; i++; j--; } }

@@ -16,7 +16,9 @@
 // folded form is expected to give that message instead of a value. Left out
 // are the cases that neither defines: division by zero (a run-time message),
 // a double stored into an integer it does not fit, a double beyond the float
-// range stored into a float.
+// range stored into a float. An explicit conversion of a double an integer
+// type does not hold is held against the dialect's own rule in a test of its
+// own, as are values computed at run time (a call's result, a cast of one).
 //
 // Each result reaches the host through a variable argument of a builtin,
 // which carries the result's type with it: a value of the right bits but the
@@ -325,6 +327,21 @@ bool store_into(int t, const value_t& v, sample_t* stored) {
 
 value_t loaded(const sample_t& s) { return as_rep(s, rep_of(s.type)); }
 
+// A double converted to an integer type as the dialect defines it, also
+// where C does not: truncated toward zero, NaN, the infinities and
+// magnitudes of 9.2e18 or more give 0, and the rest keeps its low 32 bits
+// (then the bits of the target type).
+sample_t double_to_integer(int t, double d) {
+    int64_t whole = 0;
+    if (d > -9.2e18 && d < 9.2e18)
+        whole = int64_t(std::trunc(d));
+    return {t, wrap_to(t, whole), 0};
+}
+
+// The size C gives the result of unary - + ~ on type t: the integer
+// promotions only (a float stays a float).
+uint32_t promoted_size(int t) { return t < t_int ? 4u : uint32_t(types[t].bits / 8); }
+
 // {=== The script side
 
 std::string number_text(double d) {
@@ -350,6 +367,7 @@ std::string constant_text(const sample_t& s) {
     return std::string("((") + types[s.type].name + ")" + number + ")";
 }
 
+std::string identity_name(int t) { return std::string("id_") + types[t].tag; }
 std::string variable_name(int t, size_t index) { return std::string("v") + types[t].tag + std::to_string(index); }
 std::string scratch_name(int t) { return std::string("w") + types[t].tag; }
 // A pointer to the scratch variable, to reach it as an object in memory.
@@ -432,6 +450,9 @@ protected:
             for (size_t k = 0; k < samples_[t].size(); ++k)
                 text += std::string(types[t].name) + " " + variable_name(t, k) + ";\n";
         }
+        // id_T(x) gives x back as a computed value of type T.
+        for (int t = 0; t < type_count; ++t)
+            text += std::string(types[t].name) + " " + identity_name(t) + "(" + types[t].name + " x) { return x; }\n";
         text += "void set_values(void) {\n";
         for (int t = 0; t < type_count; ++t)
             for (size_t k = 0; k < samples_[t].size(); ++k)
@@ -711,6 +732,81 @@ TEST_F(MixedArithmeticTest, IntegerOperatorsRefuseFloatingOperands) {
                     remove_symbols_of_source("mixed_chunk.c");
                 }
             }
+}
+
+// A value computed at run time (a call's result, a cast of one) converts and
+// promotes as a variable and a folded constant of its type do.
+TEST_F(MixedArithmeticTest, ComputedOperandsPromoteAndConvertAsTheModel) {
+    begin_recording();
+    for (int t = 0; t < type_count; ++t)
+        for (size_t k = 0; k < samples_[t].size(); ++k) {
+            const sample_t& a = samples_[t][k];
+            std::string call = identity_name(t) + "(" + variable_name(t, k) + ")";
+            std::string cast = "(" + std::string(types[t].name) + ")" + call;
+            for (int op : {unary_minus, unary_plus, unary_complement}) {
+                result_t o = unary(op, a);
+                if (!o.defined)
+                    continue;
+                for (const std::string& operand : {call, cast}) {
+                    check("", unary_text[op] + operand, "computed", o.value);
+                    check("", "sizeof(" + std::string(unary_text[op]) + operand + ")", "size of computed",
+                          {rep_unsigned, promoted_size(t), 0});
+                }
+            }
+            // To float and back: a float has 24 bits of mantissa.
+            sample_t as_float;
+            if (!store_into(t_float, loaded(a), &as_float))
+                continue;
+            check("", "(float)" + call, "computed to float", loaded(as_float));
+            check("", "(float)" + constant_text(a), "folded to float", loaded(as_float));
+            check("", "(float)" + call + " == " + call, "computed to float, compared",
+                  {rep_signed, loaded(as_float).d == as_rep(a, rep_double).d ? 1 : 0, 0});
+            for (int to = 0; to < type_count; ++to) {
+                sample_t back;
+                if (!types[to].floating && store_into(to, loaded(as_float), &back))
+                    check("", "(" + std::string(types[to].name) + ")(float)" + call, "through float", loaded(back));
+            }
+        }
+    for (double d : {0.1, 16777217.0, 16777219.0, 2147483647.0, -2147483649.0, 1e-50}) {
+        std::string number = number_text(d);
+        value_t rounded = {rep_double, 0, double(float(d))};
+        check("", "(float)id_d(" + number + ")", "computed to float", rounded);
+        check("", "(float)" + number, "folded to float", rounded);
+        check("", "(float)id_d(" + number + ") == " + number, "computed to float, compared",
+              {rep_signed, double(float(d)) == d ? 1 : 0, 0});
+    }
+    for (int64_t i : {int64_t(16777217), int64_t(2147483647), int64_t(-16777219)}) {
+        value_t rounded = loaded(double_to_integer(t_int, double(float(i))));
+        check("", "(int)(float)id_i(" + std::to_string(i) + ")", "computed through float", rounded);
+        check("", "(int)(float)" + std::to_string(i), "folded through float", rounded);
+    }
+    EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
+}
+
+// A double that an integer type cannot hold converts by the dialect's one
+// rule whether the compiler folds it or the virtual machine computes it.
+TEST_F(MixedArithmeticTest, OutOfRangeDoublesConvertAlikeFoldedAndComputed) {
+    begin_recording();
+    const double values[] = {1e30, -1e30, 3e9, -3e9, -1.0, -0.5, 4294967296.5, 1e19, -1e19, 9.3e18, 9.1e18,
+                             -2147483649.0, 2147483648.0, DBL_MAX, -DBL_MAX};
+    for (int t = 0; t < type_count; ++t) {
+        if (types[t].floating)
+            continue;
+        std::string to = "(" + std::string(types[t].name) + ")";
+        for (double d : values) {
+            value_t expected = loaded(double_to_integer(t, d));
+            std::string number = number_text(d);
+            check("", to + number, "folded", expected);
+            check("", to + "id_d(" + number + ")", "computed", expected);
+            check("", to + "(float)id_d(" + number + ")", "computed through float",
+                  loaded(double_to_integer(t, std::fabs(d) > FLT_MAX ? d * 2 : double(float(d)))));
+            check("wd = " + number + "; ", to + "wd", "from a variable", expected);
+        }
+        // The infinities (beyond the float range as well).
+        check("", to + "(id_d(1e308) * 10.0)", "computed infinity", loaded(double_to_integer(t, INFINITY)));
+        check("", to + "(-id_d(1e308) * 10.0)", "computed infinity", loaded(double_to_integer(t, -INFINITY)));
+    }
+    EXPECT_EQ(compare(), 0) << "of " << expected_.size() << " results";
 }
 
 }  // namespace

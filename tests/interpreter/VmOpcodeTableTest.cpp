@@ -366,6 +366,11 @@ TEST_F(VmOpcodeTableTest, UnaryDoubleOpcodesAndConversionsMatchTheModel) {
             uint32_t want;
             std::memcpy(&want, &narrowed, sizeof want);
             EXPECT_EQ(want, RunUnary(op_double_to_float, double_value(value), op_const_double).uival);
+            EXPECT_EQ(double(narrowed), RunUnary(op_round_to_float, double_value(value), op_const_double).dval);
+        } else if (!std::isnan(value)) {
+            // Beyond the float range: the infinity of its sign.
+            EXPECT_EQ(value > 0 ? HUGE_VAL : -HUGE_VAL,
+                      RunUnary(op_round_to_float, double_value(value), op_const_double).dval);
         }
     }
     // Hand-worked boundaries of the truncation.

@@ -101,7 +101,10 @@ std::vector<nested_case_t> nested_cases() {
         {"blocks", "int main(void) " + repeated("{", deep) + repeated("}", deep) + "\n"},
         {"blocks at file level", repeated("{", deep) + repeated("}", deep) + "\n" + S},
         {"if statements", "int main(void) { " + repeated("if (1) ", deep) + "; return 0; }\n"},
-        {"else-if chains", "int main(void) { int x = 0; if (x) ; " + repeated("else if (x) ; ", deep) + "return 0; }\n"},
+        {"if-else statements in then branches",
+         "int main(void) { int x = 0; " + repeated("if (x) ", deep) + ";" + repeated(" else ;", deep) + " return 0; }\n"},
+        {"else branches holding loops", "int main(void) { int x = 0; " + repeated("if (x) ; else while (x) ", deep) +
+                                            "; return 0; }\n"},
         {"while loops", "int main(void) { " + repeated("while (0) ", deep) + "; return 0; }\n"},
         {"do loops", "int main(void) { " + repeated("do ", deep) + ";" + repeated(" while (0);", deep) + " return 0; }\n"},
         {"for loops", "int main(void) { " + repeated("for (;0;) ", deep) + "; return 0; }\n"},
@@ -175,6 +178,24 @@ TEST(ScriptRunnerLimits, LongOperatorChainsInConditionsAreEvaluated) {
         EXPECT_EQ(0, result.status) << result.errors.substr(0, 300);
         EXPECT_EQ("taken\n", result.output) << result.errors.substr(0, 300);
     }
+}
+
+// A chain of `else if` branches is one statement, not a nesting: a generated
+// state machine of 100,000 branches compiles and takes the branch it should.
+TEST(ScriptRunnerLimits, LongElseIfChainsCompileAndRun) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const int branches = 100000;
+    std::string text = "int pick(int s) {\n    int r = -1;\n    if (s == 0) r = 0;\n";
+    for (int i = 1; i < branches; ++i)
+        text += "    else if (s == " + std::to_string(i) + ") r = " + std::to_string(i % 1000 * 3) + ";\n";
+    text += "    else r = -2;\n    return r;\n}\n"
+            "int main(void) { printf(\"%d %d %d %d\\n\", pick(0), pick(77777), pick(99999), pick(100000));"
+            " return 0; }\n";
+    finished_t result = run_runner(text, dir);
+    EXPECT_EQ(0, result.status) << result.errors.substr(0, 300);
+    // Branch i sets (i mod 1000) * 3; past the last branch the final else.
+    EXPECT_EQ("0 2331 2997 -2\n", result.output) << result.errors.substr(0, 300);
 }
 
 // f(1000000) with frames of 4,000 and of 40,000 bytes of local arrays: the
