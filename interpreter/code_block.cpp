@@ -1,8 +1,12 @@
-// The emitter and code appending. Blocks grow 5 instructions at a time, so
-// small blocks (most expressions) reallocate cheaply; positions never move
-// once emitted, so jump distances stay valid through appends.
+// The emitter and code appending. Blocks grow in steps of 5 instructions, so
+// small blocks (most expressions) stay tight, and by half again at least, so
+// that a long body built by appending piece after piece (a chain of else-if
+// branches, a function of many statements) is not copied once per piece;
+// positions never move once emitted, so jump distances stay valid through
+// appends.
 #include "interpreter/code_block.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "interpreter/tracked_memory.h"
@@ -18,6 +22,17 @@ unsigned current_line = 0;
 
 uint32_t round_up_to_growth(uint32_t count) {
     return (count + code_growth - 1) / code_growth * code_growth;
+}
+
+// The capacity for at least `needed` instructions in a block that holds
+// `capacity` now.
+uint32_t grown_capacity(uint32_t capacity, uint32_t needed) {
+    uint64_t wanted = uint64_t(capacity) + capacity / 2;
+    if (wanted < needed)
+        wanted = needed;
+    if (wanted > UINT32_MAX - code_growth)
+        wanted = needed;
+    return round_up_to_growth(uint32_t(wanted));
 }
 
 // Gives the block an array of `capacity` instructions, keeping the first
@@ -75,11 +90,12 @@ val_t pointer_value(uint32_t address, uint32_t start, uint32_t end) {
 int emit_instruction(code_t* code, unsigned opcode, val_t operand, int ext) {
     if (code->count == code->capacity) {
         bool was_captured = is_captured(code->instructions);
-        instr_t* array = resize_array(code, code->count + code_growth);
+        uint32_t capacity = grown_capacity(code->capacity, code->count + 1);
+        instr_t* array = resize_array(code, capacity);
         if (!array)
             return 0;
         code->instructions = array;
-        code->capacity = code->count + code_growth;
+        code->capacity = capacity;
         if (was_captured)
             captured_function_code.instructions = array;
     }
@@ -102,14 +118,17 @@ int append_code(code_t* destination, const code_t* source) {
         return 0;
     bool was_captured = is_captured(destination->instructions);
     uint32_t total = destination->count + source->count;
-    uint32_t capacity = round_up_to_growth(total);
-    instr_t* array = resize_array(destination, capacity);
-    if (!array)
-        return 0;
-    memcpy(array + destination->count, source->instructions, sizeof(instr_t) * source->count);
-    destination->instructions = array;
+    if (total > destination->capacity) {
+        uint32_t capacity = grown_capacity(destination->capacity, total);
+        instr_t* array = resize_array(destination, capacity);
+        if (!array)
+            return 0;
+        destination->instructions = array;
+        destination->capacity = capacity;
+    }
+    memcpy(destination->instructions + destination->count, source->instructions,
+           sizeof(instr_t) * source->count);
     destination->count = total;
-    destination->capacity = capacity;
     if (was_captured)
         captured_function_code = *destination;
     return 1;

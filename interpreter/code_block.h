@@ -46,7 +46,7 @@ struct code_t {
     code_t* previous;           // block saved by the entry point compiling
 };
 
-// Blocks grow by this many instructions.
+// Block capacities are multiples of this many instructions.
 const uint32_t code_growth = 5;
 
 // While set, the first block that receives an instruction is captured.
