@@ -251,8 +251,13 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // then left play in time growing with their square: minutes at this size.
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  // For a busy machine: the player needs a tenth of a second.
+  // For a busy machine: the player needs a tenth of a second, several times
+  // that when every access is checked by the address sanitizer.
+#if defined(TVK_UNDER_ASAN)
+  constexpr double kBoundSeconds = 4;
+#else
   constexpr double kBoundSeconds = 1;
+#endif
   // Children first, the first record read reads the whole chain ahead of
   // itself, inside one look-up.
   const struct {
