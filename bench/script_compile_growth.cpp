@@ -7,7 +7,9 @@
 // have more than 65,536 global cells.
 //
 // "kept_bytes" is the tracked memory the large text leaves behind (its
-// symbols, macros and code) per byte of its text.
+// symbols, macros and code) per byte of its text; "peak_bytes" the most it
+// held at once while it compiled (the driver's copy of the text included),
+// per byte of its text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,14 +94,17 @@ void quiet(const char*) {}
 
 // Compiles a text and removes everything it defined, so that each text
 // starts from the same environment. The time covers the compilation only.
-double compile_once(const std::string& text, uint64_t* kept_bytes) {
+double compile_once(const std::string& text, uint64_t* kept_bytes, uint64_t* peak_bytes = nullptr) {
     static const char source[] = "growth.c";
     uint64_t before = tracked_total_bytes();
+    reset_tracked_peak();
     double start = cpu_seconds();
     int result = run_named_script_text(text.c_str(), source);
     double took = cpu_seconds() - start;
     if (kept_bytes)
         *kept_bytes = tracked_total_bytes() - before;
+    if (peak_bytes)
+        *peak_bytes = tracked_peak_bytes() - before;
     remove_symbols_of_source(source);
     remove_macros_of_source(source);
     remove_source_name(source);
@@ -124,11 +129,11 @@ void measure_growth(benchmark::State& state, text_maker_t make_text, int small) 
     compile_once(small_text, nullptr);
     compile_once(large_text, nullptr);
     double small_seconds = 0, large_seconds = 0;
-    uint64_t kept = 0;
+    uint64_t kept = 0, peak = 0;
     for (auto _ : state) {
         for (int i = 0; i < factor; ++i)
             small_seconds += compile_once(small_text, nullptr);
-        large_seconds += compile_once(large_text, &kept);
+        large_seconds += compile_once(large_text, &kept, &peak);
     }
     double runs = double(state.iterations());
     double elements = double(small) * factor;
@@ -136,6 +141,7 @@ void measure_growth(benchmark::State& state, text_maker_t make_text, int small) 
     state.counters["us_per_elem_large"] = large_seconds / runs / elements * 1e6;
     state.counters["growth"] = large_seconds / small_seconds;
     state.counters["kept_bytes"] = double(kept) / double(large_text.size());
+    state.counters["peak_bytes"] = double(peak) / double(large_text.size());
 }
 
 void BM_Macros(benchmark::State& state) { measure_growth(state, macros_text, 10000); }

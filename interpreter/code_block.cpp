@@ -62,6 +62,13 @@ int copy_labels(code_label_t** destination, const code_label_t* source, uint32_t
     return 1;
 }
 
+// Puts `tail` after the last entry of `list`.
+void append_label_list(code_label_t** list, code_label_t* tail) {
+    while (*list)
+        list = &(*list)->next;
+    *list = tail;
+}
+
 }  // namespace
 
 void set_emit_line(unsigned line) { current_line = line; }
@@ -140,6 +147,62 @@ int append_code_and_free(code_t* destination, code_t* source) {
         captured_function_code = *destination;
     free_code_block(source);
     return appended;
+}
+
+int prepend_code_and_free(code_t* code, code_t* prefix) {
+    if (prefix->count == 0) {
+        free_code_block(prefix);
+        return 1;
+    }
+    bool was_captured = is_captured(code->instructions) || is_captured(prefix->instructions);
+    uint32_t shift = prefix->count;
+    uint32_t total = code->count + shift;
+    if (total < shift || total > UINT32_MAX - code_growth) {
+        free_code_block(prefix);
+        return 0;
+    }
+    if (total > code->capacity) {
+        // Exactly what the whole needs: nothing is appended after the frame.
+        uint32_t capacity = round_up_to_growth(total);
+        instr_t* array = resize_array(code, capacity);
+        if (!array) {
+            free_code_block(prefix);
+            return 0;
+        }
+        code->instructions = array;
+        code->capacity = capacity;
+    }
+    memmove(code->instructions + shift, code->instructions, sizeof(instr_t) * code->count);
+    memcpy(code->instructions, prefix->instructions, sizeof(instr_t) * shift);
+    code->count = total;
+    for (code_label_t* label = code->labels; label; label = label->next)
+        label->position += static_cast<int32_t>(shift);
+    for (code_label_t* label = code->gotos; label; label = label->next)
+        label->position += static_cast<int32_t>(shift);
+    // The prefix's own entries keep their positions and move over whole.
+    append_label_list(&code->labels, prefix->labels);
+    append_label_list(&code->gotos, prefix->gotos);
+    prefix->labels = nullptr;
+    prefix->gotos = nullptr;
+    free_code_block(prefix);
+    if (was_captured)
+        captured_function_code = *code;
+    return 1;
+}
+
+void fit_code_block(code_t* code) {
+    uint32_t capacity = round_up_to_growth(code->count);
+    if (!code->instructions || capacity == 0 || capacity >= code->capacity)
+        return;
+    bool was_captured = is_captured(code->instructions);
+    // A shrink that fails leaves the larger array, which still serves.
+    instr_t* array = resize_array(code, capacity);
+    if (!array)
+        return;
+    code->instructions = array;
+    code->capacity = capacity;
+    if (was_captured)
+        captured_function_code = *code;
 }
 
 void free_label_list(code_label_t* list) {

@@ -72,6 +72,16 @@ int emit_instruction(code_t* code, unsigned opcode, val_t operand, int ext);
 int append_code(code_t* destination, const code_t* source);
 // append_code, then frees the source block.
 int append_code_and_free(code_t* destination, code_t* source);
+// Puts the prefix's instructions (and its labels and gotos) in front of the
+// block's own, whose labels and gotos move by the prefix's count, then frees
+// the prefix. The block's array is grown where it stands instead of being
+// copied behind the prefix: a function body may be the largest array of a
+// compilation, and a copy of it would double the peak. The block is
+// unchanged and 0 returned when memory ran out (the prefix is freed anyway).
+int prepend_code_and_free(code_t* code, code_t* prefix);
+// Gives back the capacity beyond the block's count (rounded up to the
+// growth step), for a block that is complete and will not grow again.
+void fit_code_block(code_t* code);
 
 // Releases a block's instruction array and label lists; count and capacity
 // become 0 and the captured copy is forgotten when it is this block.

@@ -543,13 +543,25 @@ void wrap_frame(code_t* body, code_t* framed, bool function) {
                 instruction.opcode = op_bump, instruction.operand = int_value(0);
         }
     }
+    code_t prologue = {};
     if (cells)
-        emit(framed, op_reserve_locals, cells);
+        emit(&prologue, op_reserve_locals, cells);
     if (aggregate) {
-        emit(framed, op_const_int, compiler.max_aggregate_size);
-        emit(framed, op_alloc_aggregate_area, area_cell, 1);
+        emit(&prologue, op_const_int, compiler.max_aggregate_size);
+        emit(&prologue, op_alloc_aggregate_area, area_cell, 1);
     }
-    join_code(framed, body);
+    if (!prepend_code_and_free(body, &prologue)) {
+        script_error("Out of memory");
+        free_code_constants(body);
+        free_code_block(body);
+    }
+    // The framed block takes the body's array over (no copy of it is made).
+    framed->count = body->count;
+    framed->capacity = body->capacity;
+    framed->instructions = body->instructions;
+    framed->labels = body->labels;
+    framed->gotos = body->gotos;
+    *body = code_t{};
     if (!function) {
         if (aggregate)
             emit(framed, op_free_aggregate_area, area_cell, 1);
@@ -755,6 +767,9 @@ int compile_function_body(symbol_t* function, code_t* body) {
     // nothing edits it afterwards, so it can take its fused forms now.
     if (body_optimising_enabled)
         optimise_code(&framed);
+    // The array grew by half again while the body was read; what it will
+    // keep for the rest of the game is what it holds.
+    fit_code_block(&framed);
     if (script_failed() && !errors_before) {
         free_code_constants(&framed);
         free_code_block(&framed);

@@ -72,7 +72,10 @@ uint32_t name_index_hash(const char* name) {
 void name_index_insert(name_index_t* index, uint32_t hash, uintptr_t value) {
     if (index->failed)
         return;
-    if ((!index->entries || (index->count + 1) * 2 > index->mask + 1) && !grow(index)) {
+    // Three quarters full at most: the entries carry the whole hash, so a
+    // longer probe rarely compares a name, and a half-empty array cost a
+    // large text more than the names it indexes.
+    if ((!index->entries || uint64_t(index->count + 1) * 4 > uint64_t(index->mask + 1) * 3) && !grow(index)) {
         give_up(index);
         return;
     }

@@ -61,10 +61,12 @@ void index_put(const void* pointer, uint32_t slot) {
     address_index[at].slot = slot;
 }
 
-// Rebuilt from the table, so that a failure only costs speed.
+// Rebuilt from the table, so that a failure only costs speed. The old index
+// goes first: nothing is read from it, and holding both would make the
+// rebuild the peak of a large compilation.
 void index_rebuild(uint32_t entries) {
-    index_entry_t* fresh = static_cast<index_entry_t*>(MemCalloc(entries, sizeof(index_entry_t)));
     MemFree(address_index);
+    index_entry_t* fresh = static_cast<index_entry_t*>(MemCalloc(entries, sizeof(index_entry_t)));
     address_index = fresh;
     index_mask = fresh ? entries - 1 : 0;
     index_shift = 64;
@@ -83,7 +85,10 @@ void index_rebuild(uint32_t entries) {
 void index_add(const void* pointer, uint32_t slot) {
     if (index_failed)
         return;
-    if (!address_index || (index_live + 1) * 2 > index_mask + 1) {
+    // Grown at three quarters full: probes stay short with the spread
+    // index_home gives, and a half-empty table cost a large text more than
+    // its own records.
+    if (!address_index || uint64_t(index_live + 1) * 4 > uint64_t(index_mask + 1) * 3) {
         index_rebuild(address_index ? (index_mask + 1) * 2 : 1024);
         if (index_failed)
             return;
@@ -115,6 +120,14 @@ void index_remove(const void* pointer) {
     --index_live;
 }
 uint64_t total_bytes = 0;
+// The most total_bytes has been since the last reset_tracked_peak.
+uint64_t peak_bytes = 0;
+
+void count_bytes_added(uint64_t size) {
+    total_bytes += size;
+    if (total_bytes > peak_bytes)
+        peak_bytes = total_bytes;
+}
 uint32_t live_blocks = 0;
 // Bytes of the frames' aggregate areas alive now (never resized: only their
 // frames free them).
@@ -247,7 +260,7 @@ tracked_block_t* record_block(const char* file, int line, void* block, uint32_t 
     record->file = file;
     record->line = line;
     record->item = ++item_counter;
-    total_bytes += size;
+    count_bytes_added(size);
     ++live_blocks;
     return record;
 }
@@ -406,7 +419,7 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
             index_remove(block);
             index_add(moved, static_cast<uint32_t>(record - bucket.records));
         }
-        total_bytes += size;
+        count_bytes_added(size);
         return moved;
     }
     // Moved to another bucket: the record follows with its item number and
@@ -607,6 +620,14 @@ uint32_t tracked_request_count() {
 
 uint64_t tracked_total_bytes() {
     return total_bytes;
+}
+
+uint64_t tracked_peak_bytes() {
+    return peak_bytes;
+}
+
+void reset_tracked_peak() {
+    peak_bytes = total_bytes;
 }
 
 uint32_t tracked_live_blocks() {

@@ -32,12 +32,14 @@ const uint32_t tvk_default_max_game_mem = 0x8000000u;
 
 // One record of the block table.
 struct tracked_block_t {
+    // Ordered so that no padding falls between the fields: a large text
+    // keeps hundreds of thousands of these.
     uint32_t size;        // bytes requested (after the ceiling rule)
-    void* pointer;        // the block (native address); null in a free slot
     int8_t mark;          // see the tracked_mark_ constants
     uint8_t in_script;    // 1 when the block lies in script memory
     uint8_t capped;       // 1 for blocks scripts own: the ceiling applies
     uint8_t frame_area;   // 1 for a frame's aggregate area: its frame frees it
+    void* pointer;        // the block (native address); null in a free slot
     const char* file;     // caller's source name (kept, not copied)
     int32_t line;         // caller's line
     uint32_t item;        // serial number
@@ -131,6 +133,10 @@ const int tracked_exhaustion_exit_code = 1;
 
 // Counters.
 uint64_t tracked_total_bytes();
+// The highest tracked_total_bytes since reset_tracked_peak (which sets it to
+// the total now): what a compilation needed at its worst moment.
+uint64_t tracked_peak_bytes();
+void reset_tracked_peak();
 uint32_t tracked_live_blocks();
 // Bytes of the frames' aggregate areas (tracked_script_frame_area) alive now.
 uint64_t tracked_frame_area_bytes();

@@ -122,4 +122,90 @@ TEST_F(EmitterTest, AppendAndFreeRefreshesTheCapturedBlock) {
     EXPECT_EQ(0u, second.capacity);
 }
 
+TEST_F(EmitterTest, PrependPutsThePrefixInFrontWithoutCopyingAnArrayWithRoom) {
+    fill(first, 7, 10);  // capacity 10: room for a prefix of 3
+    fill(second, 3, 100);
+    ASSERT_TRUE(add_code_label(&first.labels, "again", 2));
+    ASSERT_TRUE(add_code_label(&first.gotos, "out", 6));
+    ASSERT_TRUE(add_code_label(&second.labels, "entry", 1));
+    instr_t* array = first.instructions;
+    ASSERT_TRUE(prepend_code_and_free(&first, &second));
+    EXPECT_EQ(array, first.instructions);
+    EXPECT_EQ(10u, first.count);
+    EXPECT_EQ(10u, first.capacity);
+    for (int32_t i = 0; i < 3; i++)
+        EXPECT_EQ(100 + i, first.instructions[i].operand.ival);
+    for (int32_t i = 0; i < 7; i++) {
+        EXPECT_EQ(10 + i, first.instructions[3 + i].operand.ival);
+        EXPECT_EQ(i, first.instructions[3 + i].ext);
+    }
+    std::set<std::pair<std::string, int>> labels, gotos;
+    for (code_label_t* label = first.labels; label; label = label->next)
+        labels.insert({label->name, label->position});
+    for (code_label_t* label = first.gotos; label; label = label->next)
+        gotos.insert({label->name, label->position});
+    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"again", 5}, {"entry", 1}}), labels);
+    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"out", 9}}), gotos);
+    // The prefix is freed.
+    EXPECT_EQ(nullptr, second.instructions);
+    EXPECT_EQ(nullptr, second.labels);
+    EXPECT_EQ(0u, second.count);
+}
+
+TEST_F(EmitterTest, PrependGrowsAFullBlockToExactlyWhatItNeeds) {
+    fill(first, 10, 0);  // full at 10
+    fill(second, 2, 50);
+    ASSERT_TRUE(prepend_code_and_free(&first, &second));
+    EXPECT_EQ(12u, first.count);
+    EXPECT_EQ(15u, first.capacity);  // 12 rounded up to the step of 5, not by half again
+    EXPECT_EQ(50, first.instructions[0].operand.ival);
+    EXPECT_EQ(51, first.instructions[1].operand.ival);
+    for (int32_t i = 0; i < 10; i++)
+        EXPECT_EQ(i, first.instructions[2 + i].operand.ival);
+}
+
+TEST_F(EmitterTest, PrependingAnEmptyPrefixChangesNothingAndKeepsTheCapture) {
+    capture_function_code = 1;
+    fill(first, 3, 0);
+    instr_t* array = first.instructions;
+    ASSERT_TRUE(prepend_code_and_free(&first, &second));
+    EXPECT_EQ(3u, first.count);
+    EXPECT_EQ(array, first.instructions);
+    EXPECT_EQ(array, captured_function_code.instructions);
+}
+
+TEST_F(EmitterTest, TheCapturedCopyFollowsAPrependAndAFit) {
+    capture_function_code = 1;
+    fill(first, 9, 0);
+    capture_function_code = 0;
+    fill(second, 4, 20);
+    ASSERT_TRUE(prepend_code_and_free(&first, &second));  // 13 > 10: the array grows
+    EXPECT_EQ(first.instructions, captured_function_code.instructions);
+    EXPECT_EQ(13u, captured_function_code.count);
+    EXPECT_EQ(15u, captured_function_code.capacity);
+}
+
+TEST_F(EmitterTest, FittingGivesBackTheRoomBeyondTheCountAndKeepsTheCode) {
+    struct {
+        uint32_t emitted;
+        uint32_t capacity_after;
+    } cases[] = {
+        // Emitted one at a time, the capacity runs 5, 10, 15, 25, 40, 60, 90.
+        {1, 5}, {16, 20}, {26, 30}, {41, 45}, {60, 60}, {61, 65}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emitted);
+        code_t block = {};
+        fill(block, c.emitted, 7);
+        fit_code_block(&block);
+        EXPECT_EQ(c.emitted, block.count);
+        EXPECT_EQ(c.capacity_after, block.capacity);
+        for (uint32_t i = 0; i < c.emitted; i++)
+            EXPECT_EQ(7 + int32_t(i), block.instructions[i].operand.ival);
+        // A fitted block still takes instructions.
+        fill(block, 1, 99);
+        EXPECT_EQ(99, block.instructions[c.emitted].operand.ival);
+        free_code_block(&block);
+    }
+}
+
 }  // namespace

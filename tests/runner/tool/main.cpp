@@ -27,6 +27,14 @@ bool read_file(const char* path, std::string* text) {
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
+    // Sized from the file where it can be, so that a large text is held
+    // once rather than in a buffer that doubled past it.
+    if (fseek(file, 0, SEEK_END) == 0) {
+        long size = ftell(file);
+        if (size > 0)
+            text->reserve(size_t(size));
+        rewind(file);
+    }
     char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)

@@ -1,0 +1,45 @@
+// What a compilation holds at its worst moment, against what it keeps.
+#include <string>
+
+#include "CompilerTestSupport.h"
+#include "interpreter/code_block.h"
+#include "interpreter/tracked_memory.h"
+
+using namespace interp;
+
+namespace {
+
+class CompileMemoryTest : public CompilerFixture {};
+
+std::string function_of_statements(int statements) {
+    std::string text = "int out(char *format, ...);\nint memory_total;\nvoid memory_statements(void) {\n";
+    for (int i = 0; i < statements; ++i)
+        text += "    memory_total = memory_total + " + std::to_string(i % 100) + ";\n";
+    text += "}\nmemory_statements();\nout(\"%d\", memory_total);\n";
+    return text;
+}
+
+// A function body is the largest block a compilation builds. Its frame
+// (the instructions that reserve its locals) goes in front of it; were the
+// body copied behind the frame, the compilation would hold the body twice,
+// and its peak would be at least the text (the driver's copy) and twice the
+// code it keeps. Grown by half again while it is read, the body alone is at
+// most one and a half times that code.
+TEST_F(CompileMemoryTest, AFunctionBodyIsHeldOnceWhileItIsFramed) {
+    const int statements = 20000;
+    const std::string text = function_of_statements(statements);
+    const uint64_t before = tracked_total_bytes();
+    reset_tracked_peak();
+    outcome_t outcome = run(text);
+    ASSERT_EQ(0, outcome.status) << outcome.messages;
+    const uint64_t kept = tracked_total_bytes() - before;
+    const uint64_t peak = tracked_peak_bytes() - before;
+    // Each statement keeps several instructions: the kept bytes are the code.
+    ASSERT_GT(kept, uint64_t(statements) * 2 * sizeof(instr_t));
+    EXPECT_LT(double(peak), double(text.size()) + 1.75 * double(kept))
+        << "peak " << peak << " kept " << kept << " text " << text.size();
+    // And the statements ran: 0 + 1 + ... + 99, once per hundred statements.
+    EXPECT_EQ(std::to_string(statements / 100 * 4950), outcome.output);
+}
+
+}  // namespace
