@@ -241,8 +241,7 @@ void free_symbol(symbol_t* symbol) {
     if (gives_cell_back(symbol))
         release_global_cell(uint32_t(symbol->value.ival));
     free_type_chain(symbol->type);
-    tracked_free(__FILE__, __LINE__, symbol->name);
-    tracked_free(__FILE__, __LINE__, symbol);
+    tracked_free(__FILE__, __LINE__, symbol);  // its name with it
 }
 
 void free_code_constants(code_t* code) {
@@ -296,8 +295,7 @@ void mark_interpreter_memory(int mark) {
     mark_symbol_index(mark);
     for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next) {
-            set_block_mark(__FILE__, __LINE__, symbol, mark);
-            set_block_mark(__FILE__, __LINE__, symbol->name, mark);
+            set_block_mark(__FILE__, __LINE__, symbol, mark);  // its name with it
             mark_type_chain(symbol->type, mark);
             mark_owned_storage(symbol, mark);
         }

@@ -155,13 +155,17 @@ symbol_t* symbol_bucket(int index) {
 symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
     if (!name)
         return nullptr;
-    symbol_t* symbol = static_cast<symbol_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(symbol_t)));
+    // The name lives in the symbol's own block, just behind it: a text of
+    // many names pays one block per name instead of two, and the name goes
+    // with the symbol however the symbol is freed.
+    size_t name_bytes = strlen(name) + 1;
+    symbol_t* symbol = static_cast<symbol_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(symbol_t) + name_bytes));
     if (!symbol)
         return nullptr;
-    symbol->name = copy_text(name);
-    symbol->type = symbol->name ? make_type(type_code, nullptr) : nullptr;
+    symbol->name = reinterpret_cast<char*>(symbol + 1);
+    memcpy(symbol->name, name, name_bytes);
+    symbol->type = make_type(type_code, nullptr);
     if (!symbol->type) {
-        tracked_free(__FILE__, __LINE__, symbol->name);
         tracked_free(__FILE__, __LINE__, symbol);
         return nullptr;
     }
