@@ -628,3 +628,16 @@ TEST_F(MacroRollBackTest, NestedTextsTakeBackTheMacroChangesOfTheirOwnRun) {
     expect_macros({{"HOST_M", "7"}, {"M1", "1"}, {"M2", "2"}, {"N1", "9"}}, {"M3", "O1", "N2", "O2"});
     EXPECT_EQ("1 9", probe({"M1", "N1"}, {"M3", "O1"}));
 }
+
+// Going back to saved marks takes away the macros defined since, even when a
+// text in between took an older macro away first (which shifted them below
+// the count the table had at the marks); the older macros it left alone stay
+// as they were.
+TEST_F(MacroRollBackTest, SavedMarksTakeAwayTheMacrosDefinedSince) {
+    define_earlier_macros();
+    save_reset_marks();
+    ASSERT_EQ(0, run("#undef M1\n#define N1 10\n#define N2 20\n").status);
+    reset_to_marks();
+    expect_macros({{"HOST_M", "7"}, {"M2", "2"}, {"M3", "3"}}, {"N1", "N2"});
+    EXPECT_EQ("7 2 3", probe({"HOST_M", "M2", "M3"}, {"N1", "N2"}));
+}
