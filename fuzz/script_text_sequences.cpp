@@ -6,8 +6,9 @@
 // names an earlier text met and nobody declared, as a text that succeeds
 // does, and a callback stub it built for an earlier function stays with that
 // function, block and instructions, as stubs are built once and kept); the
-// texts after it must find the earlier definitions intact (a
-// freed one is caught by the sanitizer). No text may crash or hang.
+// texts after it must find the earlier definitions intact, the macros it
+// took away or defined again included (a freed one is caught by the
+// sanitizer). No text may crash or hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,24 @@ const char* const sources[max_texts] = {"seq0.c", "seq1.c", "seq2.c", "seq3.c"};
 void quiet(const char*) {}
 
 val_t out_builtin() { return int_value(0); }
+
+// The macro table in definition order: each macro's parameter count and
+// replacement. The four whose text follows the input and the clock are left
+// out: any text that reads them refreshes them in place.
+std::vector<std::string> macro_table_contents() {
+    std::vector<int> refreshed;
+    for (const char* name : {"__FILE__", "__LINE__", "__DATE__", "__TIME__"})
+        refreshed.push_back(find_macro(name));
+    std::vector<std::string> contents;
+    for (int i = 0; i < macro_count(); ++i) {
+        bool skip = false;
+        for (int index : refreshed)
+            skip = skip || index == i;
+        if (!skip)
+            contents.push_back(std::to_string(macro_parameter_count(i)) + " " + macro_replacement(i));
+    }
+    return contents;
+}
 
 std::vector<std::string> split_texts(const std::string& input) {
     std::vector<std::string> texts;
@@ -60,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> texts = split_texts(std::string(reinterpret_cast<const char*>(data), size));
     uint32_t strings = strings_count();
     for (size_t i = 0; i < texts.size(); ++i) {
+        std::vector<std::string> macros = macro_table_contents();
         fuzz::script_baseline_t before = fuzz::script_baseline();
         int stubs = callback_stub_count();
         watchdog->arm(200);
@@ -79,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   after.macros == before.macros && after.sources == before.sources &&
                   after.strings == before.strings && after.depth == before.depth &&
                   after.if_depth == before.if_depth);
+            // The macros it took away or defined again are back as they were.
+            check(macro_table_contents() == macros);
         }
         check(input_depth() == 1);
         check(pending_symbol_changes() == 0);

@@ -67,6 +67,15 @@ int find_macro(const char* name);
 int macro_count();
 void remove_macro_at(int index);
 void remove_macros_of_source(const char* source_name);
+// The macro changes of a text: begun when its compilation begins (with the
+// item mark of its roll-back), ended when it is done. Older macros that a
+// running text takes away are kept until the outermost text has ended.
+void begin_macro_changes(uint32_t item_mark);
+void end_macro_changes();
+// Takes the macro table back to an item mark: the macros defined since go,
+// and those the current text (with the texts nested in it) took away come
+// back in their places, with the replacements they had.
+void undo_macro_changes(uint32_t item_mark);
 void print_macro(int index, const char* name);
 void show_macros_of_source(const char* source_name);
 // The stored replacement of a macro (parameters as bytes -1, -2, ...) and its

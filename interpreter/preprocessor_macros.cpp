@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "interpreter/preprocessor_state.h"
 #include "interpreter/tracked_memory.h"
@@ -51,6 +52,39 @@ void free_macro(pp_macro_t* macro) {
         tracked_free(__FILE__, __LINE__, macro->replacement);
     tracked_free(__FILE__, __LINE__, macro->no_expand);
     tracked_free(__FILE__, __LINE__, macro);
+}
+
+// A running text: macros from `item_mark` on are its own (or its nested
+// texts'); what it takes away of the older ones is retired from `retired`
+// on.
+struct macro_floor_t {
+    uint32_t item_mark;
+    size_t retired;
+};
+std::vector<macro_floor_t> macro_floors;
+// Macros the running texts took out of the table that are older than the
+// text that took them: kept whole until no running text can fail any more,
+// so that a roll-back puts them back as they were.
+std::vector<pp_macro_t*> retired_macros;
+
+// A macro leaving the table: freed, unless a running text that is younger
+// than the macro may still fail and want it back.
+void retire_macro(pp_macro_t* macro) {
+    if (!macro_floors.empty() && macro->item < macro_floors.back().item_mark)
+        retired_macros.push_back(macro);
+    else
+        free_macro(macro);
+}
+
+// Back in its place in definition order. The table had room for it when it
+// was taken out, and nothing younger than the roll-back's mark is left.
+void put_back_macro(pp_macro_t* macro) {
+    int at = pp.macro_count;
+    while (at > 0 && pp.macros[at - 1]->item > macro->item)
+        --at;
+    memmove(pp.macros + at + 1, pp.macros + at, sizeof(pp_macro_t*) * size_t(pp.macro_count - at));
+    pp.macros[at] = macro;
+    pp.macro_count++;
 }
 
 // A parameter name as collected ("a " keeps its blank) must be an
@@ -171,6 +205,7 @@ bool same_definition(const pp_macro_t* macro, int count, const char* replacement
 
 void add_macro(const char* name, size_t name_length, const char* replacement, int count,
                uint8_t* no_expand, bool empty_parameter_list) {
+    uint32_t item = next_item_number();
     pp_macro_t* macro = static_cast<pp_macro_t*>(tracked_malloc(__FILE__, __LINE__, sizeof(pp_macro_t)));
     char* name_copy = macro ? pp_copy(name, name_length) : nullptr;
     char* replacement_copy =
@@ -193,6 +228,7 @@ void add_macro(const char* name, size_t name_length, const char* replacement, in
     macro->empty_parameter_list = empty_parameter_list;
     macro->hash = macro_name_hash(name, name_length);
     macro->source_name = preprocessor_source_name();
+    macro->item = item;
     pp.macros[pp.macro_count++] = macro;
     name_index_insert(&pp.macro_index, name_index_hash(name, name_length), uintptr_t(pp.macro_count - 1));
 }
@@ -428,7 +464,7 @@ void remove_macro_at(int index) {
     bool last = index == pp.macro_count - 1;
     if (last)
         name_index_remove(&pp.macro_index, index_hash_of(pp.macros[index]), uintptr_t(index));
-    free_macro(pp.macros[index]);
+    retire_macro(pp.macros[index]);
     memmove(pp.macros + index, pp.macros + index + 1,
             sizeof(pp_macro_t*) * size_t(pp.macro_count - index - 1));
     pp.macro_count--;
@@ -447,7 +483,7 @@ void remove_macros_of_source(const char* source_name) {
     int kept = 0;
     for (int i = 0; i < pp.macro_count; ++i) {
         if (pp.macros[i]->source_name == stored)
-            free_macro(pp.macros[i]);
+            retire_macro(pp.macros[i]);
         else
             pp.macros[kept++] = pp.macros[i];
     }
@@ -455,6 +491,43 @@ void remove_macros_of_source(const char* source_name) {
         return;
     pp.macro_count = kept;
     rebuild_macro_index();
+}
+
+void begin_macro_changes(uint32_t item_mark) {
+    macro_floors.push_back({item_mark, retired_macros.size()});
+}
+
+void end_macro_changes() {
+    if (!macro_floors.empty())
+        macro_floors.pop_back();
+    // An outer text that fails still takes back what a nested one changed.
+    if (!macro_floors.empty())
+        return;
+    for (pp_macro_t* macro : retired_macros)
+        free_macro(macro);
+    retired_macros.clear();
+}
+
+// Definition order is item order, so the macros from the mark on are the
+// table's tail; the retired ones go back between the older ones.
+void undo_macro_changes(uint32_t item_mark) {
+    int kept = pp.macro_count;
+    while (kept > 0 && pp.macros[kept - 1]->item >= item_mark)
+        free_macro(pp.macros[--kept]);
+    bool changed = kept != pp.macro_count;
+    pp.macro_count = kept;
+    size_t floor = macro_floors.empty() ? 0 : macro_floors.back().retired;
+    while (retired_macros.size() > floor) {
+        pp_macro_t* macro = retired_macros.back();
+        retired_macros.pop_back();
+        if (macro->item >= item_mark)
+            free_macro(macro);
+        else
+            put_back_macro(macro);
+        changed = true;
+    }
+    if (changed)
+        rebuild_macro_index();
 }
 
 void print_macro(int index, const char* name) {

@@ -47,6 +47,9 @@ struct pp_macro_t {
     bool empty_parameter_list;
     uint32_t hash;
     const char* source_name;
+    // The tracked item number the definition began with: the table is in
+    // this order, and a roll-back to an item mark takes the macros from it on.
+    uint32_t item;
 };
 
 // Quote states.

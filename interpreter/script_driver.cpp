@@ -257,6 +257,7 @@ void compile_and_run_input() {
     int open_groups = if_depth();
     record_run_marks();
     begin_symbol_changes(run_marks.symbol_mark, run_marks.memory_item);
+    begin_macro_changes(run_marks.memory_item);
     start_lexer(next_preprocessed_line());
     reset_compiler_state();
     parse_top_level(&environment->code);
@@ -287,6 +288,7 @@ void compile_and_run_input() {
     }
     clear_script_recovering();
     end_symbol_changes();
+    end_macro_changes();
     leave_text(outer);
     // Read by the entry point that pushed this text, after any text nested
     // in its run has set it for itself.
@@ -312,6 +314,9 @@ void roll_back_run() {
     undo_symbol_changes(run_marks.memory_item);
     remove_symbols_from_mark(run_marks.symbol_mark);
     strings_pop_to(run_marks.string_count);
+    // By item, not by count: a text that took older macros away before it
+    // defined its own shifted which entries lie past the old count.
+    undo_macro_changes(run_marks.memory_item);
     reset_preprocessor_to_marks(run_marks.macro_count);
     drop_include_paths_from(run_marks.memory_item);
     free_items_between(run_marks.memory_item, next_item_number());

@@ -8,6 +8,7 @@
 
 #include "CompilerTestSupport.h"
 #include "VmTestSupport.h"
+#include "interpreter/script_embedding.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/script_services.h"
 #include "interpreter/symbol_table.h"
@@ -489,4 +490,154 @@ TEST_F(ScriptDriverTest, AFailedTextTakesBackTheIncludePathsItAdded) {
     ASSERT_EQ(0, run(":-I /w3uaf_third\n").status);
     EXPECT_EQ(paths + 1, include_path_count());
     EXPECT_EQ(1, remove_include_path("/w3uaf_third"));
+}
+
+// The macros the earlier texts and the host defined, in definition order, as
+// the roll-back tests lay them out; the names no earlier text defined.
+struct expected_macro_t {
+    const char* name;
+    const char* replacement;
+};
+
+class MacroRollBackTest : public ScriptDriverTest {
+protected:
+    void SetUp() override {
+        ScriptDriverTest::SetUp();
+        count_before_ = macro_count();
+    }
+    void TearDown() override {
+        interp_forget_source("early.c");
+        for (const char* name : {"HOST_M", "O1", "O2", "N1", "N2"})
+            interp_remove_macro(name);
+        EXPECT_EQ(count_before_, macro_count());
+        ScriptDriverTest::TearDown();
+    }
+
+    // The host's macro, then an earlier text's three.
+    static void define_earlier_macros() {
+        interp_define_macro("HOST_M=7");
+        ASSERT_EQ(0, run_named_script_text("#define M1 1\n#define M2 2\n#define M3 3\n", "early.c"));
+    }
+
+    // Each macro is found with its replacement, in definition order (the
+    // index grows with it); each absent name is not found at all.
+    void expect_macros(const std::vector<expected_macro_t>& present, const std::vector<const char*>& absent) {
+        int previous = -1;
+        for (const expected_macro_t& macro : present) {
+            int index = find_macro(macro.name);
+            ASSERT_GE(index, 0) << macro.name;
+            EXPECT_STREQ(macro.replacement, macro_replacement(index)) << macro.name;
+            EXPECT_LT(previous, index) << macro.name << " moved in the definition order";
+            previous = index;
+        }
+        for (const char* name : absent)
+            EXPECT_EQ(-1, find_macro(name)) << name;
+    }
+
+    // What a text compiled now computes from the macros: the values, and a
+    // word for each name that is defined although it should not be.
+    static std::string probe(const std::vector<const char*>& values, const std::vector<const char*>& absent) {
+        std::string text = "out(\"";
+        for (size_t i = 0; i < values.size(); ++i)
+            text += i ? " %d" : "%d";
+        text += "\"";
+        for (const char* name : values)
+            text += std::string(", ") + name;
+        text += ");\n";
+        for (const char* name : absent)
+            text += std::string("#ifdef ") + name + "\nout(\" " + name + "\");\n#endif\n";
+        outcome_t outcome = run(text);
+        return outcome.status == 0 ? outcome.output : "failed: " + outcome.messages;
+    }
+
+    int count_before_ = 0;
+};
+
+// A failed text that took macros of earlier texts (or the host's) away,
+// defined them again, or defined new ones leaves the macro table exactly as
+// it found it: the earlier macros with their replacements, in their places,
+// and none of its own. Nothing is freed twice, and nothing is kept: a second
+// round of the same texts ends with the tracked bytes it began with.
+TEST_F(MacroRollBackTest, AFailedTextGivesTheMacroTableBackAsItWas) {
+    struct case_t {
+        const char* name;
+        const char* text;
+        const char* source_name;  // null: an anonymous text
+    };
+    const case_t cases[] = {
+        {"undefines an older macro, then defines new ones",
+         "#undef M1\n#define N1 10\n#define N2 20\nint broken = ;", "late.c"},
+        {"undefines an older macro and defines its name again", "#undef M2\n#define M2 99\nint broken = ;",
+         "late.c"},
+        {"undefines a macro it defined itself", "#define N1 10\n#undef N1\n#define N2 20\nint broken = ;",
+         nullptr},
+        {"defines an older macro again with another body", "#define N1 10\n#define M3 33\nint broken = ;",
+         "late.c"},
+        {"undefines the host's macro and defines its name again",
+         "#undef HOST_M\n#define HOST_M 70\n#define N2 2\nint broken = ;", nullptr},
+        {"undefines an older macro twice over", "#undef M1\n#define M1 5\n#undef M1\n#define N1 1\nint broken = ;",
+         "late.c"},
+        {"undefines every older macro, then fails in the preprocessor",
+         "#undef M3\n#undef M1\n#undef HOST_M\n#undef M2\n#define M1 11\n#define N1 1\n#error stop here\n",
+         "late.c"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t bytes = 0;
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                bytes = tracked_total_bytes();
+            define_earlier_macros();
+            int status = c.source_name ? run_named_script_text(c.text, c.source_name) : run_script_text(c.text);
+            ASSERT_EQ(-1, status);
+            EXPECT_EQ(count_before_ + 4, macro_count());
+            expect_macros({{"HOST_M", "7"}, {"M1", "1"}, {"M2", "2"}, {"M3", "3"}}, {"N1", "N2"});
+            EXPECT_EQ("7 1 2 3", probe({"HOST_M", "M1", "M2", "M3"}, {"N1", "N2"}));
+            interp_forget_source("early.c");
+            interp_forget_source("late.c");
+            interp_remove_macro("HOST_M");
+            EXPECT_EQ(count_before_, macro_count());
+        }
+        EXPECT_EQ(bytes, tracked_total_bytes());
+    }
+}
+
+// Nested texts: a failed inner text gives back the macros it took from the
+// outer text and from earlier texts; an outer text that fails after a
+// successful inner one takes the inner text's changes back with its own; a
+// success inside a success keeps them.
+TEST_F(MacroRollBackTest, NestedTextsTakeBackTheMacroChangesOfTheirOwnRun) {
+    define_earlier_macros();
+    nested_texts() = {"#undef O1\n#undef M1\n#define N1 1\n#define M1 10\nint broken = ;"};
+    outcome_t outcome = run("#define O1 5\nout(\"%d\", nest());");
+    ASSERT_EQ(0, outcome.status) << outcome.messages;
+    EXPECT_EQ("-1", outcome.output);
+    expect_macros({{"HOST_M", "7"}, {"M1", "1"}, {"M2", "2"}, {"M3", "3"}, {"O1", "5"}}, {"N1", "N2"});
+    EXPECT_EQ("5 1", probe({"O1", "M1"}, {"N1", "N2"}));
+
+    nested_texts() = {"#undef M2\n#undef O1\n#define N2 2\n#define M2 22\n"};
+    outcome = run("#define O2 6\nout(\"%d\", nest());\nfail_now();");
+    ASSERT_EQ(-1, outcome.status);
+    EXPECT_EQ("0", outcome.output);
+    expect_macros({{"HOST_M", "7"}, {"M1", "1"}, {"M2", "2"}, {"M3", "3"}, {"O1", "5"}}, {"N1", "N2", "O2"});
+    EXPECT_EQ("5 2", probe({"O1", "M2"}, {"N1", "N2", "O2"}));
+
+    nested_texts() = {"#undef M3\n#undef O1\n#define N1 9\n"};
+    outcome = run("out(\"%d\", nest());");
+    ASSERT_EQ(0, outcome.status) << outcome.messages;
+    expect_macros({{"HOST_M", "7"}, {"M1", "1"}, {"M2", "2"}, {"N1", "9"}}, {"M3", "O1", "N2", "O2"});
+    EXPECT_EQ("1 9", probe({"M1", "N1"}, {"M3", "O1"}));
+}
+
+// Going back to saved marks takes away the macros defined since, even when a
+// text in between took an older macro away first (which shifted them below
+// the count the table had at the marks); the older macros it left alone stay
+// as they were.
+TEST_F(MacroRollBackTest, SavedMarksTakeAwayTheMacrosDefinedSince) {
+    define_earlier_macros();
+    save_reset_marks();
+    ASSERT_EQ(0, run("#undef M1\n#define N1 10\n#define N2 20\n").status);
+    reset_to_marks();
+    expect_macros({{"HOST_M", "7"}, {"M2", "2"}, {"M3", "3"}}, {"N1", "N2"});
+    EXPECT_EQ("7 2 3", probe({"HOST_M", "M2", "M3"}, {"N1", "N2"}));
 }
