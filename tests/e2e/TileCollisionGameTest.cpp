@@ -131,6 +131,18 @@ class TileCollisionGameTest : public ::testing::Test {
     EXPECT_EQ(mover.ymin, kWallY) << "frame " << frame;
     EXPECT_EQ(mover.pixels, kSize * kSize) << "frame " << frame;
   }
+
+  // The wall shown and the mover whole the frame before contact; the mover
+  // hidden by the collision step of the contact frame, before the drawing,
+  // and out of play ten frames on.
+  static void ExpectDestroyedOnContact(harness::RunResult& run, const MoverCounts& counts) {
+    ExpectWallShown(run.screens[kContactFrame - 1]);
+    ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
+    EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
+    EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
+    EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
+    EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  }
 };
 
 TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTheFloorsImageIsDestroyed) {
@@ -138,13 +150,7 @@ TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTheFloorsImageIsDestroyed)
   harness::RunResult run = Play(WriteGame(false), 40, &counts);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 40);
-  ExpectWallShown(run.screens[kContactFrame - 1]);
-  ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
-  // Hidden by the collision step of the contact frame, before the drawing.
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
-  EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
-  EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  ExpectDestroyedOnContact(run, counts);
 }
 
 TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTilesIsDestroyedAlike) {
@@ -152,12 +158,7 @@ TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTilesIsDestroyedAlike) {
   harness::RunResult run = Play(WriteGame(true), 60, &counts);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 60);
-  ExpectWallShown(run.screens[kContactFrame - 1]);
-  ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
-  EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
-  EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  ExpectDestroyedOnContact(run, counts);
   EXPECT_EQ(AreaOf(run.screens[60], kRed).pixels, 0);
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
