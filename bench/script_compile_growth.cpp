@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "interpreter/preprocessor.h"
@@ -21,16 +20,11 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
 #include "interpreter/tracked_memory.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
 namespace {
-
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void append_line(std::string* text, const char* format, int number) {
     char line[128];
@@ -98,9 +92,9 @@ double compile_once(const std::string& text, uint64_t* kept_bytes, uint64_t* pea
     static const char source[] = "growth.c";
     uint64_t before = tracked_total_bytes();
     reset_tracked_peak();
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     int result = run_named_script_text(text.c_str(), source);
-    double took = cpu_seconds() - start;
+    double took = ThreadCpuSeconds() - start;
     if (kept_bytes)
         *kept_bytes = tracked_total_bytes() - before;
     if (peak_bytes)

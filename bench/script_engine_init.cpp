@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include <SDL/SDL.h>
@@ -17,16 +16,11 @@
 #include "interpreter/symbol_table.h"
 #include "script/ActorVariables.h"
 #include "script/ScriptEngine.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
 namespace {
-
-double CpuSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 const std::string& Declarations() {
   static const std::string text = [] {
@@ -42,9 +36,9 @@ const std::string& Declarations() {
 }
 
 double ReferenceOnce() {
-  double start = CpuSeconds();
+  double start = ThreadCpuSeconds();
   run_named_script_text(Declarations().c_str(), "reference.c");
-  double took = CpuSeconds() - start;
+  double took = ThreadCpuSeconds() - start;
   remove_symbols_of_source("reference.c");
   remove_source_name("reference.c");
   return took;
@@ -53,9 +47,9 @@ double ReferenceOnce() {
 void BM_InitScriptEngine(benchmark::State& state) {
   double init = 0;
   for (auto _ : state) {
-    double start = CpuSeconds();
+    double start = ThreadCpuSeconds();
     InitScriptEngine();
-    init += CpuSeconds() - start;
+    init += ThreadCpuSeconds() - start;
   }
   double reference = ReferenceOnce();
   state.counters["init_ms"] = init * 1e3;
@@ -74,12 +68,12 @@ void BM_LoadAndResetActorVariables(benchmark::State& state) {
   std::vector<uint8_t> record = ThreeVariables();
   double work = 0, reference = 0;
   for (auto _ : state) {
-    double start = CpuSeconds();
+    double start = ThreadCpuSeconds();
     SDL_RWops* stream = SDL_RWFromConstMem(record.data(), int(record.size()));
     LoadActorVariables(stream, false);
     SDL_RWclose(stream);
     ResetActorVariables();
-    work += CpuSeconds() - start;
+    work += ThreadCpuSeconds() - start;
     reference += ReferenceOnce();
   }
   state.counters["x_decl300"] = work / reference;

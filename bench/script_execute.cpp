@@ -8,7 +8,6 @@
 
 #include <SDL/SDL.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,16 +20,11 @@
 #include "script/ScriptBridge.h"
 #include "script/ScriptEngine.h"
 #include "sprite/KrStage.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
 namespace {
-
-double CpuSeconds() {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 struct World {
   SDL_Surface* surface = nullptr;
@@ -84,22 +78,22 @@ void BM_Execute(benchmark::State& state) {
   }
   script->Execute(world.hero, nullptr);  // first run allocates the level stack
   uint32_t requestsBefore = tracked_request_count();
-  double start = CpuSeconds();
+  double start = ThreadCpuSeconds();
   int64_t runs = 0;
   for (auto _ : state) {
     script->Execute(world.hero, nullptr);
     ++runs;
   }
-  double scriptSeconds = CpuSeconds() - start;
+  double scriptSeconds = ThreadCpuSeconds() - start;
   uint32_t requests = tracked_request_count() - requestsBefore;
 
-  double referenceStart = CpuSeconds();
+  double referenceStart = ThreadCpuSeconds();
   for (int64_t i = 0; i < runs; ++i) {
     world.hero->FillVariableBlock(0);
     world.hero->Vars()->x += 1;
     world.hero->ApplyVariableBlock(0);
   }
-  double referenceSeconds = CpuSeconds() - referenceStart;
+  double referenceSeconds = ThreadCpuSeconds() - referenceStart;
 
   state.counters["ns_per_run"] = runs ? scriptSeconds * 1e9 / double(runs) : 0;
   state.counters["allocations_per_run"] = runs ? double(requests) / double(runs) : 0;
@@ -110,12 +104,12 @@ void BM_Execute(benchmark::State& state) {
 // The engine starts once per process: the first call is timed, later ones
 // return at once (the ratio compares the two).
 void BM_InitScriptEngine(benchmark::State& state) {
-  double start = CpuSeconds();
+  double start = ThreadCpuSeconds();
   InitScriptEngine();
-  double first = CpuSeconds() - start;
-  double againStart = CpuSeconds();
+  double first = ThreadCpuSeconds() - start;
+  double againStart = ThreadCpuSeconds();
   for (auto _ : state) InitScriptEngine();
-  double again = (CpuSeconds() - againStart) / double(state.iterations());
+  double again = (ThreadCpuSeconds() - againStart) / double(state.iterations());
   state.counters["first_call_us"] = first * 1e6;
   state.counters["x_later_call"] = again > 0 ? first / again : 0;
 }

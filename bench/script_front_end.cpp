@@ -6,23 +6,17 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "interpreter/preprocessor.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
 #include "interpreter/symbol_table.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
 namespace {
-
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Declarations, expressions, literals, comments and macro calls in the
 // proportions of a game's action scripts.
@@ -76,9 +70,9 @@ int bare_tokens(const std::string& text) {
 }
 
 double front_end_once() {
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     int result = run_named_script_text(script().c_str(), "bench.c");
-    double took = cpu_seconds() - start;
+    double took = ThreadCpuSeconds() - start;
     remove_symbols_of_source("bench.c");
     remove_macros_of_source("bench.c");
     remove_source_name("bench.c");
@@ -93,9 +87,9 @@ void BM_FrontEnd(benchmark::State& state) {
     double front = 0, bare = 0;
     for (auto _ : state) {
         front += front_end_once();
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         benchmark::DoNotOptimize(bare_tokens(script()));
-        bare += cpu_seconds() - start;
+        bare += ThreadCpuSeconds() - start;
     }
     state.counters["lines_per_s"] = benchmark::Counter(5000.0 * double(state.iterations()) / front);
     state.counters["x_bare"] = front / bare;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "interpreter/script_scan.h"
 #include "interpreter/vm.h"
 #include "interpreter/vm_opcodes.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
@@ -34,12 +34,6 @@ void set_up_once() {
     init_script_env_storage(&env);
     register_script_library();
     ready = true;
-}
-
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct text_sink_t {
@@ -70,18 +64,18 @@ void BM_FormatOutput(benchmark::State& state) {
     script_args_t args = {cells.data() + cells.size(), int(cells.size())};
     double ours = 0;
     for (auto _ : state) {
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         text_sink_t sink_state = {{0}, 0};
         format_sink_t sink = {text_put, &sink_state};
         benchmark::DoNotOptimize(format_output(sink, format, sizeof format - 1, args, 0));
-        ours += cpu_seconds() - start;
+        ours += ThreadCpuSeconds() - start;
     }
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++) {
         char text[256];
         benchmark::DoNotOptimize(snprintf(text, sizeof text, format, 3.14159, 7, 5, "word", 255));
     }
-    state.counters["x_native"] = benchmark::Counter(ours / (cpu_seconds() - start));
+    state.counters["x_native"] = benchmark::Counter(ours / (ThreadCpuSeconds() - start));
 }
 BENCHMARK(BM_FormatOutput);
 
@@ -115,20 +109,20 @@ void BM_ScanInput(benchmark::State& state) {
     script_args_t args = {cells.data() + cells.size(), int(cells.size())};
     double ours = 0;
     for (auto _ : state) {
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         text_source_t source_state = {input, 0};
         scan_source_t source = {text_get, text_unget, &source_state};
         benchmark::DoNotOptimize(scan_input(source, format, sizeof format - 1, args, 0));
-        ours += cpu_seconds() - start;
+        ours += ThreadCpuSeconds() - start;
     }
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++) {
         int n;
         char w[32];
         double d;
         benchmark::DoNotOptimize(sscanf(input, format, &n, w, &d));
     }
-    state.counters["x_native"] = benchmark::Counter(ours / (cpu_seconds() - start));
+    state.counters["x_native"] = benchmark::Counter(ours / (ThreadCpuSeconds() - start));
 }
 BENCHMARK(BM_ScanInput);
 
@@ -169,18 +163,18 @@ void BM_StrcpyBuiltin(benchmark::State& state) {
     code_t code = string_calls("strcpy", destination, source);
     double ours = 0;
     for (auto _ : state) {
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         env.code = code;
         vm_execute(&env);
-        ours += cpu_seconds() - start;
+        ours += ThreadCpuSeconds() - start;
     }
     char native_destination[256];
     const char* native_source = "a text of some forty characters, or so.";
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++)
         for (int call = 0; call < calls_per_block; call++)
             benchmark::DoNotOptimize(native_strcpy(native_destination, native_source));
-    double native = cpu_seconds() - start;
+    double native = ThreadCpuSeconds() - start;
     state.counters["ns_per_call"] =
         benchmark::Counter(ours * 1e9 / (double(state.iterations()) * calls_per_block));
     state.counters["x_native"] = benchmark::Counter(ours / native);

@@ -5,7 +5,6 @@
 // nanoseconds against the same loop without the call.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdint>
 
 #include "interpreter/code_block.h"
@@ -16,6 +15,7 @@
 #include "interpreter/vm.h"
 #include "interpreter/vm_handles.h"
 #include "interpreter/vm_opcodes.h"
+#include "bench/ThreadCpuSeconds.h"
 
 using namespace interp;
 
@@ -45,12 +45,7 @@ struct Block {
 
 // Thread CPU time, so that other processes on a loaded machine do not skew
 // the ratios.
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-double seconds_since(double start) { return cpu_seconds() - start; }
+double seconds_since(double start) { return ThreadCpuSeconds() - start; }
 
 vm_status_t run(code_t& code) {
     env.code = code;
@@ -94,11 +89,11 @@ void loop_benchmark(benchmark::State& state, bool optimised) {
         globals()[0].lval = 0;
         globals()[1].lval = loop_turns - 1;
         globals()[2].lval = 0;
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         run(loop.code);
         vm_seconds += seconds_since(start);
     }
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++)
         benchmark::DoNotOptimize(native_loop(loop_turns - 1));
     double native_seconds = seconds_since(start);
@@ -161,13 +156,13 @@ void fib_benchmark(benchmark::State& state, bool optimised) {
     double vm_seconds = 0;
     for (auto _ : state) {
         env.local_top = 0;
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         run(caller.code);
         vm_seconds += seconds_since(start);
         if (vm_run_result().ival != 75025)
             state.SkipWithError("wrong fib result");
     }
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++)
         benchmark::DoNotOptimize(native_fib(n));
     double native_seconds = seconds_since(start);
@@ -212,7 +207,7 @@ void BM_BuiltinCall(benchmark::State& state) {
         for (int pass = 0; pass < 2; pass++) {
             globals()[0].lval = 0;
             globals()[1].lval = turns - 1;
-            double start = cpu_seconds();
+            double start = ThreadCpuSeconds();
             run(pass == 0 ? with_call.code : without_call.code);
             (pass == 0 ? call_seconds : plain_seconds) += seconds_since(start);
         }
@@ -271,13 +266,13 @@ void BM_CheckedArrayLoad(benchmark::State& state) {
         globals()[1].lval = loop_turns - 1;
         globals()[2].lval = 0;
         globals()[3].p = ptr_t{block, block, block + bytes};
-        double start = cpu_seconds();
+        double start = ThreadCpuSeconds();
         run(loop.code);
         vm_seconds += seconds_since(start);
         if (globals()[2].lval != int32_t(uint32_t(uint64_t(expected))))
             state.SkipWithError("wrong array sum");
     }
-    double start = cpu_seconds();
+    double start = ThreadCpuSeconds();
     for (int64_t i = 0; i < state.iterations(); i++)
         benchmark::DoNotOptimize(native_array_loop(values, loop_turns - 1));
     double native_seconds = seconds_since(start);

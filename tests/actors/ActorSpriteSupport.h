@@ -14,14 +14,31 @@
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 
+// The sprite written as a resource record of a version-5 resource file,
+// read back by the engine and registered with the stage's vault; the
+// resource read, or nullptr when the record did not read (nothing is
+// registered then). Leaves resource reading at version 0 and stream strings
+// without a length prefix.
+inline KrResource* VaultSpriteRecord(KrStage* stage, const fixture::SpriteSpec& spec) {
+  SetResourceFileVersion(5);
+  SetStreamStringPrefixed(false);
+  fixture::ByteWriter writer;
+  fixture::WriteSpriteRecord(writer, spec, 5, false);
+  fixture::Bytes bytes = writer.Data();
+  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
+  KrResource* read = KrSpriteResource::ReadRecord(0, stream);
+  tvkRWclose(stream);
+  SetResourceFileVersion(0);
+  if (read) stage->Vault()->Register(read);
+  return read;
+}
+
 // A sprite resource named name with one action "stand" of solid frames of
 // the given sizes in colour argb, held by the vault. Every frame has the
 // given offset.
 inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
                                      const std::vector<std::pair<int, int> >& frameSizes,
                                      uint32_t (*colour)(int, int), int32_t offsetX = 0, int32_t offsetY = 0) {
-  SetResourceFileVersion(5);
-  SetStreamStringPrefixed(false);
   fixture::SpriteSpec spec;
   spec.name = name;
   spec.id = 1;
@@ -34,16 +51,8 @@ inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
     action.frames.back().offsetY = offsetY;
   }
   spec.actions.push_back(action);
-  fixture::ByteWriter writer;
-  fixture::WriteSpriteRecord(writer, spec, 5, false);
-  fixture::Bytes bytes = writer.Data();
-  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
-  KrResource* read = KrSpriteResource::ReadRecord(0, stream);
-  tvkRWclose(stream);
-  SetResourceFileVersion(0);
-  if (!read) return nullptr;
-  stage->Vault()->Register(read);
-  return read->AsSprite();
+  KrResource* read = VaultSpriteRecord(stage, spec);
+  return read ? read->AsSprite() : nullptr;
 }
 
 #endif

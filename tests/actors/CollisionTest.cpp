@@ -12,6 +12,7 @@
 #include "sprite/KrResourceVault.h"
 #include "sprite/KrSprite.h"
 #include "sprite/KrSpriteResource.h"
+#include "tests/actors/ActorSpriteSupport.h"
 #include "tests/actors/ExecutorTestFixture.h"
 #include "tests/fixture/ActorVisualWriter.h"
 #include "tests/fixture/GameStreamWriter.h"
@@ -82,8 +83,6 @@ class TileCollisionTest : public CollisionTest {
   }
 
   bool RegisterFloorSprite() {
-    SetResourceFileVersion(5);
-    SetStreamStringPrefixed(false);
     fixture::SpriteSpec spec;
     spec.name = "floor";
     spec.id = 1;
@@ -100,17 +99,9 @@ class TileCollisionTest : public CollisionTest {
     grass.id = 2;
     grass.frames = {fixture::SolidFrame(kTile, kTile, OpaqueGreen)};
     spec.actions = {none, grass};
-    fixture::ByteWriter writer;
-    fixture::WriteSpriteRecord(writer, spec, 5, false);
-    fixture::Bytes bytes = writer.Data();
-    tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
-    KrResource* read = KrSpriteResource::ReadRecord(0, stream);
-    tvkRWclose(stream);
-    SetResourceFileVersion(0);
+    bool read = VaultSpriteRecord(stage, spec) != nullptr;
     SetStreamStringPrefixed(true);
-    if (!read) return false;
-    stage->Vault()->Register(read);
-    return true;
+    return read;
   }
 
   // The floor at (x, y) with a tile at each place (relative to the floor),
@@ -127,14 +118,10 @@ class TileCollisionTest : public CollisionTest {
     layer.animationNames = {"grass"};
     uint32_t key = 1;
     for (const auto& place : tiles) layer.tiles.push_back({key++, 0, 0, place.first, place.second});
-    fixture::ByteWriter out;
-    fixture::GameStrings strings{48, 0};
-    fixture::WriteTileLayer(out, layer, [&](fixture::ByteWriter& o, const std::string& text) {
-      strings.Stored(o, text);
-    });
+    fixture::Bytes record = fixture::TileLayerRecordOf(layer, fixture::GameStrings{48, 0});
     SetGameFileVersion(48);
     floor->tile = new Tile(floor);
-    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+    tvkRWops* stream = tvkRWFromConstMem(record.data(), int(record.size()));
     GameStreamReader in(stream);
     EXPECT_TRUE(floor->tile->Load(in));
     tvkRWclose(stream);

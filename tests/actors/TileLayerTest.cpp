@@ -25,6 +25,7 @@
 #include "sprite/KrSprite.h"
 #include "sprite/KrSpriteResource.h"
 #include "sprite/KrStage.h"
+#include "tests/actors/ActorSpriteSupport.h"
 #include "tests/fixture/ActorVisualWriter.h"
 #include "tests/fixture/GameStreamWriter.h"
 #include "tests/fixture/SpriteRecordWriter.h"
@@ -71,8 +72,6 @@ class TileLayer : public ::testing::Test {
   // "floor": "grass" with a green and a blue frame, "rock" with a red
   // one, all 16 x 16 with the hot spot at the top left.
   bool VaultFloorSprite() {
-    SetResourceFileVersion(5);
-    SetStreamStringPrefixed(false);
     fixture::SpriteSpec spec;
     spec.name = "floor";
     spec.id = 1;
@@ -85,16 +84,7 @@ class TileLayer : public ::testing::Test {
     rock.id = 2;
     rock.frames = {fixture::SolidFrame(16, 16, Red)};
     spec.actions = {grass, rock};
-    fixture::ByteWriter writer;
-    fixture::WriteSpriteRecord(writer, spec, 5, false);
-    fixture::Bytes bytes = writer.Data();
-    tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
-    KrResource* read = KrSpriteResource::ReadRecord(0, stream);
-    tvkRWclose(stream);
-    SetResourceFileVersion(0);
-    if (!read) return false;
-    stage->Vault()->Register(read);
-    return true;
+    return VaultSpriteRecord(stage, spec) != nullptr;
   }
   // A game-data sprite actor "floor" with its top left at a screen point.
   Actor* Floor(int screenX, int screenY) {
@@ -104,12 +94,7 @@ class TileLayer : public ::testing::Test {
     return floor;
   }
   static fixture::Bytes Record(const fixture::TileLayerSpec& layer) {
-    fixture::ByteWriter out;
-    fixture::GameStrings strings{48, 0};
-    fixture::WriteTileLayer(out, layer, [&](fixture::ByteWriter& o, const std::string& text) {
-      strings.Stored(o, text);
-    });
-    return out.Data();
+    return fixture::TileLayerRecordOf(layer, fixture::GameStrings{48, 0});
   }
   // Gives the actor a layer read from the record; the reader's verdict.
   bool Load(Actor* actor, const fixture::TileLayerSpec& layer, std::string* failure = nullptr) {

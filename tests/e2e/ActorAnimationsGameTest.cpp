@@ -13,38 +13,17 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xF80000;
-constexpr uint32_t kGreen = 0x00FC00;
-constexpr uint32_t kBlue = 0x0000F8;
-
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
-// Where a colour lies on a screen: its bounding box and pixel count.
-struct Area {
-  int xmin = -1, ymin = -1, xmax = -1, ymax = -1, pixels = 0;
-};
-
-Area AreaOf(const harness::Screen& screen, uint32_t rgb) {
-  Area area;
-  uint32_t wanted = Shown(rgb);
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x) {
-      if (screen.At(x, y) != wanted) continue;
-      if (area.pixels == 0 || x < area.xmin) area.xmin = x;
-      if (area.pixels == 0 || x > area.xmax) area.xmax = x;
-      if (area.pixels == 0) area.ymin = y;
-      area.ymax = y;
-      ++area.pixels;
-    }
-  return area;
-}
+using e2e::Area;
+using e2e::AreaOf;
+using e2e::kBlue;
+using e2e::kGreen;
+using e2e::kRed;
 
 template <uint32_t kColour>
 uint32_t Opaque(int, int) {
@@ -101,16 +80,8 @@ class ActorAnimationsGameTest : public ::testing::Test {
   static harness::RunResult Play(fixture::GameFileWriter& game, const std::string& name, int frames,
                                  std::vector<int> capture, std::vector<harness::InputEvent> input = {},
                                  void (*afterFrame)(int, void*) = nullptr, void* context = nullptr) {
-    std::string path = ::testing::TempDir() + name + ".game";
-    EXPECT_TRUE(game.WriteTo(path));
-    harness::RunOptions options;
-    options.gameFile = path;
-    options.frames = frames;
-    options.capture = std::move(capture);
-    options.input = std::move(input);
-    options.afterFrame = afterFrame;
-    options.context = context;
-    return harness::RunHeadless(options);
+    return e2e::PlayGame(e2e::WriteGame(game, name), frames, std::move(capture), std::move(input),
+                         afterFrame, context);
   }
 };
 

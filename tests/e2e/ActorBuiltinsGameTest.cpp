@@ -9,26 +9,15 @@
 #include "actors/ActionKinds.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xF80000;
-constexpr uint32_t kGreen = 0x00FC00;
-
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
-// Left edge of a colour on a screen, -1 when it is absent.
-int LeftEdgeOf(const harness::Screen& screen, uint32_t rgb) {
-  int left = -1;
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x)
-      if (screen.At(x, y) == Shown(rgb) && (left < 0 || x < left)) left = x;
-  return left;
-}
+using e2e::kGreen;
+using e2e::kRed;
+using e2e::LeftEdgeOf;
 
 fixture::ActorRecordSpec Box(const std::string& name, int x, int y, uint32_t colour) {
   return fixture::SolidCanvasActor(name, x, y, 10, 10, colour);
@@ -49,14 +38,7 @@ class ActorBuiltinsGameTest : public ::testing::Test {
     spec.actions.push_back(table);
   }
   static harness::RunResult Play(const fixture::GameSpec& spec, const std::string& name, int frames) {
-    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-    std::string path = ::testing::TempDir() + name + ".game";
-    EXPECT_TRUE(game.WriteTo(path));
-    harness::RunOptions options;
-    options.gameFile = path;
-    options.frames = frames;
-    options.capture = {frames};
-    return harness::RunHeadless(options);
+    return e2e::PlayGame(e2e::WriteGame(spec, name), frames, {frames});
   }
 };
 

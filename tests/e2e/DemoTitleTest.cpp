@@ -8,6 +8,7 @@
 
 #include "tests/fixture/DemoGame.h"
 #include "tests/fixture/LetterFont.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
@@ -16,11 +17,7 @@ using harness::Screen;
 
 constexpr uint32_t kBackground = 0x203040;  // the demo's background colour
 
-// A 5-6-5 screen read back widens each component by repeating its top bits.
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
+using e2e::Shown;
 
 class DemoTitleTest : public ::testing::Test {
  protected:

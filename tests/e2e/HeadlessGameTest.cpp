@@ -17,6 +17,8 @@
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
@@ -27,46 +29,16 @@ using harness::Screen;
 
 constexpr int kFramePeriod = 33;  // ms at the games' 30 frames per second
 
-// Colours every 16-bit screen shows exactly (5-6-5 bits, low bits zero).
-constexpr uint32_t kRed = 0xF80000;
-constexpr uint32_t kGreen = 0x00FC00;
-constexpr uint32_t kBlue = 0x0000F8;
-
-// A colour as a 5-6-5 screen shows it when read back (SDL widens each
-// component by repeating its top bits).
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
-// Where a colour lies on a screen: its bounding box and pixel count.
-struct Area {
-  int xmin = 1 << 30, ymin = 1 << 30, xmax = -1, ymax = -1, pixels = 0;
-  bool Empty() const { return pixels == 0; }
-};
-
-Area AreaOf(const Screen& screen, uint32_t rgb) {
-  Area area;
-  uint32_t wanted = Shown(rgb);
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x)
-      if (screen.At(x, y) == wanted) {
-        area.xmin = std::min(area.xmin, x);
-        area.ymin = std::min(area.ymin, y);
-        area.xmax = std::max(area.xmax, x);
-        area.ymax = std::max(area.ymax, y);
-        ++area.pixels;
-      }
-  return area;
-}
+using e2e::Area;
+using e2e::AreaOf;
+using e2e::kBlue;
+using e2e::kGreen;
+using e2e::kRed;
 
 class HeadlessGameTest : public ::testing::Test {
  protected:
   std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-    std::string path = ::testing::TempDir() + name + ".game";
-    EXPECT_TRUE(game.WriteTo(path));
-    return path;
+    return e2e::WriteGame(spec, name);
   }
 
   // A game of 320 x 240 at 30 fps with a view at the origin and one load
@@ -83,12 +55,7 @@ class HeadlessGameTest : public ::testing::Test {
 
   static RunResult Play(const std::string& game, int frames, std::vector<int> capture,
                         std::vector<harness::InputEvent> input = {}) {
-    RunOptions options;
-    options.gameFile = game;
-    options.frames = frames;
-    options.capture = std::move(capture);
-    options.input = std::move(input);
-    return harness::RunHeadless(options);
+    return e2e::PlayGame(game, frames, std::move(capture), std::move(input));
   }
 };
 
@@ -216,13 +183,8 @@ TEST_F(HeadlessGameTest, TheKeyHistoryHoldsTheTwelveLastKeysPressed) {
     input.push_back(harness::KeyAt(2 + i, false, 'a' + i));
   }
   HistoryRecord history;
-  RunOptions options;
-  options.gameFile = Write(GameWith({Box("red", 10, 20, 30, 40, kRed)}), "history");
-  options.frames = 20;
-  options.input = input;
-  options.afterFrame = RecordHistory;
-  options.context = &history;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run = e2e::PlayGame(Write(GameWith({Box("red", 10, 20, 30, 40, kRed)}), "history"), 20,
+                                {}, input, RecordHistory, &history);
   EXPECT_EQ(run.framesRun, 20);
   std::vector<int> expected;
   for (int i = 13; i >= 2; --i) expected.push_back('a' + i);
@@ -270,12 +232,7 @@ TEST_F(HeadlessGameTest, ACollisionRunsOncePerContactAndItsFinishOnceWhenTheyPar
                               .Data());
   spec.actions.push_back(table);
   NameCounts counts;
-  RunOptions options;
-  options.gameFile = Write(spec, "collide");
-  options.frames = 110;
-  options.afterFrame = RecordMarks;
-  options.context = &counts;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run = e2e::PlayGame(Write(spec, "collide"), 110, {}, {}, RecordMarks, &counts);
   ASSERT_EQ(run.framesRun, 110);
   // Find the frames by the mover's path: it is at x = f - 2 after frame f
   // (loaded in frame 2, one path frame per frame after that), so contact
@@ -321,12 +278,7 @@ TEST_F(HeadlessGameTest, ATimerCreatesActorsAtItsInterval) {
                               .Data());
   spec.actions.push_back(table);
   SparkCounts counts;
-  RunOptions options;
-  options.gameFile = Write(spec, "timer");
-  options.frames = 40;
-  options.afterFrame = RecordSparks;
-  options.context = &counts;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run = e2e::PlayGame(Write(spec, "timer"), 40, {}, {}, RecordSparks, &counts);
   ASSERT_EQ(run.framesRun, 40);
   for (int frame : {5, 9, 15, 22, 35, 40})
     EXPECT_EQ(counts.sparks[frame - 1], kFramePeriod * (frame - 2) / 200) << "after frame " << frame;
@@ -363,13 +315,7 @@ TEST_F(HeadlessGameTest, AnActorOutsideTheViewGetsOutOfVisionEveryFrameAndStaysW
                               .Data());
   spec.actions.push_back(table);
   GoneCounts counts;
-  RunOptions options;
-  options.gameFile = Write(spec, "leave");
-  options.frames = 40;
-  options.capture = {8, 11, 20};
-  options.afterFrame = RecordGone;
-  options.context = &counts;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run = e2e::PlayGame(Write(spec, "leave"), 40, {8, 11, 20}, {}, RecordGone, &counts);
   ASSERT_EQ(run.framesRun, 40);
   Area at8 = AreaOf(run.screens[8], kGreen);
   EXPECT_EQ(at8.xmin, 280 + 4 * 6);
@@ -415,13 +361,8 @@ TEST_F(HeadlessGameTest, AnActorCreatedByTheViewLeavesTheViewAndIsDestroyedWitho
                                .Data());
   spec.actions.push_back(runner);
   GoneCounts counts;
-  RunOptions options;
-  options.gameFile = Write(spec, "leave-no-region");
-  options.frames = 20;
-  options.capture = {2, 3, 8, 11, 14};
-  options.afterFrame = RecordGone;
-  options.context = &counts;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run =
+      e2e::PlayGame(Write(spec, "leave-no-region"), 20, {2, 3, 8, 11, 14}, {}, RecordGone, &counts);
   ASSERT_EQ(run.framesRun, 20);
   for (int frame : {2, 3, 8, 11}) {
     Area at = AreaOf(run.screens[frame], kGreen);
@@ -493,16 +434,11 @@ TEST_F(HeadlessGameTest, AnAnimationFinishRunsEachTimeTheAnimationReachesItsLast
   std::string path = ::testing::TempDir() + "animation-finish.game";
   ASSERT_TRUE(game.WriteTo(path));
   MarkCounts counts;
-  RunOptions options;
-  options.gameFile = path;
-  options.frames = 24;
-  options.capture = {2, 3, 4, 5, 6, 9, 12};
-  options.afterFrame = RecordMarkCount;
-  options.context = &counts;
-  RunResult run = harness::RunHeadless(options);
+  const std::vector<int> capture = {2, 3, 4, 5, 6, 9, 12};
+  RunResult run = e2e::PlayGame(path, 24, capture, {}, RecordMarkCount, &counts);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 24);
-  for (int frame : options.capture) {
+  for (int frame : capture) {
     Area shown = AreaOf(run.screens[frame], kBlinkerColours[(frame - 2) % 4]);
     EXPECT_EQ(shown.xmin, 100) << "frame " << frame;
     EXPECT_EQ(shown.ymin, 60) << "frame " << frame;
@@ -583,13 +519,8 @@ TEST_F(HeadlessGameTest, APhysicalResponseSeparatesTheActorsAndExchangesTheirVel
                               .Data());
   spec.actions.push_back(table);
   MotionRecord motion;
-  RunOptions options;
-  options.gameFile = Write(spec, "response");
-  options.frames = 20;
-  options.capture = {12, 13, 20};
-  options.afterFrame = RecordMotion;
-  options.context = &motion;
-  RunResult run = harness::RunHeadless(options);
+  RunResult run =
+      e2e::PlayGame(Write(spec, "response"), 20, {12, 13, 20}, {}, RecordMotion, &motion);
   ASSERT_EQ(run.framesRun, 20);
   for (int frame = 3; frame <= 12; ++frame) {
     EXPECT_EQ(motion.left[frame - 1], (Motion{50.0 + 4 * (frame - 2), 100, 4, 0})) << "after frame " << frame;

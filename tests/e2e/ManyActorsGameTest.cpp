@@ -15,18 +15,12 @@
 #include "sprite/KrImage.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ManyActorsGame.h"
+#include "tests/e2e/PlayWrittenGame.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
 
 constexpr const char* kLoopMessage = "its parents lead back to itself";
-
-std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-  fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-  std::string path = ::testing::TempDir() + name + ".game";
-  EXPECT_TRUE(game.WriteTo(path));
-  return path;
-}
 
 // What a frame showed of the actors named.
 struct Placement {
@@ -68,12 +62,7 @@ void Observe(int frame, void* context) {
 }
 
 harness::RunResult Play(const std::string& file, Observation* observation) {
-  harness::RunOptions options;
-  options.gameFile = file;
-  options.frames = observation->frame;
-  options.afterFrame = Observe;
-  options.context = observation;
-  return harness::RunHeadless(options);
+  return e2e::PlayGame(file, observation->frame, {}, {}, Observe, observation);
 }
 
 TEST(ManyActorsGame, EveryActorOfALongParentChainStandsAtItsPlace) {
@@ -92,7 +81,9 @@ TEST(ManyActorsGame, EveryActorOfALongParentChainStandsAtItsPlace) {
     for (int i = 0; i < kChain; ++i) observation.names.push_back(fixture::ManyActorsName(i));
     tvkLogCapture log;
     harness::RunResult run =
-        Play(Write(fixture::ManyActorsSpec(kChain, fixture::ActorTree::kChain, c.order), "chain"), &observation);
+        Play(e2e::WriteGame(fixture::ManyActorsSpec(kChain, fixture::ActorTree::kChain, c.order),
+                            "chain"),
+             &observation);
     ASSERT_TRUE(run.opened) << run.output;
     ASSERT_EQ(run.framesRun, 2);
     EXPECT_FALSE(log.Contains("ACTOR", kLoopMessage));
@@ -135,7 +126,7 @@ TEST(ManyActorsGame, AParentLoopIsReportedOnceAndCutAtOneOfItsActors) {
   observation.frame = 2;
   observation.names = {"x", "y", "hanger"};
   tvkLogCapture log;
-  harness::RunResult run = Play(Write(spec, "loop"), &observation);
+  harness::RunResult run = Play(e2e::WriteGame(spec, "loop"), &observation);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(observation.seen.size(), 3u);
   const Placement& x = observation.seen[0];

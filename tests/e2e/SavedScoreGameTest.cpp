@@ -13,26 +13,14 @@
 #include "actors/ActionKinds.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
 
-constexpr uint32_t kGreen = 0x00FC00;
-
-// The screen's 0xRRGGBB of a 16-bit colour written as 0xRRGGBB.
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
-// Left edge of a colour on a screen, -1 when it is absent.
-int LeftEdgeOf(const harness::Screen& screen, uint32_t rgb) {
-  int left = -1;
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x)
-      if (screen.At(x, y) == Shown(rgb) && (left < 0 || x < left)) left = x;
-  return left;
-}
+using e2e::kGreen;
+using e2e::LeftEdgeOf;
 
 class SavedScoreGameTest : public ::testing::Test {
  protected:
@@ -75,11 +63,7 @@ class SavedScoreGameTest : public ::testing::Test {
   }
 
   static harness::RunResult Play(const std::string& game, int frames) {
-    harness::RunOptions options;
-    options.gameFile = game;
-    options.frames = frames;
-    options.capture = {frames};
-    return harness::RunHeadless(options);
+    return e2e::PlayGame(game, frames, {frames});
   }
 
   bool SavedFileExists() const {

@@ -14,6 +14,8 @@
 #include "tests/fixture/DemoGame.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
@@ -22,14 +24,10 @@ using harness::RunOptions;
 using harness::RunResult;
 using harness::Screen;
 
-constexpr uint32_t kRed = 0xF80000;
-constexpr uint32_t kGreen = 0x00FC00;
-constexpr uint32_t kBlue = 0x0000F8;
-
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
+using e2e::kBlue;
+using e2e::kGreen;
+using e2e::kRed;
+using e2e::Shown;
 
 // Top-left corner of a colour on a screen; (-1, -1) when it is absent.
 struct Corner {
@@ -76,18 +74,14 @@ class ScriptedGameTest : public ::testing::Test {
   }
 
   std::string Write(const fixture::GameSpec& spec, const std::string& name) {
-    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-    std::string path = ::testing::TempDir() + name + ".game";
-    EXPECT_TRUE(game.WriteTo(path));
-    return path;
+    return e2e::WriteGame(spec, name);
   }
 
+  // Every frame's screen kept.
   static RunResult Play(const std::string& game, int frames) {
-    RunOptions options;
-    options.gameFile = game;
-    options.frames = frames;
-    for (int frame = 1; frame <= frames; ++frame) options.capture.push_back(frame);
-    return harness::RunHeadless(options);
+    std::vector<int> capture;
+    for (int frame = 1; frame <= frames; ++frame) capture.push_back(frame);
+    return e2e::PlayGame(game, frames, std::move(capture));
   }
 };
 

@@ -14,40 +14,18 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/harness/HeadlessGame.h"
 
 namespace {
 
-// Colours a 16-bit screen shows exactly (5-6-5 bits, low bits zero).
-constexpr uint32_t kRed = 0xF80000;
-constexpr uint32_t kGreen = 0x00FC00;
+using e2e::Area;
+using e2e::AreaOf;
+using e2e::kGreen;
+using e2e::kRed;
+
 constexpr int kSize = 16;
-
-// The colour as read back from a 5-6-5 screen (each component widened by
-// repeating its top bits).
-uint32_t Shown(uint32_t rgb) {
-  uint32_t r = (rgb >> 19) & 0x1F, g = (rgb >> 10) & 0x3F, b = (rgb >> 3) & 0x1F;
-  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
-}
-
-struct Area {
-  int xmin = 1 << 30, ymin = 1 << 30, xmax = -1, ymax = -1, pixels = 0;
-};
-
-Area AreaOf(const harness::Screen& screen, uint32_t rgb) {
-  Area area;
-  const uint32_t wanted = Shown(rgb);
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x)
-      if (screen.At(x, y) == wanted) {
-        area.xmin = std::min(area.xmin, x);
-        area.ymin = std::min(area.ymin, y);
-        area.xmax = std::max(area.xmax, x);
-        area.ymax = std::max(area.ymax, y);
-        ++area.pixels;
-      }
-  return area;
-}
 
 uint32_t GreenPixel(int, int) { return 0xFF000000u | kGreen; }
 
@@ -131,19 +109,12 @@ class TileCollisionGameTest : public ::testing::Test {
                                 .Data());
     spec.actions.push_back(table);
     game.Game(spec);
-    std::string path = ::testing::TempDir() + (tiled ? "tile-wall.game" : "image-wall.game");
-    EXPECT_TRUE(game.WriteTo(path));
-    return path;
+    return e2e::WriteGame(game, tiled ? "tile-wall" : "image-wall");
   }
 
   static harness::RunResult Play(const std::string& path, int frames, MoverCounts* counts) {
-    harness::RunOptions options;
-    options.gameFile = path;
-    options.frames = frames;
-    options.capture = {kContactFrame - 1, kContactFrame, kContactFrame + 10, 60};
-    options.afterFrame = RecordMovers;
-    options.context = counts;
-    return harness::RunHeadless(options);
+    return e2e::PlayGame(path, frames, {kContactFrame - 1, kContactFrame, kContactFrame + 10, 60},
+                         {}, RecordMovers, counts);
   }
 
   static void ExpectWallShown(const harness::Screen& screen) {
@@ -160,6 +131,18 @@ class TileCollisionGameTest : public ::testing::Test {
     EXPECT_EQ(mover.ymin, kWallY) << "frame " << frame;
     EXPECT_EQ(mover.pixels, kSize * kSize) << "frame " << frame;
   }
+
+  // The wall shown and the mover whole the frame before contact; the mover
+  // hidden by the collision step of the contact frame, before the drawing,
+  // and out of play ten frames on.
+  static void ExpectDestroyedOnContact(harness::RunResult& run, const MoverCounts& counts) {
+    ExpectWallShown(run.screens[kContactFrame - 1]);
+    ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
+    EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
+    EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
+    EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
+    EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  }
 };
 
 TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTheFloorsImageIsDestroyed) {
@@ -167,13 +150,7 @@ TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTheFloorsImageIsDestroyed)
   harness::RunResult run = Play(WriteGame(false), 40, &counts);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 40);
-  ExpectWallShown(run.screens[kContactFrame - 1]);
-  ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
-  // Hidden by the collision step of the contact frame, before the drawing.
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
-  EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
-  EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  ExpectDestroyedOnContact(run, counts);
 }
 
 TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTilesIsDestroyedAlike) {
@@ -181,12 +158,7 @@ TEST_F(TileCollisionGameTest, AMoverWalkingIntoAWallOfTilesIsDestroyedAlike) {
   harness::RunResult run = Play(WriteGame(true), 60, &counts);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 60);
-  ExpectWallShown(run.screens[kContactFrame - 1]);
-  ExpectMoverWhole(run.screens[kContactFrame - 1], kContactFrame - 1);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame], kRed).pixels, 0);
-  EXPECT_EQ(AreaOf(run.screens[kContactFrame + 10], kRed).pixels, 0);
-  EXPECT_EQ(counts.movers[kContactFrame - 1 - 1], 1);
-  EXPECT_EQ(counts.movers[kContactFrame + 10 - 1], 0);
+  ExpectDestroyedOnContact(run, counts);
   EXPECT_EQ(AreaOf(run.screens[60], kRed).pixels, 0);
   EXPECT_TRUE(run.redrawMismatches.empty());
 }

@@ -177,6 +177,19 @@ const std::string& MessageChannel(const Player& player, const Outcome& outcome) 
   return player.handheld ? outcome.out : outcome.err;
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+}
+
+// A shell script at the path that the player may start (mode 0755).
+void WriteShellScript(const std::string& path, const std::string& text) {
+  ASSERT_NO_FATAL_FAILURE(WriteText(path, text));
+  ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+}
+
 class PlayerProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -204,6 +217,16 @@ class PlayerProcess : public ::testing::Test {
     fixture::GameFileWriter game = fixture::MinimalGame();
     EXPECT_TRUE(game.WriteTo(path));
     return path;
+  }
+  // The player started in the test's directory with the arguments, given
+  // 20 seconds.
+  Outcome RunInDirectory(const Player& player, const std::vector<std::string>& arguments) {
+    ProcessRun run;
+    run.argv = {player.path};
+    run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
+    run.cwd = directory_;
+    run.timeoutSeconds = 20;
+    return Execute(run);
   }
   // The device menu hook ran (and, with no menu program here, returned).
   static bool MenuWasAsked(const Outcome& outcome) {
@@ -407,11 +430,7 @@ TEST_F(PlayerProcess, AMediaLibraryThatCannotStartGives255) {
 TEST_F(PlayerProcess, TheMenuProgramReplacesTheHandheldPlayerInItsDirectory) {
   std::string marker = PathOf("menu-ran");
   std::string menu = PathOf("menu.sh");
-  FILE* script = std::fopen(menu.c_str(), "w");
-  ASSERT_NE(script, nullptr);
-  std::fprintf(script, "#!/bin/sh\npwd > '%s'\nexit 42\n", marker.c_str());
-  std::fclose(script);
-  ASSERT_EQ(chmod(menu.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(WriteShellScript(menu, "#!/bin/sh\npwd > '" + marker + "'\nexit 42\n"));
   ProcessRun run;
   run.argv = {TVK_PLAYER_HANDHELD, directory_ + "/absent.dat"};
   run.env = {{"TVK_DEVICE_MENU", menu}};
@@ -485,12 +504,7 @@ TEST_F(PlayerProcess, MessagesSayWhyTheGivenGameWasNotOpened) {
         {"a FIFO", {"./pipe.dat"}, {"./pipe.dat (not a regular file)"}},
     };
     for (const auto& c : cases) {
-      ProcessRun run;
-      run.argv = {player.path};
-      run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
-      run.cwd = directory_;
-      run.timeoutSeconds = 20;
-      Outcome outcome = Execute(run);
+      Outcome outcome = RunInDirectory(player, c.arguments);
       EXPECT_FALSE(outcome.timedOut) << c.what;
       EXPECT_EQ(outcome.exitCode, 1) << c.what;
       for (const std::string& part : c.message) {
@@ -518,12 +532,7 @@ TEST_F(PlayerProcess, TheWayToNameAGameComesFirst) {
         {"two arguments", {"./demo.dat", "more"}, "The player takes one argument, a game file; given 2"},
     };
     for (const auto& c : cases) {
-      ProcessRun run;
-      run.argv = {player.path};
-      run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
-      run.cwd = directory_;
-      run.timeoutSeconds = 20;
-      Outcome outcome = Execute(run);
+      Outcome outcome = RunInDirectory(player, c.arguments);
       EXPECT_EQ(outcome.exitCode, 1) << c.what;
       // The desktop's channel also carries the log; its message box starts
       // with the caption.
@@ -643,11 +652,8 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   // The dialog program gets the caption and the message.
   std::string shown = PathOf("dialog-shown");
   std::string dialog = PathOf("dialog.sh");
-  FILE* script = std::fopen(dialog.c_str(), "w");
-  ASSERT_NE(script, nullptr);
-  std::fprintf(script, "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\n", shown.c_str());
-  std::fclose(script);
-  ASSERT_EQ(chmod(dialog.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      WriteShellScript(dialog, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + shown + "'\n"));
   ProcessRun run;
   run.argv = {TVK_PLAYER_WINDOWS, game};
   run.env = {{"DISPLAY", ":4093"}, {"TVK_DIALOG_PROGRAM", dialog}};
@@ -798,14 +804,6 @@ TEST_F(PlayerProcess, EscStopsAnEndlessScript) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_TRUE(Contains(outcome.err, "GAME: playing " + game)) << outcome.err;
   EXPECT_TRUE(Contains(outcome.err, "Script stopped: quit requested")) << outcome.err;
-}
-
-
-void WriteText(const std::string& path, const std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
 }
 
 // tvk-headless says what it did not do: the frame at which the game ended
@@ -961,8 +959,8 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
   ASSERT_EQ(mkdir((build + "/demo").c_str(), 0700), 0);
   std::string recorded = build + "/started-on";
   std::string player = build + "/players/player-windows";
-  WriteText(player, "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > '" + recorded + "'\nexec sleep 30\n");
-  ASSERT_EQ(chmod(player.c_str(), 0755), 0);
+  ASSERT_NO_FATAL_FAILURE(WriteShellScript(
+      player, "#!/bin/sh\nprintf '%s' \"$DISPLAY\" > '" + recorded + "'\nexec sleep 30\n"));
   WriteText(build + "/demo/demo.dat", "");
   ProcessRun run;
   run.argv = {"/bin/bash", TVK_PLAY_SCRIPT, build, "1"};

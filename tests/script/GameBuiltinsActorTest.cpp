@@ -25,6 +25,7 @@
 #include "sprite/KrSpriteResource.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "sprite/KrImage.h"
+#include "tests/actors/ActorSpriteSupport.h"
 #include "tests/actors/ExecutorTestFixture.h"
 #include "tests/script/BuiltinCallSupport.h"
 
@@ -583,9 +584,8 @@ namespace {
 uint32_t Green(int, int) { return 0xFF00FF00u; }
 
 // A sprite resource of the name with one solid frame per action.
-void VaultSpriteWithActions(KrStage* stage, const char* name, const std::vector<std::string>& actions) {
-  SetResourceFileVersion(5);
-  SetStreamStringPrefixed(false);
+void VaultSpriteWithActions(KrStage* stage, const char* name,
+                            const std::vector<std::string>& actions) {
   fixture::SpriteSpec spec;
   spec.name = name;
   spec.id = 1;
@@ -597,15 +597,7 @@ void VaultSpriteWithActions(KrStage* stage, const char* name, const std::vector<
     action.frames.push_back(fixture::SolidFrame(4, 4, Green));
     spec.actions.push_back(action);
   }
-  fixture::ByteWriter writer;
-  fixture::WriteSpriteRecord(writer, spec, 5, false);
-  fixture::Bytes bytes = writer.Data();
-  tvkRWops* stream = tvkRWFromConstMem(bytes.data(), int(bytes.size()));
-  KrResource* read = KrSpriteResource::ReadRecord(0, stream);
-  tvkRWclose(stream);
-  SetResourceFileVersion(0);
-  ASSERT_TRUE(read);
-  stage->Vault()->Register(read);
+  ASSERT_TRUE(VaultSpriteRecord(stage, spec));
 }
 
 TEST_F(GameBuiltinsActorTest, AnimationIndexesSkipTheTwoBuiltInEntriesAndNamesAreCutTo32) {
