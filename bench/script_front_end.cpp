@@ -1,7 +1,7 @@
-// Front-end speed: a generated 5,000-line script preprocessed and read to
-// its last token (the compile driver reads every token until the parser
-// exists), against a bare tokenizer over the same text in the same run
-// ("x_bare": how many times the bare pass the front end takes).
+// Front-end speed: a generated 5,000-line script preprocessed, read and
+// compiled (its top-level statements are not run), against a bare tokenizer
+// over the same text in the same run ("x_bare": how many times the bare pass
+// the front end takes).
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -21,7 +21,9 @@ namespace {
 // Declarations, expressions, literals, comments and macro calls in the
 // proportions of a game's action scripts.
 std::string make_script(int lines) {
-    std::string text = "#define SQUARE(x) ((x) * (x))\n#define LIMIT 100\n";
+    // The text compiles: a failed one would be timed through its error
+    // recovery and roll-back instead.
+    std::string text = "#define SQUARE(x) ((x) * (x))\n#define LIMIT 100\nint x, y;\n";
     char line[256];
     for (int i = 0; i < lines; ++i) {
         switch (i % 5) {
@@ -84,6 +86,7 @@ double front_end_once() {
 void BM_FrontEnd(benchmark::State& state) {
     create_script_environment();
     set_message_callback(quiet);
+    execute_top_level = 0;
     double front = 0, bare = 0;
     for (auto _ : state) {
         front += front_end_once();
