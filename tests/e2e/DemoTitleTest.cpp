@@ -22,7 +22,10 @@ using e2e::Shown;
 class DemoTitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = ::testing::TempDir() + "demo-title.dat";
+    // One file per test: ctest runs the two at once, and one's TearDown
+    // must not remove the other's game while it still loads.
+    path_ = ::testing::TempDir() + "demo-title-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
     ASSERT_TRUE(fixture::DemoGame().WriteTo(path_));
     harness::RunOptions options;
     options.gameFile = path_;
