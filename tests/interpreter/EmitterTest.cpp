@@ -21,6 +21,14 @@ protected:
         free_code_block(&first);
         free_code_block(&second);
     }
+    typedef std::set<std::pair<std::string, int>> label_set_t;
+    // A label or goto list as (name, position) pairs, in no order.
+    static label_set_t entries_of(const code_label_t* list) {
+        label_set_t entries;
+        for (; list; list = list->next)
+            entries.insert({list->name, list->position});
+        return entries;
+    }
     static void fill(code_t& code, uint32_t count, int32_t base) {
         for (uint32_t i = 0; i < count; i++)
             ASSERT_TRUE(emit_instruction(&code, op_const_int, int_value(base + int32_t(i)), int32_t(i)));
@@ -88,13 +96,9 @@ TEST_F(EmitterTest, AppendShiftsLabelsAndGotosBehindTheDestination) {
     EXPECT_EQ(10u, first.capacity);
     for (uint32_t i = 0; i < 7; i++)
         EXPECT_EQ(10 + int32_t(i), first.instructions[3 + i].operand.ival);
-    std::set<std::pair<std::string, int>> labels, gotos;
-    for (code_label_t* label = first.labels; label; label = label->next)
-        labels.insert({label->name, label->position});
-    for (code_label_t* label = first.gotos; label; label = label->next)
-        gotos.insert({label->name, label->position});
-    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"start", 0}, {"again", 5}}), labels);
-    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"out", 9}}), gotos);
+    const label_set_t labels = entries_of(first.labels), gotos = entries_of(first.gotos);
+    EXPECT_EQ((label_set_t{{"start", 0}, {"again", 5}}), labels);
+    EXPECT_EQ((label_set_t{{"out", 9}}), gotos);
     // The source keeps its own lists (copies were added).
     EXPECT_EQ(2, second.labels->position);
 }
@@ -139,13 +143,9 @@ TEST_F(EmitterTest, PrependPutsThePrefixInFrontWithoutCopyingAnArrayWithRoom) {
         EXPECT_EQ(10 + i, first.instructions[3 + i].operand.ival);
         EXPECT_EQ(i, first.instructions[3 + i].ext);
     }
-    std::set<std::pair<std::string, int>> labels, gotos;
-    for (code_label_t* label = first.labels; label; label = label->next)
-        labels.insert({label->name, label->position});
-    for (code_label_t* label = first.gotos; label; label = label->next)
-        gotos.insert({label->name, label->position});
-    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"again", 5}, {"entry", 1}}), labels);
-    EXPECT_EQ((std::set<std::pair<std::string, int>>{{"out", 9}}), gotos);
+    const label_set_t labels = entries_of(first.labels), gotos = entries_of(first.gotos);
+    EXPECT_EQ((label_set_t{{"again", 5}, {"entry", 1}}), labels);
+    EXPECT_EQ((label_set_t{{"out", 9}}), gotos);
     // The prefix is freed.
     EXPECT_EQ(nullptr, second.instructions);
     EXPECT_EQ(nullptr, second.labels);
