@@ -23,7 +23,7 @@ inline std::string WriteGame(fixture::GameFileWriter& game, const std::string& n
   return path;
 }
 
-// The same for a game made of the spec alone (no resources of its own).
+// The same for a game described by its GameSpec only (no resources of its own).
 inline std::string WriteGame(const fixture::GameSpec& spec, const std::string& name) {
   fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
   return WriteGame(game, name);
