@@ -83,23 +83,7 @@ class TileCollisionTest : public CollisionTest {
   }
 
   bool RegisterFloorSprite() {
-    fixture::SpriteSpec spec;
-    spec.name = "floor";
-    spec.id = 1;
-    fixture::ActionSpec none;
-    none.name = "none";
-    none.id = 1;
-    fixture::FrameLayout empty;
-    empty.width = kTile;
-    empty.height = kTile;
-    empty.lines.resize(kTile);  // lines without segments: no pixel
-    none.frames = {empty};
-    fixture::ActionSpec grass;
-    grass.name = "grass";
-    grass.id = 2;
-    grass.frames = {fixture::SolidFrame(kTile, kTile, OpaqueGreen)};
-    spec.actions = {none, grass};
-    bool read = VaultSpriteRecord(stage, spec) != nullptr;
+    bool read = VaultSpriteRecord(stage, fixture::FloorSprite(kTile, OpaqueGreen)) != nullptr;
     SetStreamStringPrefixed(true);
     return read;
   }

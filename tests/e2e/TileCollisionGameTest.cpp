@@ -56,23 +56,7 @@ class TileCollisionGameTest : public ::testing::Test {
   // wall's square; otherwise it stands on the wall's square showing "grass".
   static std::string WriteGame(bool tiled) {
     fixture::GameFileWriter game;
-    fixture::SpriteSpec sprite;
-    sprite.name = "floor";
-    sprite.id = 1;
-    fixture::ActionSpec none;
-    none.name = "none";
-    none.id = 1;
-    fixture::FrameLayout empty;
-    empty.width = kSize;
-    empty.height = kSize;
-    empty.lines.resize(kSize);
-    none.frames = {empty};
-    fixture::ActionSpec grass;
-    grass.name = "grass";
-    grass.id = 2;
-    grass.frames = {fixture::SolidFrame(kSize, kSize, GreenPixel)};
-    sprite.actions = {none, grass};
-    game.Vault().AddSprite(sprite);
+    game.Vault().AddSprite(fixture::FloorSprite(kSize, GreenPixel));
 
     fixture::ActorRecordSpec floor;
     floor.name = "floor";
