@@ -1001,8 +1001,8 @@ void unary_operator(operand_t* o, int op) {
 }
 
 // Adds or subtracts one from the value in the top cell (of type t).
-void emit_step(code_t* code, const type_node_t* t, int op, bool undo) {
-    bool increment = (op == token_increment) != undo;
+void emit_step(code_t* code, const type_node_t* t, int op) {
+    bool increment = op == token_increment;
     int c = code_of(t);
     if (c == type_code_pointer) {
         emit(code, increment ? op_inc_pointer : op_dec_pointer, int32_t(type_size(t->next)));
@@ -1046,28 +1046,41 @@ void emit_incdec(operand_t* o, int op, int postfix) {
         script_error("Cannot apply inc\\dec");
         return;
     }
+    // A postfix step gives the value read before the step, kept in a cell of
+    // its own: stepping back would round a floating value.
     type_node_t* object = copy_type_chain(o->type);
     if (o->kind == operand_variable) {
         emit_variable(&o->code, load_var_opcode(object), o->symbol);
-        emit_step(&o->code, object, op, false);
+        if (postfix)
+            emit(&o->code, op_dup, 1);
+        emit_step(&o->code, object, op);
         emit_variable(&o->code, store_var_opcode(object), o->symbol);
-        if (!postfix)
+        if (postfix)
+            emit(&o->code, op_bump, -1);
+        else
             reload_float_variable(&o->code, object, o->symbol);
+    } else if (postfix) {
+        // The cells, top last: address | address, old (dup, load) | old,
+        // address, old (tuck) | old, address, new (step) | old, new (store) |
+        // old (bump -1).
+        emit(&o->code, op_dup, 1);
+        emit(&o->code, load_at_opcode(object));
+        emit(&o->code, op_tuck);
+        emit_step(&o->code, object, op);
+        emit(&o->code, store_at_opcode(object));
+        emit(&o->code, op_bump, -1);
     } else {
-        bool reload = !postfix && code == type_code_float;
+        bool reload = code == type_code_float;
         if (reload)
             emit(&o->code, op_dup, 1);
         emit(&o->code, op_dup, 1);
         emit(&o->code, load_at_opcode(object));
-        emit_step(&o->code, object, op, false);
+        emit_step(&o->code, object, op);
         emit(&o->code, store_at_opcode(object));
         if (reload)
             reload_float_at(&o->code);
     }
-    if (postfix)
-        emit_step(&o->code, object, op, true);
-    // Narrow objects were loaded widened; a postfix value of a char wraps
-    // back as the stored value did.
+    // Narrow objects were loaded widened: either value is an int.
     set_operand_type(o, code == type_code_pointer ? object : (free_type_chain(object), basic_type(loaded_code(code))));
     o->kind = operand_value;
 }

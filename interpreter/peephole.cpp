@@ -286,19 +286,23 @@ bool word_step(const instr_t& instruction, uint32_t* step) {
 }
 
 // "load_var v, inc k, store_var v" (a prefix step: the new value stays on
-// top) and the "dec k" after it that a postfix step adds to give the old
-// value back.
+// top) and "load_var v, dup 1, inc k, store_var v, bump -1" (a postfix step:
+// the old value, kept under the step, is the top again).
 void fuse_variable_step(instr_t* code, uint32_t i, const std::vector<char>& targets) {
-    uint32_t step = 0;
-    if (!is_closed_run(targets, i, 3) || !is_word_load(code[i].opcode) || !word_step(code[i + 1], &step) ||
-        !is_word_store(code[i + 2].opcode) || code[i + 2].operand.ival != code[i].operand.ival ||
-        code[i + 2].ext != code[i].ext)
+    if (!is_closed_run(targets, i, 3) || !is_word_load(code[i].opcode))
         return;
-    uint32_t back = 0;
-    bool postfix = is_closed_run(targets, i, 4) && word_step(code[i + 3], &back) && back + step == 0;
+    bool postfix = code[i + 1].opcode == op_dup && code[i + 1].operand.ival == 1;
+    uint32_t length = postfix ? 5 : 3;
+    uint32_t at = i + (postfix ? 2 : 1);  // the step, then the store
+    uint32_t step = 0;
+    if (!is_closed_run(targets, i, length) || !word_step(code[at], &step) || !is_word_store(code[at + 1].opcode) ||
+        code[at + 1].operand.ival != code[i].operand.ival || code[at + 1].ext != code[i].ext)
+        return;
+    if (postfix && (code[i + 4].opcode != op_bump || code[i + 4].operand.ival != -1))
+        return;
     code[i].operand.aux = step;
     code[i].opcode = postfix ? op_post_inc_var_int : op_pre_inc_var_int;
-    for (uint32_t slot = i + 1; slot < i + (postfix ? 4 : 3); ++slot)
+    for (uint32_t slot = i + 1; slot < i + length; ++slot)
         code[slot].opcode = op_removed;
 }
 
@@ -414,6 +418,10 @@ void optimise_code(code_t* code) {
     if (!code || !code->instructions)
         return;
     std::vector<char> targets = jump_targets(code);
+    // Steps first: a postfix step ends in "bump -1", which the pair window
+    // would otherwise join to a constant that follows.
+    for (uint32_t index = 0; index < code->count; index++)
+        fuse_variable_step(code->instructions, index, targets);
     for (int window = 3; window >= 2; window--)
         for (uint32_t index = 0; index < code->count; index++) {
             uint32_t first = index + 1 >= uint32_t(window) ? index + 1 - uint32_t(window) : 0;
@@ -429,8 +437,6 @@ void optimise_code(code_t* code) {
         }
     // Longer sequences, over what the windows left. The fused jumps keep
     // their targets, so the positions found above still hold.
-    for (uint32_t index = 0; index < code->count; index++)
-        fuse_variable_step(code->instructions, index, targets);
     for (uint32_t index = 0; index < code->count; index++)
         fuse_compare_jump(code->instructions, index, targets);
     for (uint32_t index = 0; index < code->count; index++)

@@ -12,7 +12,8 @@
 
 namespace interp {
 
-// Two passes over the block in place: window 3, then window 2.
+// Passes over the block in place: variable steps, window 3, window 2, then
+// the longer loop sequences.
 void optimise_code(code_t* code);
 // One step at `index` (which must be a valid position) with window 3 or 2.
 void optimise_pair(instr_t* instructions, uint32_t index, int window);

@@ -645,6 +645,20 @@ L_dup: {
     BUMP(OPERAND.ival);
     NEXT();
 }
+L_tuck: {
+    if (VM_UNLIKELY(top < 1))
+        goto bad_stack;
+    int64_t needed = int64_t(top) + 2;
+    if (VM_UNLIKELY(needed >= int64_t(stack_capacity)))
+        GROW_STACK(needed);
+    val_t lower;
+    copy_value_words(lower, B);
+    copy_value_words(B, T);
+    copy_value_words(T, lower);
+    copy_value_words(stack[top + 1], B);
+    BUMP(1);
+    NEXT();
+}
 L_address_var: {
     VARIABLE_INDEX(index, read_access);
     uint32_t area = pc->ext == 0 ? env->cells : env->locals;
@@ -1213,15 +1227,16 @@ L_load_var_int_bump: {
 }
 
     // ---- Fused loop sequences ---------------------------------------------------
-    // "load_var, inc/dec, store_var (, dec/inc)" of one variable: the word
-    // steps by aux (a decrement is stored as its two's complement). The load
-    // is checked first, as it ran first.
+    // "load_var, inc/dec, store_var" of one variable, and its postfix form
+    // "load_var, dup 1, inc/dec, store_var, bump -1": the word steps by aux
+    // (a decrement is stored as its two's complement). The load is checked
+    // first, as it ran first.
 L_post_inc_var_int: {
     VARIABLE(cell, read_access);
     uint32_t old_value = cell->uival;
     cell->uival = old_value + OPERAND.aux;
     T.uival = old_value;
-    pc += 3;
+    pc += 4;
     NEXT();
 }
 L_pre_inc_var_int: {

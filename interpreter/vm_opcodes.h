@@ -11,7 +11,8 @@
 // loops (a variable stepped, a variable as the second operand, a comparison
 // with a constant and the conditional jump on it); their jump distances count
 // from the fused instruction. Fused forms keep every check and message of
-// the instructions they replace.
+// the instructions they replace. 952 reorders the stack for a postfix step
+// through an address, which gives the value it read before the step.
 #ifndef TVK_INTERPRETER_VM_OPCODES_H
 #define TVK_INTERPRETER_VM_OPCODES_H
 
@@ -536,7 +537,7 @@ namespace interp {
   X(915, add_pointer2_imm_pop, "below := below add_pointer2 constant operand; pop; skips 1") \
   X(916, sub_pointer_imm_pop, "below := below sub_pointer constant operand; pop; skips 1") \
   X(917, sub_pointer2_imm_pop, "below := below sub_pointer2 constant operand; pop; skips 1") \
-  X(918, post_inc_var_int, "variable word += aux; top := its old value; skips 3") \
+  X(918, post_inc_var_int, "variable word += aux; top := its old value; skips 4") \
   X(919, pre_inc_var_int, "variable word += aux; top := its new value; skips 2") \
   X(920, add_int_var, "top += variable word; skips 2") \
   X(921, sub_int_var, "top -= variable word; skips 2") \
@@ -570,6 +571,7 @@ namespace interp {
   X(949, load_var_int_add_imm, "top := variable word + aux; skips 3") \
   X(950, load_var_int_and_imm, "top := variable word & aux; skips 3") \
   X(951, load_var_int_mul_imm, "top := variable word * aux; skips 3") \
+  X(952, tuck, "below, top, cell above := top, below, top; top index += 1") \
 
 enum opcode_t {
   // Opcode 0 marks an instruction the optimiser absorbed into its predecessor.
@@ -581,7 +583,7 @@ enum opcode_t {
 
 enum {
   first_opcode = 400,
-  last_opcode = 951,
+  last_opcode = 952,
   opcode_count = last_opcode - first_opcode + 1,
   // Distance from a window-3 fused opcode to its window-2 twin.
   window2_offset = 118

@@ -133,6 +133,49 @@ void program(void) {
     i = 0; for (c = 0; c < 100; c += 7) i += c;
     out("%d %d %d\n", i, (char)-1 == -1, sizeof(short) + sizeof(char));
 })",
+    // Postfix steps of floating objects of every storage kind give the value
+    // before the step, also where stepping back would round (0.1 + 1 - 1,
+    // 1e-300 - 1 + 1, 1e-30f + 1 - 1).
+    R"(struct holder { double d; float f; };
+double gd; float gf; double garr[3]; struct holder gh;
+void show(const char *what, double old, double first, double now) {
+    out("%s %d %g %g\n", what, old == first, old - first, now);
+}
+#define STEP(what, x, start, op) (x) = start; first = (x); old = (x) op; show(what, old, first, (x));
+void program(void) {
+    double ld; float lf; double larr[2]; float farr[2]; struct holder lh; struct holder *ph = &gh;
+    double *pd = &ld; float *pf = &gf; double old; double first;
+    STEP("local double ++", ld, 0.1, ++) STEP("local double --", ld, 1e-300, --)
+    STEP("local float ++", lf, 1e-30f, ++) STEP("local float --", lf, 1e-30f, --)
+    STEP("global double ++", gd, 0.1, ++) STEP("global double --", gd, 1e-300, --)
+    STEP("global float ++", gf, 1e-30f, ++) STEP("global float --", gf, 1e-30f, --)
+    STEP("global element ++", garr[1], 0.1, ++) STEP("global element --", garr[2], 1e-300, --)
+    STEP("local element ++", larr[1], 0.1, ++) STEP("local element --", larr[0], 1e-300, --)
+    STEP("float element ++", farr[1], 1e-30f, ++) STEP("float element --", farr[0], 1e-30f, --)
+    STEP("member ++", gh.d, 0.1, ++) STEP("member --", lh.d, 1e-300, --)
+    STEP("float member ++", lh.f, 1e-30f, ++) STEP("float member --", gh.f, 1e-30f, --)
+    STEP("arrow ++", ph->d, 0.1, ++) STEP("arrow --", ph->f, 1e-30f, --)
+    STEP("pointer ++", *pd, 0.1, ++) STEP("pointer --", *pf, 1e-30f, --)
+    pd = larr;
+    STEP("index ++", pd[1], 0.1, ++) STEP("index --", pd[0], 1e-300, --)
+})",
+    // Postfix steps of narrow, unsigned and pointer objects reached through
+    // an address give the value before the step, the object the stepped one.
+    R"(struct mix { char c; unsigned char uc; short s; unsigned short us; unsigned u; int i; int *p; };
+int cells[4] = {10, 20, 30, 40};
+struct mix gm;
+void program(void) {
+    struct mix lm; struct mix *pm = &lm; char text[2]; int *old; int **pp = &gm.p;
+    gm.c = 127; gm.uc = 0; gm.s = -32768; gm.us = 65535; gm.u = 0; gm.i = -5; gm.p = cells;
+    out("%d %d %d %d %u %d\n", gm.c++, gm.uc--, gm.s--, gm.us++, gm.u--, gm.i--);
+    out("%d %d %d %d %u %d\n", gm.c, gm.uc, gm.s, gm.us, gm.u, gm.i);
+    pm->c = -128; pm->us = 0; pm->u = 4294967295u; text[0] = -128; text[1] = 127; cells[2] = 0;
+    out("%d %d %u %d %d %d\n", pm->c--, pm->us--, pm->u++, text[0]--, text[1]++, cells[2]--);
+    out("%d %d %u %d %d %d\n", lm.c, lm.us, lm.u, text[0], text[1], cells[2]);
+    old = gm.p++; out("%d %d ", *old, *gm.p);
+    old = (*pp)++; out("%d %d ", *old, *gm.p);
+    old = (*pp)--; out("%d %d\n", *old, *gm.p);
+})",
 };
 
 class CompilerDifferentialTest : public CompilerFixture {

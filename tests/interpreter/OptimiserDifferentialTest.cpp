@@ -322,14 +322,15 @@ protected:
     }
 
     // Compiles the program with or without the optimiser and runs f(5, -3);
-    // counts the fused loop forms (918 on) in the body.
+    // counts the fused loop forms (918 to 951) in the body.
     std::string run_program(const program_t& program, bool optimise, int* loop_forms) {
         set_body_optimising(optimise ? 1 : 0);
         EXPECT_EQ(run_named_script_text(program.text.c_str(), "random.c"), 0) << program.text << messages();
         code_t* body = body_of("f");
         EXPECT_NE(body, nullptr);
         for (uint32_t i = 0; body && i < body->count; i++)
-            *loop_forms += body->instructions[i].opcode >= op_post_inc_var_int;
+            *loop_forms += body->instructions[i].opcode >= op_post_inc_var_int &&
+                           body->instructions[i].opcode <= op_load_var_int_mul_imm;
         outcome_t outcome = run("f(5, -3);");
         remove_symbols_of_source("random.c");
         return outcome.output + outcome.messages;

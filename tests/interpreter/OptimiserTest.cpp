@@ -419,7 +419,7 @@ TEST_F(LoopFormTest, EachFormComputesWhatItReplaces) {
     const form_case_t cases[] = {
         // g1 = 41; g1++ leaves 41 on top and 42 in g1.
         {"postfix step", [](CodeBuilder& c) {
-             c.op(op_load_var_int, 1).op(op_inc_int, 1).op(op_store_var_int, 1).op(op_dec_int, 1).halt(); },
+             c.op(op_load_var_int, 1).op(op_dup, 1).op(op_inc_int, 1).op(op_store_var_int, 1).op(op_bump, -1).halt(); },
          0, op_post_inc_var_int, 41, 42},
         // --g1: 40 on top and in g1.
         {"prefix step down", [](CodeBuilder& c) {

@@ -459,6 +459,21 @@ TEST_F(VmTest, JumpsLandInsideTheBlockOrOnItsEnd) {
     }
 }
 
+// tuck turns (7, 9) into (9, 7, 9): sub then gives 7 - 9 under the 9, and
+// mul 9 * -2. Without a cell below the top it is malformed code.
+TEST_F(VmTest, TuckCopiesTheTopUnderTheCellBelowIt) {
+    CodeBuilder code;
+    code.push_int(7).push_int(9).op(op_tuck).op(op_sub_int).op(op_mul_int).halt();
+    EXPECT_EQ(-18, run_int(code));
+
+    messages().clear();
+    CodeBuilder alone;
+    alone.op(op_const_int, 3).op(op_tuck).halt();
+    EXPECT_EQ(vm_ended_early, run(alone));
+    EXPECT_EQ("Compilation error (" + std::to_string(op_tuck) + "). Please, contact " + support_contact() + "\n",
+              messages());
+}
+
 TEST_F(VmTest, UnusedOpcodesAreReportedAndSkipped) {
     CodeBuilder code;
     code.op(417).op(0).op(999).op(1u << 31).push_int(5).halt();
