@@ -564,7 +564,11 @@ L_long_jump: {
     int32_t value = stack[top + 1].ival;
     unsigned char* buffer;
     SPILL();
-    buffer = raw_bytes(T.p.p - uint32_t(value), 28, read_access);
+    // The buffer is read like any object, as set_jump writes it: the
+    // pointer (the buffer plus the value) keeps the buffer's area.
+    ptr_t buffer_pointer = T.p;
+    buffer_pointer.p -= uint32_t(value);
+    buffer = access_bytes(buffer_pointer, 28, read_access);
     if (!buffer)
         goto ended_early;
     uint32_t words[7];

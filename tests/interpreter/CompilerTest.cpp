@@ -140,6 +140,16 @@ const program_case_t program_cases[] = {
     {"setjmp_into_a_buffer_too_small",
      "char buf[2]; int after[4]; int run() { if (__setjmp(buf) == 0) return 1; return 2; } run(); out(\"%d\", after[0]);",
      "", "WRITE attempted beyond allowed access area", 0},
+    // It is read like any object too: a buffer too small is refused, even
+    // when the rest of a valid buffer lies right after it (the number printed
+    // shows that it does).
+    {"longjmp_from_a_buffer_too_small",
+     "int good[7];\n"
+     "int run() { int tiny[1]; int rest[6]; int i; if (__setjmp(good) != 0) { out(\"jumped\"); return 1; }\n"
+     " tiny[0] = good[0]; for (i = 0; i < 6; i++) rest[i] = good[i + 1];\n"
+     " out(\"%d \", (int)&rest[0] - (int)&tiny[0]); __longjmp(tiny, 5); return 0; }\n"
+     "run(); out(\"after\");",
+     "4 ", "READ attempted beyond allowed access area", 0},
     // Jumps out of frames give back their arrays' share of the frames' budget.
     {"long_jumps_out_of_frames_with_arrays",
      "int buffer[7]; void leave() { int a[10000]; a[9999] = 1; __longjmp(buffer, a[9999]); }\n"
