@@ -50,16 +50,17 @@ void SetGameStartDirectory(const char* directory) {
 
 const char* GetGameStartDirectory() { return start_directory().GetCharBuf(); }
 
+// Only the file part is kept, so no name leaves the directory: an absolute
+// name, a drive letter or a ".." part goes with the directory part. A file
+// part that is empty, "." or ".." names no file there.
 const char* MakeGameFilePath(const char* name) {
-  if (!name || !name[0]) {
-    tvkLog(TVK_LOG_WARNING, "FILE", "empty file name refused");
+  if (!name) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "file name refused: none given");
     return nullptr;
   }
   const char* file = file_part(name);
-  if (is_absolute(name) || has_parent_part(name) || !file[0] || strcmp(file, ".") == 0 ||
-      strcmp(file, "..") == 0) {
-    tvkLog(TVK_LOG_WARNING, "FILE", "file name \"%s\" refused: it leaves the game's directory or names no file",
-           name);
+  if (!file[0] || strcmp(file, ".") == 0 || strcmp(file, "..") == 0) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "file name \"%s\" refused: it names no file", name);
     return nullptr;
   }
   static tvkString path;

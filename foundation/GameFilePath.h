@@ -13,11 +13,10 @@ void SetGameStartDirectory(const char* directory);
 const char* GetGameStartDirectory();
 
 // The start directory, "/", then the file part of the name (the text after
-// the last backslash or slash, whichever comes later). Names that would leave the directory or name
-// no file are refused with null and logged: empty names, absolute paths
-// (leading slash or backslash, a drive letter), names with a ".." part, and
-// names whose file part is empty, "." or "..". The text stays valid until the
-// next call.
+// the last backslash or slash, whichever comes later): whatever the name's
+// directory part (absolute, a drive letter, ".."), the file lands in the
+// game's directory. A name whose file part is empty, "." or ".." (or no name)
+// is refused with null and logged. The text stays valid until the next call.
 const char* MakeGameFilePath(const char* name);
 
 // Whether a file name that game data gives (a sound, a piece of music) may

@@ -201,10 +201,11 @@ TEST_F(OpenGameTest, GameFilePathsLieInTheGamesDirectory) {
   const char* path = MakeGameFilePath("saves\\level.dat");
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::string(path), directory_ + "/level.dat");
+  EXPECT_EQ(std::string(MakeGameFilePath("/etc/passwd")), directory_ + "/passwd");
+  EXPECT_EQ(std::string(MakeGameFilePath("../outside.dat")), directory_ + "/outside.dat");
   tvkLogCapture log;
-  EXPECT_EQ(MakeGameFilePath("/etc/passwd"), nullptr);
-  EXPECT_EQ(MakeGameFilePath("../outside.dat"), nullptr);
-  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "FILE"), 2u);
+  EXPECT_EQ(MakeGameFilePath("saves\\"), nullptr);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING, "FILE"), 1u);
 }
 
 TEST_F(OpenGameTest, AnEmptyFileTableLeavesNamesToTheDisk) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,12 @@ namespace {
 bool AcceptDeclaration(const char*) { return true; }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::set<std::string> DirectoryEntries(const std::string& path) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.insert(entry.path().filename().string());
+  return names;
+}
 
 fixture::SavedVariableRecord Record(const char* name, uint8_t type, int32_t count, const char* group,
                                     const fixture::Bytes& value) {
@@ -287,17 +296,47 @@ TEST_F(SavedVariables, TheScrambledSettingIsTheSameAfterwardsAndDoesNotChangeThe
   SetStringsScrambled(false);
 }
 
-TEST_F(SavedVariables, NamesThatLeaveTheGameDirectoryAreRefused) {
-  FillGroups();
-  tvkLogCapture capture;
-  controller_->SaveVars("../escape.dat", "A");
-  controller_->SaveVars("/tmp/escape.dat", "A");
-  controller_->LoadVars("../escape.dat", "A");
-  EXPECT_FALSE(FileExists(directory_ + "/../escape.dat"));
-  EXPECT_GE(capture.Count(TVK_LOG_WARNING, "FILE"), 3u);
-  // A directory part is dropped: the file lands in the game's directory.
-  controller_->SaveVars("saves/in.dat", "A");
-  EXPECT_TRUE(FileExists(PathOf("in.dat")));
+// Only a name's file part counts, in the game's directory, whatever its
+// directory part; a file part that names no file is refused, once in the
+// log for each save or load. The game's directory lies one level down here,
+// so that anything written beside it would show.
+TEST_F(SavedVariables, NamesSaveAndLoadTheirFilePartInTheGameDirectory) {
+  const std::string game = directory_ + "/game";
+  ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+  SetGameStartDirectory(game.c_str());
+  struct {
+    std::string name;
+    const char* landsAs;  // null: refused
+  } cases[] = {{"../escape.dat", "escape.dat"},
+               {directory_ + "/absolute.dat", "absolute.dat"},
+               {"/tmp/elsewhere.dat", "elsewhere.dat"},
+               {"C:\\games\\save.dat", "save.dat"},
+               {"saves/..\\mixed.dat", "mixed.dat"},
+               {"", nullptr},
+               {"..", nullptr},
+               {"saves\\", nullptr},
+               {"saves/.", nullptr}};
+  for (const auto& c : cases) {
+    FillGroups();
+    tvkLogCapture capture;
+    controller_->SaveVars(c.name.c_str(), "A");
+    ZeroAll();
+    controller_->LoadVars(c.name.c_str(), "A");
+    if (!c.landsAs) {
+      EXPECT_EQ(capture.Count(TVK_LOG_WARNING), 2u) << c.name;
+      EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "FILE"), 2u) << c.name;
+      EXPECT_TRUE(capture.Contains("FILE", ("\"" + c.name + "\"").c_str())) << c.name;
+      EXPECT_EQ(Int("score"), 0) << c.name;
+      continue;
+    }
+    EXPECT_EQ(capture.Count(TVK_LOG_WARNING), 0u) << c.name;
+    EXPECT_TRUE(FileExists(game + "/" + c.landsAs)) << c.name;
+    EXPECT_EQ(Int("score"), 1234) << c.name;
+    EXPECT_EQ(Int("lives", 2), 70000) << c.name;
+  }
+  EXPECT_EQ(DirectoryEntries(directory_), std::set<std::string>{"game"});
+  EXPECT_EQ(DirectoryEntries(game),
+            (std::set<std::string>{"escape.dat", "absolute.dat", "elsewhere.dat", "save.dat", "mixed.dat"}));
 }
 
 TEST_F(SavedVariables, MoreRecordsThanTheCountFieldHoldsAreNotSaved) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         ScriptLibFixture::SetUp();
         std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+        std::filesystem::remove_all(tree_, ignored);
         ASSERT_TRUE(std::filesystem::create_directories(directory_));
         SetGameStartDirectory(directory_.c_str());
     }
@@ -37,7 +38,7 @@ protected:
         set_script_stdio_settings(desktop_stdio_settings);
         SetGameStartDirectory(nullptr);
         std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+        std::filesystem::remove_all(tree_, ignored);
         ScriptLibFixture::TearDown();
     }
 
@@ -58,7 +59,17 @@ protected:
         return stat(path.c_str(), &info) == 0;
     }
 
-    const std::string directory_ = fixture::TemporaryPath("script_files");
+    std::set<std::string> entries(const std::string& path) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // The game's directory lies one level down, so that a name that climbed
+    // out of it would show in the tree's top.
+    const std::string tree_ = fixture::TemporaryPath("script_files");
+    const std::string directory_ = tree_ + "/game";
 };
 
 TEST_F(ScriptLibFileTest, DataSaveTxtLandsInTheGameDirectory) {
@@ -70,13 +81,48 @@ TEST_F(ScriptLibFileTest, DataSaveTxtLandsInTheGameDirectory) {
     EXPECT_FALSE(exists(directory_ + "/data"));
 }
 
-TEST_F(ScriptLibFileTest, NamesLeavingTheGameDirectoryAreRefused) {
-    write_file("x", "inside");
-    for (const char* name : {"../x", "", ".", "..", "/etc/passwd", "sub/../x"}) {
+// Whatever directory part a name has (absolute, a drive letter, "..", mixed
+// separators), only its file part counts, in the game's directory; a name
+// whose file part is empty, "." or ".." is refused, once in the log.
+TEST_F(ScriptLibFileTest, NamesOpenTheirFilePartInTheGameDirectory) {
+    struct {
+        std::string name;
+        const char* lands_as;  // null: refused
+    } cases[] = {{"../up.txt", "up.txt"},
+                 {"../../two_up.txt", "two_up.txt"},
+                 {tree_ + "/absolute.txt", "absolute.txt"},
+                 {"/saves/x.txt", "x.txt"},
+                 {"C:\\games\\save.txt", "save.txt"},
+                 {"C:drive.txt", "C:drive.txt"},
+                 {"..\\back.txt", "back.txt"},
+                 {"sub/..\\mixed.txt", "mixed.txt"},
+                 {"a\\b/c.txt", "c.txt"},
+                 {"", nullptr},
+                 {"..", nullptr},
+                 {"../", nullptr},
+                 {"dir\\", nullptr},
+                 {"sub/.", nullptr},
+                 {"C:\\", nullptr},
+                 {"../..", nullptr}};
+    std::set<std::string> landed;
+    for (const auto& c : cases) {
         tvkLogCapture capture;
-        EXPECT_EQ(0u, open(name, "r").p) << name;
-        EXPECT_LE(1u, capture.Count(TVK_LOG_WARNING)) << name;
+        ptr_t file = open(c.name, "w");
+        if (!c.lands_as) {
+            EXPECT_EQ(0u, file.p) << c.name;
+            EXPECT_EQ(1u, capture.Count(TVK_LOG_WARNING)) << c.name;
+            EXPECT_TRUE(capture.Contains("FILE", ("\"" + c.name + "\"").c_str())) << c.name;
+            continue;
+        }
+        ASSERT_NE(0u, file.p) << c.name;
+        EXPECT_EQ(0u, capture.Count(TVK_LOG_WARNING)) << c.name;
+        EXPECT_EQ(1, call_int("fputs", {arg_pointer(text_area(c.name)), arg_pointer(file)}));
+        EXPECT_EQ(0, call_int("fclose", {arg_pointer(file)}));
+        EXPECT_EQ(c.name, contents(c.lands_as)) << c.name;
+        landed.insert(c.lands_as);
     }
+    EXPECT_EQ(landed, entries(directory_));
+    EXPECT_EQ(std::set<std::string>{"game"}, entries(tree_));
     EXPECT_EQ(0u, call("fopen", {arg_pointer(ptr_t{0, 0, 0}), arg_pointer(text_area("r"))}).p.p);
     EXPECT_EQ(0, script_open_file_count());
 }
@@ -246,7 +292,7 @@ TEST_F(ScriptLibFileTest, RenameStaysInTheGameDirectory) {
     write_file("old.txt", "o");
     EXPECT_EQ(0, call_int("rename", {arg_pointer(text_area("dir/old.txt")), arg_pointer(text_area("new.txt"))}));
     EXPECT_EQ("o", contents("new.txt"));
-    EXPECT_EQ(-1, call_int("rename", {arg_pointer(text_area("new.txt")), arg_pointer(text_area("../new.txt"))}));
+    EXPECT_EQ(-1, call_int("rename", {arg_pointer(text_area("new.txt")), arg_pointer(text_area("sub/.."))}));
     EXPECT_TRUE(exists(directory_ + "/new.txt"));
 
     write_file("other.txt", "t");
@@ -268,7 +314,7 @@ TEST_F(ScriptLibFileTest, FreopenConfinesTheNameAndFreesTheSlotWhenItFails) {
     EXPECT_EQ("2", contents("second.txt"));
 
     file = open("third.txt", "w");
-    EXPECT_EQ(0u, call("freopen", {arg_pointer(text_area("../x")), arg_pointer(text_area("w")),
+    EXPECT_EQ(0u, call("freopen", {arg_pointer(text_area("sub/")), arg_pointer(text_area("w")),
                                    arg_pointer(file)}).p.p);
     EXPECT_EQ(1, is_script_file(file));  // a refused name leaves the stream alone
     EXPECT_EQ(0u, call("freopen", {arg_pointer(text_area("missing.txt")), arg_pointer(text_area("r")),
