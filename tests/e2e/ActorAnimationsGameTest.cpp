@@ -24,6 +24,7 @@ using e2e::AreaOf;
 using e2e::kBlue;
 using e2e::kGreen;
 using e2e::kRed;
+using fixture::KeyEntry;
 
 template <uint32_t kColour>
 uint32_t Opaque(int, int) {
@@ -46,20 +47,6 @@ fixture::SpriteSpec HeroSprite() {
     sprite.actions.push_back(action);
   }
   return sprite;
-}
-
-fixture::AnimationEntrySpec KeyEntry(const std::string& key) {
-  fixture::AnimationEntrySpec entry;
-  entry.kind = fixture::AnimationEntrySpec::kKey;
-  entry.key = key;
-  return entry;
-}
-
-fixture::AnimationDefinitionSpec Definition(const std::string& name) {
-  fixture::AnimationDefinitionSpec definition;
-  definition.name = name;
-  definition.image = name + ".bmp";
-  return definition;
 }
 
 void AddScripts(fixture::GameSpec& spec, const std::string& actor,
@@ -98,7 +85,7 @@ TEST_F(ActorAnimationsGameTest, ScriptsReadTheAnimationsTheRecordGave) {
   hero.originX = 150;
   hero.originY = 150;
   fixture::GameSpec spec = fixture::ScreenGameWith({hero});
-  for (const char* name : {"a", "b", "c"}) spec.animationDefinitions.push_back({name, Definition(name)});
+  fixture::DefineAnimations(spec, {"a", "b", "c"});
   spec.scripts.push_back({"place", "x = animindex * 40 - 100; y = getAnimIndex(\"a\") * 40;", {}});
   spec.scripts.push_back({"next", "ChangeAnimation(\"Event Actor\", getAnimName(1), FORWARD);", {}});
   AddScripts(spec, "hero",
@@ -163,7 +150,7 @@ TEST_F(ActorAnimationsGameTest, CreateActorFindsTheAnimationATemplatesRecordName
   ball.createAtStart = 0;
   fixture::GameSpec spec =
       fixture::ScreenGameWith({ball, fixture::SolidCanvasActor("maker", 10, 100, 10, 10, kGreen)});
-  spec.animationDefinitions.push_back({"roll", Definition("roll")});
+  fixture::DefineAnimations(spec, {"roll"});
   spec.scripts.push_back({"make",
                           "Actor *made = CreateActor(\"ball\", \"roll\", \"(none)\", \"(none)\", 0, 0, 1);"
                           " x = made->cloneindex < 0 ? 50 : 150;",
