@@ -14,6 +14,7 @@
 #include "sprite/KrSpriteResource.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "tests/actors/ActorRecordSupport.h"
 #include "tests/actors/ActorTestFixture.h"
 #include "tests/actors/TextTestSupport.h"
 #include "tests/fixture/GameStreamWriter.h"
@@ -45,20 +46,11 @@ class ActorRecord : public ActorTestFixture {
   // settings; consumed gets the bytes read.
   Actor* Read(const ActorRecordSpec& spec, uint32_t version, long* consumed = nullptr,
               bool reuseView = false, size_t cut = SIZE_MAX) {
-    SetResourceFileVersion(0);
-    SetGameFileVersion(version);
-    SetStreamStringPrefixed(version >= 15);
-    SetStringsScrambled(version >= 16);
-    fixture::ByteWriter out;
-    fixture::WriteActorRecord(out, spec, fixture::GameStrings{version, 0});
-    Bytes data = out.Data();
+    UseGameFileVersion(version);
+    Bytes data = ActorRecordBytes(spec, version);
     recordSize = long(data.size());
     if (cut < data.size()) data.resize(cut);
-    tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
-    Actor* actor = Actor::LoadActor(stream, reuseView, version);
-    if (consumed) *consumed = tvkRWtell(stream);
-    tvkRWclose(stream);
-    return actor;
+    return ReadActorRecord(data, version, reuseView, consumed);
   }
 
   long recordSize = 0;
