@@ -197,7 +197,8 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
         if (!holder || holder == actor) break;
         ++index;
       }
-      actor->SetCloneIndex(index > INT32_MAX ? Actor::LowestFreeCloneIndex(actor->GetName()) : int(index));
+      actor->SetCloneIndex(index > INT32_MAX ? Actor::LowestFreeCloneIndex(actor->GetName())
+                                             : int(index));
     }
   }
   if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();

@@ -55,8 +55,8 @@ fixture::ActorRecordSpec HeroRecord(bool tiled) {
 }
 
 Text* TextOn(Actor* actor) {
-  return actor->CreateText(tvkString("hi"), 0, 0, 3, 255, 255, 255, tvkString(ttest::kFontName), 32, 94,
-                           false, false, false, false, 0, 0, 0);
+  return actor->CreateText(tvkString("hi"), 0, 0, 3, 255, 255, 255, tvkString(ttest::kFontName), 32,
+                           94, false, false, false, false, 0, 0, 0);
 }
 
 std::string TextOf(tvkString text) { return text.GetCharBuf(); }
@@ -106,7 +106,8 @@ const Caller kCallers[] = {
      [](Actor* hero) -> Actor* { return ActorEdit::CreateEditingCopy(hero); }, "c", 2},
 };
 
-class AnimationTableCallers : public ExecutorTestFixture, public ::testing::WithParamInterface<Caller> {
+class AnimationTableCallers : public ExecutorTestFixture,
+                              public ::testing::WithParamInterface<Caller> {
  protected:
   void SetUp() override {
     ExecutorTestFixture::SetUp();
@@ -114,8 +115,10 @@ class AnimationTableCallers : public ExecutorTestFixture, public ::testing::With
     font = ttest::HoldFont(stage);
     ASSERT_NE(font, nullptr);
     for (const char* name : {"a", "b", "c"}) {
-      AnimationDefinitions().Add(tvkString(name),
-                                 KrAction(tvkString(name), tvkString((std::string(name) + ".bmp").c_str()), 1, 1, 0, 0, 0));
+      AnimationDefinitions().Add(
+          tvkString(name),
+          KrAction(tvkString(name), tvkString((std::string(name) + ".bmp").c_str()), 1, 1, 0, 0,
+                   0));
     }
   }
   void TearDown() override {
@@ -146,6 +149,8 @@ TEST_P(AnimationTableCallers, ShowAnAnimationOfTheActorsOwnTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, AnimationTableCallers, ::testing::ValuesIn(kCallers),
-                         [](const ::testing::TestParamInfo<Caller>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Caller>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

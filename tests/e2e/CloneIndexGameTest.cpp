@@ -41,8 +41,8 @@ void RecordBoxes(int, void* context) {
 // boxes).
 TEST(CloneIndexGame, ActorsMadeOfARecordWithTheLargestCloneIndexGetNamesOfTheirOwn) {
   const int32_t kLargest = 2147483647;
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 20, 20, 10, 10, e2e::kGreen, kLargest)});
+  fixture::GameSpec spec = fixture::ScreenGameWith(
+      {fixture::SolidCanvasActor("box", 20, 20, 10, 10, e2e::kGreen, kLargest)});
   fixture::ActionTable table;
   table.name = "box";
   table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventKeyDown)
@@ -51,11 +51,11 @@ TEST(CloneIndexGame, ActorsMadeOfARecordWithTheLargestCloneIndexGetNamesOfTheirO
                               .Data());
   spec.actions.push_back(table);
   CloneNames seen;
-  harness::RunResult run = e2e::PlayGame(
-      e2e::WriteGame(spec, "largest-clone-index"), 8, {},
-      {harness::KeyAt(3, true, 'c'), harness::KeyAt(3, false, 'c'), harness::KeyAt(6, true, 'c'),
-       harness::KeyAt(6, false, 'c')},
-      RecordBoxes, &seen);
+  harness::RunResult run =
+      e2e::PlayGame(e2e::WriteGame(spec, "largest-clone-index"), 8, {},
+                    {harness::KeyAt(3, true, 'c'), harness::KeyAt(3, false, 'c'),
+                     harness::KeyAt(6, true, 'c'), harness::KeyAt(6, false, 'c')},
+                    RecordBoxes, &seen);
   ASSERT_TRUE(run.opened) << run.output;
   ASSERT_EQ(run.framesRun, 8);
   ASSERT_EQ(seen.byFrame.size(), 8u);
