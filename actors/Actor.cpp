@@ -2,8 +2,11 @@
 // process-wide tables of the actor code.
 #include "actors/Actor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
@@ -247,9 +250,26 @@ int Actor::ChooseCloneIndex(bool advanceCounter, int requestedIndex) {
       CloneCounters().Add(actorName, 0);
       return 0;
     }
+    // A record may store the largest index; past it the counter stays, and
+    // the new actor takes an index that no actor of the name holds.
+    if (*counter == INT32_MAX) return LowestFreeCloneIndex(actorName);
     return ++*counter;
   }
   return 0;
+}
+
+int Actor::LowestFreeCloneIndex(const tvkString& name) {
+  std::vector<int> held;
+  GlSListIterator<Actor*> it(ActorsByName().Find(name));
+  for (it.Begin(); !it.Done(); it.Next()) held.push_back(it.Current()->GetCloneIndex());
+  std::sort(held.begin(), held.end());
+  // Fewer actors than indexes carry a name, so the walk ends below the top.
+  int lowest = 0;
+  for (int index : held) {
+    if (index > lowest) break;
+    if (index == lowest) ++lowest;
+  }
+  return lowest;
 }
 
 void Actor::SetCloneIndex(int index) {

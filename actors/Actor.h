@@ -140,6 +140,9 @@ class Actor {
   // The name's clone counter (the highest clone index in use); -1 when the
   // name has none.
   static int CloneCounterOf(const char* name);
+  // The lowest clone index (0 or more) that no actor of the name holds: the
+  // index a new actor takes once the name's counter is at the largest one.
+  static int LowestFreeCloneIndex(const tvkString& name);
   // Drops every name's counter (the controller, entering and leaving play).
   static void RemoveAllCloneCounters();
   // Number of live actors (all kinds, all names).

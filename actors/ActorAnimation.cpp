@@ -73,15 +73,9 @@ void Actor::AddSequence(const tvkString& name, const tvkString& animationName,
 }
 
 bool Actor::SetAnimation(const tvkString& name, bool keepFrame) {
+  // Only the actor's own table counts: an animation its sprite resource
+  // holds but the table lacks is not the actor's, and changes nothing.
   if (kind != kActorSprite || !sequences) return false;
-  // An animation the shared sprite resource has but this table (or this
-  // actor's sprite) does not yet is entered first, as adding it would.
-  if ((!sprite || !sequences->byName.Find(name)) && spriteResource &&
-      spriteResource->FindAction(name)) {
-    tvkString keep = currentAnimation;
-    AddAnimation(name, tvkString(), 0, 0, 0, 0, 0, false);
-    currentAnimation = keep;
-  }
   Sequence** found = sequences->byName.Find(name);
   if (!sprite || !found) return false;
   Sequence* entry = *found;

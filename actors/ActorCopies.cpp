@@ -48,8 +48,9 @@ Actor* Actor::CreateClone(bool keepCloneIndex) {
   Actor* copy = new Actor(actorName, FindParentForCopy(parent), kind, sourceWidth, sourceHeight,
                           false, action, false, keepCloneIndex ? cloneIndex : -1);
   copy->Activate();
-  // The editor's "icon" animation is not added: until actor animations
-  // exist nothing in play shows it.
+  // The built-in first entry of the table also makes the copy's sprite, on
+  // which the source's animation is then shown.
+  copy->AddAnimation(tvkString("icon"), tvkString("kefaiconActor.gif"), 0, 0, -1, -1, 0, false);
   if (text) {
     copy->SetText(copy->CreateText(text->GetString(-1), 0, 0, 3, 255, 255, 255, text->FontName(),
                                    text->FirstChar(), text->CharCount(), text->TakesInput(),

@@ -189,6 +189,7 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
     if (other && other != actor) {
       // The name's next index after its counter that no other actor of the
       // name has; the search ends, as only so many actors carry the name.
+      // Past the largest index the lowest free one is taken.
       int64_t index = int64_t(Actor::CloneCounterOf(actor->GetNameText())) + 1;
       if (index < 0) index = 0;
       for (;;) {
@@ -196,7 +197,8 @@ void ResolveCloneIndex(Actor* actor, int index, uint32_t version) {
         if (!holder || holder == actor) break;
         ++index;
       }
-      actor->SetCloneIndex(index > INT32_MAX ? INT32_MAX : int(index));
+      actor->SetCloneIndex(index > INT32_MAX ? Actor::LowestFreeCloneIndex(actor->GetName())
+                                             : int(index));
     }
   }
   if (!ActorServices::InGame() || actor->createAtStart) actor->UpdateCloneCounter();

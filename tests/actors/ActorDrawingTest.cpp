@@ -77,7 +77,7 @@ class ActorDrawing : public ::testing::Test {
 TEST_F(ActorDrawing, ASpriteActorShowsItsFrameWhereItStands) {
   ASSERT_TRUE(VaultSprite(stage, "hero", {{6, 4}}, OpaqueRed));
   Actor* hero = Make("hero", kActorSprite);
-  ASSERT_TRUE(hero->SetAnimation(tvkString("stand"), false));
+  ASSERT_TRUE(ShowOwnAnimation(hero, "stand"));
   PlaceAt(hero, 10, 12);
   stage->Draw();
   ExpectBlock(10, 12, 6, 4, 0xff0000);

@@ -240,7 +240,7 @@ TEST_F(ActorPlacement, SizeFollowsEachKindsRule) {
   // No sprite yet: the shared null image, whose rectangle is (-1, -1, 0, 0).
   EXPECT_EQ(hero->GetWidth(), 2);
   EXPECT_EQ(hero->GetArea(), 0);
-  ASSERT_TRUE(hero->SetAnimation(tvkString("stand"), false));
+  ASSERT_TRUE(ShowOwnAnimation(hero, "stand"));
   EXPECT_EQ(hero->GetWidth(), 6);
   EXPECT_EQ(hero->GetHeight(), 4);
   EXPECT_EQ(hero->GetArea(), 24);
@@ -281,7 +281,7 @@ TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
     SCOPED_TRACE(c.counter);
     ActorDepthCounter = c.counter;
     Actor* hero = Make("hero", kActorSprite);
-    ASSERT_TRUE(hero->SetAnimation(tvkString("stand"), false));
+    ASSERT_TRUE(ShowOwnAnimation(hero, "stand"));
     ASSERT_NE(hero->GetSprite(), nullptr);
     EXPECT_EQ(hero->GetSprite()->Depth(), c.depth);
     EXPECT_EQ(ActorDepthCounter, c.counterAfter);
@@ -296,7 +296,7 @@ TEST_F(ActorPlacement, DepthCounterAtTheEndOfTheRangeStopsThere) {
 TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
   ASSERT_TRUE(VaultSprite(stage, "probe", {{6, 4}}, OpaqueRed));
   Actor* probe = Make("probe", kActorSprite);
-  ASSERT_TRUE(probe->SetAnimation(tvkString("stand"), false));
+  ASSERT_TRUE(ShowOwnAnimation(probe, "stand"));
   // Where a frame of no offset begins on the screen.
   KrBounds at;
   probe->GetImage()->ComputeBounds(&at, 0);
@@ -324,7 +324,7 @@ TEST_F(ActorPlacement, AFrameOffsetAtTheEndsOfTheRangeKeepsTheFramesSize) {
     std::string name = "far" + std::to_string(made++);
     ASSERT_TRUE(VaultSprite(stage, name.c_str(), {{6, 4}}, OpaqueRed, offset.x, offset.y));
     Actor* far = Make(name.c_str(), kActorSprite);
-    ASSERT_TRUE(far->SetAnimation(tvkString("stand"), false));
+    ASSERT_TRUE(ShowOwnAnimation(far, "stand"));
     EXPECT_EQ(far->GetWidth(), 6);
     EXPECT_EQ(far->GetHeight(), 4);
   }

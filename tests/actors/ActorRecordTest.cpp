@@ -2,8 +2,10 @@
 // old-version fix-ups, view reuse, and records cut short.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "actors/AnimationDefinitions.h"
 #include "actors/Sequence.h"
@@ -14,6 +16,7 @@
 #include "sprite/KrSpriteResource.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "tests/actors/ActorRecordSupport.h"
 #include "tests/actors/ActorTestFixture.h"
 #include "tests/actors/TextTestSupport.h"
 #include "tests/fixture/GameStreamWriter.h"
@@ -45,20 +48,11 @@ class ActorRecord : public ActorTestFixture {
   // settings; consumed gets the bytes read.
   Actor* Read(const ActorRecordSpec& spec, uint32_t version, long* consumed = nullptr,
               bool reuseView = false, size_t cut = SIZE_MAX) {
-    SetResourceFileVersion(0);
-    SetGameFileVersion(version);
-    SetStreamStringPrefixed(version >= 15);
-    SetStringsScrambled(version >= 16);
-    fixture::ByteWriter out;
-    fixture::WriteActorRecord(out, spec, fixture::GameStrings{version, 0});
-    Bytes data = out.Data();
+    UseGameFileVersion(version);
+    Bytes data = ActorRecordBytes(spec, version);
     recordSize = long(data.size());
     if (cut < data.size()) data.resize(cut);
-    tvkRWops* stream = tvkRWFromConstMem(data.data(), int(data.size()));
-    Actor* actor = Actor::LoadActor(stream, reuseView, version);
-    if (consumed) *consumed = tvkRWtell(stream);
-    tvkRWclose(stream);
-    return actor;
+    return ReadActorRecord(data, version, reuseView, consumed);
   }
 
   long recordSize = 0;
@@ -224,20 +218,34 @@ TEST_F(ActorRecord, OldAutomaticDepthTakesTheNextCounterValue) {
   EXPECT_EQ(newer->depth, 5000);
 }
 
+// Records of a name that store the same index, read in turn: each later
+// one takes the index after the name's counter, or, when the counter is at
+// the largest index, the lowest index no actor of the name holds.
 TEST_F(ActorRecord, OldCloneIndexClashTakesTheNextFreeIndex) {
-  ActorRecordSpec spec = Rich();
-  spec.cloneIndex = 2;
-  Actor* first = Read(spec, 8);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetCloneIndex(), 2);
-  Actor* second = Read(spec, 8);
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->GetCloneIndex(), 3);
-  EXPECT_EQ(second->GetCloneName(), tvkString("hero.3"));
-  // From version 9 on the stored index stands.
-  Actor* third = Read(spec, 9);
-  ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->GetCloneIndex(), 2);
+  const struct {
+    const char* name;
+    int32_t stored;
+    std::vector<int32_t> taken;
+  } cases[] = {
+      {"hero", 2, {2, 3}},
+      {"crew", INT32_MAX, {INT32_MAX, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActorRecordSpec spec = Rich();
+    spec.name = c.name;
+    spec.cloneIndex = c.stored;
+    for (int32_t index : c.taken) {
+      Actor* read = Read(spec, 8);
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->GetCloneIndex(), index);
+      EXPECT_EQ(std::string(read->GetCloneNameText()), std::string(c.name) + "." + std::to_string(index));
+    }
+    // From version 9 on the stored index stands.
+    Actor* newer = Read(spec, 9);
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->GetCloneIndex(), c.stored);
+  }
 }
 
 TEST_F(ActorRecord, ViewRecordFillsTheExistingViewWhenAsked) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "sprite/KrResourceVault.h"
@@ -53,6 +54,15 @@ inline KrSpriteResource* VaultSprite(KrStage* stage, const char* name,
   spec.actions.push_back(action);
   KrResource* read = VaultSpriteRecord(stage, spec);
   return read ? read->AsSprite() : nullptr;
+}
+
+// The animation of the actor's sprite resource entered in the actor's own
+// table, as its record would enter it, and shown (the first animation makes
+// the actor's sprite). False when the actor takes no animation.
+inline bool ShowOwnAnimation(Actor* actor, const char* name) {
+  tvkString animation(name);
+  return actor->AddAnimation(animation, tvkString(), 0, 0, 0, 0, 0, false) &&
+         actor->SetAnimation(animation, false);
 }
 
 #endif

@@ -95,7 +95,7 @@ class TileCollisionTest : public CollisionTest {
     if (!records.empty()) MakeAction("floor", std::move(records));
     Actor* floor = Running("floor", kActorSprite);
     floor->GetAction(true);
-    floor->SetAnimation(tvkString("none"), false);  // its node, for the layer to hang under
+    EXPECT_TRUE(ShowOwnAnimation(floor, "none"));  // its node, for the layer to hang under
     floor->SetPosition(x, y, false);
     fixture::TileLayerSpec layer;
     layer.animationName = "grass";

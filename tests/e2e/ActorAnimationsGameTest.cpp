@@ -24,21 +24,25 @@ using e2e::AreaOf;
 using e2e::kBlue;
 using e2e::kGreen;
 using e2e::kRed;
+using fixture::KeyEntry;
 
 template <uint32_t kColour>
 uint32_t Opaque(int, int) {
   return 0xFF000000u | kColour;
 }
 
-// The "hero" sprite: animations "a", "b" and "c", one 40 x 40 frame each in
-// red, green and blue, hot spot at the frame's top-left corner.
+constexpr uint32_t kYellow = 0xF8FC00;
+
+// The "hero" sprite: animations "a", "b", "c" and "d", one 40 x 40 frame
+// each in red, green, blue and yellow, hot spot at the frame's top-left
+// corner.
 fixture::SpriteSpec HeroSprite() {
   fixture::SpriteSpec sprite;
   sprite.name = "hero";
   sprite.id = 1;
-  uint32_t (*colours[3])(int, int) = {Opaque<kRed>, Opaque<kGreen>, Opaque<kBlue>};
-  const char* names[3] = {"a", "b", "c"};
-  for (int i = 0; i < 3; ++i) {
+  uint32_t (*colours[4])(int, int) = {Opaque<kRed>, Opaque<kGreen>, Opaque<kBlue>, Opaque<kYellow>};
+  const char* names[4] = {"a", "b", "c", "d"};
+  for (int i = 0; i < 4; ++i) {
     fixture::ActionSpec action;
     action.name = names[i];
     action.id = uint32_t(i + 1);
@@ -46,20 +50,6 @@ fixture::SpriteSpec HeroSprite() {
     sprite.actions.push_back(action);
   }
   return sprite;
-}
-
-fixture::AnimationEntrySpec KeyEntry(const std::string& key) {
-  fixture::AnimationEntrySpec entry;
-  entry.kind = fixture::AnimationEntrySpec::kKey;
-  entry.key = key;
-  return entry;
-}
-
-fixture::AnimationDefinitionSpec Definition(const std::string& name) {
-  fixture::AnimationDefinitionSpec definition;
-  definition.name = name;
-  definition.image = name + ".bmp";
-  return definition;
 }
 
 void AddScripts(fixture::GameSpec& spec, const std::string& actor,
@@ -98,7 +88,7 @@ TEST_F(ActorAnimationsGameTest, ScriptsReadTheAnimationsTheRecordGave) {
   hero.originX = 150;
   hero.originY = 150;
   fixture::GameSpec spec = fixture::ScreenGameWith({hero});
-  for (const char* name : {"a", "b", "c"}) spec.animationDefinitions.push_back({name, Definition(name)});
+  fixture::DefineAnimations(spec, {"a", "b", "c"});
   spec.scripts.push_back({"place", "x = animindex * 40 - 100; y = getAnimIndex(\"a\") * 40;", {}});
   spec.scripts.push_back({"next", "ChangeAnimation(\"Event Actor\", getAnimName(1), FORWARD);", {}});
   AddScripts(spec, "hero",
@@ -122,6 +112,49 @@ TEST_F(ActorAnimationsGameTest, ScriptsReadTheAnimationsTheRecordGave) {
   EXPECT_EQ(green.ymin, 0);
   EXPECT_EQ(green.pixels, 20 * 40);
   EXPECT_EQ(AreaOf(run.screens[8], kBlue).pixels, 0);
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
+// "hero"'s record gives it "a", "b" and "c" and shows "c" (blue) at
+// (150, 100); its sprite also holds "d" (yellow), which the record does not
+// name. Key 'd' (frame 5) runs ChangeAnimation to "d", keeping the frame:
+// "d" is not the actor's, so "c" stays. Key 'p' (frame 8) places the actor
+// by what its table says: x = animindex * 40 = 2 * 40 = 80 and
+// y = (getAnimIndex("d") + 1) * 40 + 100 = 0 + 100.
+TEST_F(ActorAnimationsGameTest, ChangeAnimationToANameTheTableLacksChangesNothing) {
+  fixture::ActorRecordSpec hero;
+  hero.name = "hero";
+  hero.animations = {KeyEntry("a"), KeyEntry("b"), KeyEntry("c")};
+  hero.currentAnimation = "c";
+  hero.originX = 150;
+  hero.originY = 100;
+  fixture::GameSpec spec = fixture::ScreenGameWith({hero});
+  fixture::DefineAnimations(spec, {"a", "b", "c"});
+  spec.scripts.push_back({"other", "ChangeAnimation(\"Event Actor\", \"d\", NO_CHANGE);", {}});
+  spec.scripts.push_back({"place", "x = animindex * 40; y = (getAnimIndex(\"d\") + 1) * 40 + 100;", {}});
+  AddScripts(spec, "hero",
+             {{fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key('d'), "other"},
+              {fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key('p'), "place"}});
+  fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
+  game.Vault().AddSprite(HeroSprite());
+
+  harness::RunResult run = Play(game, "change-to-a-sprites-own", 10, {4, 6, 10},
+                                {harness::KeyAt(5, true, 'd'), harness::KeyAt(8, true, 'p')});
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, 10);
+  const struct {
+    int frame, x, y;
+  } shown[] = {{4, 150, 100}, {6, 150, 100}, {10, 80, 100}};
+  for (const auto& at : shown) {
+    SCOPED_TRACE("frame " + std::to_string(at.frame));
+    Area blue = AreaOf(run.screens[at.frame], kBlue);
+    EXPECT_EQ(blue.xmin, at.x);
+    EXPECT_EQ(blue.ymin, at.y);
+    EXPECT_EQ(blue.xmax, at.x + 39);
+    EXPECT_EQ(blue.ymax, at.y + 39);
+    EXPECT_EQ(blue.pixels, 40 * 40);
+    EXPECT_EQ(AreaOf(run.screens[at.frame], kYellow).pixels, 0);
+  }
   EXPECT_TRUE(run.redrawMismatches.empty());
 }
 
@@ -163,7 +196,7 @@ TEST_F(ActorAnimationsGameTest, CreateActorFindsTheAnimationATemplatesRecordName
   ball.createAtStart = 0;
   fixture::GameSpec spec =
       fixture::ScreenGameWith({ball, fixture::SolidCanvasActor("maker", 10, 100, 10, 10, kGreen)});
-  spec.animationDefinitions.push_back({"roll", Definition("roll")});
+  fixture::DefineAnimations(spec, {"roll"});
   spec.scripts.push_back({"make",
                           "Actor *made = CreateActor(\"ball\", \"roll\", \"(none)\", \"(none)\", 0, 0, 1);"
                           " x = made->cloneindex < 0 ? 50 : 150;",

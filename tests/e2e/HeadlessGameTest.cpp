@@ -414,14 +414,12 @@ TEST_F(HeadlessGameTest, AnAnimationFinishRunsEachTimeTheAnimationReachesItsLast
   game.Vault().AddSprite(sprite);
   fixture::ActorRecordSpec blinker;
   blinker.name = "blinker";
-  fixture::AnimationEntrySpec entry;
-  entry.kind = fixture::AnimationEntrySpec::kKey;
-  entry.key = "cycle";
-  blinker.animations = {entry};
+  blinker.animations = {fixture::KeyEntry("cycle")};
   blinker.currentAnimation = "cycle";
   blinker.originX = 100;
   blinker.originY = 60;
   fixture::GameSpec spec = GameWith({blinker});
+  fixture::DefineAnimations(spec, {"cycle"});
   spec.actors.push_back(Box("mark", 0, 0, 2, 2, 0xFFFFFF));
   fixture::ActionTable table;
   table.name = "blinker";

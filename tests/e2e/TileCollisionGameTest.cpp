@@ -60,12 +60,7 @@ class TileCollisionGameTest : public ::testing::Test {
 
     fixture::ActorRecordSpec floor;
     floor.name = "floor";
-    for (const char* key : {"none", "grass"}) {
-      fixture::AnimationEntrySpec entry;
-      entry.kind = fixture::AnimationEntrySpec::kKey;
-      entry.key = key;
-      floor.animations.push_back(entry);
-    }
+    floor.animations = {fixture::KeyEntry("none"), fixture::KeyEntry("grass")};
     floor.originY = kWallY;
     if (tiled) {
       floor.currentAnimation = "none";
@@ -81,6 +76,7 @@ class TileCollisionGameTest : public ::testing::Test {
     fixture::ActorRecordSpec mover = fixture::SolidCanvasActor("mover", kMoverStart, kWallY, kSize, kSize, kRed);
     mover.xPath = "right";
     fixture::GameSpec spec = fixture::ScreenGameWith({floor, mover});
+    fixture::DefineAnimations(spec, {"none", "grass"});
     fixture::PathSpec right;
     right.name = "right";
     right.keys = {fixture::PathKeySpec{0, 0, 0, 0, 0, 0, 0}, fixture::PathKeySpec{200, 0, 0, 0, 0, 1, 200}};

@@ -426,7 +426,7 @@ class SpriteTiles : public ActorTestFixture {};
 TEST_F(SpriteTiles, OnlySpritesOfActorsWithATileLayerCount) {
   ASSERT_TRUE(VaultSprite(stage, "floor", {{2, 2}}, Blue));
   Actor* floor = Make("floor", kActorSprite);
-  ASSERT_TRUE(floor->SetAnimation(tvkString("stand"), false));
+  ASSERT_TRUE(ShowOwnAnimation(floor, "stand"));
   EXPECT_FALSE(SpriteActorHasTiles(floor->GetSprite()));
   floor->tile = new Tile(floor);
   EXPECT_TRUE(SpriteActorHasTiles(floor->GetSprite()));
