@@ -49,10 +49,14 @@ struct ProcessRun {
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
   rlim_t stackLimit = 0;        // the main thread's stack; 0: as inherited
-  bool quitWhenPlaying = false; // SIGTERM once the game plays
-  int quitDelayMs = 0;          // ... and this long after it started to
+  // The quit signal once the process says that it runs (never after a
+  // fixed time from the start: a loaded machine can take seconds to reach
+  // main, and a signal before then ends the process by its default action).
+  bool quitWhenPlaying = false;
+  int quitSignal = SIGTERM;
+  std::string playingSign = "GAME: playing ";  // on either stream
+  int quitDelayMs = 0;                          // ... this long after it said so
   int timeoutSeconds = 60;
-  int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
   bool errorOnTerminal = false; // standard error on a pseudo-terminal
 };
 
@@ -128,20 +132,16 @@ Outcome Execute(const ProcessRun& run) {
     poll(fds, 2, 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
-    if (!playing && outcome.err.find("GAME: playing ") != std::string::npos) {
+    if (!playing && (outcome.err.find(run.playingSign) != std::string::npos ||
+                     outcome.out.find(run.playingSign) != std::string::npos)) {
       playing = true;
       playingAt = std::chrono::steady_clock::now();
     }
     if (run.quitWhenPlaying && !quitSent && playing &&
         std::chrono::steady_clock::now() - playingAt >= std::chrono::milliseconds(run.quitDelayMs)) {
-      kill(child, SIGTERM);
+      kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();
-    }
-    if (run.interruptAfterMs && !quitSent &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.interruptAfterMs)) {
-      kill(child, SIGINT);
-      quitSent = true;
     }
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
       outcome.timedOut = true;
@@ -909,7 +909,10 @@ long NumberAfter(const std::string& text, const std::string& prefix) {
 // SIGINT or SIGTERM during a long run ends it as interrupted, not as a game
 // that ended: the summary names the signal and the frame, and the exit code
 // is 128 + the signal. A terminal on standard error sees the frame reached
-// while the run goes on; a pipe sees only the summary.
+// while the run goes on; a pipe sees only the summary. The signal goes once
+// the tool says it plays: with a terminal, once its progress line shows that
+// frames run; with a pipe, which shows nothing while frames run, a while
+// after the game started to play.
 TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
   std::string game = GameFile("game.dat");
   const struct {
@@ -927,13 +930,14 @@ TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
     ProcessRun run;
     run.argv = {TVK_HEADLESS, game, "-", "10000000", "9999999", "--out", directory_};
     run.errorOnTerminal = c.terminal;
-    if (c.sigterm) {
-      run.quitWhenPlaying = true;
-      run.quitDelayMs = 2500;
+    run.quitWhenPlaying = true;
+    run.quitSignal = c.sigterm ? SIGTERM : SIGINT;
+    if (c.terminal) {
+      run.playingSign = " frames a second";
     } else {
-      run.interruptAfterMs = 2500;
+      run.quitDelayMs = 2500;
     }
-    run.timeoutSeconds = 30;
+    run.timeoutSeconds = 60;
     Outcome outcome = Execute(run);
     EXPECT_FALSE(outcome.timedOut) << c.what;
     EXPECT_EQ(outcome.signal, 0) << c.what;
@@ -977,12 +981,16 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
 
 #ifdef TVK_BENCH_BLITTERS
 // Ctrl-C ends a benchmark (SDL's event layer would turn it into a quit event
-// nobody reads, and the blitter benchmarks run for hours).
+// nobody reads, and the blitter benchmarks run for hours). It is sent once
+// the benchmarks run, after SDL started: before main the signal's default
+// action ends any program.
 TEST_F(PlayerProcess, CtrlCEndsABenchmark) {
   ProcessRun run;
   run.argv = {TVK_BENCH_BLITTERS};
-  run.interruptAfterMs = 1500;
-  run.timeoutSeconds = 20;
+  run.quitWhenPlaying = true;
+  run.quitSignal = SIGINT;
+  run.playingSign = "Run on (";  // the benchmark library's heading
+  run.timeoutSeconds = 60;
   Outcome outcome = Execute(run);
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.signal, SIGINT);
