@@ -318,9 +318,19 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
 // created at the start, so its record moves it under the Axis at its place
 // on the screen; or the view hangs at the chain's deep end while the chain
 // drifts along a path, so the view's place changes every frame.
+//
+// Sized for the tree: a call per actor overflows 256 KiB by 10,000 levels in
+// the release tree, and 64 KiB by 1,000 in the sanitizer tree, whose frames
+// are larger and whose player is several times slower (a chain of 20,000
+// took a minute and more a run on a busy machine there).
 TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
+#if defined(TVK_UNDER_ASAN)
+  constexpr int kActors = 5000;
+  constexpr rlim_t kStack = 64 * 1024;
+#else
   constexpr int kActors = 20000;
   constexpr rlim_t kStack = 256 * 1024;
+#endif
   fixture::ManyActorsChain deepestLater;
   deepestLater.deepestCreatedLater = true;
   fixture::ManyActorsChain viewInDriftingChain;
@@ -345,7 +355,8 @@ TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
       ProcessRun run;
       run.argv = {TVK_HEADLESS, game, "-", "5"};
       run.stackLimit = kStack;
-      run.timeoutSeconds = 120;
+      // Four runs within ctest's 300 s for the test.
+      run.timeoutSeconds = 70;
       Outcome outcome = Execute(run);
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.signal, 0);
