@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -272,15 +273,33 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // promptly: loading stops between records and leaving play costs time in
 // proportion to the actors loaded. Before, the player loaded them all and
 // then left play in time growing with their square: minutes at this size.
+//
+// Promptly is measured against the same player leaving a small game, timed
+// in the same test, so that the bound means the same on an idle machine, a
+// busy one and in the sanitizer tree: the quit took 6 to 12 times as long as
+// a small game's (0.15 to 2.4 s), a quit that waited for the whole load 160
+// to 290 times (4 to 17 s; over 30 s on a busy machine).
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  // For a busy machine: the player needs a tenth of a second, several times
-  // that when every access is checked by the address sanitizer.
-#if defined(TVK_UNDER_ASAN)
-  constexpr double kBoundSeconds = 4;
-#else
-  constexpr double kBoundSeconds = 1;
-#endif
+  constexpr double kMostTimesASmallGamesQuit = 40;
+  std::vector<double> smallGamesQuit;
+  std::string small = GameFile("small.dat");
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(std::string(player.name) + ", a small game");
+    // The median of three, a steadier reference than one.
+    std::vector<double> seconds;
+    for (int i = 0; i < 3; ++i) {
+      ProcessRun run;
+      run.argv = {player.path, small};
+      run.quitWhenPlaying = true;
+      Outcome outcome = Execute(run);
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
+      seconds.push_back(outcome.secondsFromQuitToEnd);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    smallGamesQuit.push_back(seconds[1]);
+  }
   // Children first, the first record read reads the whole chain ahead of
   // itself, inside one look-up.
   const struct {
@@ -295,7 +314,8 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   for (const auto& shape : shapes) {
     std::string game = PathOf(shape.file);
     ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree, shape.order).WriteTo(game));
-    for (const Player& player : kPlayers) {
+    for (size_t which = 0; which < std::size(kPlayers); ++which) {
+      const Player& player = kPlayers[which];
       SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
       ProcessRun run;
       run.argv = {player.path, game};
@@ -306,7 +326,8 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
       EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kBoundSeconds);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASmallGamesQuit * smallGamesQuit[which])
+          << "a small game's quit took " << smallGamesQuit[which] << " s";
     }
   }
 }
