@@ -13,6 +13,7 @@
 
 #include "actors/ActionExecutors.h"
 #include "game/GameControl.h"
+#include "tests/fixture/DiskAudioOutput.h"
 #include "tests/fixture/WavWriter.h"
 
 namespace {
@@ -116,9 +117,12 @@ TEST_F(ExecutorAudioTest, LoopCountsPlayThatOftenAndZeroOrLessForever) {
   EXPECT_EQ(CloseAndReadSoundFrames().size(), size_t(3 * kSoundFrames));
   for (int loops : {0, -5}) {
     controller_ = new GameControl;
+    long before = fixture::DiskAudioFrames(output_);
     int channel = ExecPlaySound(soundName_.c_str(), 1.0, loops, 0) - 2;
     ASSERT_GE(channel, 0);
-    SDL_Delay(400);  // four lengths of the sound
+    // Four lengths of the sound played (and the mixer's buffer and the
+    // output not yet flushed): once would be over by then.
+    ASSERT_TRUE(fixture::WaitForDiskAudioFrames(output_, before, 4 * kSoundFrames + 512 + 2048));
     EXPECT_TRUE(Mix_Playing(channel)) << loops;
     Mix_HaltChannel(channel);
     delete controller_;

@@ -2,6 +2,8 @@
 // dropped mouse motion, and button input reaching the controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -198,14 +200,19 @@ TEST(FramePacingThread, RaisesFramesAndStopsOnRequest) {
   FramePacer pacer(&period);
   SetFrameDue(false);
   MarkFrameDone();
+  auto started = std::chrono::steady_clock::now();
   pacer.Restart();
   ASSERT_TRUE(pacer.IsRunning());
   for (int waited = 0; waited < 5000 && !IsFrameDue(); ++waited) SDL_Delay(1);
   EXPECT_TRUE(IsFrameDue());
+  // A thread that still ran would raise a frame within the time the first
+  // one took, which a busy machine stretches: ten times that, 20 ms at least.
+  auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
   pacer.Stop();
   EXPECT_FALSE(pacer.IsRunning());
   SetFrameDue(false);
-  SDL_Delay(20);
+  SDL_Delay(uint32_t(std::max<long long>(20, 10 * firstFrame.count())));
   EXPECT_FALSE(IsFrameDue()) << "the pacing thread still runs after Stop";
   SetFrameDone(false);
 }

@@ -13,6 +13,7 @@
 
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
+#include "tests/fixture/DiskAudioOutput.h"
 #include "tests/fixture/WavWriter.h"
 
 namespace {
@@ -20,6 +21,10 @@ namespace {
 constexpr int kRate = 22050;
 constexpr int kSoundFrames = 2205;  // 0.1 s
 constexpr int16_t kLevel = 8000;
+// Output frames written that a sound started after a count of the output
+// may not have played: the mixer's buffer being mixed then (512 frames) and
+// what the driver's file had not flushed (8 KiB).
+constexpr long kUncountedFrames = 512 + 2048;
 
 struct StereoFrame {
   int left;
@@ -155,15 +160,19 @@ TEST_F(PlayAudioTest, MusicPlaysTheAskedNumberOfTimes) {
 
 TEST_F(PlayAudioTest, LoopCountOfZeroOrLessPlaysOnAndOn) {
   GameControl& controller = Open();
+  // Three lengths of the sound played: once would be over by then.
+  const long kThreeLengths = 3 * kSoundFrames + kUncountedFrames;
   for (int loops : {0, -3}) {
+    long before = fixture::DiskAudioFrames(output_);
     int result = controller.PlayAudio(false, sound_.c_str(), 128, loops, 0, 0);
     ASSERT_GE(result, 2);
-    SDL_Delay(300);  // three lengths of the sound
+    ASSERT_TRUE(fixture::WaitForDiskAudioFrames(output_, before, kThreeLengths));
     EXPECT_TRUE(Mix_Playing(result - 2)) << loops;
     Mix_HaltChannel(result - 2);
   }
+  long before = fixture::DiskAudioFrames(output_);
   ASSERT_EQ(controller.PlayAudio(true, sound_.c_str(), 128, 0, 0, 0), 1);
-  SDL_Delay(300);
+  ASSERT_TRUE(fixture::WaitForDiskAudioFrames(output_, before, kThreeLengths));
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 
@@ -199,14 +208,15 @@ TEST_F(PlayAudioTest, MusicReplacesMusicAndAFailedLoadLeavesNone) {
   EXPECT_EQ(controller.PlayAudio(false, nullptr, 128, 1, 0, 0), 0);
 }
 
-// A paused game clock pauses audio: the sound does not advance. (The long
-// sound takes about a quarter of a second through the disk driver.)
+// A paused game clock pauses audio: the sound does not advance while the
+// device writes more than its length of silence.
 TEST_F(PlayAudioTest, PausedClockHoldsTheSoundBack) {
   GameControl& controller = Open();
   int result = controller.PlayAudio(false, longSound_.c_str(), 128, 1, 0, 0);
   ASSERT_GE(result, 2);
   controller.PauseGame(true);
-  SDL_Delay(600);
+  long paused = fixture::DiskAudioFrames(output_);
+  ASSERT_TRUE(fixture::WaitForDiskAudioFrames(output_, paused, kRate * 5 + kUncountedFrames));
   EXPECT_TRUE(Mix_Playing(result - 2));
   controller.PauseGame(false);
   WaitForChannel(result - 2);

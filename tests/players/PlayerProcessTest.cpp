@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,10 +50,14 @@ struct ProcessRun {
   std::string cwd;
   rlim_t dataLimit = 0;         // 0: none
   rlim_t stackLimit = 0;        // the main thread's stack; 0: as inherited
-  bool quitWhenPlaying = false; // SIGTERM once the game plays
-  int quitDelayMs = 0;          // ... and this long after it started to
+  // The quit signal once the process says that it runs (never after a
+  // fixed time from the start: a loaded machine can take seconds to reach
+  // main, and a signal before then ends the process by its default action).
+  bool quitWhenPlaying = false;
+  int quitSignal = SIGTERM;
+  std::string playingSign = "GAME: playing ";  // on either stream
+  int quitDelayMs = 0;                          // ... this long after it said so
   int timeoutSeconds = 60;
-  int interruptAfterMs = 0;     // SIGINT (Ctrl-C) after this long; 0: none
   bool errorOnTerminal = false; // standard error on a pseudo-terminal
 };
 
@@ -128,20 +133,16 @@ Outcome Execute(const ProcessRun& run) {
     poll(fds, 2, 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
-    if (!playing && outcome.err.find("GAME: playing ") != std::string::npos) {
+    if (!playing && (outcome.err.find(run.playingSign) != std::string::npos ||
+                     outcome.out.find(run.playingSign) != std::string::npos)) {
       playing = true;
       playingAt = std::chrono::steady_clock::now();
     }
     if (run.quitWhenPlaying && !quitSent && playing &&
         std::chrono::steady_clock::now() - playingAt >= std::chrono::milliseconds(run.quitDelayMs)) {
-      kill(child, SIGTERM);
+      kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();
-    }
-    if (run.interruptAfterMs && !quitSent &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.interruptAfterMs)) {
-      kill(child, SIGINT);
-      quitSent = true;
     }
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
       outcome.timedOut = true;
@@ -272,15 +273,33 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // promptly: loading stops between records and leaving play costs time in
 // proportion to the actors loaded. Before, the player loaded them all and
 // then left play in time growing with their square: minutes at this size.
+//
+// Promptly is measured against the same player leaving a small game, timed
+// in the same test, so that the bound means the same on an idle machine, a
+// busy one and in the sanitizer tree: the quit took 6 to 12 times as long as
+// a small game's (0.15 to 2.4 s), a quit that waited for the whole load 160
+// to 290 times (4 to 17 s; over 30 s on a busy machine).
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  // For a busy machine: the player needs a tenth of a second, several times
-  // that when every access is checked by the address sanitizer.
-#if defined(TVK_UNDER_ASAN)
-  constexpr double kBoundSeconds = 4;
-#else
-  constexpr double kBoundSeconds = 1;
-#endif
+  constexpr double kMostTimesASmallGamesQuit = 40;
+  std::vector<double> smallGamesQuit;
+  std::string small = GameFile("small.dat");
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(std::string(player.name) + ", a small game");
+    // The median of three, a steadier reference than one.
+    std::vector<double> seconds;
+    for (int i = 0; i < 3; ++i) {
+      ProcessRun run;
+      run.argv = {player.path, small};
+      run.quitWhenPlaying = true;
+      Outcome outcome = Execute(run);
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
+      seconds.push_back(outcome.secondsFromQuitToEnd);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    smallGamesQuit.push_back(seconds[1]);
+  }
   // Children first, the first record read reads the whole chain ahead of
   // itself, inside one look-up.
   const struct {
@@ -295,7 +314,8 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   for (const auto& shape : shapes) {
     std::string game = PathOf(shape.file);
     ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree, shape.order).WriteTo(game));
-    for (const Player& player : kPlayers) {
+    for (size_t which = 0; which < std::size(kPlayers); ++which) {
+      const Player& player = kPlayers[which];
       SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
       ProcessRun run;
       run.argv = {player.path, game};
@@ -306,7 +326,8 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
       EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kBoundSeconds);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASmallGamesQuit * smallGamesQuit[which])
+          << "a small game's quit took " << smallGamesQuit[which] << " s";
     }
   }
 }
@@ -318,9 +339,19 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
 // created at the start, so its record moves it under the Axis at its place
 // on the screen; or the view hangs at the chain's deep end while the chain
 // drifts along a path, so the view's place changes every frame.
+//
+// Sized for the tree: a call per actor overflows 256 KiB by 10,000 levels in
+// the release tree, and 64 KiB by 1,000 in the sanitizer tree, whose frames
+// are larger and whose player is several times slower (a chain of 20,000
+// took a minute and more a run on a busy machine there).
 TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
+#if defined(TVK_UNDER_ASAN)
+  constexpr int kActors = 5000;
+  constexpr rlim_t kStack = 64 * 1024;
+#else
   constexpr int kActors = 20000;
   constexpr rlim_t kStack = 256 * 1024;
+#endif
   fixture::ManyActorsChain deepestLater;
   deepestLater.deepestCreatedLater = true;
   fixture::ManyActorsChain viewInDriftingChain;
@@ -345,7 +376,8 @@ TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
       ProcessRun run;
       run.argv = {TVK_HEADLESS, game, "-", "5"};
       run.stackLimit = kStack;
-      run.timeoutSeconds = 120;
+      // Four runs within ctest's 300 s for the test.
+      run.timeoutSeconds = 70;
       Outcome outcome = Execute(run);
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.signal, 0);
@@ -909,7 +941,10 @@ long NumberAfter(const std::string& text, const std::string& prefix) {
 // SIGINT or SIGTERM during a long run ends it as interrupted, not as a game
 // that ended: the summary names the signal and the frame, and the exit code
 // is 128 + the signal. A terminal on standard error sees the frame reached
-// while the run goes on; a pipe sees only the summary.
+// while the run goes on; a pipe sees only the summary. The signal goes once
+// the tool says it plays: with a terminal, once its progress line shows that
+// frames run; with a pipe, which shows nothing while frames run, a while
+// after the game started to play.
 TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
   std::string game = GameFile("game.dat");
   const struct {
@@ -927,13 +962,14 @@ TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
     ProcessRun run;
     run.argv = {TVK_HEADLESS, game, "-", "10000000", "9999999", "--out", directory_};
     run.errorOnTerminal = c.terminal;
-    if (c.sigterm) {
-      run.quitWhenPlaying = true;
-      run.quitDelayMs = 2500;
+    run.quitWhenPlaying = true;
+    run.quitSignal = c.sigterm ? SIGTERM : SIGINT;
+    if (c.terminal) {
+      run.playingSign = " frames a second";
     } else {
-      run.interruptAfterMs = 2500;
+      run.quitDelayMs = 2500;
     }
-    run.timeoutSeconds = 30;
+    run.timeoutSeconds = 60;
     Outcome outcome = Execute(run);
     EXPECT_FALSE(outcome.timedOut) << c.what;
     EXPECT_EQ(outcome.signal, 0) << c.what;
@@ -977,12 +1013,16 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
 
 #ifdef TVK_BENCH_BLITTERS
 // Ctrl-C ends a benchmark (SDL's event layer would turn it into a quit event
-// nobody reads, and the blitter benchmarks run for hours).
+// nobody reads, and the blitter benchmarks run for hours). It is sent once
+// the benchmarks run, after SDL started: before main the signal's default
+// action ends any program.
 TEST_F(PlayerProcess, CtrlCEndsABenchmark) {
   ProcessRun run;
   run.argv = {TVK_BENCH_BLITTERS};
-  run.interruptAfterMs = 1500;
-  run.timeoutSeconds = 20;
+  run.quitWhenPlaying = true;
+  run.quitSignal = SIGINT;
+  run.playingSign = "Run on (";  // the benchmark library's heading
+  run.timeoutSeconds = 60;
   Outcome outcome = Execute(run);
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.signal, SIGINT);

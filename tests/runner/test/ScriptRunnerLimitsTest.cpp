@@ -237,10 +237,19 @@ TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
                            " return 0; }\n"));
     pid_t child = start_runner(file, dir);
     ASSERT_GT(child, 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read_text(dir.path() + "/err").find("Illegal division by zero") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
+    // The interrupt goes only once the runner says that its loop runs: one
+    // before main would end it by the signal's default action.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto looping = [&dir] {
+        return read_text(dir.path() + "/err").find("Illegal division by zero") != std::string::npos;
+    };
+    while (!looping() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!looping()) {
+        kill(child, SIGKILL);
+        wait_for_runner(child, dir);
+        FAIL() << "the runner never said that its loop runs";
+    }
     kill(child, SIGINT);
     // A runner that ignored the interrupt would loop for ever.
     std::thread stopper([child, deadline] {
