@@ -245,8 +245,9 @@ bool InitPlayer() {
     return false;
   }
   if (!StartSdlWithoutTextArt(gVariant.initFlags)) {
-    std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
-    std::fflush(stdout);
+    // An error, so on standard error with every other error.
+    std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    std::fflush(stderr);
     ExitPlayer(kExitSdlInitFailed);
     return false;
   }

@@ -224,7 +224,7 @@ class DesktopWindowTest : public ::testing::Test {
     player_ = fork();
     if (player_ == 0) {
       close(errPipe[0]);
-      // Both streams: a start-up failure is told on standard output.
+      // Both streams, so that nothing the player says is missed.
       dup2(errPipe[1], 2);
       dup2(errPipe[1], 1);
       setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
