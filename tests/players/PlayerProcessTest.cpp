@@ -27,6 +27,7 @@
 #include "tests/fixture/GameStreamWriter.h"
 #include "tests/fixture/ManyActorsGame.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/ChildProcess.h"
 
 namespace {
 
@@ -161,15 +162,6 @@ Outcome Execute(const ProcessRun& run) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The first line of text that starts with start, without its line end;
-// empty when no line does.
-std::string LineStartingWith(const std::string& text, const std::string& start) {
-  size_t at = text.rfind(start, 0) == 0 ? 0 : text.find("\n" + start);
-  if (at == std::string::npos) return std::string();
-  if (text[at] == '\n') ++at;
-  return text.substr(at, text.find('\n', at) - at);
-}
 
 struct Player {
   const char* name;
@@ -429,7 +421,7 @@ TEST_F(PlayerProcess, AMediaLibraryThatCannotStartGives255) {
     run.env = {{"SDL_VIDEODRIVER", "no-such-driver"}};
     Outcome outcome = Execute(run);
     EXPECT_EQ(outcome.exitCode, 255);
-    EXPECT_NE(LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "") << outcome.err;
+    EXPECT_NE(players::LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "") << outcome.err;
     EXPECT_EQ(outcome.out, "");
     // The exit handler still hands the device back, and says nothing of memory.
     EXPECT_EQ(MenuWasAsked(outcome), player.handheld) << outcome.err;
@@ -614,7 +606,7 @@ TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
       EXPECT_EQ(outcome.exitCode, 255) << c.what;
       // The display is the whole reason, whichever way SDL found none; an
       // error, on standard error.
-      EXPECT_EQ(LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "Couldn't initialize SDL: " + c.named)
+      EXPECT_EQ(players::LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "Couldn't initialize SDL: " + c.named)
           << c.what << "\n" << outcome.err.substr(0, 300);
       EXPECT_EQ(outcome.out, "") << c.what;
       // Nothing but the message: no terminal escape codes.
