@@ -4,6 +4,8 @@ pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(LZO REQUIRED IMPORTED_TARGET lzo2)
+# Xlib, which SDL's video runs on here (it comes with SDL's development files).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 find_path(UCL_INCLUDE_DIR ucl/ucl.h REQUIRED)
 find_library(UCL_LIBRARY ucl REQUIRED)

@@ -57,12 +57,21 @@ void GameStreamReader::Skip(int bytes, const char* field) {
   for (int i = 0; i < bytes && Ok(); ++i) U8(field);
 }
 
+namespace {
+
+// Field names are noun phrases; a plural one ("actor animations") ends in s.
+const char* ClaimFor(const std::string& field) {
+  return !field.empty() && field.back() == 's' ? "claim" : "claims";
+}
+
+}  // namespace
+
 uint32_t GameStreamReader::CheckCount(uint32_t count, const char* field, uint32_t minItemBytes) {
   if (!Ok()) return 0;
   int64_t left = BytesLeft();
   if (left >= 0 && uint64_t(count) * minItemBytes > uint64_t(left)) {
-    Fail(std::string("The game data is damaged: the ") + field + " claims " + std::to_string(count) +
-         " entries, more than the data left holds.");
+    Fail(std::string("The game data is damaged: the ") + field + " " + ClaimFor(field) + " " +
+         std::to_string(count) + " entries, more than the data left holds.");
     return 0;
   }
   return count;

@@ -59,10 +59,20 @@ tvkRWops* OpenFirstCandidate(tvkString candidates[kGameDataCandidateCount], int*
   return nullptr;
 }
 
-// The general reason, followed by the one a reader left in SDL's error text.
+// The player's own refusals name the game ("The game data is damaged: ...",
+// "This game needs a newer player: ..."): complete with their prefix, they
+// would only be said twice behind the general one.
+bool IsOwnRefusal(const std::string& reason) {
+  return reason.rfind("The game ", 0) == 0 || reason.rfind("This game ", 0) == 0;
+}
+
+// The reason a reader left in SDL's error text: the player's own as it is,
+// another (SDL's) after the general reason, which stands alone without one.
 bool RefuseKeepingReason(const char* general) {
   std::string reason = SDL_GetError();
-  return RefuseGameData(reason.empty() ? general : (std::string(general) + ": " + reason).c_str());
+  if (reason.empty()) return RefuseGameData(general);
+  if (IsOwnRefusal(reason)) return RefuseGameData(reason.c_str());
+  return RefuseGameData((std::string(general) + ": " + reason).c_str());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "game/StartupHooks.h"
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
+#include "platform/DisplayConnectionHold.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -115,6 +116,13 @@ void EndFailedStart(GameControl* controller) {
   DeleteEngine();
   SDL_Quit();
   ReturnToDeviceMenu();
+}
+
+// SDL_Init with the variant's flags, on a display that stays up while SDL
+// connects to it (see DisplayConnectionHold).
+bool StartMediaLibrary() {
+  DisplayConnectionHold display;
+  return StartSdlWithoutTextArt(gVariant.initFlags);
 }
 
 void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }
@@ -244,9 +252,10 @@ bool InitPlayer() {
     ExitPlayer(kExitSdlTooOld);
     return false;
   }
-  if (!StartSdlWithoutTextArt(gVariant.initFlags)) {
-    std::printf("Couldn't initialize SDL: %s\n", SDL_GetError());
-    std::fflush(stdout);
+  if (!StartMediaLibrary()) {
+    // An error, so on standard error with every other error.
+    std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+    std::fflush(stderr);
     ExitPlayer(kExitSdlInitFailed);
     return false;
   }

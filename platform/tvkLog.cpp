@@ -15,6 +15,7 @@ std::mutex& LogMutex() {
 
 tvkLogCapture* gInnermostCapture = nullptr;
 
+// Read once per process, so a value it does not know is reported once.
 tvkLogLevel LevelFromEnvironment() {
   const char* text = std::getenv("TVK_LOG");
   if (text == nullptr || *text == '\0') return TVK_LOG_WARNING;
@@ -25,6 +26,12 @@ tvkLogLevel LevelFromEnvironment() {
   if (text[0] >= '0' && text[0] <= '3' && text[1] == '\0') {
     return static_cast<tvkLogLevel>(text[0] - '0');
   }
+  // Said directly: the shown level is still being decided.
+  std::fprintf(stderr,
+               "warning LOG: TVK_LOG=%s is not a level; it takes error, warning, info or debug (or 0 to 3). "
+               "Showing warnings and errors.\n",
+               text);
+  std::fflush(stderr);
   return TVK_LOG_WARNING;
 }
 

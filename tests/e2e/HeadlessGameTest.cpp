@@ -165,6 +165,53 @@ TEST_F(HeadlessGameTest, SuspendOnFocusLossFreezesTheClockAfterTheFirstSecond) {
   EXPECT_EQ(late.gameClock[34] - late.gameClock[33], uint32_t(kFramePeriod));
 }
 
+struct FrameCounterRecord {
+  std::vector<uint32_t> counter;  // the game's frame counter, by frame - 1
+};
+
+void RecordFrameCounter(int, void* context) {
+  static_cast<FrameCounterRecord*>(context)->counter.push_back(gFrameCounter);
+}
+
+// The box's Draw Actor script loads the game's own file in frame 20 (its
+// script sees the frames run before it: 19). The reload runs no frame: frame
+// 21 is the new game's first frame (the background alone, as in every
+// game's first frame) and frame 22 its second (the box back). The game's own
+// counter, 20 after frame 20, starts again from 1 with frame 21.
+TEST_F(HeadlessGameTest, AGameThatLoadsItselfCountsFramesFromItsNewStart) {
+  fixture::GameSpec spec = GameWith({Box("red", 10, 20, 30, 40, kRed)});
+  const std::string path = ::testing::TempDir() + "reload.game";
+  spec.scripts.push_back({"reload", "if (frame == 19) LoadGame(\"" + path + "\");", {}});
+  fixture::ActionTable table;
+  table.name = "red";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventDrawActor).ScriptName("reload").Data());
+  spec.actions.push_back(table);
+  ASSERT_EQ(Write(spec, "reload"), path);
+  FrameCounterRecord counted;
+  const int frames = 26;
+  RunResult run = e2e::PlayGame(path, frames, {19, 20, 21, 22}, {}, RecordFrameCounter, &counted);
+  ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_FALSE(run.ended);
+  EXPECT_FALSE(run.stalled);
+  EXPECT_EQ(run.framesRun, frames);
+  std::vector<uint32_t> expected;
+  for (int frame = 1; frame <= frames; ++frame) expected.push_back(uint32_t(frame <= 20 ? frame : frame - 20));
+  EXPECT_EQ(counted.counter, expected);
+
+  const uint32_t background = run.screens[19].At(0, 0);
+  for (int frame : {19, 20, 22}) {
+    Area red = AreaOf(run.screens[frame], kRed);
+    EXPECT_EQ(red.xmin, 10) << "frame " << frame;
+    EXPECT_EQ(red.ymin, 20) << "frame " << frame;
+    EXPECT_EQ(red.pixels, 30 * 40) << "frame " << frame;
+  }
+  const Screen& first = run.screens[21];
+  int otherPixels = 0;
+  for (uint32_t pixel : first.pixels) otherPixels += pixel != background;
+  EXPECT_EQ(otherPixels, 0) << "frame 21 shows more than the background";
+  EXPECT_TRUE(run.redrawMismatches.empty());
+}
+
 struct HistoryRecord {
   std::vector<int> keys;
 };

@@ -174,7 +174,9 @@ RunResult RunHeadless(const RunOptions& options) {
       result.ended = true;
       break;
     }
-    if (gFrameCounter == before) {
+    // A frame step advances the game's counter by one. A game that loads a
+    // game sets it back to 0 without running a frame: no frame either.
+    if (gFrameCounter != before + 1) {
       if (++idleSteps > options.maxStepsPerFrame) {
         result.stalled = true;
         break;

@@ -224,7 +224,7 @@ class DesktopWindowTest : public ::testing::Test {
     player_ = fork();
     if (player_ == 0) {
       close(errPipe[0]);
-      // Both streams: a start-up failure is told on standard output.
+      // Both streams, so that nothing the player says is missed.
       dup2(errPipe[1], 2);
       dup2(errPipe[1], 1);
       setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
@@ -244,23 +244,16 @@ class DesktopWindowTest : public ::testing::Test {
     return true;
   }
 
-  // Starts the player until it plays. The X library here now and then
-  // fails to open a display that is up (the connection's set-up is
-  // refused), so a player that ends saying so is started again.
-  bool StartPlayerUntilItPlays(int display, const std::string& game) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      if (errFd_ >= 0) close(errFd_);
-      errFd_ = -1;
-      errors_.clear();
-      if (!StartPlayer(display, game)) return false;
-      auto start = std::chrono::steady_clock::now();
-      while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        DrainErrors();
-        if (errors_.find("GAME: playing ") != std::string::npos) return true;
-        if (PlayerExited()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (player_ > 0 || errors_.find("Couldn't open X11 display") == std::string::npos) return false;
+  // Starts the player and waits until it plays: one start is enough, also
+  // on a server that resets whenever its last client leaves.
+  bool StartPlayerAndWaitUntilItPlays(int display, const std::string& game) {
+    if (!StartPlayer(display, game)) return false;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+      DrainErrors();
+      if (errors_.find("GAME: playing ") != std::string::npos) return true;
+      if (PlayerExited()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
@@ -316,7 +309,7 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
 
   const int display = StartServer();
   ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
-  ASSERT_TRUE(StartPlayerUntilItPlays(display, game)) << "the player did not play:\n" << errors_;
+  ASSERT_TRUE(StartPlayerAndWaitUntilItPlays(display, game)) << "the player did not play:\n" << errors_;
 
   // The window shows the frame once the player plays; until then (or when
   // it never does) the last difference is reported.

@@ -28,6 +28,7 @@
 #include "tests/fixture/GameStreamWriter.h"
 #include "tests/fixture/ManyActorsGame.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/ChildProcess.h"
 
 namespace {
 
@@ -452,7 +453,8 @@ TEST_F(PlayerProcess, AMediaLibraryThatCannotStartGives255) {
     run.env = {{"SDL_VIDEODRIVER", "no-such-driver"}};
     Outcome outcome = Execute(run);
     EXPECT_EQ(outcome.exitCode, 255);
-    EXPECT_EQ(outcome.out.rfind("Couldn't initialize SDL: ", 0), 0u) << outcome.out;
+    EXPECT_NE(players::LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "") << outcome.err;
+    EXPECT_EQ(outcome.out, "");
     // The exit handler still hands the device back, and says nothing of memory.
     EXPECT_EQ(MenuWasAsked(outcome), player.handheld) << outcome.err;
     EXPECT_FALSE(Contains(outcome.out + outcome.err, "Not Enough Memory"));
@@ -634,10 +636,11 @@ TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
       run.timeoutSeconds = 20;
       Outcome outcome = Execute(run);
       EXPECT_EQ(outcome.exitCode, 255) << c.what;
-      EXPECT_EQ(outcome.out.rfind("Couldn't initialize SDL: ", 0), 0u) << c.what << "\n" << outcome.out.substr(0, 300);
-      EXPECT_TRUE(Contains(outcome.out, c.named)) << c.what << "\n" << outcome.out.substr(0, 300);
-      // The display is the whole reason, whichever way SDL found none.
-      EXPECT_EQ(outcome.out, "Couldn't initialize SDL: " + c.named + "\n") << c.what;
+      // The display is the whole reason, whichever way SDL found none; an
+      // error, on standard error.
+      EXPECT_EQ(players::LineStartingWith(outcome.err, "Couldn't initialize SDL: "), "Couldn't initialize SDL: " + c.named)
+          << c.what << "\n" << outcome.err.substr(0, 300);
+      EXPECT_EQ(outcome.out, "") << c.what;
       // Nothing but the message: no terminal escape codes.
       EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << c.what << ": text art on the terminal";
     }

@@ -1,0 +1,89 @@
+#include "tests/players/ChildProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace players {
+
+namespace {
+
+[[noreturn]] void ExecChild(const ChildRun& run, int outPipe[2], int errPipe[2]) {
+  dup2(outPipe[1], 1);
+  dup2(errPipe[1], 2);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  for (const auto& variable : run.env) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+  for (const std::string& name : run.unset) unsetenv(name.c_str());
+  if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+  std::vector<char*> args;
+  for (const std::string& arg : run.argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+bool Drain(int fd, std::string& into) {
+  char buffer[4096];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n > 0) into.append(buffer, size_t(n));
+  return n > 0;
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildRun& run) {
+  ChildOutcome outcome;
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0) return outcome;
+  if (pipe(errPipe) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return outcome;
+  }
+  pid_t child = fork();
+  if (child == 0) ExecChild(run, outPipe, errPipe);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  const auto start = std::chrono::steady_clock::now();
+  bool outOpen = true;
+  bool errOpen = true;
+  while (child > 0 && (outOpen || errOpen)) {
+    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+    poll(fds, 2, 100);
+    if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
+    if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
+      outcome.timedOut = true;
+      kill(child, SIGKILL);
+      break;
+    }
+  }
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  if (child > 0 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  if (child > 0 && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+std::string LineStartingWith(const std::string& text, const std::string& start) {
+  size_t at = text.rfind(start, 0) == 0 ? 0 : text.find("\n" + start);
+  if (at == std::string::npos) return std::string();
+  if (text[at] == '\n') ++at;
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+size_t CountOccurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+}  // namespace players

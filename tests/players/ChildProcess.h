@@ -1,0 +1,39 @@
+// A program run to its end as a child process, with its own environment
+// and both of its output streams read, for tests that watch what a player
+// says and how it ends.
+#ifndef TVK_TESTS_PLAYERS_CHILDPROCESS_H
+#define TVK_TESTS_PLAYERS_CHILDPROCESS_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace players {
+
+struct ChildRun {
+  std::vector<std::string> argv;  // argv[0] is the program run
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset;  // variables taken out of the environment
+  std::string cwd;                 // empty: the test's own
+  int timeoutSeconds = 60;         // then the child is killed
+};
+
+struct ChildOutcome {
+  int exitCode = -1;  // -1 when it did not exit
+  int signal = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+ChildOutcome RunChild(const ChildRun& run);
+
+// The first line of text that starts with start, without its line end;
+// empty when no line does.
+std::string LineStartingWith(const std::string& text, const std::string& start);
+
+size_t CountOccurrences(const std::string& text, const std::string& part);
+
+}  // namespace players
+
+#endif

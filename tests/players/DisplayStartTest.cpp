@@ -1,0 +1,170 @@
+// The players start on an X display that answers, the first time, even on
+// a display no other client holds (an Xvfb server with its default reset,
+// which resets whenever its last client leaves) and on a busy machine:
+// every start without a game ends with the player's own message, never
+// with SDL's "Couldn't open X11 display". Skips without Xvfb.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/players/ChildProcess.h"
+
+namespace {
+
+using players::ChildOutcome;
+using players::ChildRun;
+using players::CountOccurrences;
+
+// Where a program lies on the search path; empty when it is not there.
+std::string FindProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string directories = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= directories.size();) {
+    size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    std::string candidate = directories.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+void StopChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Processes that keep every core busy while the object lives (twice as
+// many as there are cores): the server then takes longer over its reset,
+// as on a loaded machine.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < 2 * (cores > 0 ? cores : 1); ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        // Gone with the test, whatever ends it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (volatile unsigned long spins = 0;; spins = spins + 1) {
+        }
+      }
+      if (pid > 0) loops_.push_back(pid);
+    }
+  }
+  ~BusyMachine() {
+    for (pid_t pid : loops_) StopChild(pid);
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::vector<pid_t> loops_;
+};
+
+class DisplayStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = FindProgram("Xvfb");
+    if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is not installed: the start on a display is not checked";
+    directory_ = fixture::TemporaryPath("display-start");
+    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    // Xlib keeps a few strings until the process ends; in a sanitizer
+    // build the leak checker is told so, and checks the rest.
+    FILE* suppressions = std::fopen(Suppressions().c_str(), "w");
+    ASSERT_NE(suppressions, nullptr);
+    std::fputs("leak:libX11.so\n", suppressions);
+    std::fclose(suppressions);
+  }
+  void TearDown() override {
+    if (server_ > 0) StopChild(server_);
+    if (directory_.empty()) return;
+    std::remove(Suppressions().c_str());
+    rmdir(directory_.c_str());
+  }
+  std::string Suppressions() const { return directory_ + "/leaks.supp"; }
+
+  // A server of its own, with the default reset (no -noreset); it picks a
+  // free display number and tells it once it is ready. The number, or -1.
+  int StartServer() {
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) return -1;
+    server_ = fork();
+    if (server_ == 0) {
+      close(numberPipe[0]);
+      int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      dup2(devNull, 2);
+      std::string fd = std::to_string(numberPipe[1]);
+      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(numberPipe[1]);
+    std::string text;
+    pollfd ready = {numberPipe[0], POLLIN, 0};
+    auto start = std::chrono::steady_clock::now();
+    while (text.find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+      if (poll(&ready, 1, 200) <= 0) continue;
+      char c[16];
+      ssize_t n = read(numberPipe[0], c, sizeof c);
+      if (n <= 0) break;
+      text.append(c, size_t(n));
+    }
+    close(numberPipe[0]);
+    return text.empty() ? -1 : std::atoi(text.c_str());
+  }
+
+  std::string xvfb_;
+  std::string directory_;
+  pid_t server_ = -1;
+};
+
+TEST_F(DisplayStartTest, EveryStartOnADisplayThatResetsReachesThePlayersMessage) {
+  const int display = StartServer();
+  ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
+  const struct {
+    const char* path;
+    bool handheld;
+  } players[] = {{TVK_PLAYER_WINDOWS, false}, {TVK_PLAYER_HANDHELD, true}};
+  const std::string reason = "No game to play: none of these files opens: ./missing.dat (not found)";
+  BusyMachine busy;
+  for (int start = 0; start < 20; ++start) {
+    const auto& player = players[start % 2];
+    SCOPED_TRACE(std::string(player.path) + ", start " + std::to_string(start + 1));
+    ChildRun run;
+    run.argv = {player.path, "./missing.dat"};
+    run.cwd = directory_;
+    run.env = {{"DISPLAY", ":" + std::to_string(display)},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"TVK_LOG", "warning"},
+               {"TVK_DIALOG_PROGRAM", ""},
+               {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
+               {"LSAN_OPTIONS", "suppressions=" + Suppressions()}};
+    // SDL chooses its driver, as for a user.
+    run.unset = {"SDL_VIDEODRIVER"};
+    ChildOutcome outcome = players::RunChild(run);
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+    // The handheld tells it on standard output, the desktop's message box
+    // on standard error.
+    EXPECT_EQ(CountOccurrences(player.handheld ? outcome.out : outcome.err, reason), 1u)
+        << outcome.out << outcome.err;
+    EXPECT_EQ(CountOccurrences(outcome.out + outcome.err, "Couldn't initialize SDL"), 0u) << outcome.err;
+  }
+}
+
+}  // namespace
