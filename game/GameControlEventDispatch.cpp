@@ -172,7 +172,8 @@ bool GameControl::HandleLoadGameEvent() {
   if (haveDirectory && chdir(workingDirectory) != 0)
     tvkLog(TVK_LOG_WARNING, "GAME", "cannot change back to %s", workingDirectory);
   if (!ok) {
-    tvkLog(TVK_LOG_ERROR, "GAME", "cannot load %s: %s", fileName.GetCharBuf(), SDL_GetError());
+    // The player shows the reason itself as it ends; the log only records it.
+    tvkLog(TVK_LOG_INFO, "GAME", "cannot load %s: %s", fileName.GetCharBuf(), SDL_GetError());
     return false;
   }
   ResetKeyHistory();

@@ -601,6 +601,29 @@ TEST_F(PlayerProcess, MessagesComeOnceOnTheirChannel) {
     EXPECT_EQ(Occurrences(outcome.out + outcome.err, reason), 1u) << outcome.out << outcome.err;
     EXPECT_EQ(Occurrences(MessageChannel(player, outcome), reason), 1u);
 
+    // A game that loads a game which cannot be opened ends the same way: the
+    // reason once, on the player's own channel, and no error line beside it.
+    fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+    const std::string missing = directory_ + "/missing-next.dat";
+    spec.scripts.push_back({"next", "LoadGame(\"" + missing + "\");", {}});
+    fixture::ActionTable table;
+    table.name = "box";
+    table.records.push_back(
+        fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("next").Data());
+    spec.actions.push_back(table);
+    fixture::GameFileWriter writer;
+    writer.Game(spec);
+    std::string loader = PathOf("loader.dat");
+    ASSERT_TRUE(writer.WriteTo(loader));
+    ProcessRun loads;
+    loads.argv = {player.path, loader};
+    loads.env = {{"TVK_LOG", "warning"}};
+    Outcome ended = Execute(loads);
+    EXPECT_EQ(ended.exitCode, 1) << ended.err;
+    EXPECT_EQ(Occurrences(ended.out + ended.err, missing), 1u) << ended.out << ended.err;
+    EXPECT_EQ(Occurrences(MessageChannel(player, ended), missing), 1u) << ended.out << ended.err;
+    EXPECT_FALSE(Contains(ended.err, "cannot load")) << ended.err;
+
     ProcessRun silent;
     silent.argv = {player.path, GameFile("game.dat")};
     silent.env = {{"SDL_AUDIODRIVER", "no-such-audio"}};
