@@ -13,6 +13,8 @@ PACKAGES=(
   # xdpyinfo (does a display answer?) and xmessage (the desktop player's
   # error window); both optional at run time.
   x11-utils
+  # Xlib: the players hold the display open while SDL starts.
+  libx11-dev
   # Reference interpreters the script benchmarks compare against.
   lua5.4 tcc
 )
