@@ -22,6 +22,7 @@
 
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
+#include "tests/players/PrivateXvfb.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 // The frame of the headless run compared: the boxes show from frame 2.
 constexpr int kComparedFrame = 5;
-
-// Where a program lies on the search path; empty when it is not there.
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= directories.size()) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
 
 // A canvas actor of the game at (x, y) of the world, w x h, one opaque
 // colour 0xRRGGBB. Colours of 5-6-5 bits so that every screen depth shows
@@ -156,7 +142,7 @@ int CountDifferences(const harness::Screen& expected, const std::vector<uint32_t
 class DesktopWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = FindProgram("Xvfb");
+    xvfb_ = players::FindXvfb();
     if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is not installed: the desktop player's window is not checked";
     directory_ = fixture::TemporaryPath("desktop-window");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
@@ -188,33 +174,10 @@ class DesktopWindowTest : public ::testing::Test {
   // server picks a free display number itself and tells it once it is
   // ready); the display number, or -1.
   int StartServer() {
-    int numberPipe[2];
-    if (pipe(numberPipe) != 0) return -1;
-    server_ = fork();
-    if (server_ == 0) {
-      close(numberPipe[0]);
-      int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-      std::string fd = std::to_string(numberPipe[1]);
-      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-fbdir",
-            directory_.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(numberPipe[1]);
-    std::string text;
-    pollfd wait = {numberPipe[0], POLLIN, 0};
-    auto start = std::chrono::steady_clock::now();
-    while (text.find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-      if (poll(&wait, 1, 200) <= 0) continue;
-      char c[16];
-      ssize_t n = read(numberPipe[0], c, sizeof c);
-      if (n <= 0) break;
-      text.append(c, size_t(n));
-    }
-    close(numberPipe[0]);
-    return text.empty() ? -1 : std::atoi(text.c_str());
+    int display = -1;
+    server_ = players::StartXvfb(
+        xvfb_, {"-screen", "0", "640x480x24", "-fbdir", directory_, "-nolisten", "tcp"}, 20, &display);
+    return display;
   }
 
   // player-windows on the display, its messages read through errFd_.

@@ -20,26 +20,13 @@
 
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/PrivateXvfb.h"
 
 namespace {
 
 using players::ChildOutcome;
 using players::ChildRun;
 using players::CountOccurrences;
-
-// Where a program lies on the search path; empty when it is not there.
-std::string FindProgram(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= directories.size();) {
-    size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
-}
 
 void StopChild(pid_t pid) {
   kill(pid, SIGKILL);
@@ -77,7 +64,7 @@ class BusyMachine {
 class DisplayStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = FindProgram("Xvfb");
+    xvfb_ = players::FindXvfb();
     if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is not installed: the start on a display is not checked";
     directory_ = fixture::TemporaryPath("display-start");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
@@ -99,33 +86,9 @@ class DisplayStartTest : public ::testing::Test {
   // A server of its own, with the default reset (no -noreset); it picks a
   // free display number and tells it once it is ready. The number, or -1.
   int StartServer() {
-    int numberPipe[2];
-    if (pipe(numberPipe) != 0) return -1;
-    server_ = fork();
-    if (server_ == 0) {
-      close(numberPipe[0]);
-      int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-      std::string fd = std::to_string(numberPipe[1]);
-      execl(xvfb_.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(numberPipe[1]);
-    std::string text;
-    pollfd ready = {numberPipe[0], POLLIN, 0};
-    auto start = std::chrono::steady_clock::now();
-    while (text.find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-      if (poll(&ready, 1, 200) <= 0) continue;
-      char c[16];
-      ssize_t n = read(numberPipe[0], c, sizeof c);
-      if (n <= 0) break;
-      text.append(c, size_t(n));
-    }
-    close(numberPipe[0]);
-    return text.empty() ? -1 : std::atoi(text.c_str());
+    int display = -1;
+    server_ = players::StartXvfb(xvfb_, {"-screen", "0", "320x240x24", "-nolisten", "tcp"}, 30, &display);
+    return display;
   }
 
   std::string xvfb_;
