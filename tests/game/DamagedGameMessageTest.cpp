@@ -23,6 +23,7 @@
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/game/ControllerInFolderTest.h"
 
 namespace {
 
@@ -45,29 +46,14 @@ size_t ClausesNamingTheGame(const std::string& message) {
 
 // One controller over a stage on a software screen, in a scratch folder,
 // that opens one game file after another as a game's load of a game does.
-class DamagedGameMessageTest : public ::testing::Test {
+class DamagedGameMessageTest : public ControllerInFolderTest {
  protected:
+  DamagedGameMessageTest() : ControllerInFolderTest("damaged-games") {}
+
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
-    directory_ = fixture::TemporaryPath("damaged-games");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    ControllerInFolderTest::SetUp();
     path_ = directory_ + "/game.dat";
-    screen_ = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x7E0, 0x1F, 0);
-    stage_ = new KrStage(screen_);
-    controller_ = new GameControl;
-    controller_->SetStartDirectory(tvkString(directory_.c_str()));
-  }
-  void TearDown() override {
-    delete controller_;
-    KrStage::SetEngine(nullptr);
-    delete stage_;
-    SDL_FreeSurface(screen_);
-    FreeEmbeddedFiles();
-    SetStandaloneGame(false);
-    std::remove(path_.c_str());
-    rmdir(directory_.c_str());
-    SetGameStartDirectory(nullptr);
-    SDL_Quit();
+    written_.push_back(path_);
   }
 
   // The message the player would show for the file: why it did not open,
@@ -111,11 +97,7 @@ class DamagedGameMessageTest : public ::testing::Test {
     return messages;
   }
 
-  std::string directory_;
   std::string path_;
-  SDL_Surface* screen_ = nullptr;
-  KrStage* stage_ = nullptr;
-  GameControl* controller_ = nullptr;
 };
 
 TEST_F(DamagedGameMessageTest, EachRefusalSaysWhatWasRefusedOnce) {

@@ -24,6 +24,7 @@
 #include "sprite/KrStage.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/game/ControllerInFolderTest.h"
 
 namespace {
 
@@ -125,29 +126,9 @@ TEST(ContainerTrailer, DamagedTrailersAreRefusedWithAReason) {
 }
 
 // A controller over an engine on a software screen, in a scratch directory.
-class OpenGameTest : public ::testing::Test {
+class OpenGameTest : public ControllerInFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
-    directory_ = fixture::TemporaryPath("open-game");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    screen_ = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x7E0, 0x1F, 0);
-    stage_ = new KrStage(screen_);
-    controller_ = new GameControl;
-    controller_->SetStartDirectory(tvkString(directory_.c_str()));
-  }
-  void TearDown() override {
-    delete controller_;
-    KrStage::SetEngine(nullptr);
-    delete stage_;
-    SDL_FreeSurface(screen_);
-    FreeEmbeddedFiles();
-    SetStandaloneGame(false);
-    for (const std::string& file : written_) std::remove(file.c_str());
-    rmdir(directory_.c_str());
-    SetGameStartDirectory(nullptr);
-    SDL_Quit();
-  }
+  OpenGameTest() : ControllerInFolderTest("open-game") {}
 
   std::string Write(const std::string& name, fixture::GameFileWriter& game) {
     std::string path = directory_ + "/" + name;
@@ -172,12 +153,6 @@ class OpenGameTest : public ::testing::Test {
     tvkRWclose(stream);
     return std::string(buffer, count > 0 ? count : 0);
   }
-
-  std::string directory_;
-  std::vector<std::string> written_;
-  SDL_Surface* screen_ = nullptr;
-  KrStage* stage_ = nullptr;
-  GameControl* controller_ = nullptr;
 };
 
 TEST_F(OpenGameTest, ADatNextToTheGivenFileWinsAndItsFilesOpenByName) {
