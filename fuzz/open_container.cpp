@@ -5,7 +5,6 @@
 // actors) and play is left again. Nothing may crash, leak or hang, and a
 // refusal leaves no file open and no half-registered table behind.
 #include <SDL/SDL.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "actors/Action.h"
 #include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFiles.h"
+#include "fuzz/ScratchFolder.h"
 #include "game/ScreenHooks.h"
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
@@ -57,13 +57,6 @@ void DeleteUnusedActions() {
   }
 }
 
-void RemoveScratch() {
-  static std::string* directory = nullptr;
-  if (!directory) return;
-  std::remove((*directory + "/game.dat").c_str());
-  rmdir(directory->c_str());
-}
-
 Player& ThePlayer() {
   static Player player;
   if (player.controller) return player;
@@ -71,14 +64,13 @@ Player& ThePlayer() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   tvkLogSetShownLevel(TVK_LOG_ERROR);
   SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
-  char pattern[] = "/tmp/tvk_fuzz_container_XXXXXX";
-  player.directory = mkdtemp(pattern) ? pattern : "/tmp";
+  // The game file, and whatever files the game writes, go there.
+  player.directory = fuzz::ScratchFolder::Path("tvk_fuzz_container_");
   player.stage = new KrStage(SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
   InstallStartupHooks(false);
   SetScreenHooks(ScreenHooks{OpenBoundedScreen});
   player.controller = new GameControl;
   player.controller->CreateAxis();
-  atexit(RemoveScratch);
   return player;
 }
 
@@ -87,7 +79,7 @@ Player& ThePlayer() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Player& player = ThePlayer();
   std::string path = player.directory + "/game.dat";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = player.directory.empty() ? nullptr : std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);

@@ -3,7 +3,6 @@
 // mouse buttons, motion, focus, resume and quit. The run must end (no crash,
 // no hang), and once every key is released and the focus is back, no key
 // may still count as held.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "actors/ActionKinds.h"
 #include "foundation/LibraryAllocators.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFolder.h"
 #include "game/GameControl.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
@@ -71,10 +71,10 @@ const std::string& GamePath() {
   spec.actions.push_back(table);
   fixture::GameFileWriter game;
   game.Game(spec);
-  char name[] = "/tmp/tvk_played_game_XXXXXX";
-  int fd = mkstemp(name);
-  if (fd >= 0) close(fd);
-  path = name;
+  // In a folder of this run's own, so that no game file is left behind.
+  const std::string& folder = fuzz::ScratchFolder::Path("tvk_fuzz_played_game_");
+  if (folder.empty()) return path;
+  path = folder + "/game.dat";
   game.WriteTo(path);
   return path;
 }

@@ -16,7 +16,16 @@
 
 namespace {
 
-bool EndsInZero(const tvkString& text) { return text.length > 0 && text.GetCharAt(text.length - 1) == 0; }
+// Whether a text read from a file is written back in a form that reads as
+// the same string. Two texts change on their first reading: one whose last
+// stored character is a zero loses it (older files count a terminator), and
+// one stored as a lone zero reads as an empty text that holds a buffer,
+// which is written with count 0 and so reads back as the empty text without
+// one (a different string).
+bool KeepsItsForm(const tvkString& text) {
+  if (text.length == 0) return !text.charBuf && !text.wideBuf;
+  return text.GetCharAt(text.length - 1) != 0;
+}
 
 }  // namespace
 
@@ -39,12 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Names may repeat in a file; the table keeps the last of each, so the
-  // round trip is checked on files of distinct names. A stored text ending
-  // in a zero loses it on every read (older files count a terminator), so
-  // such names and groups cannot come back the same either.
+  // round trip is checked on files of distinct names, and of names and
+  // groups that keep their form.
   VariableTable table;
   for (const stVarInfo& record : records) {
-    if (EndsInZero(record.name) || EndsInZero(record.group)) return 0;
+    if (!KeepsItsForm(record.name) || !KeepsItsForm(record.group)) return 0;
     table.Add(record.name, record);
   }
   if (size_t(table.numItems) != records.size()) return 0;
