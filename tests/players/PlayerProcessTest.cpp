@@ -1028,11 +1028,19 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
   run.argv = {"/bin/bash", TVK_PLAY_SCRIPT, build, "1"};
   run.env = {{"DISPLAY", ":4093"}};
   run.timeoutSeconds = 40;
-  Execute(run);
+  Outcome outcome = Execute(run);
   fixture::Bytes started = fixture::LoadFile(recorded);
   std::string display(started.begin(), started.end());
   EXPECT_FALSE(display.empty()) << "the player was not started";
   EXPECT_NE(display, ":4093");
+  // Before the seconds of silent play, the user is told what happens and for
+  // how long (the script's second argument).
+  size_t announced = outcome.out.find(
+      "The display :4093 does not answer: playing the demo headless for 1 seconds");
+  EXPECT_NE(announced, std::string::npos) << outcome.out;
+  size_t shot = outcome.out.find("Screenshot: ");
+  EXPECT_NE(shot, std::string::npos) << outcome.out << outcome.err;
+  EXPECT_LT(announced, shot) << outcome.out;
   (void)!system(("rm -rf '" + build + "'").c_str());
 }
 
