@@ -41,7 +41,7 @@ TEST(BenchmarkSummary, AListingPrintsNoSummaryTable) {
 // One workload of the script comparison runs: its row is the only one.
 TEST(BenchmarkSummary, AFilteredScriptComparisonPrintsOnlyTheRowsThatRan) {
   players::ChildOutcome outcome =
-      RunBenchmark(TVK_BENCH_SCRIPT_VS_LUA, "--benchmark_filter=^Script/start_one_line$");
+      RunBenchmark(TVK_BENCH_SCRIPT_VS_LUA, "--benchmark_filter=^Script/start_one_line/");
   ASSERT_EQ(outcome.exitCode, 0) << outcome.out << outcome.err;
   EXPECT_TRUE(Contains(outcome.out, "script ms")) << outcome.out;
   EXPECT_EQ(players::LineStartingWith(outcome.out, "start_one_line").empty(), false) << outcome.out;
