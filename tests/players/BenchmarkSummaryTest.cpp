@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "ChildProcess.h"
 
 namespace {
@@ -47,6 +49,28 @@ TEST(BenchmarkSummary, AFilteredScriptComparisonPrintsOnlyTheRowsThatRan) {
   EXPECT_EQ(players::LineStartingWith(outcome.out, "start_one_line").empty(), false) << outcome.out;
   for (const char* notRun : {"fib27", "int_loop_1e7", "builtin_call", "compile_5000_lines"})
     EXPECT_TRUE(players::LineStartingWith(outcome.out, notRun).empty()) << notRun << "\n" << outcome.out;
+}
+
+// `make tools` ends by naming what it built: each path it names (the
+// benchmarks by their pattern) is there in the tree the tests run from.
+TEST(BenchmarkSummary, MakeToolsNamesTheToolsItBuilt) {
+  players::ChildRun run;
+  run.argv = {"/usr/bin/env", "make", "-n", "-s", "-C", TVK_SOURCE_DIR, "tools",
+              std::string("BUILD_DIR=") + TVK_BINARY_DIR};
+  players::ChildOutcome outcome = players::RunChild(run);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  int named = 0;
+  for (const char* tool : {"/tests/harness/tvk-headless", "/tests/runner/tvk-script-runner",
+                           "/bench/bench_blitters"}) {
+    std::string path = std::string(TVK_BINARY_DIR) + tool;
+    std::string shown = std::string(tool) == "/bench/bench_blitters"
+                            ? std::string(TVK_BINARY_DIR) + "/bench/bench_*"
+                            : path;
+    EXPECT_TRUE(Contains(outcome.out, "echo \"  " + shown)) << shown << "\n" << outcome.out;
+    EXPECT_EQ(access(path.c_str(), X_OK), 0) << path;
+    ++named;
+  }
+  EXPECT_EQ(named, 3);
 }
 
 #endif
