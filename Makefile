@@ -35,6 +35,10 @@ play: deps
 tools: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVK_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tvk-tools
+	@echo "Tools built:"
+	@echo "  $(BUILD_DIR)/tests/harness/tvk-headless"
+	@echo "  $(BUILD_DIR)/tests/runner/tvk-script-runner"
+	@echo "  $(BUILD_DIR)/bench/bench_*  (benchmarks)"
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -223,6 +223,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const RatioReporter& reporter) {
+  if (reporter.rows.empty()) return;  // nothing ran: a filter or a listing
   printf("\nSpeed ratios (reference time / blitter time, same iterations)\n");
   printf("%-20s %5s %9s %8s %9s %10s %8s %14s\n", "blitter", "run", "Mpix/s", "memcpy",
          "sdl_copy", "sdl_alpha", "sdl_rle", "sdl_alpha_run");

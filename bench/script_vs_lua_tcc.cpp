@@ -726,9 +726,27 @@ bool print_summary() {
         {"builtin_call", "script < 50 ns a call"}, {"compile_5000_lines", "script <= 3x tcc"},
         {"compile_game_5000", "script <= 2x tcc"}, {"start_one_line", "script <= 10 ms CPU, whole process"},
     };
+    // Only workloads that ran get a row (a filter or --benchmark_list_tests
+    // runs some or none); no table at all when nothing ran.
+    auto ran = [](const char* workload) {
+        auto found = measured.find(workload);
+        if (found == measured.end())
+            return false;
+        for (const auto& engine : found->second)
+            if (!engine.second.samples.empty())
+                return true;
+        return false;
+    };
+    bool any_ran = false;
+    for (const row_t& row : rows)
+        any_ran = any_ran || ran(row.workload);
+    if (!any_ran)
+        return true;
     printf("\n%-20s %12s %12s %12s %9s %9s  %-8s %s\n", "workload", "script ms", "lua ms", "tcc ms", "x Lua",
            "x tcc", "results", "goal");
     for (const row_t& row : rows) {
+        if (!ran(row.workload))
+            continue;
         auto& engines = measured[row.workload];
         // Medians: one run disturbed by the shared machine does not move them.
         auto median = [&](const char* engine) {

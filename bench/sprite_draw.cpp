@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printf("\nSDL colour-key RLE blit time / frame draw time (above 1: faster)\n");
+  if (!reporter.ratios.empty())
+    printf("\nSDL colour-key RLE blit time / frame draw time (above 1: faster)\n");
   for (const auto& entry : reporter.ratios)
     printf("%-40s %6.2f\n", entry.first.c_str(), entry.second);
   SDL_Quit();

@@ -35,7 +35,9 @@ if display_answers; then
   exec "$PLAYER" "$GAME"
 fi
 if [ -n "${DISPLAY:-}" ]; then
-  echo "The display $DISPLAY does not answer: playing headless."
+  echo "The display $DISPLAY does not answer: playing the demo headless for $SECONDS_TO_PLAY seconds..."
+else
+  echo "No display: playing the demo headless for $SECONDS_TO_PLAY seconds..."
 fi
 
 # Headless: the virtual display keeps its framebuffer in a file, which is the
@@ -58,7 +60,7 @@ for attempt in 1 2 3 4 5; do
   [ -e "/tmp/.X${display}-lock" ] && continue
   if play_headless "$display" && [ -s "$FRAMEBUFFER_DIR/shot.xwd" ]; then
     python3 "$(dirname "$0")/screen_dump.py" "$FRAMEBUFFER_DIR/shot.xwd" "$SHOT" 320 240
-    echo "No display: played the demo headless for $SECONDS_TO_PLAY seconds."
+    echo "Played the demo headless for $SECONDS_TO_PLAY seconds."
     echo "Screenshot: $SHOT"
     exit 0
   fi

@@ -1028,11 +1028,16 @@ TEST_F(PlayerProcess, PlayScriptPlaysHeadlessOnAStaleDisplay) {
   run.argv = {"/bin/bash", TVK_PLAY_SCRIPT, build, "1"};
   run.env = {{"DISPLAY", ":4093"}};
   run.timeoutSeconds = 40;
-  Execute(run);
+  Outcome outcome = Execute(run);
   fixture::Bytes started = fixture::LoadFile(recorded);
   std::string display(started.begin(), started.end());
   EXPECT_FALSE(display.empty()) << "the player was not started";
   EXPECT_NE(display, ":4093");
+  // Before the seconds of silent play, the user is told what happens and for
+  // how long (the script's second argument).
+  EXPECT_TRUE(Contains(outcome.out,
+                       "The display :4093 does not answer: playing the demo headless for 1 seconds"))
+      << outcome.out;
   (void)!system(("rm -rf '" + build + "'").c_str());
 }
 

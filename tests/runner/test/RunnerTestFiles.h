@@ -1,6 +1,6 @@
 // Files the runner's process tests write programs into and read results from.
-#ifndef TVK_TESTS_RUNNER_RUNNER_TEST_FILES_H
-#define TVK_TESTS_RUNNER_RUNNER_TEST_FILES_H
+#ifndef TVK_TESTS_RUNNER_TEST_RUNNERTESTFILES_H
+#define TVK_TESTS_RUNNER_TEST_RUNNERTESTFILES_H
 
 #include <cstdio>
 #include <cstdlib>
