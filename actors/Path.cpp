@@ -54,7 +54,9 @@ bool Path::Load(tvkRWops* stream) {
                   StreamReadLE32(stream, &totalFrames_) && ReadLE32Signed(stream, &originX_) &&
                   ReadLE32Signed(stream, &originY_);
   if (!complete) {
-    tvkLog(TVK_LOG_WARNING, "PATH", "Path \"%s\": the record ends inside its header",
+    // Its caller says what becomes of the refused record (the path left out,
+    // or the game refused): here it is only recorded.
+    tvkLog(TVK_LOG_INFO, "PATH", "Path \"%s\": the record ends inside its header",
            name_.GetCharBuf());
     return false;
   }
@@ -76,7 +78,7 @@ bool Path::Load(tvkRWops* stream) {
            name_.GetCharBuf(), nonFinite);
   }
   if (!complete) {
-    tvkLog(TVK_LOG_WARNING, "PATH", "Path \"%s\": the record ends early (%d of %d keys read)",
+    tvkLog(TVK_LOG_INFO, "PATH", "Path \"%s\": the record ends early (%d of %d keys read)",
            name_.GetCharBuf(), GetKeyCount(), int(keyCount));
   }
   return complete;

@@ -22,8 +22,9 @@ class Path : public Envelope {
   // Reads a path record (name, LE16 channel count, LE16 key count, LE16 last
   // frame, 16 unused bytes, LE16 number of points, LE16 current frame, LE32
   // total frames, LE32 origin x and y, the 48-byte keys, one dropped byte)
-  // into this path, replacing its keys. False, logged, when the stream ends
-  // inside the record; the keys read completely are kept. Key doubles that
+  // into this path, replacing its keys. False, logged as information (the
+  // caller reports what it does about it), when the stream ends inside the
+  // record; the keys read completely are kept. Key doubles that
   // are not finite are read as 0 (logged).
   bool Load(tvkRWops* stream);
 

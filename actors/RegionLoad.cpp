@@ -8,16 +8,15 @@
 #include "actors/ActorServices.h"
 #include "actors/LoadStopPoll.h"
 #include "actors/SlowCanvas.h"
-#include "foundation/StreamRead.h"
-#include "foundation/StreamString.h"
+#include "foundation/GameStreamReader.h"
 #include "foundation/ReadingSettings.h"
-#include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrStage.h"
 
 namespace {
 
+constexpr const char* kRegionList = "region list";
 constexpr int kDefaultRegionSize = 200;
 constexpr int kWholeWorldOrigin = -256000;
 constexpr int kWholeWorldSize = 512000;
@@ -113,24 +112,20 @@ bool RegionLoad::OnMouseButtonDown(int x, int y, int button) {
   return Actor::OnMouseButtonDown(x, y, button);
 }
 
-bool RegionLoad::Load(tvkRWops* stream) {
+bool RegionLoad::Load(GameStreamReader& in) {
   names.Clear();
-  uint32_t x = 0, y = 0, width = 0, height = 0, count = 0;
-  uint8_t current = 0;
-  bool ok = StreamReadLE32(stream, &x) && StreamReadLE32(stream, &y) && StreamReadLE32(stream, &width) &&
-            StreamReadLE32(stream, &height) && StreamReadExact(stream, &current, 1, 1) &&
-            StreamReadLE32(stream, &count);
-  if (!ok) return false;
-  if (current) currentRegion = this;
+  uint32_t x = in.LE32(kRegionList);
+  uint32_t y = in.LE32(kRegionList);
+  uint32_t width = in.LE32(kRegionList);
+  uint32_t height = in.LE32(kRegionList);
+  uint8_t current = in.U8(kRegionList);
   // Every name takes one byte at least (a terminator or a stored count).
-  int64_t left = StreamBytesLeft(stream);
-  if (left >= 0 && int64_t(count) > left) {
-    tvkLog(TVK_LOG_ERROR, "LOAD", "a load region claims %u actor names, more than the data left holds", count);
-    return false;
-  }
+  uint32_t count = in.Count32("region list's actor names", 1);
+  if (!in.Ok()) return false;
+  if (current) currentRegion = this;
   for (uint32_t i = 0; i < count; ++i) {
-    tvkString name;
-    if (!ReadStreamString(stream, name)) return false;
+    tvkString name = in.StreamString(kRegionList);
+    if (!in.Ok()) return false;
     names.Remove(name);
     names.Add(name, 1);
   }
@@ -138,21 +133,15 @@ bool RegionLoad::Load(tvkRWops* stream) {
   return true;
 }
 
-bool RegionLoad::LoadAll(tvkRWops* stream) {
+bool RegionLoad::LoadAll(GameStreamReader& in) {
   DeleteAll();
-  uint32_t count = 0;
-  if (!StreamReadLE32(stream, &count)) return false;
   // A region record takes 21 bytes at least.
-  int64_t left = StreamBytesLeft(stream);
-  if (left >= 0 && uint64_t(count) * 21 > uint64_t(left)) {
-    tvkLog(TVK_LOG_ERROR, "LOAD", "the region list claims %u regions, more than the data left holds", count);
-    return false;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t count = in.Count32(kRegionList, 21);
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     RegionLoad* region = new RegionLoad;
-    if (!region->Load(stream)) return false;
+    region->Load(in);
   }
-  return true;
+  return in.Ok();
 }
 
 KrBounds RegionLoad::WorldBounds() {

@@ -18,7 +18,7 @@
 #include "foundation/GlStringHash.h"
 #include "sprite/KrBounds.h"
 
-struct tvkRWops;
+class GameStreamReader;
 
 class RegionLoad : public Actor {
  public:
@@ -33,10 +33,11 @@ class RegionLoad : public Actor {
   ~RegionLoad() override;
 
   // Reads one region record; false when the stream ended inside it.
-  bool Load(tvkRWops* stream);
-  // Replaces every region by the stream's region list. False when the list
-  // is cut short or claims more regions or names than the data left holds.
-  static bool LoadAll(tvkRWops* stream);
+  bool Load(GameStreamReader& in);
+  // Replaces every region by the stream's region list. False, with the
+  // reader's failure saying why, when the list is cut short or claims more
+  // regions or names than the data left holds.
+  static bool LoadAll(GameStreamReader& in);
 
   // Once per frame in play: loads the regions the view came to, unloads the
   // ones it left. Nothing without a view, or when its top-left is where the

@@ -1,6 +1,8 @@
 // Embedded-file table reader (see EmbeddedFileTable.h).
 #include "foundation/EmbeddedFileTable.h"
 
+#include <SDL/SDL.h>
+
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
@@ -12,7 +14,8 @@ bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
   *head = nullptr;
   uint32_t count = 0;
   if (!StreamReadLE32(stream, &count)) {
-    tvkLog(TVK_LOG_WARNING, "FILES", "embedded-file table refused: its count is cut off");
+    tvkLog(TVK_LOG_INFO, "FILES", "embedded-file table refused: its count is cut off");
+    SDL_SetError("it ends inside its count");
     return false;
   }
   // The count is never trusted for an allocation: entries are read one by
@@ -26,8 +29,10 @@ bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
                     StreamReadLE32(stream, &size);
     stEmbeddedFile* entry = complete ? NewEmbeddedFile(name.GetCharBuf(), offset, size) : nullptr;
     if (!entry) {
-      tvkLog(TVK_LOG_WARNING, "FILES", "embedded-file table refused: entry %u of %u (\"%s\") is cut off",
-             i + 1, count, name.GetCharBuf() ? name.GetCharBuf() : "");
+      tvkLog(TVK_LOG_INFO, "FILES",
+             "embedded-file table refused: entry %u of %u (\"%s\") is cut off", i + 1, count,
+             name.GetCharBuf() ? name.GetCharBuf() : "");
+      SDL_SetError("entry %u of %u is cut off", i + 1, count);
       FreeEmbeddedFileList(*head);
       *head = nullptr;
       return false;

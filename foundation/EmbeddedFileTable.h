@@ -9,7 +9,9 @@ struct tvkRWops;
 
 // Reads the table at the stream's position into a new list in table order
 // (null for a count of 0). False, with *head null and nothing allocated, when
-// the stream ends before the table does.
+// the stream ends before the table does: SDL's error text then says where,
+// for the message the player shows as it refuses the game (the log records
+// it as information).
 bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head);
 
 #endif

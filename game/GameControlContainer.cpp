@@ -149,7 +149,11 @@ bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer&
   // The table ends before the trailer does.
   if (!read || uint32_t(tvkRWtell(file)) > trailer.dataEnd) {
     FreeEmbeddedFileList(head);
-    return RefuseGameData("The game data is damaged: its file table is cut short");
+    // The table reader says where the table ended.
+    std::string where = read ? "" : SDL_GetError();
+    return RefuseGameData(("The game data is damaged: its file table is cut short" +
+                           (where.empty() ? "" : ": " + where))
+                              .c_str());
   }
   if (!head) {
     // Nothing of an earlier container may still answer for names.

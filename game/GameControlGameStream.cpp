@@ -259,7 +259,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   gameFileVersion = version;
 
   if (version >= 12) ReadActorVariables(in, appending);
-  if (in.Ok() && !RegionLoad::LoadAll(stream)) in.FailCut("region list");
+  if (in.Ok()) RegionLoad::LoadAll(in);
   if (version >= 13 && in.Ok()) DeclareActorTableNames(*this);
   if (version >= 13 && version <= 21) ReadGlobalCode(in, version, appending);
   if (version >= 39) ReadAnimationDefinitions(in, version);

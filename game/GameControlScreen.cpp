@@ -65,11 +65,13 @@ static void KeepStageOnLiveScreen(GameControl& game, KrStage* stage, int width, 
   if (target) RebindScreen(game, stage, target);
 }
 
+// The message says it all, and the player shows it as it ends the game: the
+// log keeps a record below the default level.
 static bool RefuseResolution(int width, int height) {
   SDL_SetError("This game requires a screen resolution (%dx%d).\nPlease, change the %s resolution or contact "
                "the game vendor.",
                width, height, "machine");
-  tvkLog(TVK_LOG_ERROR, "SCREEN", "the screen cannot be set to %dx%d", width, height);
+  tvkLog(TVK_LOG_INFO, "SCREEN", "the screen cannot be set to %dx%d", width, height);
   return false;
 }
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/tvkLog.h"
@@ -18,10 +20,14 @@ void ExecMenuProgram() {
   std::string::size_type slash = path.rfind('/');
   if (slash != std::string::npos) {
     std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-    if (chdir(directory.c_str()) != 0) tvkLog(TVK_LOG_WARNING, "GAME", "cannot enter the menu directory %s", directory.c_str());
+    if (chdir(directory.c_str()) != 0)
+      tvkLog(TVK_LOG_WARNING, "GAME", "cannot enter the menu directory %s: %s", directory.c_str(),
+             strerror(errno));
   }
   execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-  tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s", path.c_str());
+  int reason = errno;
+  tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s: %s", path.c_str(),
+         strerror(reason));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // KrResourceVault: the resource-file reader and the resource registry.
 #include "sprite/KrResourceVault.h"
 
+#include <SDL/SDL.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "foundation/Compression.h"
@@ -18,6 +21,21 @@ const char* const KrResourceVault::kPlainMagic = "TVKR";
 const char* const KrResourceVault::kCurrentVersion = "2.1.5";
 
 namespace {
+
+// A refused resource file ends the game that holds it, and the player shows
+// why: the reason is left in SDL's error text for that message, and the log
+// only records it (below the default level). Returns false.
+bool RefuseFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool RefuseFile(const char* format, ...) {
+  char reason[160];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  tvkLog(TVK_LOG_INFO, "VAULT", "resource file refused: %s", reason);
+  SDL_SetError("%s", reason);
+  return false;
+}
 
 // Smallest index entry: an empty name (one zero byte, or a two-byte count)
 // and its u32 position.
@@ -126,18 +144,16 @@ bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
 bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed) {
   char magic[4];
   if (!StreamReadExact(stream, magic, 4, 1)) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: shorter than its magic");
-    return false;
+    return RefuseFile("they end inside their magic");
   }
   if (memcmp(magic, kIndexedMagic, 4) == 0) {
     *indexed = true;
   } else if (memcmp(magic, kPlainMagic, 4) == 0) {
     *indexed = false;
   } else {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: magic %02x %02x %02x %02x is not TVKI or TVKR",
-           (unsigned char)magic[0], (unsigned char)magic[1], (unsigned char)magic[2],
-           (unsigned char)magic[3]);
-    return false;
+    return RefuseFile("their magic %02x %02x %02x %02x is not TVKI or TVKR",
+                      (unsigned char)magic[0], (unsigned char)magic[1], (unsigned char)magic[2],
+                      (unsigned char)magic[3]);
   }
 
   // The version string is zero-terminated whatever the version.
@@ -146,13 +162,11 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   bool versionRead = ReadStreamString(stream, version);
   SetResourceFileVersion(0);
   if (!versionRead) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its version string is cut off");
-    return false;
+    return RefuseFile("they end inside their version string");
   }
   if (requireCurrentVersion && !(version == kCurrentVersion)) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file of version \"%s\" refused: version %s required",
-           version.GetCharBuf(), kCurrentVersion);
-    return false;
+    return RefuseFile("version \"%s\" refused: version %s required", version.GetCharBuf(),
+                      kCurrentVersion);
   }
 
   stVersionEffect effect = EffectOf(version);
@@ -164,8 +178,7 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   uint32_t reserved = 0;
   for (int i = 0; i < 3; ++i) {
     if (!StreamReadLE32(stream, &reserved)) {
-      tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its header is cut off");
-      return false;
+      return RefuseFile("they end inside their header");
     }
   }
   return true;
@@ -175,14 +188,12 @@ bool KrResourceVault::ReadIndex(tvkRWops* stream) {
   uint32_t continuePosition = 0;
   uint32_t entryCount = 0;
   if (!StreamReadLE32(stream, &continuePosition) || !StreamReadLE32(stream, &entryCount)) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: its index head is cut off");
-    return false;
+    return RefuseFile("they end inside their index head");
   }
   int64_t left = StreamBytesLeft(stream);
   if (left < 0 || int64_t(entryCount) > left / kSmallestIndexEntry) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: %u index entries cannot fit its %lld bytes",
-           entryCount, static_cast<long long>(left));
-    return false;
+    return RefuseFile("%u index entries cannot fit their %lld bytes", entryCount,
+                      static_cast<long long>(left));
   }
 
   for (uint32_t i = 0; i < entryCount; ++i) {
@@ -190,15 +201,11 @@ bool KrResourceVault::ReadIndex(tvkRWops* stream) {
     uint32_t position = 0;
     if (!ReadStreamString(stream, entryName) || !StreamReadLE32(stream, &position) ||
         !index.Add(entryName, position)) {
-      tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: index entry %u of %u is cut off", i + 1,
-             entryCount);
-      return false;
+      return RefuseFile("index entry %u of %u is cut off", i + 1, entryCount);
     }
   }
   if (!SeekTo(stream, continuePosition)) {
-    tvkLog(TVK_LOG_WARNING, "VAULT", "resource file refused: continue position %u is outside it",
-           continuePosition);
-    return false;
+    return RefuseFile("their continue position %u is outside them", continuePosition);
   }
   return true;
 }

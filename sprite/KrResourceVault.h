@@ -85,7 +85,8 @@ class KrResourceVault {
   // An indexed file's stream is then held (owned) by the vault and left at
   // the file's continue position. False for a null stream, another magic, a
   // refused version or a truncated header or index; the stream is then not
-  // held (the caller keeps it).
+  // held (the caller keeps it), and SDL's error text says why, for the
+  // message its caller shows (the log records it as information).
   bool LoadFile(tvkRWops* stream, bool requireCurrentVersion);
   // LoadFile over a memory stream on the bytes (which must outlive the vault
   // when the file is indexed).

@@ -114,7 +114,8 @@ TEST(PathRecordTest, ARecordCutShortKeepsTheWholeKeysAndSaysSo) {
     auto path = LoadPath(spec, &complete, c.cut);
     EXPECT_FALSE(complete) << c.cut;
     EXPECT_EQ(path->GetKeyCount(), c.keys) << c.cut;
-    EXPECT_EQ(log.Count(TVK_LOG_WARNING, "PATH"), 1u) << c.cut;
+    EXPECT_EQ(log.Count(TVK_LOG_INFO, "PATH"), 1u) << c.cut;
+    EXPECT_EQ(log.Entries().size(), 1u) << c.cut;
   }
   // Cut inside the header.
   tvkLogCapture log;

@@ -9,6 +9,8 @@
 #include "actors/ActionScriptHooks.h"
 #include "actors/RegionLoad.h"
 #include "actors/SlowCanvas.h"
+#include "foundation/GameDataFailure.h"
+#include "foundation/GameStreamReader.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/game/GameStreamTestSupport.h"
 
@@ -44,7 +46,8 @@ class RegionLoadTest : public GameStreamFixture {
     fixture::WriteRegionList(out, regions, fixture::GameStrings{48, 0});
     regionBytes = out.Data();
     tvkRWops* list = tvkRWFromConstMem(regionBytes.data(), int(regionBytes.size()));
-    ASSERT_TRUE(RegionLoad::LoadAll(list));
+    GameStreamReader in(list);
+    ASSERT_TRUE(RegionLoad::LoadAll(in)) << in.Failure();
     tvkRWclose(list);
   }
 
@@ -82,21 +85,48 @@ TEST_F(RegionLoadTest, RegionListIsReadIntoRegionActors) {
   EXPECT_FALSE(first->GetImage()->IsSolidBox());
 }
 
+// The reason the player shows for a region list it refuses.
+std::string RefusalOf(const fixture::Bytes& bytes, size_t size) {
+  tvkRWops* list = tvkRWFromConstMem(bytes.data(), int(size));
+  GameStreamReader in(list);
+  bool loaded = RegionLoad::LoadAll(in);
+  EXPECT_EQ(loaded, in.Ok());
+  tvkRWclose(list);
+  ClearGameOpenFailure();
+  return in.Failure();
+}
+
+// A list of one region: LE32 count, then the region's 21 bytes of x, y,
+// width and height (LE32 each), current flag and LE32 count of its actor
+// names (bytes 21 to 24), then its two names.
 TEST_F(RegionLoadTest, CutRegionListsAreRefused) {
   fixture::ByteWriter out;
   fixture::WriteRegionList(out, {{10, 20, 300, 200, 0, {"ball.0", "wall.0"}}}, fixture::GameStrings{48, 0});
   fixture::Bytes whole = out.Data();
+  const std::string damaged = "The game data is damaged: ";
   for (size_t cut = 0; cut < whole.size(); ++cut) {
-    tvkRWops* list = tvkRWFromConstMem(whole.data(), int(cut));
-    EXPECT_FALSE(RegionLoad::LoadAll(list)) << cut;
-    tvkRWclose(list);
+    std::string expected = damaged + "it ends inside the region list.";
+    // Fewer bytes than a region takes after the count; fewer than a byte a
+    // name after the count of names.
+    if (cut >= 4 && cut < 25)
+      expected = damaged + "the region list claims 1 entries, more than the data left holds.";
+    if (cut >= 25 && cut < 27)
+      expected =
+          damaged + "the region list's actor names claim 2 entries, more than the data left holds.";
+    EXPECT_EQ(RefusalOf(whole, cut), expected) << cut;
   }
+  EXPECT_EQ(RefusalOf(whole, whole.size()), "");
   fixture::Bytes huge = whole;
   huge[0] = huge[1] = huge[2] = 0xFF;
-  tvkRWops* list = tvkRWFromConstMem(huge.data(), int(huge.size()));
-  EXPECT_FALSE(RegionLoad::LoadAll(list));
+  EXPECT_EQ(RefusalOf(huge, huge.size()),
+            "The game data is damaged: the region list claims 16777215 entries, more than the data "
+            "left holds.");
   EXPECT_EQ(RegionLoad::RegionCount(), 0);
-  tvkRWclose(list);
+  fixture::Bytes manyNames = whole;
+  manyNames[22] = 0x01;  // 2 + 256 names, each of a byte at least, in far fewer bytes
+  EXPECT_EQ(RefusalOf(manyNames, manyNames.size()),
+            "The game data is damaged: the region list's actor names claim 258 entries, more than "
+            "the data left holds.");
 }
 
 TEST_F(RegionLoadTest, RegionInViewMakesItsActorsAndFiresTheirEvents) {

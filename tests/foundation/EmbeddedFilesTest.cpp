@@ -2,6 +2,7 @@
 // shared container's position, and registration replacing the list.
 #include "foundation/EmbeddedFiles.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/tvkLog.h"
@@ -234,8 +235,15 @@ TEST(EmbeddedFileTable, TruncatedTablesAndHugeCountsFailCleanly) {
     tvkRWops* stream = tvkRWFromConstMem(full.Data().data(), int(cut));
     stEmbeddedFile* list = reinterpret_cast<stEmbeddedFile*>(1);
     tvkLogCapture log;
+    SDL_ClearError();
     EXPECT_FALSE(ReadEmbeddedFileTable(stream, &list)) << cut;
-    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "FILES")) << cut;
+    // Recorded once; the player shows where the table ended.
+    EXPECT_EQ(1u, log.Count(TVK_LOG_INFO, "FILES")) << cut;
+    EXPECT_EQ(1u, log.Entries().size()) << cut;
+    EXPECT_STREQ(SDL_GetError(), cut < 4        ? "it ends inside its count"
+                                 : cut < 4 + 14 ? "entry 1 of 2 is cut off"
+                                                : "entry 2 of 2 is cut off")
+        << cut;
     EXPECT_EQ(list, nullptr);
     tvkRWclose(stream);
   }

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -472,6 +474,31 @@ TEST_F(PlayerProcess, TheMenuProgramReplacesTheHandheldPlayerInItsDirectory) {
   EXPECT_EQ(outcome.exitCode, 42);  // the menu's, not the player's
   fixture::Bytes ran = fixture::LoadFile(marker);
   EXPECT_EQ(std::string(ran.begin(), ran.end()), directory_ + "\n");
+}
+
+// A menu program that cannot start is said once, with the path tried and
+// the system's reason, and the player ends as it would have.
+TEST_F(PlayerProcess, AMenuProgramThatCannotStartIsNamedWithTheReason) {
+  std::string notExecutable = PathOf("menu.txt");
+  ASSERT_NO_FATAL_FAILURE(WriteText(notExecutable, "#!/bin/sh\nexit 42\n"));
+  ASSERT_EQ(chmod(notExecutable.c_str(), 0644), 0);
+  const struct {
+    std::string menu;
+    int reason;
+  } cases[] = {{directory_ + "/absent-menu", ENOENT}, {notExecutable, EACCES}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    ProcessRun run;
+    run.argv = {TVK_PLAYER_HANDHELD, directory_ + "/absent.dat"};
+    run.env = {{"TVK_DEVICE_MENU", c.menu}, {"TVK_LOG", "warning"}};
+    Outcome outcome = Execute(run);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    const std::string said = "error GAME: cannot start the menu program ";
+    EXPECT_EQ(players::LineStartingWith(outcome.err, said),
+              said + c.menu + ": " + std::strerror(c.reason))
+        << outcome.err;
+    EXPECT_EQ(players::CountOccurrences(outcome.err, "menu program"), 1u) << outcome.err;
+  }
 }
 
 TEST_F(PlayerProcess, LackOfMemoryEndsWithCode5AndItsMessage) {

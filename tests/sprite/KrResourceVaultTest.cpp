@@ -2,6 +2,7 @@
 // header and index of every version, lazy loading of raw and compressed
 // records, look-ups by kind and name, registration, and the refusal of
 // damaged files without crashes or stream drift.
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -246,8 +247,13 @@ TEST_F(KrResourceVaultTest, RefusesOtherMagicsAndNullStreams) {
   tvkLogCapture log;
   EXPECT_FALSE(Open(vault, writer.Build()));
   EXPECT_TRUE(log.Contains("VAULT", "magic 54 56 4b 58"));
+  // The reason is left for the message that ends the game, and only
+  // recorded in the log.
+  EXPECT_STREQ(SDL_GetError(), "their magic 54 56 4b 58 is not TVKI or TVKR");
   EXPECT_FALSE(Open(vault, Bytes{'T', 'V'}));
-  EXPECT_EQ(2u, log.Count(TVK_LOG_WARNING, "VAULT"));
+  EXPECT_STREQ(SDL_GetError(), "they end inside their magic");
+  EXPECT_EQ(2u, log.Count(TVK_LOG_INFO, "VAULT"));
+  EXPECT_EQ(2u, log.Entries().size());
   EXPECT_EQ(nullptr, vault.HeldStream());
 }
 
@@ -563,9 +569,12 @@ TEST_F(KrResourceVaultTest, EveryTruncationOfTheHeaderOrIndexIsRefused) {
   for (uint32_t cut = 0; cut < firstRecord; ++cut) {
     KrResourceVault vault;
     tvkLogCapture log;
+    SDL_ClearError();
     EXPECT_FALSE(Open(vault, Bytes(file.begin(), file.begin() + cut))) << cut;
     EXPECT_EQ(0, vault.IndexCount());
-    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT")) << cut;
+    EXPECT_EQ(1u, log.Count(TVK_LOG_INFO, "VAULT")) << cut;
+    EXPECT_EQ(1u, log.Entries().size()) << cut;
+    EXPECT_STRNE(SDL_GetError(), "") << cut;
   }
 }
 
