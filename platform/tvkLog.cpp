@@ -40,6 +40,12 @@ tvkLogLevel& ShownLevel() {
   return level;
 }
 
+// Read as the program starts, so that a value it does not know is said in
+// every program that links the log, also in a run that logs nothing (a
+// --help, a script that prints only). Reading it first from another
+// start-up initializer is harmless: it is read once either way.
+[[maybe_unused]] const tvkLogLevel gLevelAtStart = ShownLevel();
+
 void PrintLine(tvkLogLevel level, const char* tag, const char* text) {
   std::fprintf(stderr, "%s %s: %s\n", tvkLogLevelName(level), tag, text);
   std::fflush(stderr);

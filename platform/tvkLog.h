@@ -2,9 +2,10 @@
 // it refused or noticed through tvkLog, with a level and a short subsystem
 // tag ("VAULT", "FRAME", "GAME", "ACTOR", "SCRIPT", "MEM", "AUDIO", ...).
 // Lines go to standard error as "level TAG: text". The level shown is read
-// once from the environment variable TVK_LOG ("error", "warning", "info",
-// "debug" or 0-3; default: warnings and errors, also after a value it does
-// not know, which is said once on standard error).
+// once, as the program starts, from the environment variable TVK_LOG
+// ("error", "warning", "info", "debug" or 0-3; default: warnings and errors,
+// also after a value it does not know, which is said once on standard error
+// whether or not anything is logged).
 //
 // Messages that the player must show exactly (fatal messages on standard
 // output, message boxes) do not go through here: they keep their own text

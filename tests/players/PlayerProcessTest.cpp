@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -982,6 +983,84 @@ TEST_F(PlayerProcess, TheHeadlessToolChecksItsArgumentsBeforeItPlays) {
   std::remove((shots + "/run/frame-2.bmp").c_str());
   rmdir((shots + "/run").c_str());
   rmdir(shots.c_str());
+}
+
+// tvk-headless reads its input script whole before it plays: a path that
+// names no file it can read (a folder, a file it may not read, one whose
+// reading fails) is refused with the reason and exit code 2, never taken as
+// an empty script; a named pipe is read once its writer comes, to its end.
+// A game that cannot be opened is said, as every word of the tool, on
+// standard error.
+TEST_F(PlayerProcess, TheHeadlessToolRefusesAnInputScriptItCannotRead) {
+  std::string game = GameFile("game.dat");
+  std::string folder = PathOf("script.d");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string locked = PathOf("locked.txt");
+  WriteText(locked, "1 quit\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  std::string pipe = PathOf("script.fifo");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    int exitCode;
+    std::string said;      // on standard error
+    std::string pipeText;  // written into the pipe once the tool opens it
+  } cases[] = {
+      {"a folder", folder, 2,
+       "tvk-headless: cannot read " + folder + ": " + std::strerror(EISDIR) + "\n", ""},
+      {"no read permission", locked, 2,
+       "tvk-headless: cannot read " + locked + ": " + std::strerror(EACCES) + "\n", ""},
+      // Its own memory at address 0, which no process maps: the open works
+      // and the reading fails, also for root.
+      {"a file whose reading fails", "/proc/self/mem", 2,
+       std::string("tvk-headless: cannot read /proc/self/mem: ") + std::strerror(EIO) + "\n", ""},
+      {"a named pipe", pipe, 0, "tvk-headless: ran 3 of 5 frames; the game ended at frame 3\n",
+       "3 key down 27\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.path == locked && geteuid() == 0) {
+      std::printf("row \"%s\" skipped: root reads a file whatever its permissions\n", c.what);
+      continue;
+    }
+    std::thread writer;
+    if (!c.pipeText.empty()) {
+      writer = std::thread([&pipe, &c] {
+        int fd = open(pipe.c_str(), O_WRONLY);  // waits for a reader
+        if (fd < 0) return;
+        (void)!write(fd, c.pipeText.data(), c.pipeText.size());
+        close(fd);
+      });
+    }
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS, game, c.path, "5"};
+    run.timeoutSeconds = 30;
+    Outcome outcome = Execute(run);
+    if (writer.joinable()) {
+      // A tool that never opened the pipe leaves the writer waiting for a
+      // reader: this one releases it.
+      int release = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      writer.join();
+      if (release >= 0) close(release);
+    }
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(Occurrences(outcome.err, c.said), 1u) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+
+  std::string absent = directory_ + "/absent.dat";
+  ProcessRun run;
+  run.argv = {TVK_HEADLESS, absent, "-", "5"};
+  run.env = {{"TVK_LOG", "warning"}};  // the level at which it is said once
+  run.timeoutSeconds = 30;
+  Outcome outcome = Execute(run);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  std::string said = players::LineStartingWith(outcome.err, "tvk-headless: ");
+  EXPECT_TRUE(Contains(said, absent + " (not found)")) << outcome.err;
+  EXPECT_EQ(Occurrences(outcome.err, "absent.dat (not found)"), 1u) << outcome.err;
 }
 
 // The frame number after `prefix` in the text; -1 when it is not there.

@@ -22,7 +22,10 @@ namespace {
 
 // The script type FILE has the size of the desktop platform's FILE record.
 const long script_file_record_size = 32;
-// Where the runner's own declarations (arguments, the call of main) live.
+// Where the runner's own texts live: the program's arguments, declared
+// before the program so that the program's own line is the one that passes
+// the limit of global variables, and the call of main.
+const char* const arguments_source = "::runner-arguments::";
 const char* const runner_source = "::runner::";
 
 int put_standard_output(void*, char c) { return fputc(static_cast<unsigned char>(c), stdout) != EOF; }
@@ -172,6 +175,7 @@ std::string quoted(const char* text) {
     return out + "\"";
 }
 
+// The program's argc and argv as globals of the runner's text.
 std::string arguments_text(int argc, const char* const* argv) {
     std::string text = "int tvk_runner_argc = " + std::to_string(argc) + ";\nchar *tvk_runner_argv[" +
                        std::to_string(argc + 1) + "] = {";
@@ -199,6 +203,24 @@ bool call_text_for_main(std::string* text) {
     std::string call = std::string("main(") + argument_lists[parameters] + ")";
     bool returns_void = main_symbol->type->next && type_code(main_symbol->type->next) == type_code_void;
     *text = returns_void ? call + ";\ntvk_runner_finish(0);\n" : "tvk_runner_finish(" + call + ");\n";
+    return true;
+}
+
+// Calls main unless exit or an interrupt came first; false when the call
+// could not be made (no main, or its text failed).
+bool call_main() {
+    if (program.exited || interrupt_requested)
+        return true;
+    std::string call;
+    if (!call_text_for_main(&call))
+        return false;
+    if (run_named_script_text(call.c_str(), runner_source) != 0) {
+        clear_stop_request();
+        remove_source_name(runner_source);
+        return false;
+    }
+    clear_stop_request();
+    ScriptRunner::Forget(runner_source);
     return true;
 }
 
@@ -231,22 +253,24 @@ runner_outcome_t ScriptRunner::RunProgram(const char* text, const char* source_n
     runner_outcome_t outcome = {runner_compile_failed, false, false, false, false};
     program = {};
     clear_stop_request();
+    std::string arguments = arguments_text(argc, argv);
+    uint32_t strings_before_arguments = strings_count();
+    if (run_named_script_text(arguments.c_str(), arguments_source) != 0) {
+        clear_stop_request();
+        remove_source_name(arguments_source);
+        return outcome;
+    }
     outcome.compiled = run_named_script_text(text, source_name) == 0;
     clear_stop_request();
-    if (!outcome.compiled && !interrupt_requested)
+    bool called = (outcome.compiled || interrupt_requested) && call_main();
+    Forget(arguments_source);
+    if (!called) {
+        // A text that failed leaves the strings as they were: only the
+        // arguments' own are above the mark (its own went with its
+        // roll-back). One that compiled still holds its own.
+        if (!outcome.compiled)
+            strings_pop_to(strings_before_arguments);
         return outcome;
-    if (!program.exited && !interrupt_requested) {
-        std::string call;
-        if (!call_text_for_main(&call))
-            return outcome;
-        std::string runner_text = arguments_text(argc, argv) + call;
-        if (run_named_script_text(runner_text.c_str(), runner_source) != 0) {
-            clear_stop_request();
-            remove_source_name(runner_source);
-            return outcome;
-        }
-        clear_stop_request();
-        Forget(runner_source);
     }
     outcome.interrupted = interrupt_requested != 0;
     outcome.exited = program.exited;

@@ -7,11 +7,12 @@
 // InputScript.h; "-" for none). Each captured frame N (from 1) is written as
 // DIR/frame-N.bmp (DIR defaults to "." and is made when missing). --help
 // prints the usage line on standard output. When the game cannot be opened
-// the reason is printed and the exit code is 1. At the end a summary goes to
-// standard error: the frames run, the frame at which the game ended,
-// stopped running frames (suspended) or the run was interrupted, input
-// events never delivered, and captures not written; a requested capture that
-// was not written makes the exit code 3. SIGINT and SIGTERM end the run as a
+// the reason is said on standard error and the exit code is 1; an input
+// script that cannot be read (a folder among them) makes it 2. At the end
+// a summary goes to standard error: the frames run, the frame at which the
+// game ended, stopped running frames (suspended) or the run was
+// interrupted, input events never delivered, and captures not written; a
+// requested capture that was not written makes the exit code 3. SIGINT and SIGTERM end the run as a
 // quit does, and the exit code is 130 or 143 (128 + the signal). While it
 // runs, a terminal on standard error shows the frame reached.
 #include <signal.h>
@@ -24,9 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -118,17 +117,32 @@ bool MakeFolder(const std::string& path, std::string* reason) {
   }
 }
 
-bool ReadInputScript(const std::string& path, harness::RunOptions* options) {
-  if (path == "-") return true;
-  std::ifstream file(path);
-  if (!file) {
-    std::fprintf(stderr, "tvk-headless: cannot read %s\n", path.c_str());
+// The whole file; false with the reason when it cannot be read: a folder
+// opens, and only its reading fails (a stream would take it as empty). A
+// named pipe is read once a writer opens it, to its end.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* reason) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string error;
-  if (!harness::ParseInputScript(text.str(), &options->input, &error)) {
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, count);
+  bool failed = std::ferror(file) != 0;
+  if (failed) *reason = std::strerror(errno);
+  std::fclose(file);
+  return !failed;
+}
+
+bool ReadInputScript(const std::string& path, harness::RunOptions* options) {
+  if (path == "-") return true;
+  std::string text, error;
+  if (!ReadWholeFile(path, &text, &error)) {
+    std::fprintf(stderr, "tvk-headless: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  if (!harness::ParseInputScript(text, &options->input, &error)) {
     std::fprintf(stderr, "tvk-headless: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
@@ -170,8 +184,14 @@ int main(int argc, char** argv) {
   harness::RunResult result = harness::RunHeadless(options);
   gRunOver = true;
   progress.Clear();
-  std::fwrite(result.output.data(), 1, result.output.size(), stdout);
-  std::fflush(stdout);
+  // The player says on standard output why a game cannot be opened; here,
+  // as every other word of the tool, it goes to standard error.
+  if (result.opened) {
+    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    std::fflush(stdout);
+  } else if (!result.output.empty()) {
+    std::fprintf(stderr, "tvk-headless: %s", result.output.c_str());
+  }
   std::string missing = WriteCaptures(options, result, arguments.outDirectory);
   for (int frame : result.redrawMismatches)
     std::fprintf(stderr, "tvk-headless: frame %d: the redraw differs from a full redraw\n", frame);

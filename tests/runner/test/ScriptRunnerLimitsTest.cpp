@@ -1,8 +1,8 @@
 // What the runner does at the limits a hostile or runaway program meets, each
 // program in a process of its own so that a crash fails the test instead of
 // ending it: texts nested far beyond the compiler's bound, recursions whose
-// frames are large, and an interrupt while the program runs with its output
-// going to a file.
+// frames are large, the limit of global variables, and an interrupt or
+// SIGTERM while the program runs with its output going to a file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,10 +13,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "interpreter/script_driver.h"
+#include "interpreter/script_messages.h"
 #include "tests/runner/ScriptRunner.h"
 #include "tests/runner/test/RunnerTestFiles.h"
 
@@ -27,6 +31,7 @@ struct finished_t {
     std::string output;
     std::string errors;
     long max_rss_kb;   // the process's peak resident memory
+    int signal;        // the signal that ended the process, or 0
 };
 
 // Starts the runner on the file with both streams going to files of `dir`.
@@ -47,14 +52,14 @@ finished_t wait_for_runner(pid_t child, const TempDir& dir) {
     int status = 0;
     rusage usage = {};
     wait4(child, &status, 0, &usage);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir.path() + "/out"),
-            read_text(dir.path() + "/err"), usage.ru_maxrss};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir.path() + "/out"), read_text(dir.path() + "/err"),
+            usage.ru_maxrss, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 finished_t run_runner(const std::string& text, const TempDir& dir) {
     std::string file = dir.path() + "/program.c";
     if (!write_text(file, text))
-        return {-2, "", "", 0};
+        return {-2, "", "", 0, 0};
     return wait_for_runner(start_runner(file, dir), dir);
 }
 
@@ -221,50 +226,173 @@ TEST(ScriptRunnerLimits, RecursionWithLargeFramesExhaustsTheScriptStack) {
     }
 }
 
+// Two comment lines, then one global per line from line 3, then main.
+std::string user_globals(int count) {
+    std::string text = "/* globals from line 3 */\n/* and main after them */\n";
+    for (int i = 0; i < count; ++i)
+        text += "int u" + std::to_string(i) + ";\n";
+    return text + "int main(void) { return 7; }\n";
+}
+
+// The line of the first "Error line N: Too many global variables"; 0 when
+// there is none.
+long line_of_too_many_globals(const std::string& errors) {
+    size_t at = errors.find(": Too many global variables");
+    size_t line = errors.rfind("Error line ", at);
+    if (at == std::string::npos || line == std::string::npos)
+        return 0;
+    return strtol(errors.c_str() + line + 11, nullptr, 10);
+}
+
+std::string messages_seen;
+void keep_message(const char* text) { messages_seen += text; }
+int drop_output(void*, char) { return 1; }
+
+// In a process of its own, which ends without taking its texts back: a
+// text of 65,520 globals stays loaded, leaving a few of the 65,536 names
+// free, and programs of 0 to 24 globals run after it, one at a time. One
+// line per program: its globals, its exit code and the line of "Too many
+// global variables" (0: none).
+std::string programs_at_the_limit() {
+    set_message_callback(keep_message);
+    if (!ScriptRunner::Prepare())
+        return "no environment\n";
+    ScriptRunner::SetOutput(format_sink_t{drop_output, nullptr});
+    std::string filler;
+    for (int i = 0; i < 65520; ++i)
+        filler += "int f" + std::to_string(i) + ";\n";
+    if (run_named_script_text(filler.c_str(), "filler.c") != 0)
+        return "the filler was refused: " + messages_seen.substr(0, 200) + "\n";
+    std::string report;
+    const char* const argv[] = {"prog"};
+    for (int globals = 0; globals <= 24; ++globals) {
+        messages_seen.clear();
+        runner_outcome_t outcome = ScriptRunner::RunProgram(user_globals(globals).c_str(), "user.c", 1, argv);
+        ScriptRunner::Forget("user.c");
+        report += std::to_string(globals) + " " + std::to_string(outcome.exit_code) + " " +
+                  std::to_string(line_of_too_many_globals(messages_seen)) + "\n";
+    }
+    return report;
+}
+
+// The runner's own argc and argv are globals too, declared before the file:
+// a file that passes the limit of 65,536 is refused at its own line, never
+// at a line of the runner's text (declared after the file, they failed at
+// lines 1 and 2 of it), and the file one global shorter runs.
+TEST(ScriptRunnerLimits, TooManyGlobalsIsSaidAtTheFilesOwnLine) {
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        std::string report = programs_at_the_limit();
+        (void)!write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    int ran = 0, refused = 0, last_run = -1, first_refused = -1;
+    int globals = 0, exit_code = 0;
+    long line = 0;
+    for (const char* row = report.c_str(); sscanf(row, "%d %d %ld", &globals, &exit_code, &line) == 3;
+         row = strchr(row, '\n') + 1) {
+        SCOPED_TRACE(std::to_string(globals) + " globals");
+        if (exit_code == 7) {
+            ++ran;
+            last_run = globals;
+            EXPECT_EQ(0, line);
+            EXPECT_EQ(-1, first_refused) << "a longer file ran after a shorter one was refused";
+        } else {
+            ++refused;
+            if (first_refused < 0)
+                first_refused = globals;
+            EXPECT_EQ(runner_compile_failed, exit_code);
+            // Globals on lines 3 to globals + 2, main on the line after.
+            EXPECT_GE(line, 3) << report;
+            EXPECT_LE(line, globals + 3) << report;
+        }
+    }
+    EXPECT_GT(ran, 0) << report;
+    EXPECT_GT(refused, 0) << report;
+    EXPECT_EQ(first_refused, last_run + 1) << report;
+}
+
 // SIGINT while an endless loop runs with the output going to a file: what the
-// program printed reaches the file and the runner exits with 130.
+// program printed reaches the file and the runner exits with 130, saying
+// nothing. SIGTERM ends it by the signal, saying nothing either.
 TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     std::string file = dir.path() + "/endless.c";
-    // The division by zero is reported on the unbuffered error stream: it
-    // tells the test that the printing is done and the loop has begun.
+    // The division by zero is reported on the unbuffered error stream, what
+    // was printed before it written out first: it tells the test that the
+    // printing is done and the loop has begun.
     ASSERT_TRUE(write_text(file,
                            "int main(void) { int i; int zero = 0; int spin = 0;\n"
                            " for (i = 0; i < 3; i++) printf(\"line %d\\n\", i);\n"
                            " spin = 1 / zero;\n"
                            " for (;;) spin++;\n"
                            " return 0; }\n"));
-    pid_t child = start_runner(file, dir);
-    ASSERT_GT(child, 0);
-    // The interrupt goes only once the runner says that its loop runs: one
-    // before main would end it by the signal's default action.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto looping = [&dir] {
-        return read_text(dir.path() + "/err").find("Illegal division by zero") != std::string::npos;
+    struct signal_case_t {
+        int signal;
+        int status;    // the exit status, or -1 when it ends by the signal
+        int ended_by;  // the signal that ended it, or 0
+        const char* output;
     };
-    while (!looping() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!looping()) {
-        kill(child, SIGKILL);
-        wait_for_runner(child, dir);
-        FAIL() << "the runner never said that its loop runs";
-    }
-    kill(child, SIGINT);
-    // A runner that ignored the interrupt would loop for ever.
-    std::thread stopper([child, deadline] {
-        while (std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
-            siginfo_t info = {};
-            if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const signal_case_t cases[] = {
+        {SIGINT, runner_interrupted, 0, "line 0\nline 1\nline 2\n"},
+        {SIGTERM, -1, SIGTERM, "line 0\nline 1\nline 2\n"},
+    };
+    for (const signal_case_t& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        // What the case before said must not pass for this run's word.
+        unlink((dir.path() + "/out").c_str());
+        unlink((dir.path() + "/err").c_str());
+        pid_t child = start_runner(file, dir);
+        ASSERT_GT(child, 0);
+        // The signal goes only once the runner says that its loop runs: one
+        // before main would end it by the signal's default action.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto looping = [&dir] {
+            std::string said = read_text(dir.path() + "/err");
+            size_t at = said.find("Illegal division by zero");
+            return at != std::string::npos && said.find('\n', at) != std::string::npos;
+        };
+        while (!looping() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!looping()) {
+            kill(child, SIGKILL);
+            wait_for_runner(child, dir);
+            FAIL() << "the runner never said that its loop runs";
         }
-        kill(child, SIGKILL);
-    });
-    finished_t result = wait_for_runner(child, dir);
-    stopper.join();
-    EXPECT_EQ(runner_interrupted, result.status) << result.errors;
-    EXPECT_EQ("line 0\nline 1\nline 2\n", result.output) << result.errors;
+        std::string said_before = read_text(dir.path() + "/err");
+        kill(child, c.signal);
+        // A runner that ignored the signal would loop for ever.
+        std::thread stopper([child, deadline] {
+            while (std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30)) {
+                siginfo_t info = {};
+                if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            kill(child, SIGKILL);
+        });
+        finished_t result = wait_for_runner(child, dir);
+        stopper.join();
+        EXPECT_EQ(c.status, result.status) << result.errors;
+        EXPECT_EQ(c.ended_by, result.signal);
+        EXPECT_EQ(c.output, result.output) << result.errors;
+        EXPECT_EQ(said_before, result.errors);
+    }
 }
 
 }  // namespace

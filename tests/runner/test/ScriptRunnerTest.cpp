@@ -7,14 +7,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interpreter/script_driver.h"
@@ -176,9 +180,14 @@ TEST(ScriptRunnerTool, FailuresHaveTheirOwnExitCodesAndMessages) {
          " printf(\"after\\n\");\n return 0;\n}\n",
          runner_run_failed, "WRITE attempted beyond allowed access area", "before\n"},
         // A division by zero is reported and the run goes on with the dividend.
-        {"int main(void) { int z = 0; printf(\"%d\\n\", 5 / z); return 0; }\n", 0, "Illegal division by zero",
-         "5\n"},
+        {"int main(void) { int z = 0; printf(\"%d\\n\", 5 / z); return 0; }\n", 0, "Illegal division by zero", "5\n"},
         {"printf(\"top\\n\"); exit(4);\nint main(void) { printf(\"main\\n\"); return 1; }\n", 4, "", "top\n"},
+        // The runner reads no input: nothing declares the standard input.
+        {"int main(void) { return getchar(); }\n", runner_compile_failed, "Undeclared identifier getchar", ""},
+        {"int main(void) { int x; scanf(\"%d\", &x); return x; }\n", runner_compile_failed, "Undeclared identifier scanf", ""},
+        {"int main(void) { char b[8]; return fgets(b, 8, stdin) != 0; }\n", runner_compile_failed, "Undeclared identifier stdin",
+         ""},
+        {"int main(void) { char b[8]; gets(b); return 0; }\n", runner_compile_failed, "Undeclared identifier gets", ""},
     };
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
@@ -482,6 +491,74 @@ TEST(ScriptRunnerTool, UnreadableFileOrNoFileGivesTwo) {
     EXPECT_NE(missing.errors.find("cannot read"), std::string::npos) << missing.errors;
 }
 
+// Whatever the path names, the file is read whole before anything runs: a
+// folder (even one named like a C file), a file it may not read, one whose
+// reading fails or none at all is refused with the reason and exit code 2;
+// a named pipe is read once its writer comes, to its end.
+TEST(ScriptRunnerTool, AFileThatCannotBeReadIsRefusedWithTheReason) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string folder = dir.path() + "/d.c";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string locked = dir.path() + "/locked.c";
+    ASSERT_TRUE(write_text(locked, "int main(void) { return 0; }\n"));
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string pipe = dir.path() + "/pipe.c";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string program = "int main(void) { printf(\"piped\\n\"); return 6; }\n";
+    struct unreadable_case_t {
+        const char* what;
+        std::string path;
+        int status;
+        std::string errors;  // all of the standard error stream
+        std::string output;
+        bool piped;  // the program is written into the pipe
+    };
+    const std::string runner = TVK_SCRIPT_RUNNER;
+    const unreadable_case_t cases[] = {
+        {"a folder", folder, runner_compile_failed, runner + ": cannot read " + folder + ": " + strerror(EISDIR) + "\n", "",
+         false},
+        {"no read permission", locked, runner_compile_failed, runner + ": cannot read " + locked + ": " + strerror(EACCES) + "\n",
+         "", false},
+        // The runner's own memory at address 0, which no process maps: the
+        // open works and the reading fails, also for root.
+        {"a file whose reading fails", "/proc/self/mem", runner_compile_failed,
+         runner + ": cannot read /proc/self/mem: " + strerror(EIO) + "\n", "", false},
+        {"no such file", dir.path() + "/absent.c", runner_compile_failed,
+         runner + ": cannot read " + dir.path() + "/absent.c: " + strerror(ENOENT) + "\n", "", false},
+        {"a named pipe", pipe, 6, "", "piped\n", true},
+    };
+    for (const unreadable_case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path == locked && geteuid() == 0) {
+            printf("row \"%s\" skipped: root reads a file whatever its permissions\n", c.what);
+            continue;
+        }
+        std::thread writer;
+        if (c.piped) {
+            writer = std::thread([&pipe, &program] {
+                int fd = open(pipe.c_str(), O_WRONLY);  // waits for a reader
+                if (fd < 0)
+                    return;
+                (void)!write(fd, program.data(), program.size());
+                close(fd);
+            });
+        }
+        process_result_t result = run_with_runner(c.path, {});
+        if (writer.joinable()) {
+            // A runner that never opened the pipe leaves the writer waiting
+            // for a reader: this one releases it.
+            int release = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            if (release >= 0)
+                close(release);
+        }
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(result.output, c.output);
+    }
+}
+
 // An ordinary C file includes the standard headers of the library the
 // interpreter offers; the tool supplies them (in angle brackets or quotes).
 TEST(ScriptRunnerTool, StandardHeadersOfTheLibraryCanBeIncluded) {
@@ -593,8 +670,11 @@ TEST_F(ScriptRunnerInProcess, FailedProgramLeavesNothingBehind) {
     uint64_t script_bytes = script_memory().bytes_in_use();
     // "name" and "size" are parameter names of the library's prototypes:
     // identifiers the lexer has already met.
+    // Arguments no run has had: the runner's text that holds them is
+    // taken back too.
     runner_outcome_t outcome = run("char *name = \"kept?\";\nint size(void) { return 42; }\n"
-                                   "int f(int a) { return a * 2; }\nint main(void) { return f(undeclared); }\n");
+                                   "int f(int a) { return a * 2; }\nint main(void) { return f(undeclared); }\n",
+                                   {"prog", "never-seen-before"});
     EXPECT_FALSE(outcome.compiled);
     EXPECT_EQ(outcome.exit_code, runner_compile_failed);
     EXPECT_NE(captured_messages().find("Undeclared identifier undeclared"), std::string::npos);

@@ -6,8 +6,12 @@
 // <stdlib.h>, <string.h>, <math.h>). --help prints the usage line. An
 // interrupt (SIGINT) stops the script, writes what it printed and exits with
 // 130.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "interpreter/script_messages.h"
@@ -23,23 +27,28 @@ void write_message(const char* text) {
     fputs(text, stderr);
 }
 
-bool read_file(const char* path, std::string* text) {
+// The whole file; false with the reason when it cannot be read. A folder
+// opens, and only its reading fails; a named pipe is read once a writer
+// opens it, to its end.
+bool read_file(const char* path, std::string* text, std::string* reason) {
     FILE* file = fopen(path, "rb");
-    if (!file)
+    if (!file) {
+        *reason = strerror(errno);
         return false;
-    // Sized from the file where it can be, so that a large text is held
-    // once rather than in a buffer that doubled past it.
-    if (fseek(file, 0, SEEK_END) == 0) {
-        long size = ftell(file);
-        if (size > 0)
-            text->reserve(size_t(size));
-        rewind(file);
     }
+    // Sized from a plain file, so that a large text is held once rather
+    // than in a buffer that doubled past it (the size of anything else, a
+    // folder among them, means nothing).
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        text->reserve(size_t(status.st_size));
     char buffer[65536];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
         text->append(buffer, n);
     bool ok = !ferror(file);
+    if (!ok)
+        *reason = strerror(errno);
     fclose(file);
     return ok;
 }
@@ -83,9 +92,9 @@ int main(int argc, char** argv) {
         print_usage(stderr, argv[0]);
         return runner_compile_failed;
     }
-    std::string text;
-    if (!read_file(argv[1], &text)) {
-        fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+    std::string text, reason;
+    if (!read_file(argv[1], &text, &reason)) {
+        fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], argv[1], reason.c_str());
         return runner_compile_failed;
     }
     set_message_callback(write_message);
