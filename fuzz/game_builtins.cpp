@@ -7,16 +7,15 @@
 // meanwhile. Actors are made anew for every input; files stay in a scratch
 // game directory.
 #include <SDL/SDL.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScratchFolder.h"
 #include "ScriptFuzzSupport.h"
 #include "actors/Action.h"
 #include "actors/ActionKinds.h"
@@ -55,7 +54,6 @@ script_env_t env = {};
 script_addr_t block = 0;
 std::vector<script_addr_t> name_texts;
 std::vector<uint32_t> builtins;
-std::string directory;
 GameControl* controller = nullptr;
 fuzz::Reader* current_reader = nullptr;
 
@@ -77,11 +75,6 @@ void lay_guards() {
     unsigned char* bytes = block_bytes();
     memset(bytes, guard_byte, guard);
     memset(bytes + guard + scratch_size, guard_byte, guard);
-}
-
-void remove_directory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
 }
 
 bool keep_alive_script(Script*, const char*, Actor*, Actor*);
@@ -115,10 +108,10 @@ void set_up() {
         memcpy(script_translate(text, uint32_t(strlen(name) + 1)), name, strlen(name) + 1);
         name_texts.push_back(text);
     }
-    directory = "/tmp/tvk_fuzz_builtins_" + std::to_string(getpid());
-    std::filesystem::create_directories(directory);
+    // Files the builtins write go there; no run leaves it behind for good.
+    const std::string& directory = fuzz::ScratchFolder::Path("tvk_fuzz_builtins_");
+    fuzz::check(!directory.empty());
     SetGameStartDirectory(directory.c_str());
-    atexit(remove_directory);
     ActionScriptHooks hooks = {};
     hooks.runScript = keep_alive_script;
     SetActionScriptHooks(hooks);

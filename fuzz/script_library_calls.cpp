@@ -4,7 +4,6 @@
 // whose areas lie inside a scratch block, only that block (guard bytes around
 // it must survive). Files stay in a scratch game directory; blocks the calls
 // allocate are rolled back after every input.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ScratchFolder.h"
 #include "ScriptFuzzSupport.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/code_block.h"
@@ -58,10 +58,17 @@ bool guards_intact() {
     return true;
 }
 
-void remove_directory() {
-    close_all_script_files();
+// Empties the scratch folder of the files the calls made. The folder itself
+// stays: it holds this run's lock, which keeps other runs from taking it.
+void empty_directory() {
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    std::filesystem::directory_iterator it(directory, error), end;
+    for (; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
     std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
+    for (const std::filesystem::path& entry : entries)
+        std::filesystem::remove_all(entry, ignored);
 }
 
 void set_up() {
@@ -83,10 +90,10 @@ void set_up() {
                 builtins.push_back(find_script_builtin(entries[index].name));
     }
     block = script_memory().allocate(scratch_size + 2 * guard);
-    directory = "/tmp/tvk_fuzz_library_" + std::to_string(getpid());
-    std::filesystem::create_directories(directory);
+    // Files the calls make go there; no run leaves it behind for good.
+    directory = fuzz::ScratchFolder::Path("tvk_fuzz_library_");
+    fuzz::check(!directory.empty());
     SetGameStartDirectory(directory.c_str());
-    atexit(remove_directory);
 }
 
 // True when 256 bytes from the address (what a pointer without area may
@@ -164,9 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     free_items_between(first_item, next_item_number());
     if (++inputs_since_cleaning == 1000) {
         inputs_since_cleaning = 0;
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-        std::filesystem::create_directories(directory, ignored);
+        empty_directory();
     }
     return 0;
 }

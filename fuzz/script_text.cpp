@@ -7,9 +7,6 @@
 // the tracked blocks, the string table, the macros, the source names and the
 // input stack as they were before it; one that ran is forgotten and the next
 // starts from the same place.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 #include <cstddef>
@@ -22,6 +19,7 @@
 
 #include "foundation/GameFilePath.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScratchFolder.h"
 #include "fuzz/ScriptFuzzSupport.h"
 #include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_lib_file.h"
@@ -151,16 +149,12 @@ void free_leaked_blocks() {
     live_blocks.clear();
 }
 
-// The files programs open land in a directory of the fuzzer's own, removed
-// when the fuzzer ends.
-std::string private_directory;
-void remove_private_directory() { (void)!system(("rm -rf " + private_directory).c_str()); }
+// The files programs open land in a scratch folder of the fuzzer's own,
+// which no run leaves behind for good, however it ends.
 void use_private_game_directory() {
-    static char directory[] = "/tmp/tvk_fuzz_script_text_XXXXXX";
-    check(mkdtemp(directory) != nullptr);
-    private_directory = directory;
-    atexit(remove_private_directory);
-    SetGameStartDirectory(directory);
+    const std::string& directory = fuzz::ScratchFolder::Path("tvk_fuzz_script_text_");
+    check(!directory.empty());
+    SetGameStartDirectory(directory.c_str());
 }
 
 // Identifiers the prelude mentioned without declaring them (parameter names
