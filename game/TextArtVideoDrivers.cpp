@@ -73,3 +73,5 @@ bool StartSdlWithoutTextArt(uint32_t flags) {
   if (chosenBySdl && RefuseChosenTextArtDriver()) return false;
   return true;
 }
+
+bool TextArtDriverRuns() { return IsTextArtDriver(RunningDriver().c_str()); }
