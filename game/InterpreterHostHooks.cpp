@@ -6,6 +6,7 @@
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "interpreter/script_embedding.h"
+#include "platform/TextArtQuitSignals.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ bool QuittingKeyPressQueued() {
 
 int PlayerQuitPending() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
-  // As the main loop pumps: the handheld's buttons are its keys.
+  // As the main loop pumps: the handheld's buttons are its keys, and a
+  // signal to a game drawn as text art its quit request.
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
+  TheTextArtQuitSignals().Poll();
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
   return QuittingKeyPressQueued() ? 1 : 0;

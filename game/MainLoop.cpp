@@ -6,6 +6,7 @@
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "platform/ClockHooks.h"
+#include "platform/TextArtQuitSignals.h"
 
 namespace {
 
@@ -13,11 +14,13 @@ namespace {
 int gLastMouseX = -1;
 int gLastMouseY = -1;
 
-// One pass of pumping: SDL's own sources, then the handheld's buttons; music
-// that must play again is started here too.
+// One pass of pumping: SDL's own sources, then the handheld's buttons and
+// the quit signals of a game drawn as text art; music that must play again
+// is started here too.
 void PumpEvents() {
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
+  TheTextArtQuitSignals().Poll();
   if (GameControl* controller = TheGameControl()) controller->ServiceMusic();
 }
 

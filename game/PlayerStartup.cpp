@@ -27,6 +27,7 @@
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/DisplayConnectionHold.h"
+#include "platform/TextArtQuitSignals.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -119,10 +120,15 @@ void EndFailedStart(GameControl* controller) {
 }
 
 // SDL_Init with the variant's flags, on a display that stays up while SDL
-// connects to it (see DisplayConnectionHold).
+// connects to it (see DisplayConnectionHold); a game drawn as text art ends
+// on the usual signals as any other (see TextArtQuitSignals).
 bool StartMediaLibrary() {
   DisplayConnectionHold display;
-  return StartSdlWithoutTextArt(gVariant.initFlags);
+  TextArtQuitSignals& quitSignals = TheTextArtQuitSignals();
+  quitSignals.NoteBeforeStart();
+  if (!StartSdlWithoutTextArt(gVariant.initFlags)) return false;
+  if (TextArtDriverRuns()) quitSignals.TakeBack();
+  return true;
 }
 
 void* EndThroughThreadExit(void*) { pthread_exit(nullptr); }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/VideoDriverChoice.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -23,14 +24,9 @@ constexpr const char* kNoVideoDevice = "No available video device";
 
 bool IsTextArtDriver(const char* name) {
   for (const char* driver : kTextArtDrivers) {
-    if (std::strcmp(name, driver) == 0) return true;
+    if (SameVideoDriver(name, driver)) return true;
   }
   return false;
-}
-
-bool VideoDriverNamed() {
-  const char* named = std::getenv("SDL_VIDEODRIVER");
-  return named && *named;
 }
 
 std::string MissingDisplay() {
@@ -41,13 +37,19 @@ std::string MissingDisplay() {
   return "the display " + name + " does not answer";
 }
 
+// The video driver SDL runs; empty when none does.
+std::string RunningDriver() {
+  char driver[32] = "";
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_VideoDriverName(driver, sizeof driver)) return "";
+  return driver;
+}
+
 // A text-art driver that SDL chose on its own.
 bool RefuseChosenTextArtDriver() {
-  char driver[32] = "";
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_VideoDriverName(driver, sizeof driver)) return false;
-  if (!IsTextArtDriver(driver)) return false;
+  std::string driver = RunningDriver();
+  if (!IsTextArtDriver(driver.c_str())) return false;
   tvkLog(TVK_LOG_INFO, "VIDEO",
-         "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver);
+         "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver.c_str());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_SetError("%s", MissingDisplay().c_str());
   return true;
@@ -56,12 +58,14 @@ bool RefuseChosenTextArtDriver() {
 }  // namespace
 
 bool StartSdlWithoutTextArt(uint32_t flags) {
-  bool chosenBySdl = !VideoDriverNamed();
+  bool chosenBySdl = !NamedVideoDriver();
   if (chosenBySdl) setenv(kCacaDriverVariable, kNoCacaDriver, 1);
   if (SDL_Init(flags) < 0) {
-    // SDL ran out of drivers: no display answered.
+    // SDL ran out of drivers, X11 the first or the only one it tried: no
+    // display answered.
     const char* error = SDL_GetError();
-    if (chosenBySdl && (flags & SDL_INIT_VIDEO) && error && std::strcmp(error, kNoVideoDevice) == 0) {
+    if (SdlTriesX11First() && (flags & SDL_INIT_VIDEO) && error &&
+        std::strcmp(error, kNoVideoDevice) == 0) {
       SDL_SetError("%s", MissingDisplay().c_str());
     }
     return false;
@@ -69,3 +73,5 @@ bool StartSdlWithoutTextArt(uint32_t flags) {
   if (chosenBySdl && RefuseChosenTextArtDriver()) return false;
   return true;
 }
+
+bool TextArtDriverRuns() { return IsTextArtDriver(RunningDriver().c_str()); }

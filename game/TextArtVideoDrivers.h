@@ -15,4 +15,7 @@
 // then says why, naming the display when none answered.
 bool StartSdlWithoutTextArt(uint32_t flags);
 
+// SDL draws with a text-art driver (one the user named).
+bool TextArtDriverRuns();
+
 #endif

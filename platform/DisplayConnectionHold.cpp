@@ -3,16 +3,14 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/VideoDriverChoice.h"
 
 namespace {
 
-// SDL 1.2 picks X11 first when no driver is named.
 bool SdlWouldUseX11() {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return false;
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return !driver || !*driver || std::strcmp(driver, "x11") == 0;
+  return display && *display && SdlTriesX11First();
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // one keeps the server from resetting in between.
 //
 // A connection is made only where SDL would use X11 (DISPLAY set,
-// SDL_VIDEODRIVER unset or "x11"); without one nothing changes: SDL finds
-// out for itself whether the display answers. Main thread, at start-up.
+// SDL_VIDEODRIVER unset or naming x11, in any case); without one nothing
+// changes: SDL finds out for itself whether the display answers. Main
+// thread, at start-up.
 #ifndef TVK_PLATFORM_DISPLAYCONNECTIONHOLD_H
 #define TVK_PLATFORM_DISPLAYCONNECTIONHOLD_H
 

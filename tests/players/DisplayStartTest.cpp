@@ -2,7 +2,8 @@
 // a display no other client holds (an Xvfb server with its default reset,
 // which resets whenever its last client leaves) and on a busy machine:
 // every start without a game ends with the player's own message, never
-// with SDL's "Couldn't open X11 display". Skips without Xvfb.
+// with SDL's "Couldn't open X11 display"; so with X11 chosen by SDL and
+// with X11 named, in any case. Skips without Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -105,9 +106,14 @@ TEST_F(DisplayStartTest, EveryStartOnADisplayThatResetsReachesThePlayersMessage)
   } players[] = {{TVK_PLAYER_WINDOWS, false}, {TVK_PLAYER_HANDHELD, true}};
   const std::string reason = "No game to play: none of these files opens: ./missing.dat (not found)";
   BusyMachine busy;
-  for (int start = 0; start < 20; ++start) {
+  // Every third start names X11 in capitals (SDL takes a driver's name in
+  // any case), five for each player; the others leave the choice to SDL, as
+  // a user who names none does.
+  for (int start = 0; start < 30; ++start) {
     const auto& player = players[start % 2];
-    SCOPED_TRACE(std::string(player.path) + ", start " + std::to_string(start + 1));
+    const std::string driver = start % 3 == 2 ? "X11" : "";
+    SCOPED_TRACE(std::string(player.path) + ", SDL_VIDEODRIVER=" + driver + ", start " +
+                 std::to_string(start + 1));
     ChildRun run;
     run.argv = {player.path, "./missing.dat"};
     run.cwd = directory_;
@@ -117,8 +123,11 @@ TEST_F(DisplayStartTest, EveryStartOnADisplayThatResetsReachesThePlayersMessage)
                {"TVK_DIALOG_PROGRAM", ""},
                {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
                {"LSAN_OPTIONS", "suppressions=" + Suppressions()}};
-    // SDL chooses its driver, as for a user.
-    run.unset = {"SDL_VIDEODRIVER"};
+    if (driver.empty()) {
+      run.unset = {"SDL_VIDEODRIVER"};
+    } else {
+      run.env.push_back({"SDL_VIDEODRIVER", driver});
+    }
     ChildOutcome outcome = players::RunChild(run);
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;

@@ -665,7 +665,7 @@ TEST_F(PlayerProcess, MessagesComeOnceOnTheirChannel) {
 
 // Without a display that answers, neither player draws its screen as text
 // art in the terminal: the media library's start counts as failed, with the
-// display named.
+// display named; so too when X11 is named (SDL takes the name in any case).
 TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
@@ -676,7 +676,22 @@ TEST_F(PlayerProcess, NoDisplayIsARefusalNotTextArt) {
       std::string named;
     } cases[] = {
         {"no DISPLAY", {}, {"SDL_VIDEODRIVER", "DISPLAY"}, "no display (DISPLAY is not set)"},
-        {"a stale DISPLAY", {{"DISPLAY", ":4093"}}, {"SDL_VIDEODRIVER"}, "the display :4093 does not answer"},
+        {"a stale DISPLAY",
+         {{"DISPLAY", ":4093"}},
+         {"SDL_VIDEODRIVER"},
+         "the display :4093 does not answer"},
+        {"x11, no DISPLAY",
+         {{"SDL_VIDEODRIVER", "x11"}},
+         {"DISPLAY"},
+         "no display (DISPLAY is not set)"},
+        {"X11, no DISPLAY",
+         {{"SDL_VIDEODRIVER", "X11"}},
+         {"DISPLAY"},
+         "no display (DISPLAY is not set)"},
+        {"X11, a stale DISPLAY",
+         {{"SDL_VIDEODRIVER", "X11"}, {"DISPLAY", ":4093"}},
+         {},
+         "the display :4093 does not answer"},
     };
     for (const auto& c : cases) {
       ProcessRun run;

@@ -1,0 +1,49 @@
+// SIGINT, SIGTERM and Ctrl-C in the terminal end a game drawn as text art
+// as they end it under every other video driver: as a quit request (SDL_QUIT)
+// that the main loop and a running script see.
+//
+// SDL turns the two signals into SDL_QUIT only where nothing else took them
+// first; the text-art library, started inside SDL's start, may take them to
+// end the process at once (exit code 1, a running script never told), and
+// sets its terminal to hand Ctrl-C over as a key, which SDL passes on as a
+// key no game knows. Once SDL has started with such a driver, the player
+// takes both signals back and gives the terminal its interrupt key again.
+// The library's own end of the text-art screen (on SDL's shut-down) puts the
+// terminal back as it found it.
+//
+// The handlers only note the signal; the main thread's event pumps turn
+// the note into SDL_QUIT, since SDL's queue is not for signal handlers.
+#ifndef TVK_PLATFORM_TEXTARTQUITSIGNALS_H
+#define TVK_PLATFORM_TEXTARTQUITSIGNALS_H
+
+#include <termios.h>
+
+class TextArtQuitSignals {
+ public:
+  TextArtQuitSignals() = default;
+  TextArtQuitSignals(const TextArtQuitSignals&) = delete;
+  TextArtQuitSignals& operator=(const TextArtQuitSignals&) = delete;
+
+  // Notes the terminal's settings and which of the two signals end the
+  // process by default. Main thread, before SDL starts.
+  void NoteBeforeStart();
+  // Takes back the signals that ended the process by default (one ignored
+  // stays ignored) and, where the terminal on standard input made Ctrl-C a
+  // signal, makes it one again. Main thread, after SDL started with a
+  // text-art driver.
+  void TakeBack();
+  // Pushes SDL_QUIT once for the signals that came since the last poll.
+  // Main thread, where events are pumped.
+  void Poll();
+
+ private:
+  bool interruptDefault_ = false;
+  bool terminateDefault_ = false;
+  bool terminalNoted_ = false;
+  termios terminal_ = {};
+};
+
+// The player's one instance.
+TextArtQuitSignals& TheTextArtQuitSignals();
+
+#endif
