@@ -21,6 +21,7 @@
 #include <SDL/SDL_mixer.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
@@ -178,6 +179,15 @@ class GameControl final : public ActorHost {
   // still while the count is unchanged, which spares the frame step a look-up
   // in liveActors after every event it raises.
   uint64_t actorRemovals = 0;
+  // The path each path record of the game stream became (absolute record
+  // offset -> path): a record reached under several index names, or under a
+  // name other than its own, is one path, not a second copy. Forgotten with
+  // the stream its offsets belong to.
+  GlMap<unsigned int, Path*, GlNumberHash<unsigned int> > pathsByOffset;
+  // Paths displaced from the path table by a later path of the same name.
+  // Actors may still move along them, so they live until the game is
+  // cleared.
+  std::vector<Path*> displacedPaths;
 
   // ==== Lifecycle and small accessors (GameControl.cpp) ====
 
@@ -460,8 +470,12 @@ class GameControl final : public ActorHost {
 
   // ==== Game tables (GameControlGameTables.cpp) ====
 
-  // The path record of the path index, read and added to the path table.
+  // The path record of the path index, read and added to the path table
+  // under the record's own name; a record read before is not read again.
   Path* LoadPath(const tvkString& name);
+  // Files a path under its own name; a different path filed there before is
+  // kept (displacedPaths), not freed.
+  void FilePath(Path* path);
   // The path of the name, loaded on first use; "random path" picks one and
   // replaces the caller's name with the chosen path's.
   Path* GetPath(tvkString& name) override;

@@ -99,6 +99,9 @@ void GameControl::DeletePaths() {
   GlMapIterator<tvkString, Path*, GlStringHash> path(paths);
   for (path.Begin(); !path.Done(); path.Next()) delete path.Value();
   paths.Clear();
+  for (Path* displaced : displacedPaths) delete displaced;
+  displacedPaths.clear();
+  pathsByOffset.Clear();
 }
 
 // The scripts of the table, then the game's global code, leave through the

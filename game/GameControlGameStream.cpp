@@ -243,6 +243,8 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   if (!appending) ClearGame();
   if (gameStream && gameStream != stream) tvkRWclose(gameStream);
   gameStream = nullptr;
+  // Offsets of the new stream name other records (the paths stay).
+  pathsByOffset.Clear();
   imageFiles = imageFilesByte;
   if (!appending) {
     actionOffsets.Clear();

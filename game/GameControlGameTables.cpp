@@ -18,10 +18,16 @@ const tvkString& RandomPathName() {
 
 Path* GameControl::LoadPath(const tvkString& name) {
   const unsigned int* offset = pathOffsets.Find(name);
-  if (!offset || !gameStream) return nullptr;
+  if (!offset) return nullptr;
+  // The table files a path under its record's own name, so an index name
+  // other than that one misses it: the record's path is found by its offset
+  // instead of being read a second time (even once the stream is closed).
+  if (Path** loaded = pathsByOffset.Find(*offset)) return *loaded;
+  if (!gameStream) return nullptr;
+  unsigned int at = *offset;
   int remembered = tvkRWtell(gameStream);
   Path* path = nullptr;
-  if (*offset <= unsigned(INT32_MAX) && tvkRWseek(gameStream, int(*offset), SEEK_SET) == int(*offset)) {
+  if (at <= unsigned(INT32_MAX) && tvkRWseek(gameStream, int(at), SEEK_SET) == int(at)) {
     path = new Path;
     if (!path->Load(gameStream)) {
       tvkLog(TVK_LOG_WARNING, "LOAD", "the path record of \"%s\" is cut short; the path is left out",
@@ -32,13 +38,19 @@ Path* GameControl::LoadPath(const tvkString& name) {
   }
   tvkRWseek(gameStream, remembered, SEEK_SET);
   if (!path) return nullptr;
+  FilePath(path);
+  pathsByOffset.Add(at, path);
+  return path;
+}
+
+void GameControl::FilePath(Path* path) {
   tvkString ownName = path->GetName();
   if (Path** old = paths.Find(ownName)) {
-    delete *old;
+    if (*old == path) return;
+    displacedPaths.push_back(*old);
     paths.Remove(ownName);
   }
   paths.Add(ownName, path);
-  return path;
 }
 
 Path* GameControl::GetPath(tvkString& name) {

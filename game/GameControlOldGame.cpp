@@ -27,12 +27,7 @@ void ReadPaths(GameStreamReader& in, GameControl& game) {
       in.FailCut("path list");
       return;
     }
-    tvkString name = path->GetName();
-    if (Path** old = game.paths.Find(name)) {
-      delete *old;
-      game.paths.Remove(name);
-    }
-    game.paths.Add(name, path);
+    game.FilePath(path);
   }
 }
 

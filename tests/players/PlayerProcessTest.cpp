@@ -30,6 +30,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/GameStreamWriter.h"
 #include "tests/fixture/ManyActorsGame.h"
+#include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
 
@@ -387,6 +388,52 @@ TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
       EXPECT_EQ(outcome.signal, 0);
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
       EXPECT_TRUE(Contains(outcome.err, "ran 5 of 5 frames\n")) << outcome.err.substr(0, 2000);
+    }
+  }
+}
+
+// Games whose path index names their one path record, "path1", by other
+// names only: "p1", with the ball on x path "p1" and y path "p1"; or "p1" and
+// "p2", with the ball on "p1" and "p2". Reading the record a second time for
+// the second name used to free the path the ball held, and the first frame
+// that moved the ball ended the player by a signal. The headless player runs
+// all its frames and each player plays until asked to quit: all end with 0.
+TEST_F(PlayerProcess, APathNamedByOtherNamesThanItsOwnPlaysToTheEnd) {
+  const struct {
+    const char* what;
+    std::vector<std::string> indexNames;
+    const char* yPath;
+  } games[] = {{"another name", {"p1"}, "p1"}, {"two other names", {"p1", "p2"}, "p2"}};
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.what);
+    fixture::PathMoverSpec ball;
+    ball.name = "ball";
+    ball.x = 40;
+    ball.y = 60;
+    ball.colour = 0x00FC00;
+    ball.xPath = "p1";
+    ball.yPath = g.yPath;
+    std::string game = PathOf("path-under-other-names");
+    ASSERT_TRUE(fixture::MinimalGameOf(
+                    fixture::PathMoversGame(
+                        {fixture::StraightPath("path1", 120, 60, 60, g.indexNames)}, {ball}))
+                    .WriteTo(game));
+    ProcessRun headless;
+    headless.argv = {TVK_HEADLESS, game, "-", "60"};
+    Outcome ran = Execute(headless);
+    EXPECT_EQ(ran.signal, 0);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.substr(0, 2000);
+    EXPECT_TRUE(Contains(ran.err, "ran 60 of 60 frames\n")) << ran.err.substr(0, 2000);
+    for (const Player& player : kPlayers) {
+      SCOPED_TRACE(player.name);
+      ProcessRun run;
+      run.argv = {player.path, game};
+      run.quitWhenPlaying = true;
+      run.quitDelayMs = 500;  // some 15 frames: the ball moves from the third on
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
     }
   }
 }
