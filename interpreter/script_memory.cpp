@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -51,9 +52,14 @@ struct script_memory_impl_t {
     // The highest top the space ever had: no block has ever covered the
     // bytes from here up, so they are still the zeros the system mapped.
     uint32_t never_used_from = script_first_address;
+    // The most blocks ever live at once. Their bookkeeping stays with the
+    // host after they are freed (the tables that hold it never shrink), so
+    // it stays charged.
+    uint64_t peak_blocks = 0;
 
+    static bool affordable(const script_memory_t& space, uint64_t top, uint64_t blocks);
     static bool commit_to(script_memory_t& space, uint64_t end);
-    static script_addr_t take_from_top(script_memory_t& space, uint32_t capacity);
+    static script_addr_t take_from_top(script_memory_t& space, uint32_t capacity, uint64_t blocks);
     static script_addr_t take_free_block(script_memory_t& space, uint32_t capacity);
     static void add_free_range(script_memory_t& space, uint32_t address, uint32_t size);
     static void insert_free(script_memory_impl_t& impl, uint32_t address, uint32_t size);
@@ -83,6 +89,16 @@ void script_memory_impl_t::mark_live(script_memory_t& space, uint32_t address, u
     }
 }
 
+// Whether the space, its top at `top` with `blocks` blocks charged, costs the
+// host no more than the reservation: the bytes below the top (a freed block's
+// pages stay with the process until the top comes down past them), their bits
+// in the live map, and every block's bookkeeping. Scripts cannot go past the
+// reservation however small their blocks are.
+bool script_memory_impl_t::affordable(const script_memory_t& space, uint64_t top, uint64_t blocks) {
+    uint64_t live_map_bytes = top / script_block_alignment / 8;
+    return top + live_map_bytes + blocks * script_block_bookkeeping <= space.reserved_;
+}
+
 bool script_memory_impl_t::commit_to(script_memory_t& space, uint64_t end) {
     if (end <= space.committed_)
         return true;
@@ -98,9 +114,9 @@ bool script_memory_impl_t::commit_to(script_memory_t& space, uint64_t end) {
     return true;
 }
 
-script_addr_t script_memory_impl_t::take_from_top(script_memory_t& space, uint32_t capacity) {
+script_addr_t script_memory_impl_t::take_from_top(script_memory_t& space, uint32_t capacity, uint64_t blocks) {
     uint64_t end = uint64_t(space.limit_) + capacity;
-    if (!commit_to(space, end))
+    if (!affordable(space, end, blocks) || !commit_to(space, end))
         return 0;
     script_addr_t address = space.limit_;
     space.limit_ = static_cast<uint32_t>(end);
@@ -179,7 +195,7 @@ bool script_memory_impl_t::grow_in_place(script_memory_t& space, uint32_t addres
     uint32_t needed = new_capacity - capacity;
     uint32_t end = address + capacity;
     if (end == space.limit_)
-        return take_from_top(space, needed) != 0;
+        return take_from_top(space, needed, impl.peak_blocks) != 0;
     auto next = impl.free_by_address.find(end);
     if (next == impl.free_by_address.end() || next->second < needed)
         return false;
@@ -251,6 +267,9 @@ script_addr_t script_memory_t::allocate(uint32_t size) {
     if (size > reserved_)
         return 0;
     uint32_t capacity = capacity_for(size);
+    uint64_t blocks = std::max<uint64_t>(impl_->peak_blocks, impl_->live.size() + 1);
+    if (!script_memory_impl_t::affordable(*this, limit_, blocks))
+        return 0;  // not even the new block's bookkeeping fits
     script_addr_t address = 0;
     if (capacity <= small_block_limit) {
         std::vector<uint32_t>& cache = impl_->small_free[small_class_of(capacity)];
@@ -262,9 +281,10 @@ script_addr_t script_memory_t::allocate(uint32_t size) {
     if (!address)
         address = script_memory_impl_t::take_free_block(*this, capacity);
     if (!address)
-        address = script_memory_impl_t::take_from_top(*this, capacity);
+        address = script_memory_impl_t::take_from_top(*this, capacity, blocks);
     if (!address)
         return 0;
+    impl_->peak_blocks = blocks;
     impl_->live[address] = capacity;
     impl_->in_use += capacity;
     script_memory_impl_t::mark_live(*this, address, capacity, true);

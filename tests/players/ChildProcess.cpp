@@ -2,11 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 namespace players {
 
@@ -32,6 +34,15 @@ bool Drain(int fd, std::string& into) {
   ssize_t n = read(fd, buffer, sizeof buffer);
   if (n > 0) into.append(buffer, size_t(n));
   return n > 0;
+}
+
+// The child's resident size now, 0 when it cannot be read (it has ended).
+long ResidentKb(pid_t child) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 }  // namespace
@@ -63,9 +74,16 @@ ChildOutcome RunChild(const ChildRun& run) {
       kill(child, SIGKILL);
       break;
     }
+    if (run.residentCapKb && ResidentKb(child) > run.residentCapKb) {
+      outcome.overCap = true;
+      kill(child, SIGKILL);
+      break;
+    }
   }
   int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
+  rusage usage = {};
+  if (child > 0) wait4(child, &status, 0, &usage);
+  outcome.peakResidentKb = usage.ru_maxrss;
   close(outPipe[0]);
   close(errPipe[0]);
   if (child > 0 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);

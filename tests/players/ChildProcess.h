@@ -16,12 +16,17 @@ struct ChildRun {
   std::vector<std::string> unset;  // variables taken out of the environment
   std::string cwd;                 // empty: the test's own
   int timeoutSeconds = 60;         // then the child is killed
+  // Resident memory past which the child is killed (read about every
+  // 100 ms, so it may overshoot by what it takes in that time); 0: none.
+  long residentCapKb = 0;
 };
 
 struct ChildOutcome {
   int exitCode = -1;  // -1 when it did not exit
   int signal = 0;
   bool timedOut = false;
+  bool overCap = false;     // killed for going past residentCapKb
+  long peakResidentKb = 0;  // the child's largest resident size
   std::string out;
   std::string err;
 };
