@@ -1,18 +1,21 @@
 // Games of many actors and deep parent chains, played headless: every actor
 // of a chain stands where its record and its parents' records put it,
 // whatever the chain's length and the order of its records, and only a
-// chain that leads back to itself is reported and cut. Expected places come
-// from the games' definitions (each record's offset from its parent).
+// chain that leads back to itself is reported and cut; a destroyed parent's
+// loaded children go under the view. Expected places come from the games'
+// definitions (each record's offset from its parent).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "actors/ActionKinds.h"
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
+#include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ManyActorsGame.h"
 #include "tests/e2e/PlayWrittenGame.h"
@@ -151,6 +154,66 @@ TEST(ManyActorsGame, AParentLoopIsReportedOnceAndCutAtOneOfItsActors) {
   EXPECT_EQ(kept.screenY, 14);
   EXPECT_EQ(hanger.screenX, x.screenX + 5);
   EXPECT_EQ(hanger.screenY, x.screenY + 7);
+}
+
+std::string Warnings(const std::vector<tvkLogEntry>& entries) {
+  std::string text;
+  for (const tvkLogEntry& entry : entries)
+    if (entry.level <= TVK_LOG_WARNING) text += entry.tag + ": " + entry.text + "\n";
+  return text;
+}
+
+// Both observations of a pair.
+void ObserveEach(int frame, void* context) {
+  Observation** pair = static_cast<Observation**>(context);
+  Observe(frame, pair[0]);
+  Observe(frame, pair[1]);
+}
+
+// A Destroy Actor in play moves the loaded children of the actor it
+// destroys under the view; a child that holds the view cannot go under it
+// and goes to the Axis instead, with a warning. "ship" destroys itself when
+// created; "flag" and "score" hang below it, and the view below "score".
+// Seen on the second frame (the region has loaded "flag", the destruction
+// has not yet come) and on the third. Leaving play afterwards says nothing
+// more.
+TEST(ManyActorsGame, ADestroyedParentsLoadedChildrenGoUnderTheViewInPlay) {
+  fixture::GameSpec spec = fixture::ManyActorsSpec(0, fixture::ActorTree::kFlat);
+  spec.actors[0].parent = "score";
+  const char* records[][2] = {{"ship", "Axis"}, {"score", "ship"}, {"flag", "ship"}};
+  for (const auto& record : records) {
+    fixture::ActorRecordSpec actor;
+    actor.name = record[0];
+    actor.parent = record[1];
+    spec.actors.push_back(actor);
+  }
+  fixture::ActionTable table;
+  table.name = "ship";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionDestroyActor, kEventCreateActor)
+                              .TextAt(72, "Event Actor", 32)
+                              .Data());
+  spec.actions.push_back(table);
+  Observation before;
+  before.frame = 2;
+  before.names = {"ship", "score", "flag"};
+  Observation after = before;
+  after.frame = 3;
+  Observation* both[] = {&before, &after};
+  tvkLogCapture log;
+  harness::RunResult run = e2e::PlayGame(e2e::WriteGame(spec, "destroyed-parent"), after.frame, {},
+                                         {}, ObserveEach, both);
+  ASSERT_TRUE(run.opened) << run.output;
+  ASSERT_EQ(run.framesRun, after.frame);
+  ASSERT_EQ(before.seen.size(), 3u);
+  ASSERT_EQ(after.seen.size(), 3u);
+  ASSERT_TRUE(before.seen[0].found) << "the ship is there before it destroys itself";
+  EXPECT_EQ(before.seen[1].parent, "ship");
+  EXPECT_EQ(before.seen[2].parent, "ship");
+  EXPECT_FALSE(after.seen[0].found);
+  EXPECT_EQ(after.seen[1].parent, "Axis");
+  EXPECT_EQ(after.seen[2].parent, "view");
+  EXPECT_EQ(Warnings(log.Entries()),
+            "ACTOR: \"view.0\" cannot become the parent of \"score.0\": it descends from it\n");
 }
 
 }  // namespace
