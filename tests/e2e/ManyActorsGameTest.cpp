@@ -1,11 +1,14 @@
 // Games of many actors and deep parent chains, played headless: every actor
 // of a chain stands where its record and its parents' records put it,
 // whatever the chain's length and the order of its records, and only a
-// chain that leads back to itself is reported and cut; a destroyed parent's
-// loaded children go under the view. Expected places come from the games'
-// definitions (each record's offset from its parent).
+// chain that leads back to itself is reported and cut; leaving play under a
+// chain that holds the view costs time in proportion to the actors and says
+// nothing. Expected places come from the games' definitions (each record's
+// offset from its parent).
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,11 +159,105 @@ TEST(ManyActorsGame, AParentLoopIsReportedOnceAndCutAtOneOfItsActors) {
   EXPECT_EQ(hanger.screenY, x.screenY + 7);
 }
 
+// Leaves play as every quit does, after the frame given: how long that took,
+// what it logged, and how many of the actors named were there before and
+// outlived it.
+struct LeavingPlay {
+  int frame = 0;
+  std::vector<std::string> names;
+  double seconds = -1;
+  std::vector<tvkLogEntry> logged;
+  int found = 0;
+  int outlived = 0;
+};
+
+// The processor time this thread has taken: other work on a busy machine
+// stretches it far less than the time on the clock.
+double ThreadSeconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void LeaveAfter(int frame, void* context) {
+  LeavingPlay* leaving = static_cast<LeavingPlay*>(context);
+  if (frame != leaving->frame) return;
+  GameControl* game = TheGameControl();
+  std::vector<Actor*> actors;
+  for (const std::string& name : leaving->names)
+    if (Actor* actor = game->FindActor(tvkString(name.c_str()), kLookAtRunning))
+      actors.push_back(actor);
+  leaving->found = int(actors.size());
+  tvkLogCapture log;
+  double start = ThreadSeconds();
+  game->SetGameMode(false, true);
+  leaving->seconds = ThreadSeconds() - start;
+  leaving->logged = log.Entries();
+  for (Actor* actor : actors)
+    if (game->IsValidActor(actor)) ++leaving->outlived;
+}
+
 std::string Warnings(const std::vector<tvkLogEntry>& entries) {
   std::string text;
   for (const tvkLogEntry& entry : entries)
     if (entry.level <= TVK_LOG_WARNING) text += entry.tag + ": " + entry.text + "\n";
   return text;
+}
+
+// Leaving play deletes the running actors one by one, and a deletion during
+// play moves the actor's loaded children under the view. Leaving play did so
+// too: with the view at the deep end of a drifting chain every move walked
+// the chain (and was refused with a warning wherever the view hung below the
+// child), in time growing faster than the actors. Now leaving play takes
+// time in proportion to the actors, says nothing and leaves none of them.
+//
+// Four times the actors measured against the same game of a quarter of
+// them, in processor time, the medians of five runs each taken in turn, so
+// that the bound means the same on an idle machine, a busy one and in the
+// sanitizer tree: before, 4,000 actors took 26 to 39 times as long as 1,000
+// (11 to 22 in the sanitizer tree, where the part in proportion weighs
+// more); after, 3.4 to 5.3.
+TEST(ManyActorsGame, LeavingPlayUnderAChainHoldingTheViewTakesTimeInProportion) {
+  constexpr int kFewer = 1000;
+  constexpr int kMore = 4 * kFewer;
+  constexpr double kMostTimesAsLong = 8;
+  constexpr int kRuns = 5;
+  fixture::ManyActorsChain chain;
+  chain.viewAtDeepEnd = true;
+  chain.drifting = true;
+  const int counts[] = {kFewer, kMore};
+  std::string games[2];
+  for (int which = 0; which < 2; ++which)
+    games[which] =
+        e2e::WriteGame(fixture::ManyActorsSpec(counts[which], fixture::ActorTree::kChain,
+                                               fixture::RecordOrder::kParentsFirst, chain),
+                       "view-chain-" + std::to_string(counts[which]));
+  std::vector<double> seconds[2];
+  for (int run = 0; run < kRuns; ++run) {
+    for (int which = 0; which < 2; ++which) {
+      int count = counts[which];
+      SCOPED_TRACE(std::to_string(count) + " actors, run " + std::to_string(run + 1));
+      LeavingPlay leaving;
+      leaving.frame = 2;
+      for (int i = 0; i < count; ++i) leaving.names.push_back(fixture::ManyActorsName(i));
+      leaving.names.push_back("view");
+      harness::RunResult played =
+          e2e::PlayGame(games[which], leaving.frame, {}, {}, LeaveAfter, &leaving);
+      ASSERT_TRUE(played.opened) << played.output;
+      ASSERT_EQ(played.framesRun, leaving.frame);
+      EXPECT_EQ(leaving.found, count + 1);
+      EXPECT_EQ(leaving.outlived, 0);
+      EXPECT_EQ(Warnings(leaving.logged), "");
+      seconds[which].push_back(leaving.seconds);
+    }
+  }
+  std::sort(seconds[0].begin(), seconds[0].end());
+  std::sort(seconds[1].begin(), seconds[1].end());
+  double fewer = seconds[0][kRuns / 2];
+  double more = seconds[1][kRuns / 2];
+  ASSERT_GT(fewer, 0);
+  EXPECT_LT(more / fewer, kMostTimesAsLong)
+      << kFewer << " actors left play in " << fewer << " s, " << kMore << " in " << more << " s";
 }
 
 // Both observations of a pair.
