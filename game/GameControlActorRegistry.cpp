@@ -92,7 +92,12 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   ++actorRemovals;
   ActiveActorTable::Remove(actor);
   ForgetCollisionPairsOf(actor);
-  if (detachChildren) MoveLoadedChildrenUnderView(actor, viewActor);
+  // The controller's own deletions (leaving play, clearing the game) end
+  // the play: the view goes too, or has gone, so a move under it would only
+  // be undone, at a cost growing with the depth of the tree, and refused
+  // with a warning where the view hangs below the child. The destructor
+  // sends the children to the root instead.
+  if (detachChildren && !clearing) MoveLoadedChildrenUnderView(actor, viewActor);
 
   GlGrowArray<Actor*>& modalStack = registry.modalStack;
   if (modalActor || modalStack.Count()) {

@@ -438,6 +438,61 @@ TEST_F(PlayerProcess, APathNamedByOtherNamesThanItsOwnPlaysToTheEnd) {
   }
 }
 
+// The view below "parent", itself below "grandparent" below the Axis.
+fixture::GameFileWriter ViewBelowTwoActors(const std::string& grandparent,
+                                           const std::string& parent) {
+  fixture::GameSpec spec = fixture::ManyActorsSpec(0, fixture::ActorTree::kFlat);
+  spec.actors[0].parent = parent;
+  fixture::ActorRecordSpec upper;
+  upper.name = grandparent;
+  fixture::ActorRecordSpec lower;
+  lower.name = parent;
+  lower.parent = grandparent;
+  spec.actors.push_back(upper);
+  spec.actors.push_back(lower);
+  return fixture::MinimalGameOf(spec);
+}
+
+// A quit says nothing of the actors that leaving play deletes, whatever
+// holds the view. Before, each deletion tried to move the actor's loaded
+// children under the view, which was refused with a warning for a child
+// that the view hangs below: at every quit of a game whose view hangs below
+// an actor below another, when the order of the deletions (which follows
+// the names: "ship" above "score" or "arm", not "car" above "wheel") met the
+// upper one first; and for some twenty actors of a chain holding the view at
+// its deep end.
+TEST_F(PlayerProcess, AQuitSaysNothingOfTheActorsLeavingPlayDeletes) {
+  constexpr int kFrames = 2;
+  fixture::ManyActorsChain viewAtDeepEnd;
+  viewAtDeepEnd.viewAtDeepEnd = true;
+  viewAtDeepEnd.drifting = true;
+  const struct {
+    const char* what;
+    fixture::GameFileWriter game;
+  } games[] = {
+      {"view below score below ship", ViewBelowTwoActors("ship", "score")},
+      {"view below arm below ship", ViewBelowTwoActors("ship", "arm")},
+      {"view below wheel below car", ViewBelowTwoActors("car", "wheel")},
+      {"view at the deep end of a chain",
+       fixture::ManyActorsGame(1000, fixture::ActorTree::kChain,
+                               fixture::RecordOrder::kParentsFirst, viewAtDeepEnd)},
+  };
+  std::string game = PathOf("quiet-quit");
+  for (const auto& c : games) {
+    SCOPED_TRACE(c.what);
+    fixture::GameFileWriter writer = c.game;
+    ASSERT_TRUE(writer.WriteTo(game));
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS, game, "-", std::to_string(kFrames)};
+    run.env = {{"TVK_LOG", "warning"}};
+    Outcome outcome = Execute(run);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "tvk-headless: ran " + std::to_string(kFrames) + " of " +
+                               std::to_string(kFrames) + " frames\n");
+  }
+}
+
 TEST_F(PlayerProcess, AGameThatCannotBeOpenedEndsWithItsReason) {
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
