@@ -40,10 +40,9 @@ const uint32_t guard_below = 2;
 const uint32_t guard_above = 16;
 const char* const read_access = "READ";
 const char* const write_access = "WRITE";
-const char* const crash_text =
-    "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
-    "   So, is better save your game now, restart Tavrik and try again.\n"
-    "   If the error persists, please contact: ";
+const char* const crash_text = "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
+                               "   So, is better save your game now, restart Tavrik and try again.\n";
+const char* const crash_contact_text = "   If the error persists, please contact: ";
 
 struct level_stack_t {
     val_t* base;        // allocation, guard cells included
@@ -178,12 +177,26 @@ __attribute__((noinline, cold)) void report_bounds(uint32_t address, uint32_t st
         post_message("%s error in invalid memory area\n", access);
 }
 
+// Without a support address the line that would name it is left out.
+__attribute__((noinline, cold)) void report_crash() {
+    const char* contact = support_contact();
+    if (contact[0])
+        post_message("%s%s%s", crash_text, crash_contact_text, contact);
+    else
+        post_message("%s", crash_text);
+}
+
 __attribute__((noinline, cold)) void report_division_by_zero() {
     post_message("Illegal division by zero\n");
 }
 
+// Without a support address the sentence that would name it is left out.
 __attribute__((noinline, cold)) void report_bad_instruction(uint32_t opcode) {
-    post_message("Compilation error (%ld). Please, contact %s", long(opcode), support_contact());
+    const char* contact = support_contact();
+    if (contact[0])
+        post_message("Compilation error (%ld). Please, contact %s", long(opcode), contact);
+    else
+        post_message("Compilation error (%ld).", long(opcode));
 }
 
 // A call through a value that names no function: a null one was never
@@ -304,6 +317,7 @@ int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
 const char* const vm_stop_poll_message = "Script stopped: quit requested\n";
 const char* const vm_stack_exhausted_message = "Script stack exhausted: recursion too deep\n";
 const char* const vm_invalid_jump_buffer_message = "Invalid jump buffer in __longjmp\n";
+const char* const vm_past_the_end_message = "Script ran past the end of its code\n";
 
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll) {
     vm_stop_poll_t previous = stop_poll;
@@ -1126,7 +1140,7 @@ builtin_call: {
     if (!hooks.guard_builtin_call(function)) {
         if (hooks.crash_cleanup())
             running_pc = pc;
-        post_message("%s%s", crash_text, support_contact());
+        report_crash();
         argument_pointer = saved_arguments;
         argument_count = saved_count;
         goto ended_early;
@@ -1367,11 +1381,15 @@ bad_instruction:
     report_bad_instruction(pc->opcode);
     NEXT();
 out_of_bounds:
-    // Falling off the end of the block ends the run quietly; a stack index
-    // out of range means malformed code.
+    // Compiled code leaves its block by a return or a halt: falling off its
+    // end, like a stack index out of range, means malformed code. Either
+    // ends the run with its reason.
     if (pc >= end)
-        goto ended_early;
+        goto past_the_end;
     goto bad_stack;
+past_the_end:
+    post_message("%s", vm_past_the_end_message);
+    goto ended_early;
 bad_jump:
 bad_stack:
     SPILL();

@@ -89,10 +89,12 @@ const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
 
 // Why a run ended when its script went past what the machine allows: a
-// recursion deeper than the value stack may grow, or a `__longjmp` through a
-// buffer that no `__setjmp` of a live run filled.
+// recursion deeper than the value stack may grow, a `__longjmp` through a
+// buffer that no `__setjmp` of a live run filled, or code that ran off the
+// end of its block.
 extern const char* const vm_stack_exhausted_message;
 extern const char* const vm_invalid_jump_buffer_message;
+extern const char* const vm_past_the_end_message;
 
 }  // namespace interp
 
