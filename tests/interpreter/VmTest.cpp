@@ -605,6 +605,47 @@ TEST_F(VmTest, ForgedJumpBufferIsRefused) {
     EXPECT_EQ("Invalid jump buffer in __longjmp\n", messages());
 }
 
+script_env_t* jumping_env = nullptr;
+code_t jumping_code = {};
+vm_status_t jumping_status = vm_refused;
+
+// Runs a script of its own from inside the outer run.
+val_t jumping_builtin() {
+    code_t saved = jumping_env->code;
+    jumping_env->code = jumping_code;
+    jumping_status = vm_execute(jumping_env);
+    jumping_env->code = saved;
+    return int_value(0);
+}
+
+// A run nested in a builtin cannot jump back into the run that called the
+// builtin (the builtin's own frame lies between them): the outer run's
+// buffer, intact as it is, is refused there, and the outer run goes on.
+TEST_F(VmTest, ANestedRunCannotJumpIntoTheRunAroundIt) {
+    CodeBuilder inner;
+    inner.push_global_address(20, 32).push_int(0).op(op_bump, -1).op(op_long_jump).push_int(-1).halt();
+    jumping_env = &env;
+    jumping_code = inner.code();
+    jumping_status = vm_refused;
+    uint32_t jumper = register_builtin(jumping_builtin);
+    CodeBuilder code;
+    code.push_global_address(20, 32)             // 0, 1
+        .op(op_set_jump)                         // 2
+        .op(op_store_var_int, 30, 0)             // 3: global 30 := what set_jump gave
+        .op(op_jump_false_int, 2)                // 4
+        .halt()                                  // 5: never: the jump back is refused
+        .push_int(int32_t(jumper)).push_int(0)   // 6-9
+        .op(op_call_builtin, 0, 0).op(op_bump, -1)
+        .op(op_const_int, 9).halt();
+    global(30)->ival = -5;
+    EXPECT_EQ(9, run_int(code));
+    EXPECT_EQ(vm_ended_early, jumping_status);
+    EXPECT_EQ(0, global(30)->ival);
+    EXPECT_EQ("Invalid jump buffer in __longjmp\n", messages());
+    jumping_code = code_t{};
+    release_handle(jumper);
+}
+
 TEST_F(VmTest, StopRequestEndsTheRun) {
     set_vm_stop_request(1);
     CodeBuilder straight;
