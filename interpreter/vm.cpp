@@ -27,6 +27,7 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/type_model.h"
+#include "interpreter/vm_jump_records.h"
 #include "interpreter/vm_opcodes.h"
 
 namespace interp {
@@ -40,14 +41,18 @@ const uint32_t guard_below = 2;
 const uint32_t guard_above = 16;
 const char* const read_access = "READ";
 const char* const write_access = "WRITE";
-const char* const crash_text =
-    "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
-    "   So, is better save your game now, restart Tavrik and try again.\n"
-    "   If the error persists, please contact: ";
+const char* const crash_text = "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
+                               "   So, is better save your game now, restart Tavrik and try again.\n";
+const char* const crash_contact_text = "   If the error persists, please contact: ";
 
 struct level_stack_t {
     val_t* base;        // allocation, guard cells included
     uint32_t capacity;  // usable cells
+    // The stack index of the running function's call frame (no_frame_cell
+    // at the top level). The frames link down from it, so that a long jump
+    // can tell which are live. Kept here rather than in a register: only
+    // calls, returns and jump buffers touch it.
+    int32_t frame_cell;
 };
 
 level_stack_t level_stacks[max_vm_nesting];
@@ -91,6 +96,7 @@ void free_areas_from(val_t* locals, uint32_t first_cell) {
     live_areas.resize(kept);
 }
 int stacks_allocated = 0;
+jump_records_t jump_records;
 const instr_t* running_pc = nullptr;
 val_t run_result = {};
 val_t* argument_pointer = nullptr;
@@ -178,12 +184,26 @@ __attribute__((noinline, cold)) void report_bounds(uint32_t address, uint32_t st
         post_message("%s error in invalid memory area\n", access);
 }
 
+// Without a support address the line that would name it is left out.
+__attribute__((noinline, cold)) void report_crash() {
+    const char* contact = support_contact();
+    if (contact[0])
+        post_message("%s%s%s", crash_text, crash_contact_text, contact);
+    else
+        post_message("%s", crash_text);
+}
+
 __attribute__((noinline, cold)) void report_division_by_zero() {
     post_message("Illegal division by zero\n");
 }
 
+// Without a support address the sentence that would name it is left out.
 __attribute__((noinline, cold)) void report_bad_instruction(uint32_t opcode) {
-    post_message("Compilation error (%ld). Please, contact %s", long(opcode), support_contact());
+    const char* contact = support_contact();
+    if (contact[0])
+        post_message("Compilation error (%ld). Please, contact %s", long(opcode), contact);
+    else
+        post_message("Compilation error (%ld).", long(opcode));
 }
 
 // A call through a value that names no function: a null one was never
@@ -304,6 +324,7 @@ int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
 const char* const vm_stop_poll_message = "Script stopped: quit requested\n";
 const char* const vm_stack_exhausted_message = "Script stack exhausted: recursion too deep\n";
 const char* const vm_invalid_jump_buffer_message = "Invalid jump buffer in __longjmp\n";
+const char* const vm_past_the_end_message = "Script ran past the end of its code\n";
 
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll) {
     vm_stop_poll_t previous = stop_poll;
@@ -390,6 +411,7 @@ vm_status_t vm_execute(script_env_t* env) {
     if (env->local_top > env->local_capacity)
         env->local_top = env->local_capacity;
     int32_t fp = int32_t(env->local_top);
+    level_stack.frame_cell = no_frame_cell;
     // Where this run's locals begin. Ending the run returns the local top
     // here rather than to 0, so that a run nested in a builtin never hands
     // the outer run's pushed arguments and locals out again.
@@ -554,9 +576,10 @@ L_set_jump: {
     buffer = access_bytes(T.p, 28, write_access);
     if (!buffer)
         goto ended_early;
-    uint32_t words[7] = {uint32_t(pc - code), uint32_t(top), env->local_top, uint32_t(fp),
-                         code_handle, code_handle, uint32_t(fp)};
+    uint32_t words[jump_buffer_words] = {uint32_t(pc - code), uint32_t(top), env->local_top, uint32_t(fp),
+                                         code_handle, code_handle, uint32_t(fp)};
     memcpy(buffer, words, sizeof words);
+    jump_records.remember({level, stack, stack_capacity, level_stack.frame_cell, code_handle, fp}, words);
     T.ival = 0;
     NEXT();
 }
@@ -571,23 +594,30 @@ L_long_jump: {
     buffer = access_bytes(buffer_pointer, 28, read_access);
     if (!buffer)
         goto ended_early;
-    uint32_t words[7];
+    uint32_t words[jump_buffer_words];
     memcpy(words, buffer, sizeof words);
-    code_t* target = code_of_handle(words[5]);
-    if (!target || words[0] >= target->count || words[1] >= stack_capacity ||
-        words[2] > env->local_capacity || words[3] > env->local_capacity)
+    // Only what a __setjmp of this run wrote, in a frame still live, is
+    // followed: any other word would resume in the middle of an instruction
+    // or in a frame that is gone.
+    int32_t target_cell;
+    if (!jump_records.find_live({level, stack, stack_capacity, level_stack.frame_cell, code_handle, fp}, words, &target_cell))
         goto invalid_jump_buffer;
+    code_t* target = code_of_handle(words[jump_code]);
+    if (!target || words[jump_pc] >= target->count || words[jump_stack_index] >= stack_capacity ||
+        words[jump_local_top] > env->local_capacity || words[jump_frame_index] > env->local_capacity)
+        goto invalid_jump_buffer;
+    level_stack.frame_cell = target_cell;
     code = target->instructions;
     end = code + target->count;
-    code_handle = words[5];
-    pc = code + words[0];
-    top = int32_t(words[1]);
-    env->local_top = words[2];
+    code_handle = words[jump_code];
+    pc = code + words[jump_pc];
+    top = int32_t(words[jump_stack_index]);
+    env->local_top = words[jump_local_top];
     // The frames left lie above the restored local top; their areas go
     // now, as their exits would have freed them. An outer run's frames lie
     // below this run's base and stay, whatever the buffer says.
-    free_areas_from(locals, words[2] > run_local_base ? words[2] : run_local_base);
-    fp = int32_t(words[3]);
+    free_areas_from(locals, words[jump_local_top] > run_local_base ? words[jump_local_top] : run_local_base);
+    fp = int32_t(words[jump_frame_index]);
     memset(&T, 0, sizeof(ptr_t));
     T.ival = value ? value : 1;
     POLL_STOP();
@@ -1077,6 +1107,7 @@ L_call: {
     if (restored_top > int64_t(env->local_top))
         restored_top = env->local_top;
     stack[top + frame_return_pc].uival = uint32_t(pc - code);
+    stack[top + frame_return_pc].aux = uint32_t(level_stack.frame_cell);
     stack[top + frame_caller_code].uival = code_handle;
     stack[top + frame_caller_frame].ival = fp;
     stack[top + frame_local_top].uival = uint32_t(restored_top);
@@ -1100,6 +1131,7 @@ L_call: {
     end = code + body->count;
     code_handle = callee_code_handle;
     pc = code;
+    level_stack.frame_cell = top;
     top += frame_callee_base;
     POLL_STOP();
     DISPATCH();
@@ -1126,7 +1158,7 @@ builtin_call: {
     if (!hooks.guard_builtin_call(function)) {
         if (hooks.crash_cleanup())
             running_pc = pc;
-        post_message("%s%s", crash_text, support_contact());
+        report_crash();
         argument_pointer = saved_arguments;
         argument_count = saved_count;
         goto ended_early;
@@ -1176,6 +1208,7 @@ L_return: {
     code_handle = caller_handle;
     pc = code + return_index;
     fp = caller_frame;
+    level_stack.frame_cell = int32_t(stack[frame + frame_return_pc].aux);
     top = frame + frame_function_value;
     POLL_STOP();
     NEXT();
@@ -1367,11 +1400,15 @@ bad_instruction:
     report_bad_instruction(pc->opcode);
     NEXT();
 out_of_bounds:
-    // Falling off the end of the block ends the run quietly; a stack index
-    // out of range means malformed code.
+    // Compiled code leaves its block by a return or a halt: falling off its
+    // end, like a stack index out of range, means malformed code. Either
+    // ends the run with its reason.
     if (pc >= end)
-        goto ended_early;
+        goto past_the_end;
     goto bad_stack;
+past_the_end:
+    post_message("%s", vm_past_the_end_message);
+    goto ended_early;
 bad_jump:
 bad_stack:
     SPILL();
@@ -1402,6 +1439,8 @@ ended_early:
     status = vm_ended_early;
 finished:
     release_handle(run_code_handle);
+    // Its jump buffers name this run's code and stack, which are gone.
+    jump_records.forget_from_level(level);
     nesting--;
     // No frame outlives the outermost run; areas an early end left are not
     // ours to free here.

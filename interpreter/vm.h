@@ -31,7 +31,7 @@ const uint32_t max_frame_area_bytes = 1u << 24;
 // return reads it back, both through these names.
 enum vm_frame_slot_t {
     frame_function_value = -1,  // below the count: the callee, then its result
-    frame_return_pc = 1,        // aux: unused (the caller's block is a handle)
+    frame_return_pc = 1,        // aux: the caller's own frame cell (-1: the top level)
     frame_caller_code = 2,      // handle of the caller's code block
     frame_caller_frame = 3,     // caller's frame index in the local area
     frame_local_top = 4,        // local top to restore (arguments dropped)
@@ -89,10 +89,12 @@ const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
 
 // Why a run ended when its script went past what the machine allows: a
-// recursion deeper than the value stack may grow, or a `__longjmp` through a
-// buffer that no `__setjmp` of a live run filled.
+// recursion deeper than the value stack may grow, a `__longjmp` through a
+// buffer whose words no `__setjmp` of the run wrote (or whose frame has
+// returned), or code that ran off the end of its block.
 extern const char* const vm_stack_exhausted_message;
 extern const char* const vm_invalid_jump_buffer_message;
+extern const char* const vm_past_the_end_message;
 
 }  // namespace interp
 

@@ -184,6 +184,9 @@ const message_case_t message_cases[] = {
     {"block_open_before_blank_lines", "int main(void) {\n if (1) {\n return 0;\n}\n\n\n", "Expected }", 4, false},
     {"block_open_before_open_comment", "int main(void) {\n int x;\n /* open", "Expected }", 2, false},
     {"parenthesis_open_at_end", "int x = (1 +\n 2", "Expected )", 2, false},
+    // A missing semicolon is described as " ;": two spaces in the message.
+    {"statement_without_semicolon", "int x;\nint f(void) { x = 1 }", "Expected  ;", 2, false},
+    {"return_without_semicolon", "int f(void) {\n return 1 }", "Expected  ;", 2, false},
     {"constant_integer_to_pointer", "int f(int *p) { return 0; }\nf(5);", "Trying convert from 'int' to '* int'", 2, true},
 };
 

@@ -17,6 +17,12 @@ namespace {
 
 class VmTest : public VmFixture {};
 
+// Malformed code is refused with the number of the instruction; with no
+// support address set (the fixture's state) the sentence that would name one
+// is left out.
+std::string compilation_error(long long number) { return "Compilation error (" + std::to_string(number) + ").\n"; }
+const char* const past_the_end = "Script ran past the end of its code\n";
+
 // ---- Integer and double arithmetic ------------------------------------------
 
 struct IntegerCase {
@@ -427,32 +433,30 @@ TEST_F(VmTest, JumpOutsideTheBlockEndsTheRun) {
     CodeBuilder code;
     code.push_int(1).op(op_jump, -5).halt();
     EXPECT_EQ(vm_ended_early, run(code));
-    EXPECT_EQ(std::string("Compilation error (405). Please, contact ") + support_contact() + "\n", messages());
+    EXPECT_EQ(compilation_error(405), messages());
 }
 
 // bump, const 7, jump by the distance, halt: the jump may land on any
-// instruction or on the block's end (a quiet early end); anywhere else, near
-// or far, is refused and reported as the jump.
+// instruction or on the block's end (where the run ends, saying it ran past
+// the end); anywhere else, near or far, is refused and reported as the jump.
 TEST_F(VmTest, JumpsLandInsideTheBlockOrOnItsEnd) {
     struct Case {
         int32_t distance;
         vm_status_t status;
-        bool reported;
+        std::string message;
     };
+    const std::string refusal = compilation_error(op_jump);
     const Case cases[] = {
-        {1, vm_finished, false},      {2, vm_ended_early, false}, {3, vm_ended_early, true},
-        {-3, vm_ended_early, true},   {INT32_MAX, vm_ended_early, true},
-        {INT32_MIN, vm_ended_early, true},
+        {1, vm_finished, ""},          {2, vm_ended_early, past_the_end},    {3, vm_ended_early, refusal},
+        {-3, vm_ended_early, refusal}, {INT32_MAX, vm_ended_early, refusal}, {INT32_MIN, vm_ended_early, refusal},
     };
-    const std::string refusal =
-        "Compilation error (" + std::to_string(op_jump) + "). Please, contact " + support_contact() + "\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         messages().clear();
         CodeBuilder code;
         code.push_int(7).op(op_jump, c.distance).halt();
         EXPECT_EQ(c.status, run(code));
-        EXPECT_EQ(c.reported ? refusal : std::string(), messages());
+        EXPECT_EQ(c.message, messages());
         if (c.status == vm_finished) {
             EXPECT_EQ(7, vm_run_result().ival);
         }
@@ -470,19 +474,37 @@ TEST_F(VmTest, TuckCopiesTheTopUnderTheCellBelowIt) {
     CodeBuilder alone;
     alone.op(op_const_int, 3).op(op_tuck).halt();
     EXPECT_EQ(vm_ended_early, run(alone));
-    EXPECT_EQ("Compilation error (" + std::to_string(op_tuck) + "). Please, contact " + support_contact() + "\n",
-              messages());
+    EXPECT_EQ(compilation_error(op_tuck), messages());
 }
 
 TEST_F(VmTest, UnusedOpcodesAreReportedAndSkipped) {
     CodeBuilder code;
     code.op(417).op(0).op(999).op(1u << 31).push_int(5).halt();
     EXPECT_EQ(5, run_int(code));
-    std::string contact = support_contact();
-    EXPECT_EQ("Compilation error (417). Please, contact " + contact + "\nCompilation error (0). Please, contact " +
-                  contact + "\nCompilation error (999). Please, contact " + contact +
-                  "\nCompilation error (2147483648). Please, contact " + contact + "\n",
+    EXPECT_EQ(compilation_error(417) + compilation_error(0) + compilation_error(999) + compilation_error(2147483648LL),
               messages());
+}
+
+// With a support address the refusal ends by naming it; without one it ends
+// after its first sentence, not on "contact ".
+TEST_F(VmTest, TheSupportSentenceNamesTheAddressOrIsLeftOut) {
+    const struct {
+        const char* contact;
+        const char* message;
+    } cases[] = {
+        {"help desk", "Compilation error (417). Please, contact help desk\n"},
+        {"", "Compilation error (417).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contact);
+        set_support_contact(c.contact);
+        messages().clear();
+        CodeBuilder code;
+        code.op(417).push_int(5).halt();
+        EXPECT_EQ(5, run_int(code));
+        EXPECT_EQ(c.message, messages());
+    }
+    set_support_contact("");
 }
 
 TEST_F(VmTest, StackGrowsForLargeBumpsAndRefusesUnderflow) {
@@ -518,7 +540,6 @@ TEST_F(VmTest, EveryKindOfPopBelowTheFirstCellEndsTheRun) {
         {"compare and jump, not taken", op_le_long_jump_false, 1, true, true, INT32_MAX},
         {"compare and jump, taken", op_le_long_jump_false, 1, true, true, INT32_MIN},
     };
-    const std::string contact = support_contact();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages().clear();
@@ -532,15 +553,14 @@ TEST_F(VmTest, EveryKindOfPopBelowTheFirstCellEndsTheRun) {
         }
         code.halt();
         EXPECT_EQ(vm_ended_early, run(code));
-        EXPECT_EQ("Compilation error (" + std::to_string(c.opcode) + "). Please, contact " + contact + "\n",
-                  messages());
+        EXPECT_EQ(compilation_error(c.opcode), messages());
     }
-    // A pop as the last instruction: falling off the end stays quiet.
+    // A pop as the last instruction: the run falls off the end and says so.
     messages().clear();
     CodeBuilder last;
     last.op(op_add_int);
     EXPECT_EQ(vm_ended_early, run(last));
-    EXPECT_EQ("", messages());
+    EXPECT_EQ(past_the_end, messages());
 }
 
 TEST_F(VmTest, HaltReturnsTopWithItsTypeHandle) {
@@ -550,11 +570,11 @@ TEST_F(VmTest, HaltReturnsTopWithItsTypeHandle) {
     EXPECT_EQ(77u, vm_run_result().aux);
 }
 
-TEST_F(VmTest, FallingOffTheEndEndsTheRunEarly) {
+TEST_F(VmTest, FallingOffTheEndEndsTheRunWithItsReason) {
     CodeBuilder code;
     code.push_int(12);
     EXPECT_EQ(vm_ended_early, run(code));
-    EXPECT_EQ("", messages());
+    EXPECT_EQ(past_the_end, messages());
 }
 
 TEST_F(VmTest, SetJumpAndLongJumpReturnToTheSavedPoint) {
@@ -583,6 +603,47 @@ TEST_F(VmTest, ForgedJumpBufferIsRefused) {
     global(21)->uival = 0x7FFF;   // a code handle that does not exist
     EXPECT_EQ(vm_ended_early, run(code));
     EXPECT_EQ("Invalid jump buffer in __longjmp\n", messages());
+}
+
+script_env_t* jumping_env = nullptr;
+code_t jumping_code = {};
+vm_status_t jumping_status = vm_refused;
+
+// Runs a script of its own from inside the outer run.
+val_t jumping_builtin() {
+    code_t saved = jumping_env->code;
+    jumping_env->code = jumping_code;
+    jumping_status = vm_execute(jumping_env);
+    jumping_env->code = saved;
+    return int_value(0);
+}
+
+// A run nested in a builtin cannot jump back into the run that called the
+// builtin (the builtin's own frame lies between them): the outer run's
+// buffer, intact as it is, is refused there, and the outer run goes on.
+TEST_F(VmTest, ANestedRunCannotJumpIntoTheRunAroundIt) {
+    CodeBuilder inner;
+    inner.push_global_address(20, 32).push_int(0).op(op_bump, -1).op(op_long_jump).push_int(-1).halt();
+    jumping_env = &env;
+    jumping_code = inner.code();
+    jumping_status = vm_refused;
+    uint32_t jumper = register_builtin(jumping_builtin);
+    CodeBuilder code;
+    code.push_global_address(20, 32)             // 0, 1
+        .op(op_set_jump)                         // 2
+        .op(op_store_var_int, 30, 0)             // 3: global 30 := what set_jump gave
+        .op(op_jump_false_int, 2)                // 4
+        .halt()                                  // 5: never: the jump back is refused
+        .push_int(int32_t(jumper)).push_int(0)   // 6-9
+        .op(op_call_builtin, 0, 0).op(op_bump, -1)
+        .op(op_const_int, 9).halt();
+    global(30)->ival = -5;
+    EXPECT_EQ(9, run_int(code));
+    EXPECT_EQ(vm_ended_early, jumping_status);
+    EXPECT_EQ(0, global(30)->ival);
+    EXPECT_EQ("Invalid jump buffer in __longjmp\n", messages());
+    jumping_code = code_t{};
+    release_handle(jumper);
 }
 
 TEST_F(VmTest, StopRequestEndsTheRun) {
@@ -684,17 +745,28 @@ TEST_F(VmBuiltinTest, GuardHookRefusalReportsTheCrash) {
     vm_hooks_t hooks = {};
     hooks.guard_builtin_call = refuse_builtins;
     set_vm_hooks(hooks);
-    set_support_contact("help desk");
-    CodeBuilder code;
-    call_with(code, 1, 2, 1);
-    EXPECT_EQ(vm_ended_early, run(code));
-    set_support_contact("");
-    EXPECT_EQ(0, builtin_calls);
-    EXPECT_EQ(
+    const std::string crash =
         "Crash in the code.\n   This error can causes unpredictable results in your game.\n"
-        "   So, is better save your game now, restart Tavrik and try again.\n"
-        "   If the error persists, please contact: help desk\n",
-        messages());
+        "   So, is better save your game now, restart Tavrik and try again.\n";
+    // Without a support address the line that would name it is left out.
+    const struct {
+        const char* contact;
+        std::string message;
+    } cases[] = {
+        {"help desk", crash + "   If the error persists, please contact: help desk\n"},
+        {"", crash},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contact);
+        set_support_contact(c.contact);
+        messages().clear();
+        CodeBuilder code;
+        call_with(code, 1, 2, 1);
+        EXPECT_EQ(vm_ended_early, run(code));
+        EXPECT_EQ(0, builtin_calls);
+        EXPECT_EQ(c.message, messages());
+    }
+    set_support_contact("");
 }
 
 // A null value was never assigned; a forged one was assigned, with no

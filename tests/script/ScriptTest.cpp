@@ -148,6 +148,41 @@ TEST_F(ScriptTest, RunTimeErrorsAreLoggedOnceAndDoNotPileUp) {
   delete script;
 }
 
+// An action script's long jump follows what its __setjmp wrote; through a
+// buffer with a word changed it is refused, and the run ends there with its
+// reason logged once, however often the script runs.
+TEST_F(ScriptTest, ALongJumpThroughAChangedBufferEndsTheRunWithItsReason) {
+  Actor* hero = Running("hero");
+  const struct {
+    const char* change;
+    int hits;            // after five runs
+    const char* logged;  // the log line (its line end dropped)
+  } cases[] = {
+      {"", 5 * 11, nullptr},
+      // One refusal only: a report the same as the last is not logged again.
+      {"jb[0] += 1;", 5 * 1, "Invalid jump buffer in __longjmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string text = std::string("int jb[7]; if (__setjmp(jb) == 0) { hits += 1; ") + c.change +
+                       " __longjmp(jb, 1); } hits += 10;";
+    Script* script = Compiled(text.c_str());
+    ASSERT_TRUE(script->IsValid()) << Output();
+    Declare("hits = 0;");
+    tvkLogCapture log;
+    for (int i = 0; i < 5; ++i) script->Execute(hero, nullptr);
+    EXPECT_EQ(Global("hits"), c.hits);
+    std::vector<tvkLogEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), c.logged ? 1u : 0u);
+    if (c.logged) {
+      EXPECT_EQ(entries[0].level, TVK_LOG_WARNING);
+      EXPECT_EQ(entries[0].tag, "SCRIPT");
+      EXPECT_EQ(entries[0].text, c.logged);
+    }
+    delete script;
+  }
+}
+
 TEST_F(ScriptTest, UsageFlagsFollowTheWordsOfTheText) {
   struct Case {
     const char* text;

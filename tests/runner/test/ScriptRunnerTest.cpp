@@ -341,6 +341,107 @@ TEST(ScriptRunnerTool, ProgramsWrittenElsewhereRunAsInC) {
     }
 }
 
+// A long jump follows only what a __setjmp wrote, in a frame still live.
+// The program sets the buffer in main, jumps back once after the first turn
+// and prints its state each turn; `change` runs before that jump. A buffer
+// with any word changed (its pc, stack index, local top, frame, code or
+// frame pointer), or one whose frame has returned, is refused once, with its
+// message, and nothing else runs; a copy of an intact buffer is followed.
+TEST(ScriptRunnerTool, LongJumpsFollowOnlyWhatASetjmpOfALiveFrameWrote) {
+    const std::string program_head =
+        "int jb[7]; int n; int saved[7];\n"
+        "int work(int a, int b) { int loc[4]; loc[0] = a; loc[1] = b; if (b > 1 && __setjmp(jb) == 0) { }"
+        " return loc[0] * loc[1] + a; }\n"
+        "int main(void) {\n"
+        "  int i, x = 3; double d = 1.5; char s[16];\n"
+        "  n = 0;\n"
+        "  if (__setjmp(jb) == 0) { for (i = 0; i < 7; i++) saved[i] = jb[i]; }\n"
+        "  n++;\n"
+        "  if (n > 4) { printf(\"stop\\n\"); return 0; }\n"
+        "  x = work(x, n); d = d * 2; s[0] = 'a'; s[1] = 0;\n"
+        "  printf(\"n=%d x=%d d=%g s=%s\\n\", n, x, d, s);\n";
+    const std::string program_tail = "  printf(\"end\\n\");\n  return 0;\n}\n";
+    // work(3, 1) = 3 * 1 + 3 and work(6, 2) = 6 * 2 + 6; d doubles each turn.
+    const std::string first_turn = "n=1 x=6 d=3 s=a\n";
+    const std::string both_turns = first_turn + "n=2 x=18 d=6 s=a\nend\n";
+    const std::string refusal = "Invalid jump buffer in __longjmp\n";
+    struct jump_case_t {
+        const char* jump;  // the statements that end main's second turn or jump
+        int status;
+        std::string output;
+        std::string errors;
+    };
+    const jump_case_t cases[] = {
+        {"if (n == 1) { __longjmp(jb, 1); }", 0, both_turns, ""},
+        {"if (n == 1) { jb[0] = 0; __longjmp(saved, 1); }", 0, both_turns, ""},
+        {"if (n == 1) { jb[0] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[0] -= 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[0] = 144; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[1] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[1] = 0; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[2] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[3] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[4] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[5] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        {"if (n == 1) { jb[6] += 1; __longjmp(jb, 1); }", runner_run_failed, first_turn, refusal},
+        // In the second turn jb holds what work's __setjmp wrote, and work
+        // has returned.
+        {"if (n < 3) { __longjmp(jb, 1); }", runner_run_failed, both_turns.substr(0, both_turns.size() - 4), refusal},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/jump.c";
+    for (const jump_case_t& c : cases) {
+        SCOPED_TRACE(c.jump);
+        ASSERT_TRUE(write_text(file, program_head + "  " + c.jump + "\n" + program_tail));
+        process_result_t result = run_with_runner(file, {});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// Frames that each set a buffer: a jump from the deepest to any one of them
+// resumes there (past the point where old records are weeded out), and once
+// that frame has returned, its buffer and those of the frames above it are
+// refused.
+TEST(ScriptRunnerTool, LongJumpsReachAnyLiveFrameOfARecursion) {
+    const struct {
+        int target;
+        int then;  // a second jump after the first came back, or -1
+        int status;
+        const char* output;
+        const char* errors;
+    } cases[] = {
+        {4, -1, 0, "104\n", ""},
+        {0, -1, 0, "100\n", ""},
+        {99, -1, 0, "199\n", ""},
+        {40, 60, runner_run_failed, "140\n", "Invalid jump buffer in __longjmp\n"},
+        {40, 40, runner_run_failed, "140\n", "Invalid jump buffer in __longjmp\n"},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/deep.c";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        // (turns bounds the program should a jump resume in a frame that
+        // returned and come back here.)
+        std::string text = "int jb[100][7]; int turns;\n"
+                           "int down(int n) { if (__setjmp(jb[n]) != 0) return 100 + n;"
+                           " if (n == 99) __longjmp(jb[" +
+                           std::to_string(c.target) +
+                           "], 1); return down(n + 1); }\n"
+                           "int main(void) { int r = down(0); printf(\"%d\\n\", r);" +
+                           (c.then >= 0 ? " if (++turns < 3) __longjmp(jb[" + std::to_string(c.then) + "], 1);" : std::string()) +
+                           " return 0; }\n";
+        ASSERT_TRUE(write_text(file, text));
+        process_result_t result = run_with_runner(file, {});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
 // The logical operators of `#if` forgive a division by zero only where the
 // other operand decides the result: a division by zero that decides it, and
 // every other error of either operand, fail the text as before.
