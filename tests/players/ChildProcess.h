@@ -8,6 +8,17 @@
 #include <utility>
 #include <vector>
 
+// TVK_UNDER_ASAN: this test program is built with AddressSanitizer, whose
+// allocator and shadow memory change what a process's memory and speed say.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVK_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TVK_UNDER_ASAN)
+#define TVK_UNDER_ASAN 1
+#endif
+
 namespace players {
 
 struct ChildRun {

@@ -36,15 +36,6 @@
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TVK_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TVK_UNDER_ASAN 1
-#endif
-
 const char* const kMissingMenu = "/nonexistent/tvk-menu";
 constexpr int kOutOfMemoryCode = 5;
 

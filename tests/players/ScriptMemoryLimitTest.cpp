@@ -19,15 +19,6 @@
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TVK_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TVK_UNDER_ASAN 1
-#endif
-
 using players::ChildOutcome;
 using players::ChildRun;
 using players::CountOccurrences;
