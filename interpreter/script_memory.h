@@ -32,12 +32,13 @@ const uint32_t script_block_alignment = 16;
 // their bytes and bookkeeping (script_block_bookkeeping) would not fit in it.
 const uint32_t script_default_reservation = 1u << 30;
 // What one block costs the host beside its bytes, with the C allocator's
-// rounding and the tables' spare room at its largest: the allocator's entry (a hash node of 32 bytes, and 24 bytes of
-// buckets while they double: 56) and the interpreter's record of the block
-// (tracked_memory.h: a record of 32 bytes in a bucket a third empty after it
-// grows, 48, and an index entry of 16 bytes in an index three eighths full
-// after it doubles, 43). So a script making 4-byte blocks (16 with their
-// alignment) without end gets null, not the whole machine.
+// rounding and the tables' spare room at its largest: the allocator's entry
+// (a hash node of 32 bytes, and 24 bytes of buckets while they double: 56)
+// and the interpreter's record of the block (tracked_memory.h: a record of
+// 32 bytes in a bucket a third empty after it grows, 48, and an index entry
+// of 16 bytes in an index three eighths full after it doubles, 43). So a
+// script making 4-byte blocks (16 with their alignment) without end gets
+// null, not the whole machine.
 const uint32_t script_block_bookkeeping = 147;
 // Upper bound of any reservation: keeps 0xFFFFFFFF (the unsafe end) outside.
 const uint32_t script_max_reservation = 0xC0000000u;
