@@ -394,6 +394,8 @@ class Actor {
 
   // {=== Fields read and written by the rest of the actor code and the
   // controller (plain state, as the game object's record)
+  // How the path positions step each frame: 4 forward, 5 backward, any
+  // other byte holds them still. With both paths the x direction moves both.
   uint8_t xPathDirection;
   uint8_t yPathDirection;
   int originX, originY;

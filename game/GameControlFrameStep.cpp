@@ -56,9 +56,20 @@ void CopyList(const GlSList<Actor*>* list, GlGrowArray<Actor*>* out) {
 // a frame.
 int PathFrame(double position) { return ClampToInt32(position); }
 
-// Steps a path position by one frame in a direction; true when it wrapped.
-bool StepPathPosition(double* position, bool forward, int frameCount, int lastFrame) {
-  int64_t next = int64_t(PathFrame(*position)) + (forward ? 1 : -1);
+// How far a path direction byte moves the path position each frame: +1
+// forward (4), -1 backward (5); any other byte holds the actor where it is
+// on its path.
+int PathStep(uint8_t direction) {
+  if (direction == Actor::kForward) return 1;
+  if (direction == Actor::kBackward) return -1;
+  return 0;
+}
+
+// Steps a path position by step frames (+1 or -1); true when it wrapped.
+// A step of 0 leaves the position as it is and never wraps.
+bool StepPathPosition(double* position, int step, int frameCount, int lastFrame) {
+  if (step == 0) return false;
+  int64_t next = int64_t(PathFrame(*position)) + step;
   if (next >= frameCount) {
     *position = 0;
     return true;
@@ -231,12 +242,12 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
   if (xPath && yPath) {
     // The two positions move as one: only the x path's length wraps them,
     // so a shorter y path neither restarts early nor finishes twice.
-    bool forward = actor->xPathDirection != Actor::kBackward;
-    wrapped = StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath));
+    int step = PathStep(actor->xPathDirection);
+    wrapped = StepPathPosition(&vars->pathxpos, step, xPath->GetFrameCount(), LastFrameOf(xPath));
     if (wrapped)
-      vars->pathypos = forward ? 0 : LastFrameOf(yPath);
-    else
-      vars->pathypos = std::trunc(vars->pathypos) + (forward ? 1 : -1);
+      vars->pathypos = step > 0 ? 0 : LastFrameOf(yPath);
+    else if (step != 0)
+      vars->pathypos = std::trunc(vars->pathypos) + step;
     if (wrapped && InGameMode()) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(PathFrame(vars->pathxpos)), actor->originX),
@@ -244,17 +255,16 @@ bool GameControl::MoveAlongPaths(Actor* actor) {
     return true;
   }
   if (xPath) {
-    bool forward = actor->xPathDirection != Actor::kBackward;
-    if (StepPathPosition(&vars->pathxpos, forward, xPath->GetFrameCount(), LastFrameOf(xPath)) && InGameMode())
-      actor->OnPathFinish();
+    bool wrappedX = StepPathPosition(&vars->pathxpos, PathStep(actor->xPathDirection),
+                                     xPath->GetFrameCount(), LastFrameOf(xPath));
+    if (wrappedX && InGameMode()) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
     actor->SetPosition(PointAtOrigin(xPath->GetX(PathFrame(vars->pathxpos)), actor->originX), actor->GetImageY(), false);
   }
   if (yPath) {
-    bool forward = actor->yPathDirection != Actor::kBackward;
-    if (StepPathPosition(&vars->pathypos, forward, yPath->GetFrameCount(), LastFrameOf(yPath)) && InGameMode() &&
-        yPath != xPath)
-      actor->OnPathFinish();
+    bool wrappedY = StepPathPosition(&vars->pathypos, PathStep(actor->yPathDirection),
+                                     yPath->GetFrameCount(), LastFrameOf(yPath));
+    if (wrappedY && InGameMode() && yPath != xPath) actor->OnPathFinish();
     if (!StillLive(actor, removals)) return false;
     actor->SetPosition(actor->GetImageX(), PointAtOrigin(yPath->GetY(PathFrame(vars->pathypos)), actor->originY), false);
   }
