@@ -79,7 +79,10 @@ int AddHeld(int a, int b) {
 
 // Where an actor without a parent goes: (x, y) itself when absolute,
 // otherwise (x, y) from the event actor's place on screen, in world (Axis)
-// coordinates.
+// coordinates. The place is taken in whole pixels before the conversion and
+// the result cut to whole units by dropping the fraction bits: a position
+// stored a fraction above a negative whole number (as -60 is) must not
+// land one pixel right or down.
 void WorldPosition(int* x, int* y, bool absolute) {
   Actor* eventActor = LiveEventActor();
   Actor* root = ActorServices::RootActor();
@@ -90,9 +93,9 @@ void WorldPosition(int* x, int* y, bool absolute) {
   KrImage* rootImage = root->GetImage();
   rootImage->CalcCompositeFromRoot(0);
   FixedPoint world[2];
-  rootImage->ScreenToLocalFixed(screen.x, screen.y, world, 0);
-  *x = AddHeld(*x, int(world[0].ToDouble()));
-  *y = AddHeld(*y, int(world[1].ToDouble()));
+  rootImage->ScreenToLocal(screen.x.ToInt(), screen.y.ToInt(), world, 0);
+  *x = AddHeld(*x, world[0].ToInt());
+  *y = AddHeld(*y, world[1].ToInt());
 }
 
 // The new actor's own Text with the template's string, white, in the
