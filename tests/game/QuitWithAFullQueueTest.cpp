@@ -104,7 +104,8 @@ TEST_F(QuitWithAFullQueueTest, ASignalStopsTheScriptAndEndsTheGame) {
     EXPECT_EQ(127, FillQueue());
     EXPECT_EQ(0, PlayerQuitPending());
     raise(signalNumber);
-    EXPECT_EQ(1, PlayerQuitPending());
+    // Else the script below would never end.
+    ASSERT_EQ(1, PlayerQuitPending());
     ExpectAnEndlessScriptStops();
     EXPECT_EQ(1, StepsUntilTheLoopEnds(1));
     // The quit was taken: the queued events are still there for a game that
@@ -151,7 +152,8 @@ TEST_F(QuitWithAFullQueueTest, TheGamesOwnQuitEndsItWithTheQueueFull) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(127, FillQueue());
     c.quit(*controller_);
-    EXPECT_EQ(1, PlayerQuitPending());
+    // Else the script below would never end.
+    ASSERT_EQ(1, PlayerQuitPending());
     ExpectAnEndlessScriptStops();
     EXPECT_EQ(1, StepsUntilTheLoopEnds(1));
     SDL_Event leftover;
@@ -206,7 +208,8 @@ TEST_F(QuitWithAFullQueueTest, InputThatPilesUpLeavesRoomForEsc) {
     esc.key.keysym.sym = SDLK_ESCAPE;
     FromSdlSource(esc);
     ASSERT_EQ(before + 1, QueuedCount()) << "the Esc press found no room";
-    EXPECT_EQ(1, PlayerQuitPending());
+    // Else the script below would never end.
+    ASSERT_EQ(1, PlayerQuitPending());
     ExpectAnEndlessScriptStops();
     // Each step takes one queued event; the Esc press queues the quit.
     EXPECT_EQ(before + 2, StepsUntilTheLoopEnds(200));

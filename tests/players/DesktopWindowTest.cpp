@@ -447,13 +447,17 @@ TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
     }
     int status = 0;
     double seconds = SecondsUntilThePlayerEnds(30, &status);
-    ASSERT_GE(seconds, 0) << "the player did not end:\n" << errors_;
+    if (seconds < 0) {
+      ADD_FAILURE() << "the player did not end:\n" << errors_;
+      continue;
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errors_;
     EXPECT_NE(errors_.find("Script stopped: quit requested"), std::string::npos) << errors_;
     if (c.motions == 0) {
       reference.push_back(seconds);
       continue;
     }
+    ASSERT_EQ(reference.size(), 3u) << "the player did not end without motions";
     std::sort(reference.begin(), reference.end());
     EXPECT_LT(seconds, kMostTimesTheReference * reference[1])
         << "the quit with no motion took " << reference[1] << " s";
