@@ -4,8 +4,6 @@
 // checked here.
 #include "actors/ActionExecutors.h"
 
-#include <SDL/SDL.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +15,7 @@
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
+#include "platform/PendingQuit.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -333,10 +332,7 @@ int ExecActorCount(const char* name) {
 }
 
 int ExecExitGame() {
-  SDL_Event quit;
-  memset(&quit, 0, sizeof quit);
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  PendingQuit::Post();
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
 #include "platform/ClockHooks.h"
+#include "platform/PendingQuit.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrInputRouter.h"
@@ -36,11 +37,9 @@ constexpr int kInputFocusState = 0x2;
 constexpr int kSuspendedEventDelayMs = 10;
 constexpr size_t kWorkingDirectorySize = 256;
 
-void PushQuitEvent() {
-  SDL_Event quit = {};
-  quit.type = SDL_QUIT;
-  if (SDL_PushEvent(&quit) != 0) tvkLog(TVK_LOG_WARNING, "GAME", "quit request lost: the event queue is full");
-}
+// The game's own quit (Esc, a failed reload): queued, or pending when the
+// queue is full, never lost.
+void PushQuitEvent() { PendingQuit::Post(); }
 
 // The actor an image shows, when it is still live.
 Actor* ActorOfImage(GameControl& game, KrImage* image) {

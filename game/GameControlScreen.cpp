@@ -6,6 +6,7 @@
 #include "actors/Axis.h"
 #include "foundation/ScreenLimits.h"
 #include <cstdint>
+#include "game/EventIntake.h"
 #include "game/GameClock.h"
 #include "game/GameControl.h"
 #include "game/ScreenHooks.h"
@@ -112,6 +113,7 @@ void GameControl::RestoreVideoMode() {
   if (!opened) {
     SDL_VideoQuit();
     SDL_VideoInit(nullptr, 0);
+    EventIntake::Install();
     opened = OpenScreenThroughHooks(oldWidth, oldHeight, oldFlags);
   }
   if (!opened) {

@@ -6,14 +6,15 @@
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "interpreter/script_embedding.h"
-#include "platform/TextArtQuitSignals.h"
+#include "platform/PendingQuit.h"
 
 namespace {
 
 int GameModeForScriptMemory() { return InGameModeNow() ? 1 : 0; }
 
-// At most this many queued key presses are looked at per poll.
-constexpr int kKeyPressesLooked = 64;
+// Every queued key press is looked at: SDL 1.2's queue holds one event
+// fewer than its 128 places.
+constexpr int kKeyPressesLooked = 128;
 
 // A queued Esc press that the game would take as its end (the game lets Esc
 // quit). The events stay queued.
@@ -32,11 +33,11 @@ bool QuittingKeyPressQueued() {
 
 int PlayerQuitPending() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
-  // As the main loop pumps: the handheld's buttons are its keys, and a
-  // signal to a game drawn as text art its quit request.
+  // As the main loop pumps: the handheld's buttons are its keys. A quit
+  // from outside is pending whether or not the queue had room for it.
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
-  TheTextArtQuitSignals().Poll();
+  if (PendingQuit::IsRaised()) return 1;
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
   return QuittingKeyPressQueued() ? 1 : 0;

@@ -14,9 +14,10 @@
 #define TVK_GAME_INTERPRETERHOSTHOOKS_H
 
 // Pumps the media library's events and the handheld's buttons (as the main
-// loop does) and answers 1 when a quit event is waiting, or an Esc press that
-// the game takes as its end. The event stays queued: the main loop takes it
-// and the controller handles the quit as usual once the script has stopped.
+// loop does) and answers 1 when a quit is pending (PendingQuit) or queued, or
+// an Esc press that the game takes as its end is queued. Nothing is taken:
+// the main loop takes the quit and the controller handles it as usual once
+// the script has stopped.
 int PlayerQuitPending();
 
 // Installs the game-mode query and the stop poll.

@@ -6,7 +6,7 @@
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "platform/ClockHooks.h"
-#include "platform/TextArtQuitSignals.h"
+#include "platform/PendingQuit.h"
 
 namespace {
 
@@ -14,13 +14,14 @@ namespace {
 int gLastMouseX = -1;
 int gLastMouseY = -1;
 
-// One pass of pumping: SDL's own sources, then the handheld's buttons and
-// the quit signals of a game drawn as text art; music that must play again
-// is started here too.
+// SDL 1.2's queue holds one event fewer than its 128 places.
+constexpr int kQueuePlaces = 128;
+
+// One pass of pumping: SDL's own sources, then the handheld's buttons; music
+// that must play again is started here too.
 void PumpEvents() {
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
-  TheTextArtQuitSignals().Poll();
   if (GameControl* controller = TheGameControl()) controller->ServiceMusic();
 }
 
@@ -38,11 +39,23 @@ bool IsRepeatedMotion(const SDL_Event& event) {
   return false;
 }
 
+// The pending quit, which needs no room in the queue, comes before the
+// queued events; quits queued meanwhile are the same request and go with it.
+bool TakePendingQuit(SDL_Event* event) {
+  if (!PendingQuit::Take()) return false;
+  SDL_Event queuedQuits[kQueuePlaces];
+  SDL_PeepEvents(queuedQuits, kQueuePlaces, SDL_GETEVENT, SDL_QUITMASK);
+  *event = SDL_Event();
+  event->type = SDL_QUIT;
+  return true;
+}
+
 }  // namespace
 
 int WaitForEventOrFrame(SDL_Event* event) {
   for (;;) {
     PumpEvents();
+    if (TakePendingQuit(event)) return 1;
     int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
     if (got == 1) return 1;
     if (got < 0) return 0;

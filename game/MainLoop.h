@@ -16,8 +16,9 @@ enum PlayerEventType : Uint8 {
   kPurgeMemoryEvent = 32,  // purge purgeable memory
 };
 
-// Fills event with the next event, real or a frame event. 1 with an event,
-// 0 when the event queue reported an error.
+// Fills event with the next event, real or a frame event: a pending quit
+// (PendingQuit) first, then the queue's events, then a due frame. 1 with an
+// event, 0 when the event queue reported an error.
 int WaitForEventOrFrame(SDL_Event* event);
 
 // One step: takes one event, drops a mouse motion that repeats the last

@@ -17,6 +17,7 @@
 #include "foundation/MemoryPolicy.h"
 #include "foundation/WindowCaption.h"
 #include "foundation/tvkString.h"
+#include "game/EventIntake.h"
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
@@ -121,13 +122,15 @@ void EndFailedStart(GameControl* controller) {
 
 // SDL_Init with the variant's flags, on a display that stays up while SDL
 // connects to it (see DisplayConnectionHold); a game drawn as text art ends
-// on the usual signals as any other (see TextArtQuitSignals).
+// on the usual signals as any other (see TextArtQuitSignals), and input
+// piling up in the queue never keeps a quit out (see EventIntake).
 bool StartMediaLibrary() {
   DisplayConnectionHold display;
   TextArtQuitSignals& quitSignals = TheTextArtQuitSignals();
   quitSignals.NoteBeforeStart();
   if (!StartSdlWithoutTextArt(gVariant.initFlags)) return false;
   if (TextArtDriverRuns()) quitSignals.TakeBack();
+  EventIntake::Install();
   return true;
 }
 

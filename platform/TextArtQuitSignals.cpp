@@ -1,14 +1,13 @@
 #include "platform/TextArtQuitSignals.h"
 
-#include <SDL/SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/PendingQuit.h"
+
 namespace {
 
-volatile sig_atomic_t gQuitSignalled = 0;
-
-void NoteQuitSignal(int) { gQuitSignalled = 1; }
+void NoteQuitSignal(int) { PendingQuit::Raise(); }
 
 bool EndsByDefault(int signalNumber) {
   struct sigaction current = {};
@@ -45,14 +44,6 @@ void TextArtQuitSignals::TakeBack() {
   }
   now.c_cc[VINTR] = terminal_.c_cc[VINTR];
   tcsetattr(STDIN_FILENO, TCSANOW, &now);
-}
-
-void TextArtQuitSignals::Poll() {
-  if (!gQuitSignalled) return;
-  gQuitSignalled = 0;
-  SDL_Event quit = {};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
 }
 
 TextArtQuitSignals& TheTextArtQuitSignals() {

@@ -1,5 +1,5 @@
 // SIGINT, SIGTERM and Ctrl-C in the terminal end a game drawn as text art
-// as they end it under every other video driver: as a quit request (SDL_QUIT)
+// as they end it under every other video driver: as a quit request
 // that the main loop and a running script see.
 //
 // SDL turns the two signals into SDL_QUIT only where nothing else took them
@@ -11,8 +11,9 @@
 // The library's own end of the text-art screen (on SDL's shut-down) puts the
 // terminal back as it found it.
 //
-// The handlers only note the signal; the main thread's event pumps turn
-// the note into SDL_QUIT, since SDL's queue is not for signal handlers.
+// The handlers only raise the pending quit (PendingQuit), which the main
+// loop and a running script's stop poll look at: SDL's queue is not for
+// signal handlers.
 #ifndef TVK_PLATFORM_TEXTARTQUITSIGNALS_H
 #define TVK_PLATFORM_TEXTARTQUITSIGNALS_H
 
@@ -32,9 +33,6 @@ class TextArtQuitSignals {
   // signal, makes it one again. Main thread, after SDL started with a
   // text-art driver.
   void TakeBack();
-  // Pushes SDL_QUIT once for the signals that came since the last poll.
-  // Main thread, where events are pumped.
-  void Poll();
 
  private:
   bool interruptDefault_ = false;

@@ -1,9 +1,10 @@
-// The desktop player in a real X window: player-windows plays a fixture game
-// on a private virtual X server (Xvfb), and the window's pixels, read from
-// the server's screen dump, equal the headless harness's frame of the same
-// game. The game is still from its second frame on (two canvas boxes that
-// the load region brings in), so any frame past that is the same frame in
-// both runs. Skips when Xvfb is not installed.
+// The desktop player in a real X window, on a private virtual X server
+// (Xvfb): player-windows plays a fixture game and the window's pixels, read
+// from the server's screen dump, equal the headless harness's frame of the
+// same game (still from its second frame on: two canvas boxes that the load
+// region brings in, so any frame past that is the same frame in both runs);
+// and a quit ends it while a script loops without end under a pile of
+// pointer motions. Skips when Xvfb is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +12,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "actors/ActionKinds.h"
+#include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
 #include "tests/players/PrivateXvfb.h"
@@ -139,6 +144,66 @@ int CountDifferences(const harness::Screen& expected, const std::vector<uint32_t
   return differences;
 }
 
+// The still game, its red box running a script that never ends once it is
+// created.
+fixture::GameSpec EndlessScriptGame() {
+  fixture::GameSpec spec = StillGame();
+  fixture::VariableSpec x;
+  x.name = "x";
+  spec.variables.push_back(x);
+  spec.scripts.push_back({"endless", "while (1) x = x + 1;", {}});
+  fixture::ActionTable table;
+  table.name = "red";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("endless").Data());
+  spec.actions.push_back(table);
+  return spec;
+}
+
+// An X connection of the test's own, which plays the user: pointer motions
+// and the window manager's close request.
+class XUser {
+ public:
+  explicit XUser(int display) : x_(XOpenDisplay((":" + std::to_string(display)).c_str())) {}
+  ~XUser() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool Connected() const { return x_ != nullptr; }
+
+  // Moves the pointer count times over the screen's top left, where the
+  // player's window lies, each time to a new place: the server reports each
+  // move to the window as a user's motion.
+  void MovePointer(int count) {
+    for (int i = 0; i < count; ++i) XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 10 + i % 300, 10 + i / 300);
+    XSync(x_, False);
+  }
+  // What a window manager sends when a window's close button is pressed,
+  // sent to every top-level window (the player's are the only ones).
+  void PressCloseButton() {
+    Atom protocols = XInternAtom(x_, "WM_PROTOCOLS", False);
+    Atom deleteWindow = XInternAtom(x_, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+      XEvent close = {};
+      close.xclient.type = ClientMessage;
+      close.xclient.window = children[i];
+      close.xclient.message_type = protocols;
+      close.xclient.format = 32;
+      close.xclient.data.l[0] = long(deleteWindow);
+      close.xclient.data.l[1] = CurrentTime;
+      XSendEvent(x_, children[i], False, NoEventMask, &close);
+    }
+    if (children) XFree(children);
+    XSync(x_, False);
+  }
+
+ private:
+  Display* x_;
+};
+
 class DesktopWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,6 +300,23 @@ class DesktopWindowTest : public ::testing::Test {
     return true;
   }
 
+  // Waits up to timeoutSeconds for the player to end; the seconds it took
+  // and its status, or -1 when it did not end (it is killed then).
+  double SecondsUntilThePlayerEnds(int timeoutSeconds, int* status) {
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(timeoutSeconds)) {
+      DrainErrors();
+      if (waitpid(player_, status, WNOHANG) == player_) {
+        player_ = -1;
+        DrainErrors();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    StopProcess(&player_);
+    return -1;
+  }
+
   std::string xvfb_;
   std::string directory_;
   pid_t server_ = -1;
@@ -310,6 +392,76 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
   player_ = -1;
   DrainErrors();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errors_;
+}
+
+// A quit ends the player while the game's script loops without end and 500
+// pointer motions over the window have come in meanwhile: SIGTERM, and the
+// window's close button. The motions would fill SDL's event queue (it holds
+// 127 events) and leave the quit no room; before, neither ended the player.
+//
+// Promptly is measured against the same player's SIGTERM with no motions, in
+// the same test (the median of three), so that the bound holds on a busy
+// machine and in the sanitizer tree.
+TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
+  constexpr int kMotions = 500;
+  constexpr double kMostTimesTheReference = 20;
+  const std::string game = directory_ + "/game.dat";
+  fixture::GameFileWriter writer;
+  writer.Game(EndlessScriptGame());
+  ASSERT_TRUE(writer.WriteTo(game));
+  FILE* suppressions = std::fopen((directory_ + "/leaks.supp").c_str(), "w");
+  ASSERT_TRUE(suppressions);
+  std::fputs("leak:libX11.so\n", suppressions);
+  std::fclose(suppressions);
+  const int display = StartServer();
+  ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
+  XUser user(display);
+  ASSERT_TRUE(user.Connected());
+
+  const struct {
+    const char* what;
+    int motions;
+    bool closeButton;
+  } cases[] = {{"reference: SIGTERM, no motion", 0, false},
+               {"reference: SIGTERM, no motion", 0, false},
+               {"reference: SIGTERM, no motion", 0, false},
+               {"SIGTERM after the motions", kMotions, false},
+               {"the close button after the motions", kMotions, true}};
+  std::vector<double> reference;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors_.clear();
+    if (errFd_ >= 0) close(errFd_);
+    errFd_ = -1;
+    ASSERT_TRUE(StartPlayerAndWaitUntilItPlays(display, game)) << "the player did not play:\n" << errors_;
+    // The box is created in the first frames; its script then loops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    user.MovePointer(c.motions);
+    // The player looks at the window's events every 100 ms while the
+    // script runs: by now it has taken in the motions.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (c.closeButton) {
+      user.PressCloseButton();
+    } else {
+      kill(player_, SIGTERM);
+    }
+    int status = 0;
+    double seconds = SecondsUntilThePlayerEnds(30, &status);
+    if (seconds < 0) {
+      ADD_FAILURE() << "the player did not end:\n" << errors_;
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errors_;
+    EXPECT_NE(errors_.find("Script stopped: quit requested"), std::string::npos) << errors_;
+    if (c.motions == 0) {
+      reference.push_back(seconds);
+      continue;
+    }
+    ASSERT_EQ(reference.size(), 3u) << "the player did not end without motions";
+    std::sort(reference.begin(), reference.end());
+    EXPECT_LT(seconds, kMostTimesTheReference * reference[1])
+        << "the quit with no motion took " << reference[1] << " s";
+  }
 }
 
 }  // namespace

@@ -1000,6 +1000,84 @@ TEST_F(PlayerProcess, EscStopsAnEndlessScript) {
   EXPECT_TRUE(Contains(outcome.err, "Script stopped: quit requested")) << outcome.err;
 }
 
+// A game whose box runs the script when it is created, declaring the game
+// variable x.
+fixture::GameFileWriter CreateScriptGame(const std::string& script) {
+  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::VariableSpec x;
+  x.name = "x";
+  spec.variables.push_back(x);
+  spec.scripts.push_back({"made", script, {}});
+  fixture::ActionTable table;
+  table.name = "box";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("made").Data());
+  spec.actions.push_back(table);
+  fixture::GameFileWriter writer;
+  writer.Game(spec);
+  return writer;
+}
+
+// SIGTERM and SIGINT end both players and tvk-headless while a script loops
+// without end after 127 load requests, as many as SDL's event queue holds:
+// the quit needs no room in the queue. Each ends as a quit ends it (the
+// players with 0, the tool with 128 + the signal), the script stopped.
+// Before, the quit was lost and the program ran until killed.
+//
+// Promptly is measured against the same program's quit of a script that
+// loops without filling the queue, in the same test (the median of three),
+// so that the bound holds on a busy machine and in the sanitizer tree.
+TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatFilledTheQueue) {
+  constexpr double kMostTimesTheReference = 20;
+  std::string filling = PathOf("filling.dat");
+  ASSERT_TRUE(
+      CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); while (1) x = x + 1;").WriteTo(filling));
+  std::string endless = PathOf("endless.dat");
+  ASSERT_TRUE(CreateScriptGame("while (1) x = x + 1;").WriteTo(endless));
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;  // the game file follows
+    bool headless;
+  } programs[] = {{"player-handheld", {TVK_PLAYER_HANDHELD}, false},
+                  {"player-windows", {TVK_PLAYER_WINDOWS}, false},
+                  {"tvk-headless", {TVK_HEADLESS}, true}};
+  auto runOf = [&](const std::vector<std::string>& program, const std::string& game, bool headless, int signal) {
+    ProcessRun run;
+    run.argv = program;
+    run.argv.push_back(game);
+    if (headless) run.argv.insert(run.argv.end(), {"-", "1000"});
+    run.cwd = directory_;
+    run.quitWhenPlaying = true;
+    run.quitSignal = signal;
+    // The box is created in the first frames, after the game says it plays.
+    run.quitDelayMs = 500;
+    run.timeoutSeconds = 30;
+    return run;
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.name);
+    std::vector<double> seconds;
+    for (int i = 0; i < 3; ++i) {
+      Outcome outcome = Execute(runOf(program.argv, endless, program.headless, SIGTERM));
+      ASSERT_FALSE(outcome.timedOut) << outcome.err;
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
+      seconds.push_back(outcome.secondsFromQuitToEnd);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    for (int signal : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+      Outcome outcome = Execute(runOf(program.argv, filling, program.headless, signal));
+      EXPECT_FALSE(outcome.timedOut) << outcome.err;
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, program.headless ? 128 + signal : 0) << outcome.err;
+      EXPECT_TRUE(Contains(outcome.err, "Script stopped: quit requested")) << outcome.err;
+      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesTheReference * seconds[1])
+          << "the quit of a script that does not fill the queue took " << seconds[1] << " s";
+    }
+  }
+}
+
 // tvk-headless says what it did not do: the frame at which the game ended
 // or stopped running frames, input never delivered and captures not
 // written; a requested capture that was not written is a failure (3).

@@ -19,8 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <SDL/SDL.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include <thread>
 
 #include "foundation/LibraryAllocators.h"
+#include "platform/PendingQuit.h"
 #include "tests/harness/HeadlessGame.h"
 #include "tests/harness/tool/HeadlessArguments.h"
 #include "tests/harness/tool/ProgressLine.h"
@@ -44,21 +43,17 @@ constexpr int kBadArguments = 2;
 constexpr int kSignalCodeBase = 128;
 
 std::atomic<int> gInterruption(0);
-std::atomic<bool> gRunOver(false);
 
-// Ends the run as a quit request ends a game, posted from a thread of its
-// own that takes the signals (blocked in every other thread), never from
-// inside a signal handler, where a post could meet the event queue half
-// changed. Before the media library runs there is no queue: the quit waits
-// for one.
+// Ends the run as a quit request ends a game: the pending quit, which needs
+// no room in the event queue (a game may have filled it) and no queue at all
+// (the media library may not run yet), raised from a thread of its own that
+// takes the signals (blocked in every other thread).
 void TakeInterruptions(sigset_t signals) {
   for (;;) {
     int signalNumber = 0;
     if (sigwait(&signals, &signalNumber) != 0) return;
     gInterruption = signalNumber;
-    SDL_Event quit = {};
-    quit.type = SDL_QUIT;
-    while (!gRunOver && SDL_PushEvent(&quit) != 0) usleep(10000);
+    PendingQuit::Raise();
   }
 }
 
@@ -182,7 +177,6 @@ int main(int argc, char** argv) {
   options.afterFrame = harness::ProgressLine::AfterFrame;
   options.context = &progress;
   harness::RunResult result = harness::RunHeadless(options);
-  gRunOver = true;
   progress.Clear();
   // The player says on standard output why a game cannot be opened; here,
   // as every other word of the tool, it goes to standard error.

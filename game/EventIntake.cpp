@@ -1,0 +1,35 @@
+#include "game/EventIntake.h"
+
+#include "game/GameControl.h"
+#include "platform/PendingQuit.h"
+
+namespace {
+
+// SDL 1.2's queue holds one event fewer than its 128 places.
+constexpr int kQueuePlaces = 128;
+
+int QueuedEventCount() {
+  SDL_Event queued[kQueuePlaces];
+  int count = SDL_PeepEvents(queued, kQueuePlaces, SDL_PEEKEVENT, SDL_ALLEVENTS);
+  return count < 0 ? 0 : count;
+}
+
+bool IsQuittingKeyPress(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN) return false;
+  GameControl* controller = TheGameControl();
+  return controller && controller->QuitsOnKeyPress(event.key.keysym.sym);
+}
+
+}  // namespace
+
+void EventIntake::Install() { SDL_SetEventFilter(Admit); }
+
+int EventIntake::Admit(const SDL_Event* event) {
+  if (event->type == SDL_QUIT) {
+    PendingQuit::Raise();
+    return 1;
+  }
+  if (IsQuittingKeyPress(*event)) return 1;
+  int mark = event->type == SDL_MOUSEMOTION ? kMotionMark : kInputMark;
+  return QueuedEventCount() < mark ? 1 : 0;
+}

@@ -1,0 +1,36 @@
+// EventIntake: what SDL's own event sources (the window system's input and
+// window events, key repeat, SDL's SIGINT and SIGTERM handlers) may add to
+// the event queue, installed as SDL's event filter.
+//
+// The queue holds 127 events and the main loop empties it only between
+// events: a script that runs long (or never ends) lets input pile up.
+//   - A quit is always noted as the pending quit (PendingQuit), which needs
+//     no room, and is queued as well when there is room. SDL's signal
+//     handlers call the filter too, so this part does nothing a signal
+//     handler may not.
+//   - Pointer motions are taken while fewer than kMotionMark events wait:
+//     only the latest position matters, and SDL keeps it in the mouse state.
+//   - Other input and window events are taken while fewer than kInputMark
+//     wait. The places above are kept for a key press that quits the game
+//     (Esc, when the game lets Esc quit), which is taken while there is any
+//     room, and for the player's own events.
+// The events the player pushes itself do not pass through the filter.
+#ifndef TVK_GAME_EVENTINTAKE_H
+#define TVK_GAME_EVENTINTAKE_H
+
+#include <SDL/SDL.h>
+
+class EventIntake {
+ public:
+  static constexpr int kMotionMark = 64;
+  static constexpr int kInputMark = 120;
+
+  // Installs the filter. SDL forgets it whenever its video part starts, so
+  // this follows every start. Main thread.
+  static void Install();
+  // The filter: 1 lets SDL queue the event, 0 drops it. Main thread, or a
+  // signal handler for a quit.
+  static int Admit(const SDL_Event* event);
+};
+
+#endif

@@ -1,0 +1,25 @@
+#include "platform/PendingQuit.h"
+
+#include <SDL/SDL.h>
+
+#include <atomic>
+
+namespace {
+
+// Lock-free, so that a signal handler may write it.
+std::atomic<bool> gRaised(false);
+static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "a signal handler sets the request");
+
+}  // namespace
+
+void PendingQuit::Raise() { gRaised.store(true); }
+
+bool PendingQuit::IsRaised() { return gRaised.load(); }
+
+bool PendingQuit::Take() { return gRaised.exchange(false); }
+
+void PendingQuit::Post() {
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  if (SDL_PushEvent(&quit) != 0) Raise();
+}
