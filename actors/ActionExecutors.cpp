@@ -17,6 +17,7 @@
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
+#include "platform/EventPostOnce.h"
 #include "sprite/KrImage.h"
 
 namespace {
@@ -336,7 +337,8 @@ int ExecExitGame() {
   SDL_Event quit;
   memset(&quit, 0, sizeof quit);
   quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  // A quit waiting already ends the game as a second would.
+  PostEventOnce(quit);
   return 1;
 }
 
