@@ -42,9 +42,12 @@ stTimer* Actor::FindTimer(tvkTimer* id) {
 
 // The actor goes: every timer stops, and its Action forgets it.
 void Actor::ReleaseTimers() {
+  // Sized once: a game may have made millions of timers on one actor.
   GlGrowArray<stTimer*> running;
+  running.SetCount(timers.numItems);
+  int count = 0;
   GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
-  for (it.Begin(); !it.Done(); it.Next()) running.PushBack(it.Key());
+  for (it.Begin(); !it.Done(); it.Next()) running[count++] = it.Key();
   timers.Clear();
   for (int i = 0; i < running.Count(); ++i) {
     stTimer* timer = running[i];
