@@ -259,8 +259,16 @@ ActionRun Action::Execute(stAction* record, Actor* eventActor, Actor* collideAct
 // ---- Timers ------------------------------------------------------------------
 
 tvkString Action::TimerKey(const char* timerName, Actor* actor) {
-  char key[64];
-  snprintf(key, sizeof key, "%.31s%012X", timerName ? timerName : "", ActorInstanceNumber(actor));
+  // The name's first 31 characters, then the instance number in 12
+  // upper-case hex digits. Built by hand: every timer made and every timer
+  // that goes builds its key, and a formatted print is most of that.
+  constexpr int kNameChars = 31, kDigits = 12;
+  char key[kNameChars + kDigits + 1];
+  int length = 0;
+  for (const char* at = timerName ? timerName : ""; length < kNameChars && *at; ++at) key[length++] = *at;
+  uint32_t number = ActorInstanceNumber(actor);
+  for (int digit = kDigits - 1; digit >= 0; --digit, number >>= 4) key[length + digit] = "0123456789ABCDEF"[number & 0xF];
+  key[length + kDigits] = '\0';
   return tvkString(key);
 }
 

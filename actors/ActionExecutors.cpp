@@ -332,6 +332,7 @@ int ExecActorCount(const char* name) {
 }
 
 int ExecExitGame() {
+  // A quit waiting already ends the game as a second would.
   PendingQuit::Post();
   return 1;
 }

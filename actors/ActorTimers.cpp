@@ -1,6 +1,9 @@
 // Actor: the actor's timers. Each is an stTimer in the actor's set, carried
 // by a system timer of the controller's timer list whose callback is
 // TimerCallback.
+#include <algorithm>
+#include <functional>
+
 #include "actors/Action.h"
 #include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
@@ -42,10 +45,18 @@ stTimer* Actor::FindTimer(tvkTimer* id) {
 
 // The actor goes: every timer stops, and its Action forgets it.
 void Actor::ReleaseTimers() {
+  // Sized once: a game may have made millions of timers on one actor.
   GlGrowArray<stTimer*> running;
+  running.SetCount(timers.numItems);
+  int count = 0;
   GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
-  for (it.Begin(); !it.Done(); it.Next()) running.PushBack(it.Key());
+  for (it.Begin(); !it.Done(); it.Next()) running[count++] = it.Key();
   timers.Clear();
+  // In the order they lie in memory (about the order they were made, with
+  // their list records and map entries beside them): the map's order is
+  // scattered, and freeing hundreds of megabytes in a scattered order
+  // misses the caches at nearly every record.
+  std::sort(running.Items(), running.Items() + count, std::less<stTimer*>());
   for (int i = 0; i < running.Count(); ++i) {
     stTimer* timer = running[i];
     if (timer->timerId) ActionRemoveTimer(timer->timerId);

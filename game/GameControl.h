@@ -122,6 +122,9 @@ class GameControl final : public ActorHost {
   uint8_t motionCompensation = 0;
   FramePacer framePacer;                 // the frame-pacing thread
   tvkString gameFileToLoad;              // for the load-game event
+  // The load-game event could not be posted and that was said; cleared
+  // when one is posted again, so each loss is said once, not per request.
+  bool loadRequestLossSaid = false;
   uint8_t standalone = 0;
   uint8_t snapToActorEdges = 0;          // editing option
   Actor* keyListener = nullptr;          // deleted by the destructor
@@ -439,7 +442,8 @@ class GameControl final : public ActorHost {
 
   // ==== Loading (the container and game-stream files) ====
 
-  // Posts the load-game event (25) and keeps the path for it.
+  // Keeps the path for the load-game event (25) and posts that event
+  // unless one waits already: the event loads the path named last.
   void RequestLoadGame(const char* path) override;
 
   // Finds the game data for a path (see GameControlContainer.cpp for the

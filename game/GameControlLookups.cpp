@@ -3,6 +3,7 @@
 // to load another game file.
 #include "game/GameControl.h"
 #include "game/MainLoop.h"
+#include "platform/EventPostOnce.h"
 #include "platform/tvkLog.h"
 
 unsigned int GameControl::GetActorStateOffset(const tvkString& name, bool includeRemoved) const {
@@ -44,7 +45,16 @@ bool GameControl::TimerSettingsFor(const tvkString& timerName, ActorTimerSetting
 
 void GameControl::RequestLoadGame(const char* path) {
   gameFileToLoad = tvkString(path ? path : "");
+  // The event names no path: one waiting loads the path just stored, so a
+  // script asking again and again holds one slot of the queue, not all.
   SDL_Event event = {};
   event.type = kLoadGameEvent;
-  if (SDL_PushEvent(&event) != 0) tvkLog(TVK_LOG_WARNING, "GAME", "the request to load %s was lost: the event queue is full", path ? path : "");
+  EventPost post = PostEventOnce(event);
+  if (post != EventPost::kQueueFull) {
+    loadRequestLossSaid = false;
+    return;
+  }
+  if (loadRequestLossSaid) return;
+  loadRequestLossSaid = true;
+  tvkLog(TVK_LOG_WARNING, "GAME", "the request to load %s was lost: the event queue is full", path ? path : "");
 }

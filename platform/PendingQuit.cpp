@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 
+#include "platform/EventPostOnce.h"
+
 #include <atomic>
 
 namespace {
@@ -21,5 +23,7 @@ bool PendingQuit::Take() { return gRaised.exchange(false); }
 void PendingQuit::Post() {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
-  if (SDL_PushEvent(&quit) != 0) Raise();
+  // One quit waiting says all that more would: a game asking without end
+  // takes one slot of the queue.
+  if (PostEventOnce(quit) == EventPost::kQueueFull) Raise();
 }

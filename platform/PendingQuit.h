@@ -19,8 +19,8 @@ class PendingQuit {
   static bool IsRaised();
   // True once per request, which it takes back. Main thread.
   static bool Take();
-  // Queues a quit event, or raises the request when the queue has no room
-  // for it, so that the quit is not lost. Main thread, with SDL started.
+  // Queues a quit event unless one waits already, or raises the request when
+  // the queue has no room for it, so that the quit is not lost. Main thread, with SDL started.
   static void Post();
 };
 

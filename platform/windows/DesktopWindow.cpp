@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/EventPostOnce.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -18,6 +19,8 @@ std::string gAppName;
 bool gRegistered = false;
 char gOutsideText[kOutsideTextMax + 1];
 
+// One event waiting is enough: it points at the buffer, which holds the
+// latest text.
 bool PostOutsideTextEvent() {
   SDL_Event event;
   std::memset(&event, 0, sizeof event);
@@ -25,7 +28,7 @@ bool PostOutsideTextEvent() {
   event.user.code = 0;
   event.user.data1 = gOutsideText;
   event.user.data2 = nullptr;
-  return SDL_PushEvent(&event) == 0;
+  return PostEventOnce(event) != EventPost::kQueueFull;
 }
 
 // The running executable's path, empty when it cannot be read.

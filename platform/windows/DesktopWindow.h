@@ -37,10 +37,11 @@ bool IsAppRegistered();
 
 // Text sent by another program (a copied-data message): a block with a size
 // and data is cut to 255 bytes, zero-terminated in the outside-text buffer
-// and posted as event 31. Nothing for an empty block. True when posted.
+// and posted as event 31 (unless one waits already: it shows the buffer).
+// Nothing for an empty block. True when an event 31 waits for the text.
 bool PostOutsideText(const void* data, size_t size);
 // A file dropped on the window: its path (at most 254 characters) posted
-// the same way. Nothing for an empty path. True when posted.
+// the same way. Nothing for an empty path. True when an event waits for it.
 bool PostDroppedFile(const char* path);
 // The outside-text buffer (valid until the next outside text).
 const char* OutsideText();

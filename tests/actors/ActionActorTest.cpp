@@ -593,6 +593,22 @@ TEST_F(ActionActorTest, TimerKeysNameTheActorByItsInstanceNumberAndGoWithTheTime
   Action::RemoveTimer(nullptr, hero, id);  // no Action: nothing
 }
 
+// The key as C's formatted print makes it: at most 31 characters of the
+// name, then the instance number in 12 upper-case hex digits.
+TEST_F(ActionActorTest, TimerKeysCutTheNameAt31Characters) {
+  MakeAction("hero", "", {});
+  Actor* hero = ActorWithAction("hero");
+  const std::string longName(40, 'n');
+  for (const char* name : {"", "t", "thirty-one characters, exactly.", longName.c_str()}) {
+    char expected[64];
+    snprintf(expected, sizeof expected, "%.31s%012X", name, hero->GetInstanceNumber());
+    EXPECT_STREQ(Action::TimerKey(name, hero).GetCharBuf(), expected) << name;
+  }
+  char unnamed[64];
+  snprintf(unnamed, sizeof unnamed, "%012X", hero->GetInstanceNumber());
+  EXPECT_STREQ(Action::TimerKey(nullptr, hero).GetCharBuf(), unnamed);
+}
+
 int convertedX[2], convertedY[2];
 
 bool ConvertAround(Script*, const char*, Actor*, Actor*) {

@@ -7,10 +7,12 @@
 #include <SDL/SDL.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "actors/ActionExecutors.h"
 #include "actors/Path.h"
+#include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "tests/actors/ExecutorTestFixture.h"
 
@@ -341,6 +343,71 @@ TEST_F(ActionExecutorTest, ExitAndLoadGamePostTheirEvents) {
   ASSERT_EQ(SDL_PollEvent(&event), 1);
   EXPECT_EQ(event.type, 25);
   EXPECT_EQ(std::string(controller->gameFileToLoad.GetCharBuf()), "next.game");
+}
+
+// The events waiting, taken off the queue: how many of each type.
+std::map<int, int> TakeEventsByType() {
+  std::map<int, int> counts;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) ++counts[event.type];
+  return counts;
+}
+
+size_t LostLoadRequestsSaid(const tvkLogCapture& log) {
+  size_t said = 0;
+  for (const tvkLogEntry& entry : log.Entries())
+    said += entry.text.find("was lost: the event queue is full") != std::string::npos;
+  return said;
+}
+
+// A script that asks again and again before the player takes the first
+// request (as `while (1) { LoadGame(...); ExitGame(); }` does) leaves one
+// load event, for the path named last, and one quit in the queue: the rest
+// of the queue stays free.
+TEST_F(ActionExecutorTest, RepeatedLoadAndExitRequestsWaitAsOneEventEach) {
+  TakeEventsByType();
+  tvkLogCapture log;
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(ExecLoadGame(("game" + std::to_string(i)).c_str()), 1);
+    EXPECT_EQ(ExecExitGame(), 1);
+  }
+  EXPECT_EQ(std::string(controller->gameFileToLoad.GetCharBuf()), "game499");
+  EXPECT_EQ(TakeEventsByType(), (std::map<int, int>{{SDL_QUIT, 1}, {25, 1}}));
+  EXPECT_EQ(LostLoadRequestsSaid(log), 0u);
+  // Once taken, the next request posts again.
+  EXPECT_EQ(ExecLoadGame("again"), 1);
+  EXPECT_EQ(TakeEventsByType(), (std::map<int, int>{{25, 1}}));
+}
+
+// With the queue full of other events a request cannot be posted: that is
+// said once for a run of requests, not once per request; a request posted
+// again ends the run, and the next loss is said again.
+TEST_F(ActionExecutorTest, ALoadRequestLostToAFullQueueIsSaidOncePerLoss) {
+  TakeEventsByType();
+  auto fillQueue = [] {
+    SDL_Event other = {};
+    other.type = SDL_USEREVENT;
+    int pushed = 0;
+    while (SDL_PushEvent(&other) == 0) ++pushed;
+    return pushed;
+  };
+  ASSERT_GT(fillQueue(), 0);
+  tvkLogCapture log;
+  for (int i = 0; i < 300; ++i) ExecLoadGame("lost");
+  EXPECT_EQ(LostLoadRequestsSaid(log), 1u);
+
+  SDL_Event taken;
+  ASSERT_EQ(SDL_PollEvent(&taken), 1);  // room for one
+  for (int i = 0; i < 300; ++i) ExecLoadGame("posted");
+  EXPECT_EQ(LostLoadRequestsSaid(log), 1u);
+  std::map<int, int> queued = TakeEventsByType();
+  EXPECT_EQ(queued[25], 1);
+  EXPECT_EQ(std::string(controller->gameFileToLoad.GetCharBuf()), "posted");
+
+  ASSERT_GT(fillQueue(), 0);
+  for (int i = 0; i < 300; ++i) ExecLoadGame("lost again");
+  EXPECT_EQ(LostLoadRequestsSaid(log), 2u);
+  TakeEventsByType();
 }
 
 }  // namespace

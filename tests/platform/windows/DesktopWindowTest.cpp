@@ -93,6 +93,20 @@ TEST_F(OutsideTextTest, DroppedPathsKeepAt254Characters) {
   EXPECT_EQ(0, TakeOutsideTextEvents(&event));
 }
 
+// Texts that come faster than the game takes them wait as one event, which
+// shows the latest: another program sending without end cannot fill the
+// queue.
+TEST_F(OutsideTextTest, TextsNotYetTakenWaitAsOneEventShowingTheLatest) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = "text " + std::to_string(i);
+    ASSERT_TRUE(PostOutsideText(text.data(), text.size())) << i;
+  }
+  ASSERT_TRUE(PostDroppedFile("/home/me/last.dat"));
+  SDL_Event event;
+  ASSERT_EQ(1, TakeOutsideTextEvents(&event));
+  EXPECT_STREQ("/home/me/last.dat", static_cast<const char*>(event.user.data1));
+}
+
 TEST_F(OutsideTextTest, WithoutAWindowThereIsNoHandle) {
   EXPECT_EQ(0u, GameWindowHandle());
   EXPECT_FALSE(IsGameWindowMaximised());
