@@ -126,7 +126,7 @@ TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne)
       for (int i = 0; i < 3; ++i) {
         ChildRun run = RunOf(program, silent);
         run.quitSign = "GAME: playing ";
-        run.quitDelayMs = 1500;
+        run.quitDelayMs = 3000;
         ChildOutcome outcome = players::RunChild(run);
         ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
         silentQuits.push_back(outcome.secondsFromQuitToEnd);
@@ -134,7 +134,7 @@ TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne)
       std::sort(silentQuits.begin(), silentQuits.end());
       ChildRun run = RunOf(program, reporting);
       run.quitSign = "GAME: playing ";
-      run.quitDelayMs = 1500;
+      run.quitDelayMs = 3000;
       ChildOutcome outcome = players::RunChild(run);
       EXPECT_FALSE(outcome.overCap);
       EXPECT_FALSE(outcome.timedOut);
