@@ -23,8 +23,19 @@ inline unsigned short UnitOf(char c) {
 
 inline bool IsBlankUnit(unsigned int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-inline int NarrowSize(int length) {
-  return length + 1 > tvkString::kShortBufferSize ? length + 1 : tvkString::kShortBufferSize;
+int maxLengthInForce = tvkString::kMaxLength;
+
+inline size_t NarrowSize(int length) {
+  size_t needed = static_cast<size_t>(length) + 1;
+  return needed > tvkString::kShortBufferSize ? needed : tvkString::kShortBufferSize;
+}
+
+// How many of count more characters fit after base ones; never negative,
+// worked out in 64 bits so that the sum cannot wrap.
+int FittingCount(int base, int count) {
+  long long room = static_cast<long long>(tvkString::MaxLength()) - base;
+  if (count <= 0 || room <= 0) return 0;
+  return count < room ? count : static_cast<int>(room);
 }
 
 // A narrow buffer for length characters with its first 32 bytes zeroed.
@@ -38,14 +49,19 @@ unsigned short* AllocWide(int length) {
   return static_cast<unsigned short*>(MemAlloc((static_cast<size_t>(length) + 1) * sizeof(unsigned short)));
 }
 
+// A text longer than the limit is cut to it: never counted past what an int
+// holds.
 int BoundedNarrowLength(const char* text, int maxLen) {
-  if (maxLen > 0) return static_cast<int>(strnlen(text, static_cast<size_t>(maxLen)));
-  return static_cast<int>(strlen(text));
+  int limit = tvkString::MaxLength();
+  if (maxLen > 0 && maxLen < limit) limit = maxLen;
+  return static_cast<int>(strnlen(text, static_cast<size_t>(limit)));
 }
 
 int BoundedWideLength(const unsigned short* text, int maxLen) {
+  int limit = tvkString::MaxLength();
+  if (maxLen > 0 && maxLen < limit) limit = maxLen;
   int n = 0;
-  while (text[n] != 0 && (maxLen <= 0 || n < maxLen)) ++n;
+  while (n < limit && text[n] != 0) ++n;
   return n;
 }
 
@@ -186,6 +202,12 @@ int tvkNarrowCompareNoCase(const char* a, const char* b) {
 
 void tvkString::ZeroShortBuffer(char* buffer) { memset(buffer, 0, kShortBufferSize); }
 
+int tvkString::MaxLength() { return maxLengthInForce; }
+
+void tvkString::SetMaxLengthForTest(int limit) {
+  maxLengthInForce = limit > 0 && limit < kMaxLength ? limit : kMaxLength;
+}
+
 tvkString::tvkString() : wideBuf(nullptr), charBuf(nullptr), length(0), mode(0), hash(0) {}
 
 tvkString::tvkString(const char* text, int maxLen)
@@ -283,6 +305,7 @@ void tvkString::FreeWide() {
 
 // Replaces the narrow buffer with count bytes of text; length follows.
 void tvkString::SetNarrowText(const char* text, int count) {
+  count = FittingCount(0, count);
   FreeNarrow();
   charBuf = AllocNarrow(count);
   if (!charBuf) {
@@ -295,6 +318,7 @@ void tvkString::SetNarrowText(const char* text, int count) {
 }
 
 void tvkString::SetWideText(const unsigned short* text, int count) {
+  count = FittingCount(0, count);
   FreeWide();
   wideBuf = AllocWide(count);
   if (!wideBuf) {
@@ -331,6 +355,7 @@ void tvkString::ShrinkNarrowAfterCut(int oldLength) {
 
 void tvkString::AppendNarrowText(const char* text, int count) {
   int base = charBuf ? length : 0;
+  count = FittingCount(base, count);
   int newLength = base + count;
   if (!ResizeNarrow(newLength)) return;
   memcpy(charBuf + base, text, static_cast<size_t>(count));
@@ -340,6 +365,7 @@ void tvkString::AppendNarrowText(const char* text, int count) {
 
 void tvkString::AppendWideUnits(const unsigned short* units, int count) {
   int base = wideBuf ? length : 0;
+  count = FittingCount(base, count);
   int newLength = base + count;
   unsigned short* resized = static_cast<unsigned short*>(
       MemRealloc(wideBuf, (static_cast<size_t>(newLength) + 1) * sizeof(unsigned short)));
@@ -422,12 +448,13 @@ void tvkString::Append(const tvkString& other) {
   if (other.mode != 1) {
     if (other.charBuf) {
       int base = wideBuf ? length : 0;
-      int newLength = base + other.length;
+      int count = FittingCount(base, other.length);
+      int newLength = base + count;
       unsigned short* resized = static_cast<unsigned short*>(
           MemRealloc(wideBuf, (static_cast<size_t>(newLength) + 1) * sizeof(unsigned short)));
       if (resized) {
         wideBuf = resized;
-        for (int i = 0; i < other.length; ++i) wideBuf[base + i] = UnitOf(other.charBuf[i]);
+        for (int i = 0; i < count; ++i) wideBuf[base + i] = UnitOf(other.charBuf[i]);
         wideBuf[newLength] = 0;
         length = newLength;
       }
@@ -540,6 +567,7 @@ void tvkString::Erase(int pos, int count) {
 
 void tvkString::SetLength(int n) {
   if (n < 0) return;
+  if (n > MaxLength()) n = MaxLength();
   if (mode == 1) {
     int base = wideBuf ? length : 0;
     unsigned short* resized = static_cast<unsigned short*>(

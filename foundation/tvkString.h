@@ -11,6 +11,10 @@
 // Buffers come from MemAlloc/MemRealloc and are released with MemFree; code
 // that fills the fields directly (the stored-form reader) must allocate them
 // the same way.
+//
+// No text is longer than MaxLength() characters: an append, a copy or a
+// resize that would pass it keeps only the characters that fit, so that
+// neither a length nor a buffer size ever overflows, whatever is appended.
 #ifndef TVK_FOUNDATION_TVKSTRING_H
 #define TVK_FOUNDATION_TVKSTRING_H
 
@@ -21,6 +25,15 @@ class tvkString {
  public:
   static constexpr int npos = -1;
   static constexpr int kShortBufferSize = 32;
+  // The most characters a text holds: the length is an int, and a buffer
+  // holds one more for the terminator.
+  static constexpr int kMaxLength = 0x7FFFFFFE;
+
+  // The limit in force: kMaxLength, or a lower one set by a test.
+  static int MaxLength();
+  // Test hook: lowers the limit so that tests can reach it with small
+  // texts; 0 restores kMaxLength. Set it while no other thread uses strings.
+  static void SetMaxLengthForTest(int limit);
 
   tvkString();
   // maxLen > 0 copies at most maxLen characters; a null text gives an empty

@@ -10,6 +10,7 @@
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
 #include "script/GameBuiltins.h"
+#include "script/ScriptOutput.h"
 #include "script/ScriptPrelude.h"
 
 namespace {
@@ -20,8 +21,8 @@ const size_t kLongestIdentifier = 255;
 
 bool started = false;
 
-tvkString& Output() {
-  static tvkString* output = new tvkString;  // lives as long as the process
+ScriptOutput& Output() {
+  static ScriptOutput* output = new ScriptOutput;  // lives as long as the process
   return *output;
 }
 
@@ -208,11 +209,9 @@ void InstallScriptEngine() {
   SetScriptLoadHooks(hooks);
 }
 
-void ScriptMessageCallback(const char* text) {
-  if (text && text[0]) Output().Append(text);
-}
+void ScriptMessageCallback(const char* text) { Output().Add(text); }
 
-tvkString& GetScriptOutput() { return Output(); }
+tvkString& GetScriptOutput() { return Output().Text(); }
 
 void ClearScriptMessages() { Output().Clear(); }
 

@@ -30,10 +30,11 @@ bool ScriptEngineStarted();
 void InstallScriptEngine();
 
 // {=== Messages
-// The interpreter's message sink: appends a non-empty text to the script
+// The interpreter's message sink: adds a non-empty text to the script
 // output text.
 void ScriptMessageCallback(const char* text);
-// Every message since the last ClearScriptMessages.
+// The messages since the last ClearScriptMessages: the first ones whole,
+// the rest counted and the last of them kept (ScriptOutput).
 tvkString& GetScriptOutput();
 void ClearScriptMessages();
 // }===

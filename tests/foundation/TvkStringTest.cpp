@@ -820,4 +820,130 @@ TEST(TvkString, SharedEmptyBuffers) {
   EXPECT_EQ(none.mode, 0);
 }
 
+// ---------------------------------------------------------------------------
+// The length limit: lowered for the test, every way a text grows keeps the
+// characters that fit and nothing past them.
+
+class LoweredLimit {
+ public:
+  explicit LoweredLimit(int limit) { tvkString::SetMaxLengthForTest(limit); }
+  ~LoweredLimit() { tvkString::SetMaxLengthForTest(0); }
+};
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::u16string RepeatUnits(const std::u16string& piece, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(TvkString, NoTextGrowsPastTheLimit) {
+  const int kLimit = 100;
+  const std::u16string alpha = u"\u0391";
+  const struct {
+    const char* what;
+    tvkString (*build)();
+    std::u16string whole;  // the text without a limit
+    int mode;
+  } cases[] = {
+      {"narrow onto narrow",
+       [] {
+         tvkString s(std::string(60, 'a').c_str());
+         s.Append(std::string(60, 'b').c_str());
+         return s;
+       },
+       UnitsOf(std::string(60, 'a') + std::string(60, 'b')), 0},
+      {"narrow by count",
+       [] {
+         tvkString s(std::string(90, 'a').c_str());
+         s.Append(std::string(50, 'c').c_str(), 30);
+         return s;
+       },
+       UnitsOf(std::string(90, 'a') + std::string(30, 'c')), 0},
+      {"a character onto a full text",
+       [] {
+         tvkString s(std::string(100, 'a').c_str());
+         s.Append('!');
+         return s;
+       },
+       UnitsOf(std::string(100, 'a') + "!"), 0},
+      {"wide onto narrow",
+       [] {
+         tvkString s(std::string(60, 'a').c_str());
+         s.Append(tvkString(Wide(RepeatUnits(u"\u0391", 80)).data()));
+         return s;
+       },
+       UnitsOf(std::string(60, 'a')) + RepeatUnits(alpha, 80), 1},
+      {"narrow onto wide",
+       [] {
+         tvkString s(Wide(RepeatUnits(u"\u0391", 70)).data());
+         s.Append(std::string(50, 'z').c_str());
+         return s;
+       },
+       RepeatUnits(alpha, 70) + UnitsOf(std::string(50, 'z')), 1},
+      {"wide onto wide",
+       [] {
+         tvkString s(Wide(RepeatUnits(u"\u0391", 70)).data());
+         s.Append(tvkString(Wide(RepeatUnits(u"\u4E2D", 70)).data()));
+         return s;
+       },
+       RepeatUnits(alpha, 70) + RepeatUnits(u"\u4E2D", 70), 1},
+      {"onto itself",
+       [] {
+         tvkString s(std::string(70, 'n').c_str());
+         s.Append(s);
+         return s;
+       },
+       UnitsOf(std::string(140, 'n')), 0},
+      {"made from a longer narrow text", [] { return tvkString(std::string(150, 'q').c_str()); },
+       UnitsOf(std::string(150, 'q')), 0},
+      {"made from a longer wide text", [] { return tvkString(Wide(RepeatUnits(u"\u4E2D", 150)).data()); },
+       RepeatUnits(u"\u4E2D", 150), 1},
+      {"a report on every turn",
+       [] {
+         tvkString s;
+         for (int i = 0; i < 10000; ++i) s.Append("Illegal division by zero\n");
+         return s;
+       },
+       UnitsOf(Repeat("Illegal division by zero\n", 10000)), 0},
+      {"resized past the limit",
+       [] {
+         tvkString s("abc");
+         s.SetLength(1000);
+         return s;
+       },
+       UnitsOf(std::string("abc") + std::string(997, '\0')), 0},
+      {"replacements that lengthen it",
+       [] {
+         tvkString s(std::string(60, 'x').c_str());
+         s.ReplaceAll("x", "yy");
+         return s;
+       },
+       UnitsOf(std::string(120, 'y')), 0},
+      {"a sum", [] { return tvkString(std::string(60, 'a').c_str()) + tvkString(std::string(60, 'b').c_str()); },
+       UnitsOf(std::string(60, 'a') + std::string(60, 'b')), 0},
+  };
+  LoweredLimit lowered(kLimit);
+  ASSERT_EQ(tvkString::MaxLength(), kLimit);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvkString s = c.build();
+    Model m{c.whole.substr(0, size_t(kLimit)), c.mode, true};
+    CheckAgainstModel(s, m, 0);
+  }
+}
+
+TEST(TvkString, TheLimitIsRestored) {
+  { LoweredLimit lowered(10); }
+  EXPECT_EQ(tvkString::MaxLength(), tvkString::kMaxLength);
+  tvkString s(std::string(500, 'r').c_str());
+  s.Append(s);
+  EXPECT_EQ(s.length, 1000);
+}
+
 }  // namespace

@@ -62,13 +62,27 @@ ChildOutcome RunChild(const ChildRun& run) {
   close(outPipe[1]);
   close(errPipe[1]);
   const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point signAt, quitAt;
+  bool signSeen = false;
+  bool quitSent = false;
   bool outOpen = true;
   bool errOpen = true;
   while (child > 0 && (outOpen || errOpen)) {
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    poll(fds, 2, 100);
+    poll(fds, 2, quitSent ? 10 : 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
+    if (!run.quitSign.empty() && !signSeen &&
+        (outcome.out.find(run.quitSign) != std::string::npos || outcome.err.find(run.quitSign) != std::string::npos)) {
+      signSeen = true;
+      signAt = std::chrono::steady_clock::now();
+    }
+    if (signSeen && !quitSent &&
+        std::chrono::steady_clock::now() - signAt >= std::chrono::milliseconds(run.quitDelayMs)) {
+      kill(child, run.quitSignal);
+      quitSent = true;
+      quitAt = std::chrono::steady_clock::now();
+    }
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(run.timeoutSeconds)) {
       outcome.timedOut = true;
       kill(child, SIGKILL);
@@ -83,6 +97,8 @@ ChildOutcome RunChild(const ChildRun& run) {
   int status = 0;
   rusage usage = {};
   if (child > 0) wait4(child, &status, 0, &usage);
+  if (quitSent)
+    outcome.secondsFromQuitToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
   outcome.peakResidentKb = usage.ru_maxrss;
   close(outPipe[0]);
   close(errPipe[0]);

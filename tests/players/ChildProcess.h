@@ -4,6 +4,7 @@
 #ifndef TVK_TESTS_PLAYERS_CHILDPROCESS_H
 #define TVK_TESTS_PLAYERS_CHILDPROCESS_H
 
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,13 @@ struct ChildRun {
   // Resident memory past which the child is killed (read about every
   // 100 ms, so it may overshoot by what it takes in that time); 0: none.
   long residentCapKb = 0;
+  // When set, the child gets quitSignal quitDelayMs after either of its
+  // streams first shows this text (never at a time counted from the start:
+  // a loaded machine can take seconds to reach main, and a signal before
+  // then ends the process by its default action).
+  std::string quitSign;
+  int quitSignal = SIGTERM;
+  int quitDelayMs = 0;
 };
 
 struct ChildOutcome {
@@ -38,6 +46,8 @@ struct ChildOutcome {
   bool timedOut = false;
   bool overCap = false;     // killed for going past residentCapKb
   long peakResidentKb = 0;  // the child's largest resident size
+  // From the quit signal to the child's end; -1 when none was sent.
+  double secondsFromQuitToEnd = -1;
   std::string out;
   std::string err;
 };

@@ -167,6 +167,20 @@ TEST_F(ScriptEngineTest, MessagesAppendAndAnEmptyOneIsIgnored) {
   EXPECT_NE(Output().find("Error line"), std::string::npos) << Output();
 }
 
+// A run that reports an error on every turn leaves its first reports, the
+// count of the others and the last one: 655 reports of 25 bytes fill the
+// 16 KiB the output keeps whole.
+TEST_F(ScriptEngineTest, AReportOnEveryTurnKeepsTheFirstReportsAndCountsTheRest) {
+  EXPECT_FALSE(RunText("int tvkZero = 0; int tvkTurn;"
+                       "for (tvkTurn = 0; tvkTurn < 100000; tvkTurn++) tvkProbeI = 1 / tvkZero;"));
+  std::string expected;
+  for (int i = 0; i < 655; ++i) expected += "Illegal division by zero\n";
+  expected += "... and 99344 more messages\nIllegal division by zero\n";
+  EXPECT_EQ(Output(), expected);
+  ClearScriptMessages();
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(ScriptEngineTest, RemovingASymbolOrAMacro) {
   ASSERT_TRUE(RunText("int tvkDoomed;")) << Output();
   ASSERT_TRUE(FindScriptSymbol("tvkDoomed"));

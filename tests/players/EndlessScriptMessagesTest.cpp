@@ -1,0 +1,153 @@
+// A script that reports a run-time error on every turn of its loop: the
+// reports cost the player no more memory than the same loop without them,
+// however many come, and a quit ends an endless one as soon as it ends a
+// silent one. For both players and the headless tool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "actors/ActionKinds.h"
+#include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/ScreenGame.h"
+#include "tests/players/ChildProcess.h"
+
+namespace {
+
+using players::ChildOutcome;
+using players::ChildRun;
+
+// The two loops, each with a twin that does the same work without a
+// report: a division by zero, and a write past a 4-byte array.
+struct Loop {
+  const char* what;
+  const char* reporting;  // the statement of each turn
+  const char* silent;
+};
+const Loop kLoops[] = {
+    {"a division by zero", "i = 1 / z;", "i = 1 / (z + 1);"},
+    {"an access beyond the array", "memset(b, 1, 100);", "memset(b, 1, 4);"},
+};
+
+std::string LoopScript(const std::string& turn, const std::string& loop) {
+  return "int z = 0; int i = 0; int k = 0; char b[4];\n" + loop + " " + turn + "\n";
+}
+
+// Reports past this many would take a player tens of megabytes if each were
+// kept (25 and 20 bytes of text a report, then the copies a report of the
+// run makes).
+const int kReports = 1000000;
+// What two runs of the same game may differ by in their peak; far less than
+// the text of the reports.
+const long kSlackKb = 12 << 10;
+// A player that keeps growing is stopped here rather than take the machine.
+const long kCapKb = 200 << 10;
+// The quit of an endless reporting script against that of a silent one.
+const double kMostTimesASilentQuit = 8;
+
+std::string WriteGame(const std::string& name, const std::string& createScript) {
+  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  spec.scripts.push_back({"create", createScript, {}});
+  fixture::ActionTable table;
+  table.name = "box";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
+  spec.actions.push_back(table);
+  fixture::GameFileWriter writer;
+  writer.Game(spec);
+  std::string path = fixture::TemporaryPath(name);
+  return writer.WriteTo(path) ? path : std::string();
+}
+
+struct Program {
+  const char* name;
+  const char* path;
+  bool headless;
+};
+const Program kPrograms[] = {{"player-handheld", TVK_PLAYER_HANDHELD, false},
+                             {"player-windows", TVK_PLAYER_WINDOWS, false},
+                             {"tvk-headless", TVK_HEADLESS, true}};
+
+ChildRun RunOf(const Program& program, const std::string& game) {
+  ChildRun run;
+  run.argv = {program.path, game};
+  if (program.headless) run.argv.insert(run.argv.end(), {"-", "100"});
+  run.env = {{"SDL_VIDEODRIVER", "dummy"},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"TVK_LOG", "info"},
+             {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
+             {"TVK_DIALOG_PROGRAM", ""}};
+  run.residentCapKb = kCapKb;
+  run.timeoutSeconds = 120;
+  return run;
+}
+
+// The headless tool ends a run that a signal interrupted with 128 + it.
+int QuitExitCode(const Program& program) { return program.headless ? 128 + SIGTERM : 0; }
+
+TEST(EndlessScriptMessages, AMillionReportsCostNoMoreMemoryThanTheSameLoopWithout) {
+  const std::string loop = "for (k = 0; k < " + std::to_string(kReports) + "; k++)";
+  for (const Loop& l : kLoops) {
+    const std::string silent = WriteGame("messages-silent.dat", LoopScript(l.silent, loop) + "ExitGame();");
+    const std::string reporting = WriteGame("messages-reporting.dat", LoopScript(l.reporting, loop) + "ExitGame();");
+    ASSERT_NE(silent, "");
+    ASSERT_NE(reporting, "");
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(std::string(program.name) + ", " + l.what);
+      ChildOutcome base = players::RunChild(RunOf(program, silent));
+      ASSERT_EQ(base.exitCode, 0) << base.err;
+      ChildOutcome run = players::RunChild(RunOf(program, reporting));
+      EXPECT_FALSE(run.overCap);
+      EXPECT_FALSE(run.timedOut);
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+      EXPECT_LE(run.peakResidentKb, base.peakResidentKb + kSlackKb)
+          << "without the reports " << base.peakResidentKb << " kB";
+    }
+    std::remove(silent.c_str());
+    std::remove(reporting.c_str());
+  }
+}
+
+TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne) {
+  for (const Loop& l : kLoops) {
+    const std::string silent = WriteGame("endless-silent.dat", LoopScript(l.silent, "while (1)"));
+    const std::string reporting = WriteGame("endless-reporting.dat", LoopScript(l.reporting, "while (1)"));
+    ASSERT_NE(silent, "");
+    ASSERT_NE(reporting, "");
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(std::string(program.name) + ", " + l.what);
+      // The median of three quits of the silent loop, a steadier reference
+      // than one.
+      std::vector<double> silentQuits;
+      for (int i = 0; i < 3; ++i) {
+        ChildRun run = RunOf(program, silent);
+        run.quitSign = "GAME: playing ";
+        run.quitDelayMs = 3000;
+        ChildOutcome outcome = players::RunChild(run);
+        ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
+        silentQuits.push_back(outcome.secondsFromQuitToEnd);
+      }
+      std::sort(silentQuits.begin(), silentQuits.end());
+      ChildRun run = RunOf(program, reporting);
+      run.quitSign = "GAME: playing ";
+      run.quitDelayMs = 3000;
+      ChildOutcome outcome = players::RunChild(run);
+      EXPECT_FALSE(outcome.overCap);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])
+          << "the silent loop's quit took " << silentQuits[1] << " s";
+      EXPECT_LT(outcome.peakResidentKb, kCapKb);
+    }
+    std::remove(silent.c_str());
+    std::remove(reporting.c_str());
+  }
+}
+
+}  // namespace
