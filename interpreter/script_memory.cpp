@@ -158,32 +158,31 @@ script_addr_t script_memory_impl_t::place(script_memory_t& space, uint32_t capac
     return address;
 }
 
-// The cached small blocks join the coalesced lists, neighbours merged (in
-// address order, runs of touching blocks at once), so that their memory
-// serves every size and a free tail lowers the top.
+// The cached small blocks join the coalesced lists, neighbours merged (a
+// class at a time in address order, runs of touching blocks at once; blocks
+// of other classes meet in the lists), so that their memory serves every
+// size and a free tail lowers the top. Sorted in place: the flush needs no
+// memory beyond the caches it empties.
 void script_memory_impl_t::flush_small_caches(script_memory_t& space, bool release_storage) {
     script_memory_impl_t& impl = *space.impl_;
-    std::vector<std::pair<uint32_t, uint32_t>> blocks;
     for (uint32_t index = 0; index < small_class_count; ++index) {
+        std::vector<uint32_t>& cache = impl.small_free[index];
         uint32_t capacity = (index + 1) * script_block_alignment;
-        for (uint32_t address : impl.small_free[index])
-            blocks.push_back(std::make_pair(address, capacity));
+        std::sort(cache.begin(), cache.end());
+        for (size_t first = 0; first < cache.size();) {
+            uint64_t end = uint64_t(cache[first]) + capacity;
+            size_t next = first + 1;
+            for (; next < cache.size() && cache[next] == end; ++next)
+                end += capacity;
+            add_free_range(space, cache[first], static_cast<uint32_t>(end - cache[first]));
+            first = next;
+        }
         if (release_storage)
-            std::vector<uint32_t>().swap(impl.small_free[index]);
+            std::vector<uint32_t>().swap(cache);
         else
-            impl.small_free[index].clear();
+            cache.clear();
     }
     impl.cached_bytes = 0;
-    std::sort(blocks.begin(), blocks.end());
-    for (size_t first = 0; first < blocks.size();) {
-        uint32_t start = blocks[first].first;
-        uint64_t end = uint64_t(start) + blocks[first].second;
-        size_t next = first + 1;
-        for (; next < blocks.size() && blocks[next].first == end; ++next)
-            end += blocks[next].second;
-        add_free_range(space, start, static_cast<uint32_t>(end - start));
-        first = next;
-    }
 }
 
 // When the space runs short after frees: the caches are merged, the tables
