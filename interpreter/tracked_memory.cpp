@@ -394,13 +394,15 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
         memory_exhausted(check_resize, file, line);
         return nullptr;
     }
+    // Read before anything that may allocate script memory (the ceiling's
+    // cell is bound on first use): see the lookup after the resize.
+    bool in_script = record->in_script;
     uint64_t size = record->capped ? apply_ceiling(requested) : requested;
     if (size > UINT32_MAX) {
         memory_exhausted(check_resize, file, line);
         return nullptr;
     }
     last_request_size = static_cast<uint32_t>(size);
-    bool in_script = record->in_script;
     void* moved = in_script ? resize_script(block, size) : resize_native(block, size);
     if (!moved) {
         memory_exhausted(check_resize, file, line);
