@@ -1,6 +1,7 @@
 // Script memory: reservation, commit-as-you-grow and the block allocator.
 #include "interpreter/script_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,8 +23,12 @@ const uint32_t commit_step = 1u << 20;
 // Freed tails of at least this size give their pages back to the system.
 const uint32_t decommit_threshold = 1u << 20;
 // Blocks up to this capacity are cached by exact size instead of coalesced:
-// scripts allocate many small blocks of few sizes.
+// scripts allocate many small blocks of few sizes. Before the top grows while
+// the caches hold more than a share of it (1 / this), or when the space runs
+// short, the caches go back to the coalesced lists: no size is kept from
+// memory that another size freed.
 const uint32_t small_block_limit = 1024;
+const uint32_t cached_share_of_top = 32;
 const uint32_t small_class_count = small_block_limit / script_block_alignment;
 
 uint64_t round_up(uint64_t value, uint64_t step) {
@@ -40,6 +45,12 @@ uint32_t small_class_of(uint32_t capacity) {
     return capacity / script_block_alignment - 1;
 }
 
+// What the host's C allocator spends on one node of the tables below (a
+// 16-byte node of `live`; 40 bytes of a map or set node), its rounding
+// included.
+const uint64_t live_node_bytes = 32;
+const uint64_t free_range_node_bytes = 2 * 48;
+
 }  // namespace
 
 // The allocator's bookkeeping, kept in native memory on purpose.
@@ -48,16 +59,35 @@ struct script_memory_impl_t {
     std::map<uint32_t, uint32_t> free_by_address;          // address -> size
     std::set<std::pair<uint32_t, uint32_t>> free_by_size;  // (size, address)
     std::vector<uint32_t> small_free[small_class_count];   // cached small blocks
+    uint64_t cached_bytes = 0;                              // held by those caches
     uint64_t in_use = 0;
     // The highest top the space ever had: no block has ever covered the
     // bytes from here up, so they are still the zeros the system mapped.
     uint32_t never_used_from = script_first_address;
-    // The most blocks ever live at once. Their bookkeeping stays with the
-    // host after they are freed (the tables that hold it never shrink), so
-    // it stays charged.
+    // The most blocks live at once since the bookkeeping was last counted.
+    // Tables grow with blocks and shrink only when the space runs short
+    // (reclaim), so the bookkeeping of blocks freed since then stays charged.
     uint64_t peak_blocks = 0;
+    // What the bookkeeping tables held when last counted, and for how many
+    // blocks: blocks beyond those are charged script_block_bookkeeping each.
+    uint64_t counted_bytes = 0;
+    uint64_t counted_blocks = 0;
+    // Something was freed since the last reclaim: only then can one help.
+    bool freed_since_reclaim = false;
+
+    uint64_t bookkeeping_bytes(uint64_t blocks) const {
+        uint64_t beyond = blocks > counted_blocks ? blocks - counted_blocks : 0;
+        return counted_bytes + beyond * script_block_bookkeeping;
+    }
+    uint64_t own_table_bytes() const {
+        return live.bucket_count() * sizeof(void*) + live.size() * live_node_bytes +
+               free_by_address.size() * free_range_node_bytes;
+    }
 
     static bool affordable(const script_memory_t& space, uint64_t top, uint64_t blocks);
+    static script_addr_t place(script_memory_t& space, uint32_t capacity);
+    static bool reclaim(script_memory_t& space);
+    static void flush_small_caches(script_memory_t& space, bool release_storage);
     static bool commit_to(script_memory_t& space, uint64_t end);
     static script_addr_t take_from_top(script_memory_t& space, uint32_t capacity, uint64_t blocks);
     static script_addr_t take_free_block(script_memory_t& space, uint32_t capacity);
@@ -96,7 +126,92 @@ void script_memory_impl_t::mark_live(script_memory_t& space, uint32_t address, u
 // reservation however small their blocks are.
 bool script_memory_impl_t::affordable(const script_memory_t& space, uint64_t top, uint64_t blocks) {
     uint64_t live_map_bytes = top / script_block_alignment / 8;
-    return top + live_map_bytes + blocks * script_block_bookkeeping <= space.reserved_;
+    return top + live_map_bytes + space.impl_->bookkeeping_bytes(blocks) <= space.reserved_;
+}
+
+// A block of `capacity` bytes from the caches, the coalesced lists or the
+// top, 0 when none fits what the reservation can still pay for.
+script_addr_t script_memory_impl_t::place(script_memory_t& space, uint32_t capacity) {
+    script_memory_impl_t& impl = *space.impl_;
+    uint64_t blocks = std::max<uint64_t>(impl.peak_blocks, impl.live.size() + 1);
+    if (!affordable(space, space.limit_, blocks))
+        return 0;  // not even the new block's bookkeeping fits
+    script_addr_t address = 0;
+    if (capacity <= small_block_limit) {
+        std::vector<uint32_t>& cache = impl.small_free[small_class_of(capacity)];
+        if (!cache.empty()) {
+            address = cache.back();
+            cache.pop_back();
+            impl.cached_bytes -= capacity;
+        }
+    }
+    if (!address)
+        address = take_free_block(space, capacity);
+    if (!address && impl.cached_bytes > space.limit_ / cached_share_of_top) {
+        flush_small_caches(space, false);
+        address = take_free_block(space, capacity);
+    }
+    if (!address)
+        address = take_from_top(space, capacity, blocks);
+    if (address)
+        impl.peak_blocks = blocks;
+    return address;
+}
+
+// The cached small blocks join the coalesced lists, neighbours merged (a
+// class at a time in address order, runs of touching blocks at once; blocks
+// of other classes meet in the lists), so that their memory serves every
+// size and a free tail lowers the top. Sorted in place: the flush needs no
+// memory beyond the caches it empties.
+void script_memory_impl_t::flush_small_caches(script_memory_t& space, bool release_storage) {
+    script_memory_impl_t& impl = *space.impl_;
+    for (uint32_t index = 0; index < small_class_count; ++index) {
+        std::vector<uint32_t>& cache = impl.small_free[index];
+        uint32_t capacity = (index + 1) * script_block_alignment;
+        std::sort(cache.begin(), cache.end());
+        for (size_t first = 0; first < cache.size();) {
+            uint64_t end = uint64_t(cache[first]) + capacity;
+            size_t next = first + 1;
+            for (; next < cache.size() && cache[next] == end; ++next)
+                end += capacity;
+            add_free_range(space, cache[first], static_cast<uint32_t>(end - cache[first]));
+            first = next;
+        }
+        if (release_storage)
+            std::vector<uint32_t>().swap(cache);
+        else
+            cache.clear();
+    }
+    impl.cached_bytes = 0;
+}
+
+// When the space runs short after frees: the caches are merged, the tables
+// shrink to the blocks live now (the owner's records too, through the
+// hook), the C allocator gives their pages back, and the bookkeeping charge
+// becomes what the tables hold now. False when nothing was freed since the
+// last time, so a script asking again and again at the limit pays once.
+bool script_memory_impl_t::reclaim(script_memory_t& space) {
+    script_memory_impl_t& impl = *space.impl_;
+    if (!impl.freed_since_reclaim)
+        return false;
+    impl.freed_since_reclaim = false;
+    uint64_t charged = impl.bookkeeping_bytes(impl.peak_blocks);
+    flush_small_caches(space, true);
+    impl.live.rehash(0);
+    uint64_t held = impl.own_table_bytes();
+    if (space.bookkeeping_hook_)
+        held += space.bookkeeping_hook_();
+    // The live blocks keep their worst-case charge (the tables may grow
+    // again), never more than before: that was already an upper bound.
+    held = std::max<uint64_t>(held, impl.live.size() * uint64_t(script_block_bookkeeping));
+    if (held > charged)
+        held = charged;
+    if (charged - held >= decommit_threshold)
+        malloc_trim(0);
+    impl.counted_bytes = held;
+    impl.counted_blocks = impl.live.size();
+    impl.peak_blocks = impl.live.size();
+    return true;
 }
 
 bool script_memory_impl_t::commit_to(script_memory_t& space, uint64_t end) {
@@ -267,24 +382,11 @@ script_addr_t script_memory_t::allocate(uint32_t size) {
     if (size > reserved_)
         return 0;
     uint32_t capacity = capacity_for(size);
-    uint64_t blocks = std::max<uint64_t>(impl_->peak_blocks, impl_->live.size() + 1);
-    if (!script_memory_impl_t::affordable(*this, limit_, blocks))
-        return 0;  // not even the new block's bookkeeping fits
-    script_addr_t address = 0;
-    if (capacity <= small_block_limit) {
-        std::vector<uint32_t>& cache = impl_->small_free[small_class_of(capacity)];
-        if (!cache.empty()) {
-            address = cache.back();
-            cache.pop_back();
-        }
-    }
-    if (!address)
-        address = script_memory_impl_t::take_free_block(*this, capacity);
-    if (!address)
-        address = script_memory_impl_t::take_from_top(*this, capacity, blocks);
+    script_addr_t address = script_memory_impl_t::place(*this, capacity);
+    if (!address && script_memory_impl_t::reclaim(*this))
+        address = script_memory_impl_t::place(*this, capacity);
     if (!address)
         return 0;
-    impl_->peak_blocks = blocks;
     impl_->live[address] = capacity;
     impl_->in_use += capacity;
     script_memory_impl_t::mark_live(*this, address, capacity, true);
@@ -315,10 +417,12 @@ bool script_memory_t::free(script_addr_t address) {
     uint32_t capacity = it->second;
     impl_->live.erase(it);
     impl_->in_use -= capacity;
+    impl_->freed_since_reclaim = true;
     script_memory_impl_t::mark_live(*this, address, capacity, false);
-    if (capacity <= small_block_limit)
+    if (capacity <= small_block_limit) {
         impl_->small_free[small_class_of(capacity)].push_back(address);
-    else
+        impl_->cached_bytes += capacity;
+    } else
         script_memory_impl_t::add_free_range(*this, address, capacity);
     return true;
 }

@@ -30,6 +30,8 @@ const uint32_t script_block_alignment = 16;
 // Reservation of the interpreter's script memory. Address space, but also
 // the most host memory that script memory may cost: blocks are refused once
 // their bytes and bookkeeping (script_block_bookkeeping) would not fit in it.
+// Bookkeeping stays charged after its blocks are freed until the space runs
+// short; then the tables shrink and are counted again (see allocate).
 const uint32_t script_default_reservation = 1u << 30;
 // What one block costs the host beside its bytes, with the C allocator's
 // rounding and the tables' spare room at its largest: the allocator's entry
@@ -78,6 +80,9 @@ public:
 
     // A block of at least `size` bytes (0 gives a minimal block), aligned to
     // script_block_alignment, contents undefined; 0 when the space is full.
+    // Before answering 0 after frees, the space reclaims: freed blocks of
+    // every size merge, the tables shrink to the live blocks and their charge
+    // is counted again, so what was freed serves any size.
     script_addr_t allocate(uint32_t size);
     // The same, filled with zeros.
     script_addr_t allocate_zeroed(uint32_t size);
@@ -125,6 +130,12 @@ public:
     // Any address used with it must have passed `translate`.
     unsigned char* base() const { return base_; }
 
+    // The owner of records kept per block (the tracked memory of the global
+    // instance) shrinks them when the space reclaims and answers the bytes
+    // they still hold, which are then charged as bookkeeping.
+    typedef uint64_t (*bookkeeping_hook_t)();
+    void set_bookkeeping_hook(bookkeeping_hook_t hook) { bookkeeping_hook_ = hook; }
+
 private:
     friend struct script_memory_impl_t;
     bool live_bit(uint32_t granule) const {
@@ -138,6 +149,7 @@ private:
     uint32_t reserved_ = 0;           // bytes of address space reserved
     uint32_t committed_ = 0;          // bytes made readable and writable
     script_memory_impl_t* impl_ = nullptr;  // allocator bookkeeping (native)
+    bookkeeping_hook_t bookkeeping_hook_ = nullptr;
 };
 
 // The interpreter's script memory: reserved on first allocation, never moved

@@ -394,18 +394,23 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
         memory_exhausted(check_resize, file, line);
         return nullptr;
     }
+    // Read before anything that may allocate script memory (the ceiling's
+    // cell is bound on first use): see the lookup after the resize.
+    bool in_script = record->in_script;
     uint64_t size = record->capped ? apply_ceiling(requested) : requested;
     if (size > UINT32_MAX) {
         memory_exhausted(check_resize, file, line);
         return nullptr;
     }
     last_request_size = static_cast<uint32_t>(size);
-    bool in_script = record->in_script;
     void* moved = in_script ? resize_script(block, size) : resize_native(block, size);
     if (!moved) {
         memory_exhausted(check_resize, file, line);
         return nullptr;  // the old block is kept as it was
     }
+    // Script memory may have compacted the table while it found room: the
+    // record kept its slot, not necessarily its address.
+    record = live_record(block);
     total_bytes -= record->size;
     if (bucket_of(moved) == bucket_of(block)) {
         record->size = static_cast<uint32_t>(size);
@@ -437,6 +442,50 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
     moved_record->mark = saved.mark;
     return moved;
 }
+
+// Called by script memory when it runs short after frees: every bucket
+// forgets its free slots past the last live one and gives back most of an
+// array it no longer fills, and a mostly empty index is rebuilt smaller.
+// Live records keep their slots. Answers the bytes the table still holds.
+uint64_t compact_block_table() {
+    uint64_t held = 0;
+    for (bucket_t& bucket : block_table) {
+        while (bucket.used && !bucket.records[bucket.used - 1].pointer) {
+            --bucket.used;
+            --bucket.free_slots;
+        }
+        if (bucket.first_free > bucket.used)
+            bucket.first_free = bucket.used;
+        if (bucket.used == 0 && bucket.records) {
+            MemFree(bucket.records);
+            bucket.records = nullptr;
+            bucket.capacity = 0;
+        } else if (bucket.capacity > tracked_bucket_growth && bucket.used < bucket.capacity / 4) {
+            uint32_t capacity = bucket.used + bucket.used / 2;
+            if (capacity < tracked_bucket_growth)
+                capacity = tracked_bucket_growth;
+            void* records = MemRealloc(bucket.records, sizeof(tracked_block_t) * (capacity + 1));
+            if (records) {
+                bucket.records = static_cast<tracked_block_t*>(records);
+                bucket.capacity = capacity;
+            }
+        }
+        if (bucket.records)
+            held += sizeof(tracked_block_t) * (uint64_t(bucket.capacity) + 1);
+    }
+    uint64_t entries = index_mask + 1;
+    if (address_index && entries > 1024 && uint64_t(index_live) * 8 < entries) {
+        // Three eighths full at most, as just after it doubles.
+        while (entries > 1024 && uint64_t(index_live) * 8 <= (entries / 2) * 3)
+            entries /= 2;
+        index_rebuild(static_cast<uint32_t>(entries));
+    }
+    if (address_index)
+        held += (uint64_t(index_mask) + 1) * sizeof(index_entry_t);
+    return held;
+}
+
+[[maybe_unused]] const bool compaction_installed = (script_memory().set_bookkeeping_hook(compact_block_table), true);
 
 template <typename Action>
 void for_each_live_record(Action action) {

@@ -534,9 +534,11 @@ int ComputeActorStructSize() {
   SetScriptTopLevelRuns(false);
   for (const char* name : kMeasuringNames) RemoveScriptSymbol(name, false);
   int size = *cell;
+  // Only a compilation that found no memory leaves the cell short.
   if (size < stActorVars::kBuiltInSize)
-    tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script type Actor measured %d bytes; blocks keep %d", size,
-           int(stActorVars::kBuiltInSize));
+    tvkLog(TVK_LOG_WARNING, "SCRIPT",
+           "script memory is full: the game's actor variables could not be set up, actors keep only "
+           "the built-in ones");
   return size;
 }
 

@@ -202,7 +202,8 @@ bool ScriptEngineStarted() { return started; }
 void InstallScriptEngine() {
   // The interpreter itself starts on first need (the first script, actor
   // variable or named actor), so that a player that never meets a script
-  // never reserves its memory.
+  // never compiles its prelude. (Script memory's address space is reserved
+  // earlier, by the first actor's variable blocks: address space only.)
   InstallActorVariableHooks();
   ScriptLoadHooks hooks = CurrentScriptLoadHooks();
   hooks.clearFinished = ScriptClearHook;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -375,6 +377,87 @@ TEST_F(ScriptMemoryTest, FreedBlockIsNotLiveUntilReused) {
     script_addr_t again = space.allocate(32);
     EXPECT_EQ(again, a);  // the same size takes the freed block back
     EXPECT_TRUE(space.is_live(a, 32));
+}
+
+// How many blocks of `size` bytes an empty space of `reservation` bytes
+// holds, worked from the rule the space promises: each block takes its size
+// rounded up to 16 bytes, and the top, its live map (one bit per 16 bytes)
+// and 147 bytes of bookkeeping per block must fit in the reservation.
+uint64_t blocks_that_fit(uint64_t reservation, uint64_t size) {
+    uint64_t capacity = (std::max<uint64_t>(size, 1) + 15) / 16 * 16;
+    uint64_t count = 0;
+    for (;;) {
+        uint64_t top = script_first_address + (count + 1) * capacity;
+        if (top + top / 128 + (count + 1) * 147 > reservation)
+            return count;
+        ++count;
+    }
+}
+
+// Blocks of `size` until the space says no; all of them freed again.
+uint64_t count_then_free(script_memory_t& space, uint32_t size) {
+    std::vector<script_addr_t> blocks;
+    for (script_addr_t block; (block = space.allocate(size)) != 0;)
+        blocks.push_back(block);
+    for (script_addr_t block : blocks)
+        EXPECT_TRUE(space.free(block));
+    return blocks.size();
+}
+
+enum free_order_t { newest_first, oldest_first, shuffled, all_but_the_last };
+
+// Freed memory serves every size again: the small-blocks-then-one-size
+// sequences of a script that builds a long list, frees it and then needs
+// arrays. After the free, at least 95% of what fitted on an empty space fits.
+TEST(ScriptMemoryReuseTest, FreedSmallBlocksServeEverySize) {
+    const uint32_t reservation = 16u << 20;
+    const uint32_t sizes[] = {0, 16, 24, 48, 1000, 1024, 1040, 4096, 100000, 1u << 20};
+    const struct {
+        const char* name;
+        uint32_t small_size;
+        uint32_t small_share;  // percent of what fits, 100: until the space says no
+        free_order_t order;
+    } sequences[] = {
+        {"16-byte blocks to the limit, list order", 16, 100, newest_first},
+        {"16-byte blocks to the limit, oldest first", 16, 100, oldest_first},
+        {"48-byte blocks to the limit, shuffled", 48, 100, shuffled},
+        {"1024-byte blocks to the limit, list order", 1024, 100, newest_first},
+        {"16-byte blocks to half the limit, list order", 16, 50, newest_first},
+        {"16-byte blocks to the limit, the last one kept", 16, 100, all_but_the_last},
+    };
+    std::mt19937 random(65);
+    for (const auto& sequence : sequences) {
+        for (uint32_t size : sizes) {
+            SCOPED_TRACE(std::string(sequence.name) + ", then blocks of " + std::to_string(size));
+            script_memory_t space;
+            ASSERT_TRUE(space.reserve(reservation));
+            uint64_t model = blocks_that_fit(reservation, size);
+            EXPECT_EQ(count_then_free(space, size), model);
+            uint64_t wanted = blocks_that_fit(reservation, sequence.small_size) * sequence.small_share / 100;
+            std::vector<script_addr_t> list;
+            for (script_addr_t block; list.size() < wanted && (block = space.allocate(sequence.small_size)) != 0;)
+                list.push_back(block);
+            ASSERT_GE(list.size(), wanted * 99 / 100);
+            script_addr_t kept = 0;
+            if (sequence.order == newest_first)
+                std::reverse(list.begin(), list.end());
+            else if (sequence.order == shuffled)
+                std::shuffle(list.begin(), list.end(), random);
+            else if (sequence.order == all_but_the_last) {
+                kept = list.back();
+                list.pop_back();
+            }
+            for (script_addr_t block : list)
+                ASSERT_TRUE(space.free(block));
+            uint64_t after = count_then_free(space, size);
+            EXPECT_GE(after * 100, model * 95) << "before " << model << ", after " << after;
+            // The blocks of the second round never overlapped the kept one.
+            if (kept) {
+                EXPECT_EQ(space.block_size(kept), 16u);
+            }
+            space.release();
+        }
+    }
 }
 
 TEST(ScriptHostVariableTest, HostVariablesAreZeroedAndReachableByAddress) {

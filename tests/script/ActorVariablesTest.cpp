@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actors/stActorVars.h"
+#include "interpreter/script_memory.h"
 #include "interpreter/script_services.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
@@ -258,6 +259,24 @@ TEST_F(ActorVariablesTest, NamesThatAreNoIdentifiersGetNoVariableAndAWarning) {
   capture.Clear();
   BindNamedActorVariable(spaced, nullptr);
   EXPECT_EQ(capture.Count(TVK_LOG_WARNING, "SCRIPT"), 0u);
+}
+
+// Script memory filled by blocks of halving sizes down to the smallest.
+std::vector<script_addr_t> FillScriptMemory() {
+  std::vector<script_addr_t> blocks;
+  for (uint32_t size = 64u << 20; size >= 16; size /= 2)
+    for (script_addr_t block; (block = script_memory().allocate(size)) != 0;) blocks.push_back(block);
+  return blocks;
+}
+
+TEST_F(ActorVariablesTest, FullScriptMemoryIsNamedWhenTheActorVariablesCannotBeSetUp) {
+  std::vector<script_addr_t> blocks = FillScriptMemory();
+  tvkLogCapture capture;
+  Load(Record({{"score", 0}}), false);
+  EXPECT_TRUE(capture.Contains("SCRIPT", "script memory is full")) << capture.Count(TVK_LOG_WARNING, "SCRIPT");
+  EXPECT_FALSE(capture.Contains("SCRIPT", "measured"));
+  EXPECT_EQ(CurrentActorBlockSize(), 496);
+  for (script_addr_t block : blocks) script_memory().free(block);
 }
 
 TEST_F(ActorVariablesTest, AnActorNamedLikeAnEngineVariableLeavesItAlone) {
