@@ -326,6 +326,44 @@ TEST(ScriptRunnerLimits, TooManyGlobalsIsSaidAtTheFilesOwnLine) {
     EXPECT_EQ(first_refused, last_run + 1) << report;
 }
 
+// A file holds 65,536 global names less the runner's two (tvk_runner_argc
+// and tvk_runner_argv): 65,534, main and 65,533 variables. Names are one a
+// line, main last, so the 65,535th name is refused at line 65,535 when every
+// line before it is a name. A type is no name: untagged structures declared
+// by typedef leave the count as it is, while a variable of one counts once.
+TEST(ScriptRunnerLimits, AFileHoldsTheGlobalNamesTheRunnerLeaves) {
+    const struct {
+        int untagged_types;      // typedef struct { int a; } tN;
+        int untagged_variables;  // struct { int a; } sN;
+        int int_variables;       // int uN;
+        int status;
+        long refused_line;       // 0: none
+    } cases[] = {
+        {0, 0, 65533, 7, 0},
+        {0, 0, 65534, runner_compile_failed, 65535},
+        {20, 0, 65533, 7, 0},
+        {0, 20, 65513, 7, 0},
+        {0, 20, 65514, runner_compile_failed, 65535},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.untagged_types) + " types, " + std::to_string(c.untagged_variables) + " + " +
+                     std::to_string(c.int_variables) + " variables");
+        std::string text;
+        for (int i = 0; i < c.untagged_types; ++i)
+            text += "typedef struct { int a; } t" + std::to_string(i) + ";\n";
+        for (int i = 0; i < c.untagged_variables; ++i)
+            text += "struct { int a; } s" + std::to_string(i) + ";\n";
+        for (int i = 0; i < c.int_variables; ++i)
+            text += "int u" + std::to_string(i) + ";\n";
+        text += "int main(void) { return 7; }\n";
+        finished_t result = run_runner(text, dir);
+        EXPECT_EQ(c.status, result.status) << result.errors.substr(0, 200);
+        EXPECT_EQ(c.refused_line, line_of_too_many_globals(result.errors)) << result.errors.substr(0, 200);
+    }
+}
+
 // SIGINT while an endless loop runs with the output going to a file: what the
 // program printed reaches the file and the runner exits with 130, saying
 // nothing. SIGTERM ends it by the signal, saying nothing either.
