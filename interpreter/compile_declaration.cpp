@@ -343,11 +343,9 @@ type_node_t* parse_struct(int keyword) {
         return copy_type_chain(type);
     // An untagged structure: the declarations own it through their copies;
     // a hidden tag keeps it for the scope.
-    symbol_t* hidden = make_temporary(code, compiler.level);
+    symbol_t* hidden = make_hidden_tag(code, compiler.level);
     if (hidden) {
-        hidden->name_space = namespace_tags;
         set_symbol_type(hidden, type);
-        hidden->temporary = 0;
         return copy_type_chain(type);
     }
     // Without its hidden tag nothing would own the structure once the

@@ -206,6 +206,17 @@ symbol_t* make_temporary(int code, int level) {
     return symbol;
 }
 
+symbol_t* make_hidden_tag(int code, int level) {
+    char name[32];
+    snprintf(name, sizeof name, "__TeMp%u", unsigned(temporary_counter++));
+    symbol_t* symbol = insert_symbol(namespace_tags, name, code);
+    if (!symbol)
+        return nullptr;
+    symbol->level = uint8_t(level);
+    order_symbol_by_level(symbol);
+    return symbol;
+}
+
 // The statement's local-area maxima belong to the parser, which records
 // them itself before it calls this.
 void release_temporaries(int) {

@@ -101,6 +101,10 @@ void release_global_cell(uint32_t index);
 
 // Temporaries.
 symbol_t* make_temporary(int type_code, int level);
+// The tag of an untagged structure or union, under a name no text can
+// write: a tag names a type and holds no value, so it takes no cell (one
+// at file level would count against the global names).
+symbol_t* make_hidden_tag(int type_code, int level);
 void release_temporaries(int result);
 int temporaries_pending();
 void negate_parameter_offsets(int name_space, int level, int shift);

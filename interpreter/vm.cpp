@@ -607,6 +607,7 @@ L_long_jump: {
         words[jump_local_top] > env->local_capacity || words[jump_frame_index] > env->local_capacity)
         goto invalid_jump_buffer;
     level_stack.frame_cell = target_cell;
+    jump_records.leave_frames_above(level, target_cell);
     code = target->instructions;
     end = code + target->count;
     code_handle = words[jump_code];

@@ -1,7 +1,8 @@
 // Jump records (see vm_jump_records.h). A record is live while its frame is
 // on the chain that the call frames link, from the running function down to
 // the run's top level: each frame's return cell names the frame of its
-// caller, so a long jump walks only the frames it leaves.
+// caller, so a long jump walks only the frames it leaves, and the saved
+// stack index tells which of them wrote the buffer.
 #include "interpreter/vm_jump_records.h"
 
 #include <algorithm>
@@ -11,29 +12,20 @@
 
 namespace interp {
 
-namespace {
-
-// Identical records for one frame come from a `__setjmp` run again at the
-// same place (in a loop): a look at the latest few keeps them from piling up.
-const size_t recent_records = 8;
-const size_t least_prune_count = 32;
-
-}  // namespace
-
-bool jump_records_t::same(const record_t& record, int level, const uint32_t* words) {
-    return record.level == level && memcmp(record.words, words, sizeof record.words) == 0;
+bool jump_records_t::before(const record_t& record, int level, int32_t frame_cell) {
+    return record.level < level || (record.level == level && record.frame_cell < frame_cell);
 }
 
-// Walks from the running frame down to the record's frame cell; the record
-// is live when that frame runs the record's code with its local frame, and
-// the saved stack index lies inside that frame's part of the stack (above
-// its call frame, not above the frame it called).
-bool jump_records_t::frame_is_live(const jump_position_t& at, const record_t& record) {
+// Walks from the running frame down to the frame whose part of the stack
+// holds `stack_index` (above its call frame, not above the frame it called):
+// the only frame a jump to that index can resume in.
+bool jump_records_t::find_frame_holding(const jump_position_t& at, uint32_t stack_index, frame_found_t* found) const {
     int32_t cell = at.frame_cell;
     uint32_t code = at.code_handle;
     int32_t frame_index = at.frame_index;
     int64_t highest_index = int64_t(at.stack_capacity) - 1;
-    while (cell > record.frame_cell) {
+    while (cell != no_frame_cell && int64_t(cell) + frame_callee_base > int64_t(stack_index)) {
+        ++steps_;
         if (int64_t(cell) + frame_callee_base > int64_t(at.stack_capacity))
             return false;
         const val_t* frame = at.stack + cell;
@@ -47,69 +39,69 @@ bool jump_records_t::frame_is_live(const jump_position_t& at, const record_t& re
         frame_index = frame[frame_caller_frame].ival;
         cell = caller_cell;
     }
-    if (cell != record.frame_cell || code != record.words[jump_code] || uint32_t(frame_index) != record.words[jump_frame_index])
+    if (int64_t(stack_index) > highest_index)
         return false;
-    int64_t lowest_index = cell == no_frame_cell ? 0 : int64_t(cell) + frame_callee_base;
-    int64_t index = record.words[jump_stack_index];
-    return index >= lowest_index && index <= highest_index;
+    *found = {cell, code, frame_index};
+    return true;
 }
 
+void jump_records_t::drop_from_top_while_above(int level, int32_t frame_cell) {
+    while (!records_.empty() && !before(records_.back(), level, frame_cell + 1)) {
+        ++steps_;
+        records_.pop_back();
+    }
+}
+
+// The records of the running frame's cell are all of one function and local
+// frame: those another function (or the same at another local frame) wrote
+// belong to a frame that has returned, and go before this one is pushed.
+// Identical records come from a `__setjmp` run again at the same place (in
+// a loop) and are kept once.
 void jump_records_t::remember(const jump_position_t& at, const uint32_t* words) {
-    size_t look = std::min(records_.size(), recent_records);
-    for (size_t i = records_.size(); look-- > 0;) {
-        const record_t& record = records_[--i];
-        if (record.frame_cell == at.frame_cell && same(record, at.level, words))
+    drop_from_top_while_above(at.level, at.frame_cell);
+    while (!records_.empty() && records_.back().level == at.level && records_.back().frame_cell == at.frame_cell &&
+           (records_.back().words[jump_code] != at.code_handle ||
+            records_.back().words[jump_frame_index] != uint32_t(at.frame_index))) {
+        ++steps_;
+        records_.pop_back();
+    }
+    for (size_t i = records_.size(); i-- > 0 && records_[i].level == at.level && records_[i].frame_cell == at.frame_cell;) {
+        ++steps_;
+        if (memcmp(records_[i].words, words, sizeof records_[i].words) == 0)
             return;
     }
+    ++steps_;
     record_t record = {at.level, at.frame_cell, {}};
     memcpy(record.words, words, sizeof record.words);
     records_.push_back(record);
-    if (records_.size() >= prune_at_)
-        drop_dead(at);
-}
-
-// Records of frames that returned (and of runs that ended) go, and so do
-// repeats; outer runs' records stay, their frames are not ours to walk.
-void jump_records_t::drop_dead(const jump_position_t& at) {
-    size_t kept = 0;
-    for (const record_t& record : records_) {
-        if (record.level > at.level || (record.level == at.level && !frame_is_live(at, record)))
-            continue;
-        records_[kept++] = record;
-    }
-    records_.resize(kept);
-    auto before = [](const record_t& a, const record_t& b) {
-        if (a.level != b.level)
-            return a.level < b.level;
-        if (a.frame_cell != b.frame_cell)
-            return a.frame_cell < b.frame_cell;
-        return memcmp(a.words, b.words, sizeof a.words) < 0;
-    };
-    auto equal = [](const record_t& a, const record_t& b) {
-        return a.level == b.level && a.frame_cell == b.frame_cell && memcmp(a.words, b.words, sizeof a.words) == 0;
-    };
-    std::sort(records_.begin(), records_.end(), before);
-    records_.erase(std::unique(records_.begin(), records_.end(), equal), records_.end());
-    prune_at_ = std::max(least_prune_count, records_.size() * 2);
 }
 
 bool jump_records_t::find_live(const jump_position_t& at, const uint32_t* words, int32_t* frame_cell) const {
-    for (const record_t& record : records_)
-        if (same(record, at.level, words) && frame_is_live(at, record)) {
-            *frame_cell = record.frame_cell;
+    frame_found_t frame;
+    if (!find_frame_holding(at, words[jump_stack_index], &frame))
+        return false;
+    if (frame.code_handle != words[jump_code] || uint32_t(frame.frame_index) != words[jump_frame_index])
+        return false;
+    auto first = std::lower_bound(records_.begin(), records_.end(), frame.cell,
+                                  [&at](const record_t& record, int32_t cell) { return before(record, at.level, cell); });
+    for (auto record = first; record != records_.end() && record->level == at.level && record->frame_cell == frame.cell;
+         ++record) {
+        ++steps_;
+        if (memcmp(record->words, words, sizeof record->words) == 0) {
+            *frame_cell = frame.cell;
             return true;
         }
+    }
     return false;
 }
 
+void jump_records_t::leave_frames_above(int level, int32_t frame_cell) { drop_from_top_while_above(level, frame_cell); }
+
 void jump_records_t::forget_from_level(int level) {
-    size_t kept = 0;
-    for (const record_t& record : records_)
-        if (record.level < level)
-            records_[kept++] = record;
-    records_.resize(kept);
-    if (records_.empty())
-        prune_at_ = least_prune_count;
+    while (!records_.empty() && records_.back().level >= level) {
+        ++steps_;
+        records_.pop_back();
+    }
 }
 
 }  // namespace interp

@@ -46,6 +46,13 @@ struct jump_position_t {
     int32_t frame_index;
 };
 
+// The records lie in a stack ordered by run level, then by frame cell: the
+// frames of a run sit on its value stack in the order of their calls, so
+// every record above the running frame's cell belongs to a frame that has
+// returned. Arming drops those from the top before it pushes, a long jump
+// drops those of the frames it leaves, and the end of a run drops its own:
+// each record is pushed and dropped once, and a jump walks only the frames
+// it leaves, whatever the depth of the recursion.
 class jump_records_t {
 public:
     // Keeps what a `__setjmp` at `at` wrote.
@@ -54,8 +61,15 @@ public:
     // `at` resumes in it), or false when no `__setjmp` of this run wrote
     // them or their frame has returned.
     bool find_live(const jump_position_t& at, const uint32_t* words, int32_t* frame_cell) const;
+    // A long jump of the run at `level` resumed in the frame at
+    // `frame_cell`: the records of the frames above it go.
+    void leave_frames_above(int level, int32_t frame_cell);
     // A run at `level` ended: its jumps, and those of runs it held, go.
     void forget_from_level(int level);
+
+    // For tests of the cost: the steps taken so far (frames walked, records
+    // compared, pushed or dropped).
+    uint64_t steps() const { return steps_; }
 
 private:
     struct record_t {
@@ -63,12 +77,18 @@ private:
         int32_t frame_cell;
         uint32_t words[jump_buffer_words];
     };
-    static bool same(const record_t& record, int level, const uint32_t* words);
-    static bool frame_is_live(const jump_position_t& at, const record_t& record);
-    void drop_dead(const jump_position_t& at);
+    // Where the frame that holds a saved stack index stands on the chain.
+    struct frame_found_t {
+        int32_t cell;
+        uint32_t code_handle;
+        int32_t frame_index;
+    };
+    static bool before(const record_t& record, int level, int32_t frame_cell);
+    bool find_frame_holding(const jump_position_t& at, uint32_t stack_index, frame_found_t* found) const;
+    void drop_from_top_while_above(int level, int32_t frame_cell);
 
     std::vector<record_t> records_;
-    size_t prune_at_ = 32;
+    mutable uint64_t steps_ = 0;
 };
 
 }  // namespace interp

@@ -326,6 +326,95 @@ TEST(ScriptRunnerLimits, TooManyGlobalsIsSaidAtTheFilesOwnLine) {
     EXPECT_EQ(first_refused, last_run + 1) << report;
 }
 
+// In a process of its own, which ends without taking its texts back: a
+// text of `filler` globals stays loaded, then each file runs in turn and is
+// forgotten. One line per file: its exit code and the line of "Too many
+// global variables" (0: none).
+std::string files_run_in_turn(int filler, const std::vector<std::string>& files) {
+    set_message_callback(keep_message);
+    if (!ScriptRunner::Prepare())
+        return "no environment\n";
+    ScriptRunner::SetOutput(format_sink_t{drop_output, nullptr});
+    std::string filler_text;
+    for (int i = 0; i < filler; ++i)
+        filler_text += "int f" + std::to_string(i) + ";\n";
+    if (run_named_script_text(filler_text.c_str(), "filler.c") != 0)
+        return "the filler was refused: " + messages_seen.substr(0, 200) + "\n";
+    std::string report;
+    const char* const argv[] = {"prog"};
+    for (const std::string& file : files) {
+        messages_seen.clear();
+        runner_outcome_t outcome = ScriptRunner::RunProgram(file.c_str(), "names.c", 1, argv);
+        ScriptRunner::Forget("names.c");
+        report += std::to_string(outcome.exit_code) + " " + std::to_string(line_of_too_many_globals(messages_seen)) + "\n";
+    }
+    return report;
+}
+
+// What `files_run_in_turn` reports from a child process.
+std::string report_of_files_run_in_turn(int filler, const std::vector<std::string>& files) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    pid_t child = fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0) {
+        close(channel[0]);
+        std::string report = files_run_in_turn(filler, files);
+        (void)!write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, size_t(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "the child failed: " + report;
+}
+
+// The texts loaded at once hold 65,536 global names, and the runner's two
+// (tvk_runner_argc and tvk_runner_argv) come with every file: after a text
+// of 65,500 globals, a file holds 65,536 - 65,500 - 2 = 34 names, main and
+// 33 variables (alone, 65,534). Names are one a line, main last, so the
+// 35th name is refused at line 35 when every line before it is a name. A
+// type is no name: untagged structures declared by typedef leave the count
+// as it is, while a variable of one counts once.
+TEST(ScriptRunnerLimits, AFileHoldsTheGlobalNamesTheRunnerLeaves) {
+    const struct {
+        int untagged_types;      // typedef struct { int a; } tN;
+        int untagged_variables;  // struct { int a; } sN;
+        int int_variables;       // int uN;
+        int status;
+        long refused_line;       // 0: none
+    } cases[] = {
+        {0, 0, 33, 7, 0},
+        {0, 0, 34, runner_compile_failed, 35},
+        {20, 0, 33, 7, 0},
+        {0, 20, 13, 7, 0},
+        {0, 20, 14, runner_compile_failed, 35},
+    };
+    std::vector<std::string> files;
+    std::string expected;
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.untagged_types; ++i)
+            text += "typedef struct { int a; } t" + std::to_string(i) + ";\n";
+        for (int i = 0; i < c.untagged_variables; ++i)
+            text += "struct { int a; } s" + std::to_string(i) + ";\n";
+        for (int i = 0; i < c.int_variables; ++i)
+            text += "int u" + std::to_string(i) + ";\n";
+        files.push_back(text + "int main(void) { return 7; }\n");
+        expected += std::to_string(c.status) + " " + std::to_string(c.refused_line) + "\n";
+    }
+    // One line per case, in the order of the table.
+    EXPECT_EQ(expected, report_of_files_run_in_turn(65500, files));
+}
+
 // SIGINT while an endless loop runs with the output going to a file: what the
 // program printed reaches the file and the runner exits with 130, saying
 // nothing. SIGTERM ends it by the signal, saying nothing either.
