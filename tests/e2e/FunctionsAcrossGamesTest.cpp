@@ -152,10 +152,11 @@ const std::vector<std::string> kAccessors = {
     "long geta(long i) { return a[i]; }",
     "void seta(long i, long n) { a[i] = n; }",
     "void sets(char *t) { strcpy(s, t); }",
+    "void place(long at) { box.x = at; }",
 };
 
 const std::vector<fixture::VariableSpec> kFirstVariables = {Long("v"), Long("a", 4), Text("s")};
-const char* const kFirstScript = "setv(1234); seta(1, geta(0) + 5); sets(\"first\");";
+const char* const kFirstScript = "setv(1234); seta(1, geta(0) + 5); sets(\"first\"); place(3);";
 
 struct Case {
   const char* what;
@@ -175,6 +176,8 @@ TEST_F(FunctionsAcrossGamesTest, FunctionsOfTheFirstGameReachTheObjectsOfTheirNa
       {"an array and a text", {Long("a", 4), Text("s"), Long("seen")},
        "a[0] = 3; seta(2, 55); seen = geta(0); sets(\"second\");",
        {{"a", {3, 0, 55, 0}}, {"seen", {3}}}, {{"s", "second"}}},
+      // Both games have an actor "box".
+      {"an actor", {Long("seen")}, "place(40); seen = box.x;", {{"seen", {40}}}, {}},
       // The element past game two's smaller array is refused, which ends
       // the script.
       {"a smaller array", {Long("a", 2), Long("seen")}, "seta(1, 8); seen = geta(1); seta(2, 9); seen = 99;",
