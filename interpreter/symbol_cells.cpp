@@ -123,9 +123,15 @@ void keep_bound_cell(const char* name, uint32_t index) {
         return;
     memset(cell, 0, sizeof *cell);
     char* copy = copy_text(name);
-    void* list = copy ? tracked_realloc(__FILE__, __LINE__, env->bound_cells,
-                                        sizeof(bound_cell_t) * (env->bound_cell_count + 1))
-                      : nullptr;
+    // A cleared game lets thousands of names go at once: the list doubles
+    // (its size is 8 or twice each power of two the count reaches; entries
+    // taken or dropped leave it as it is).
+    uint32_t count = env->bound_cell_count;
+    bool full = count == 0 || (count >= 8 && (count & (count - 1)) == 0);
+    void* list = !copy ? nullptr
+                 : full ? tracked_realloc(__FILE__, __LINE__, env->bound_cells,
+                                          sizeof(bound_cell_t) * (count ? 2 * count : 8))
+                        : env->bound_cells;
     if (!list) {
         tracked_free(__FILE__, __LINE__, copy);
         return;

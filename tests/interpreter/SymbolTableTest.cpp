@@ -216,6 +216,35 @@ TEST_F(SymbolTableTest, ABoundNamesCellWaitsForItsNameOnly) {
         delete_symbol(symbol);
 }
 
+// A cleared game lets many names go at once; each finds its own cell again,
+// in whatever order the next game binds them.
+TEST_F(SymbolTableTest, ManyBoundNamesEachFindTheirOwnCellAgain) {
+    const int count = 40;
+    std::vector<std::string> names;
+    std::vector<int> cells;
+    std::vector<symbol_t*> symbols;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("many_bound_" + std::to_string(i));
+        symbols.push_back(declare(names.back().c_str(), 1, type_code_reference));
+        ASSERT_TRUE(assign_symbol_cell(symbols.back(), 1));
+        cells.push_back(symbols.back()->value.ival);
+    }
+    for (symbol_t* symbol : symbols)
+        delete_symbol(symbol);
+    symbol_t* stranger = declare("many_bound_stranger", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(stranger, 1));
+    for (int cell : cells)
+        EXPECT_NE(stranger->value.ival, cell);
+    delete_symbol(stranger);
+    for (int i = count - 1; i >= 0; --i) {
+        symbols[size_t(i)] = declare(names[size_t(i)].c_str(), 1, type_code_reference);
+        ASSERT_TRUE(assign_symbol_cell(symbols[size_t(i)], 1));
+        EXPECT_EQ(symbols[size_t(i)]->value.ival, cells[size_t(i)]) << names[size_t(i)];
+    }
+    for (symbol_t* symbol : symbols)
+        delete_symbol(symbol);
+}
+
 // A reset cuts the table back: cells waiting beyond the cut are gone with
 // their names.
 TEST_F(SymbolTableTest, AResetForgetsWaitingCellsBeyondTheCut) {
