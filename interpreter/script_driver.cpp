@@ -359,11 +359,7 @@ void reset_to_marks() {
     memcpy(global_cells_of(environment), reset_marks.cells, sizeof(val_t) * reset_marks.cells_used);
     environment->cells_used = reset_marks.cells_used;
     // Released cells beyond the restored part are simply unused now.
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < environment->free_cell_count; ++i)
-        if (environment->free_cells[i] < environment->cells_used)
-            environment->free_cells[kept++] = environment->free_cells[i];
-    environment->free_cell_count = kept;
+    drop_released_cells_from(environment->cells_used);
 }
 
 }  // namespace interp

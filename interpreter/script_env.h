@@ -21,12 +21,21 @@ const uint32_t max_local_cells = 262144;
 // that growing never moves a cell a checked pointer may point at.
 const uint32_t max_global_cells = 65536;
 
+// The cell of a removed `name @ address` binding, kept for that name.
+struct bound_cell_t {
+    uint32_t index;
+    uint32_t name_hash;
+    char* name;  // tracked copy
+};
+
 struct script_env_t {
     char** strings;             // the string table
     uint32_t string_count;
     code_t code;                // block being compiled or run
     uint32_t free_cell_count;   // global cell indices released for reuse
     uint32_t* free_cells;
+    uint32_t bound_cell_count;  // cells of removed bindings, for their names
+    bound_cell_t* bound_cells;
     uint32_t cell_capacity;     // cells in the global cell table
     uint32_t cells_used;
     script_addr_t cells;        // the global cell table (script address)

@@ -78,6 +78,73 @@ void free_aggregate_storage(symbol_t* symbol) {
         symbol->value.ival = -1;
 }
 
+// {=== Cells of names bound to an address
+//
+// A name bound with `name @ address` (a game variable, an actor, an actor
+// variable) may be taken out of the interpreter while code compiled against
+// it lives on: a game's declaration texts stay when the game that declared
+// those names is cleared. That code reaches the object through the name's
+// cell, so the cell of a removed binding is never handed to another object:
+// it waits, zeroed (the code then meets a null object), for the next binding
+// of the same name, which the code then reaches. The waiting cells are as
+// many as the names ever bound and removed.
+
+const int bound_name_hash_size = 65521;
+
+bool is_bound_name(const symbol_t* symbol) {
+    return symbol->level == 1 && symbol->name_space == namespace_ordinary && !symbol->temporary &&
+           type_code(symbol->type) == type_code_reference;
+}
+
+// The waiting cell of the name, taken off the list; -1 when none waits.
+int take_bound_cell(const char* name) {
+    script_env_t* env = symbol_environment();
+    if (!env || !name)
+        return -1;
+    uint32_t hash = uint32_t(hash_name(name, bound_name_hash_size));
+    for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
+        bound_cell_t& entry = env->bound_cells[i];
+        if (entry.name_hash != hash || strcmp(entry.name, name) != 0)
+            continue;
+        int index = int(entry.index);
+        tracked_free(__FILE__, __LINE__, entry.name);
+        entry = env->bound_cells[--env->bound_cell_count];
+        return index;
+    }
+    return -1;
+}
+
+// Zeroes the cell and keeps it for the name. When the list cannot grow the
+// cell is lost to reuse, nothing worse.
+void keep_bound_cell(const char* name, uint32_t index) {
+    script_env_t* env = symbol_environment();
+    val_t* cell = global_cell(index);
+    if (!env || !cell)
+        return;
+    memset(cell, 0, sizeof *cell);
+    char* copy = copy_text(name);
+    // A cleared game lets thousands of names go at once: the list doubles
+    // (its size is 8 or twice each power of two the count reaches; entries
+    // taken or dropped leave it as it is).
+    uint32_t count = env->bound_cell_count;
+    bool full = count == 0 || (count >= 8 && (count & (count - 1)) == 0);
+    void* list = !copy ? nullptr
+                 : full ? tracked_realloc(__FILE__, __LINE__, env->bound_cells,
+                                          sizeof(bound_cell_t) * (count ? 2 * count : 8))
+                        : env->bound_cells;
+    if (!list) {
+        tracked_free(__FILE__, __LINE__, copy);
+        return;
+    }
+    set_block_mark(__FILE__, __LINE__, list, tracked_mark_keep);
+    set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
+    env->bound_cells = static_cast<bound_cell_t*>(list);
+    env->bound_cells[env->bound_cell_count++] =
+        bound_cell_t{index, uint32_t(hash_name(name, bound_name_hash_size)), copy};
+}
+
+// }===
+
 bool gives_cell_back(const symbol_t* symbol) {
     int code = type_code(symbol->type);
     return symbol->level == 1 && symbol->name_space == namespace_ordinary &&
@@ -162,7 +229,9 @@ int allocate_cell_index(int level) {
 }
 
 int assign_symbol_cell(symbol_t* symbol, int level) {
-    int index = allocate_cell_index(level);
+    int index = level == 1 && is_bound_name(symbol) ? take_bound_cell(symbol->name) : -1;
+    if (index < 0)
+        index = allocate_cell_index(level);
     if (index < 0)
         return 0;
     val_t* cell = level == 1 ? global_cell(uint32_t(index)) : local_cell(uint32_t(index));
@@ -240,6 +309,25 @@ void negate_parameter_offsets(int name_space, int level, int shift) {
             symbol->value.ival = -shift - symbol->value.ival;
 }
 
+void drop_released_cells_from(uint32_t first) {
+    script_env_t* env = symbol_environment();
+    if (!env)
+        return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < env->free_cell_count; ++i)
+        if (env->free_cells[i] < first)
+            env->free_cells[kept++] = env->free_cells[i];
+    env->free_cell_count = kept;
+    kept = 0;
+    for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
+        if (env->bound_cells[i].index < first)
+            env->bound_cells[kept++] = env->bound_cells[i];
+        else
+            tracked_free(__FILE__, __LINE__, env->bound_cells[i].name);
+    }
+    env->bound_cell_count = kept;
+}
+
 void free_symbol(symbol_t* symbol) {
     forget_symbol_changes(symbol);
     int code = type_code(symbol->type);
@@ -249,7 +337,9 @@ void free_symbol(symbol_t* symbol) {
                (code == type_code_array || code == type_code_struct || code == type_code_union)) {
         free_aggregate_storage(symbol);
     }
-    if (gives_cell_back(symbol))
+    if (gives_cell_back(symbol) && is_bound_name(symbol))
+        keep_bound_cell(symbol->name, uint32_t(symbol->value.ival));
+    else if (gives_cell_back(symbol))
         release_global_cell(uint32_t(symbol->value.ival));
     free_type_chain(symbol->type);
     tracked_free(__FILE__, __LINE__, symbol);  // its name with it
@@ -303,6 +393,11 @@ void mark_interpreter_memory(int mark) {
     script_env_t* env = symbol_environment();
     if (env && env->free_cells)
         set_block_mark(__FILE__, __LINE__, env->free_cells, mark);
+    if (env && env->bound_cells) {
+        set_block_mark(__FILE__, __LINE__, env->bound_cells, mark);
+        for (uint32_t i = 0; i < env->bound_cell_count; ++i)
+            set_block_mark(__FILE__, __LINE__, env->bound_cells[i].name, mark);
+    }
     mark_symbol_index(mark);
     for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next) {

@@ -96,8 +96,11 @@ int current_namespace();
 int allocate_cell_index(int level);
 // 1 when the symbol got a cell.
 int assign_symbol_cell(symbol_t* symbol, int level);
-// Gives a global cell back to the free list, zeroed.
+// Gives a global cell back to the free list, zeroed. (free_symbol keeps the
+// cell of a name bound to an address for that name instead.)
 void release_global_cell(uint32_t index);
+// Forgets released cells from that index on (the table was cut back there).
+void drop_released_cells_from(uint32_t first);
 
 // Temporaries.
 symbol_t* make_temporary(int type_code, int level);

@@ -221,4 +221,53 @@ TEST_F(RedeclarationTest, ABoundNameTakesItsPlainType) {
     script_release_host_variable(address);
 }
 
+// Code compiled against a bound name outlives the name (a game's functions
+// outlive the variables of the game that is cleared). It reaches the object
+// that name is bound to next, never one that took over the name's place in
+// between, and meets no object while the name is unbound.
+TEST_F(RedeclarationTest, CodeOfARemovedBindingReachesOnlyTheNextBindingOfItsName) {
+    const int others = 8;
+    script_addr_t first_address = 0, next_address = 0, other_address = 0;
+    int32_t* first = static_cast<int32_t*>(script_bind_host_variable(4, &first_address));
+    int32_t* next = static_cast<int32_t*>(script_bind_host_variable(4, &next_address));
+    int32_t* other = static_cast<int32_t*>(script_bind_host_variable(4 * others, &other_address));
+    ASSERT_TRUE(first && next && other);
+    std::string binding = "int bound_v @ " + std::to_string(first_address) + ";";
+    ASSERT_EQ(0, run_in(first_source, binding.c_str()).status) << messages();
+    ASSERT_EQ(0, run_in(second_source, "int get_bound(void) { return bound_v; }\n"
+                                       "void set_bound(int n) { bound_v = n; }")
+                     .status)
+        << messages();
+    first[0] = 11;
+    EXPECT_EQ("11", run_in(third_source, "out(\"%d\", get_bound());").output);
+
+    forget(first_source);
+    // Other names take cells now, bound ones and plain ones.
+    std::string declarations;
+    for (int i = 0; i < others; ++i)
+        declarations += "int other" + std::to_string(i) + " @ " + std::to_string(other_address + 4 * i) +
+                        "; int plain" + std::to_string(i) + ";";
+    ASSERT_EQ(0, run_in(first_source, declarations.c_str()).status) << messages();
+    outcome_t unbound = run_in(third_source, "set_bound(5); out(\"%d\", get_bound());");
+    EXPECT_NE("", unbound.messages);
+    EXPECT_EQ(11, first[0]);
+    for (int i = 0; i < others; ++i)
+        EXPECT_EQ(0, other[i]) << i;
+    outcome_t plain = run_in(third_source, "out(\"%d %d %d\", plain0, plain3, plain7);");
+    EXPECT_EQ("0 0 0", plain.output) << plain.messages;
+
+    binding = "int bound_v @ " + std::to_string(next_address) + ";";
+    ASSERT_EQ(0, run_in(first_source, binding.c_str()).status) << messages();
+    outcome_t rebound = run_in(third_source, "set_bound(42); out(\"%d\", get_bound());");
+    EXPECT_EQ("42", rebound.output) << rebound.messages;
+    EXPECT_EQ(42, next[0]);
+    EXPECT_EQ(11, first[0]);
+    for (int i = 0; i < others; ++i)
+        EXPECT_EQ(0, other[i]) << i;
+    forget(first_source);
+    forget(second_source);
+    for (script_addr_t address : {first_address, next_address, other_address})
+        script_release_host_variable(address);
+}
+
 }  // namespace

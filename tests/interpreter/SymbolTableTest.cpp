@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interpreter/tracked_memory.h"
 #include "interpreter/vm_handles.h"
@@ -179,6 +180,92 @@ TEST_F(SymbolTableTest, GlobalCellsAreZeroedAndReusedAfterRemoval) {
     EXPECT_EQ(fourth->value.ival, third_index);
     delete_symbol(fourth);
     delete_symbol(second);
+}
+
+// The cell of a name bound to an address goes back to that name only: code
+// compiled against the name may outlive it.
+TEST_F(SymbolTableTest, ABoundNamesCellWaitsForItsNameOnly) {
+    symbol_t* bound = declare("bound_name", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(bound, 1));
+    int index = bound->value.ival;
+    global_cell(index)->p = ptr_t{4096, 4096, 4100};
+    delete_symbol(bound);
+    EXPECT_EQ(global_cell(index)->p.p, 0u);
+    EXPECT_EQ(global_cell(index)->p.ep, 0u);
+
+    symbol_t* plain = declare("plain_name", 1);
+    symbol_t* other = declare("other_bound", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(plain, 1));
+    ASSERT_TRUE(assign_symbol_cell(other, 1));
+    EXPECT_NE(plain->value.ival, index);
+    EXPECT_NE(other->value.ival, index);
+    // A plain variable of the name does not take it either.
+    symbol_t* same_plain = declare("bound_name", 1);
+    ASSERT_TRUE(assign_symbol_cell(same_plain, 1));
+    EXPECT_NE(same_plain->value.ival, index);
+    delete_symbol(same_plain);
+
+    symbol_t* again = declare("bound_name", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(again, 1));
+    EXPECT_EQ(again->value.ival, index);
+    // Once taken back it waits no more.
+    symbol_t* third = declare("bound_name", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(third, 1));
+    EXPECT_NE(third->value.ival, index);
+    for (symbol_t* symbol : {third, again, other, plain})
+        delete_symbol(symbol);
+}
+
+// A cleared game lets many names go at once; each finds its own cell again,
+// in whatever order the next game binds them.
+TEST_F(SymbolTableTest, ManyBoundNamesEachFindTheirOwnCellAgain) {
+    const int count = 40;
+    std::vector<std::string> names;
+    std::vector<int> cells;
+    std::vector<symbol_t*> symbols;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("many_bound_" + std::to_string(i));
+        symbols.push_back(declare(names.back().c_str(), 1, type_code_reference));
+        ASSERT_TRUE(assign_symbol_cell(symbols.back(), 1));
+        cells.push_back(symbols.back()->value.ival);
+    }
+    for (symbol_t* symbol : symbols)
+        delete_symbol(symbol);
+    symbol_t* stranger = declare("many_bound_stranger", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(stranger, 1));
+    for (int cell : cells)
+        EXPECT_NE(stranger->value.ival, cell);
+    delete_symbol(stranger);
+    for (int i = count - 1; i >= 0; --i) {
+        symbols[size_t(i)] = declare(names[size_t(i)].c_str(), 1, type_code_reference);
+        ASSERT_TRUE(assign_symbol_cell(symbols[size_t(i)], 1));
+        EXPECT_EQ(symbols[size_t(i)]->value.ival, cells[size_t(i)]) << names[size_t(i)];
+    }
+    for (symbol_t* symbol : symbols)
+        delete_symbol(symbol);
+}
+
+// A reset cuts the table back: cells waiting beyond the cut are gone with
+// their names.
+TEST_F(SymbolTableTest, AResetForgetsWaitingCellsBeyondTheCut) {
+    script_env_t* env = script_environment();
+    // The next cell is a new one: the released cells wait aside.
+    std::vector<uint32_t> released(env->free_cells, env->free_cells + env->free_cell_count);
+    env->free_cell_count = 0;
+    save_reset_marks();
+    uint32_t used = env->cells_used;
+    symbol_t* later = declare("bound_after_reset", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(later, 1));
+    int index = later->value.ival;
+    ASSERT_GE(index, int(used));
+    uint32_t waiting = script_environment()->bound_cell_count;
+    delete_symbol(later);
+    EXPECT_EQ(script_environment()->bound_cell_count, waiting + 1);
+    reset_to_marks();
+    EXPECT_EQ(script_environment()->bound_cell_count, waiting);
+    EXPECT_EQ(script_environment()->cells_used, used);
+    for (uint32_t index : released)
+        release_global_cell(index);
 }
 
 TEST_F(SymbolTableTest, CellsDoNotMoveWhenTheTableGrows) {
