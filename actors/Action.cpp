@@ -2,7 +2,9 @@
 // count, inheritance queries and the module maps.
 #include "actors/Action.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "actors/ActionGameLink.h"
 #include "actors/ActionScriptHooks.h"
@@ -23,6 +25,14 @@ constexpr uint32_t kLastUncompressedVersion = 16;
 // Whether the record is a script record whose script the controller keeps.
 bool IsScriptRecord(const stAction* record) {
   return record->actionKind == kActionScriptEditor || record->actionKind == kActionConditionalAction;
+}
+
+// Actions read on demand whose records were found damaged, one reference
+// each (see LoadByName). Never destroyed: actors may outlive static
+// destruction order.
+std::vector<Action*>& DamagedActions() {
+  static std::vector<Action*>* held = new std::vector<Action*>;
+  return *held;
 }
 
 }  // namespace
@@ -60,6 +70,12 @@ Action::~Action() {
   }
   firstRecord = lastRecord = nullptr;
   RemoveFromModuleMaps();
+  // One deleted without its releases (a test's or a tool's clean-up) is no
+  // longer held for its damage.
+  if (foundDamaged) {
+    std::vector<Action*>& held = DamagedActions();
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
+  }
   Action* parent = retainedParent;
   retainedParent = nullptr;
   if (parent) parent->Release();
@@ -189,14 +205,18 @@ bool Action::Load(tvkRWops* stream) {
     if (needed == 0 || (left >= 0 && left < needed)) {
       tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": %d of %d records present, the rest refused",
              name.GetCharBuf(), i, int(recordCount));
+      foundDamaged = true;
       return false;
     }
     stAction* record = new stAction;
+    bool refused = false;
     // A refused record has said why; the records after it cannot be found.
-    if (!record->Load(stream, recordSize)) {
+    if (!record->Load(stream, recordSize, &refused)) {
       delete record;
+      foundDamaged = true;
       return false;
     }
+    if (refused) foundDamaged = true;
     AppendRecord(record);
     if (IsScriptRecord(record)) {
       const char* scriptName = record->params.script.name;
@@ -237,14 +257,25 @@ Action* Action::LoadByName(const tvkString& actorName) {
   Action* action = new Action;
   action->Load(stream);
   tvkRWseek(stream, resumeAt, SEEK_SET);
-  if (action->parentName.length == 0 || action->RefuseCyclicParent()) return action;
-  Action* parent = action->GetParent();
-  if (!parent) parent = LoadByName(action->parentName);
-  // Loading the parent's own chain may have led back here.
-  if (!parent || action->RefuseCyclicParent()) return action;
-  action->retainedParent = parent->Retain();
-  action->RegisterKeyActions();
+  action->TakeParent();
+  if (action->foundDamaged) DamagedActions().push_back(action->Retain());
   return action;
+}
+
+void Action::TakeParent() {
+  if (parentName.length == 0 || RefuseCyclicParent()) return;
+  Action* parent = GetParent();
+  if (!parent) parent = LoadByName(parentName);
+  // Loading the parent's own chain may have led back here.
+  if (!parent || RefuseCyclicParent()) return;
+  retainedParent = parent->Retain();
+  RegisterKeyActions();
+}
+
+void Action::ReleaseDamagedActions() {
+  std::vector<Action*> held;
+  held.swap(DamagedActions());
+  for (Action* action : held) action->Release();
 }
 
 // ---- Sharing ---------------------------------------------------------------
@@ -287,6 +318,7 @@ bool Action::RefuseCyclicParent() {
          "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
          name.GetCharBuf(), parentName.GetCharBuf());
   parentName.Clear();
+  foundDamaged = true;
   return true;
 }
 

@@ -90,13 +90,22 @@ class Action {
   // under its name. False when the data had to be refused part way (the
   // records read until then stay); the refusal is logged.
   bool Load(tvkRWops* stream);
+  // True once Load refused a record or the records after one (a refused
+  // record that left the table readable stays in it, reset), or a parent
+  // that would make a cycle was refused.
+  bool FoundDamaged() const { return foundDamaged; }
   // Old game streams: an LE16 count of Action records, each into a new
   // Action, then one byte. Parent chains that cycle are cut afterwards.
   static void LoadAll(tvkRWops* stream);
   // The Action record of a name from its offset in the game stream, with
   // its parent found or loaded and retained. Null without a game stream or
-  // offset. The stream position is kept.
+  // offset. The stream position is kept. An Action whose record was found
+  // damaged is held (one reference) until ReleaseDamagedActions, so that
+  // the game finds it again, and its damage is read and reported once,
+  // however often actors of the name come and go.
   static Action* LoadByName(const tvkString& name);
+  // Releases the Actions held for their damage (the game is cleared).
+  static void ReleaseDamagedActions();
 
   // Files a record under its event (by its event kind); previous is the list
   // that held it before, or null.
@@ -284,6 +293,9 @@ class Action {
   bool ChainFromReaches(const Action* start) const;
   // Drops the parent name when it would make a cycle; true when dropped.
   bool RefuseCyclicParent();
+  // After a load by name: the parent of the parent name, found or loaded by
+  // name, retained; none when that would make a cycle.
+  void TakeParent();
   void RemoveFromModuleMaps();
 
   // The list or table entry a record's event files it under (null: none);
@@ -368,6 +380,7 @@ class Action {
   // The parent this Action holds a reference to (found when loaded by
   // name); released on destruction whatever the parent name says by then.
   Action* retainedParent = nullptr;
+  bool foundDamaged = false;
 };
 
 // Convert a point, in place, between the current event actor's image

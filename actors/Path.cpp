@@ -73,7 +73,9 @@ bool Path::Load(tvkRWops* stream) {
   }
   uint8_t dropped = 0;
   complete = complete && StreamReadExact(stream, &dropped, 1, 1);
-  if (nonFinite) {
+  // A record refused as cut short has its caller's one report; what its
+  // keys held is not kept, so not reported either.
+  if (nonFinite && complete) {
     tvkLog(TVK_LOG_WARNING, "PATH", "Path \"%s\": %d key values that are not numbers read as 0",
            name_.GetCharBuf(), nonFinite);
   }

@@ -194,8 +194,11 @@ void stAction::FixOldVersion(uint32_t version) {
   }
 }
 
-bool stAction::Load(tvkRWops* stream, int recordSize) {
+bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused) {
   Reset();
+  bool unused = false;
+  if (!refused) refused = &unused;
+  *refused = true;
   unsigned char bytes[kStoredSize] = {};
   uint32_t version = GetGameFileVersion();
   bool compressed = false;
@@ -237,6 +240,7 @@ bool stAction::Load(tvkRWops* stream, int recordSize) {
   script = nullptr;
   stamp = 0;
   FixOldVersion(version);
+  *refused = false;
   return true;
 }
 

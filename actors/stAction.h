@@ -135,7 +135,8 @@ struct stAction {
   // bytes the stream has left is refused: the record stays reset, the
   // refusal is logged and the result is false (the stream can no longer be
   // trusted). A block that does not expand leaves the record reset, true.
-  bool Load(tvkRWops* stream, int recordSize);
+  // refused (when given) is set when the record was refused either way.
+  bool Load(tvkRWops* stream, int recordSize, bool* refused = nullptr);
   // Decodes 672 stored bytes (no fix-ups); the native-only fields (link,
   // script, stamp) are left alone.
   void FromBytes(const unsigned char* bytes);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "actors/Action.h"
 #include "actors/stActorVars.h"
 #include "game/ActorNameTables.h"
 #include "foundation/FilePaths.h"
@@ -89,6 +90,7 @@ void GameControl::ClearGame() {
   clearing = 1;
   DeleteGameActors();
   clearing = 0;
+  Action::ReleaseDamagedActions();
   ForgetActorStateSymbols();
   DeleteScripts();
   ReleaseAudio(false);

@@ -184,9 +184,14 @@ class GameControl final : public ActorHost {
   uint64_t actorRemovals = 0;
   // The path each path record of the game stream became (absolute record
   // offset -> path): a record reached under several index names, or under a
-  // name other than its own, is one path, not a second copy. Forgotten with
-  // the stream its offsets belong to.
+  // name other than its own, is one path, not a second copy; a refused
+  // record maps to null, so that it is read and reported once. Forgotten
+  // with the stream its offsets belong to.
   GlMap<unsigned int, Path*, GlNumberHash<unsigned int> > pathsByOffset;
+  // Script records refused when read on demand (absolute offsets -> 1), so
+  // that each is read and reported once. Forgotten with the stream and when
+  // the game is cleared.
+  GlMap<unsigned int, unsigned char, GlNumberHash<unsigned int> > refusedScriptOffsets;
   // Paths displaced from the path table by a later path of the same name.
   // Actors may still move along them, so they live until the game is
   // cleared.
@@ -475,7 +480,8 @@ class GameControl final : public ActorHost {
   // ==== Game tables (GameControlGameTables.cpp) ====
 
   // The path record of the path index, read and added to the path table
-  // under the record's own name; a record read before is not read again.
+  // under the record's own name; a record read before, or refused before
+  // (null), is not read again.
   Path* LoadPath(const tvkString& name);
   // Files a path under its own name; a different path filed there before is
   // kept (displacedPaths), not freed.

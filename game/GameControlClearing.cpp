@@ -112,6 +112,7 @@ void GameControl::DeleteScripts() {
   GlMapIterator<tvkString, Script*, GlStringHash> it(scripts);
   for (it.Begin(); !it.Done(); it.Next()) owned.push_back(it.Value());
   scripts.Clear();
+  refusedScriptOffsets.Clear();
   if (hooks.deleteScript)
     for (Script* script : owned) hooks.deleteScript(script);
   if (hooks.gameCleared) hooks.gameCleared();

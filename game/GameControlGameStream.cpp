@@ -245,6 +245,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   gameStream = nullptr;
   // Offsets of the new stream name other records (the paths stay).
   pathsByOffset.Clear();
+  refusedScriptOffsets.Clear();
   imageFiles = imageFilesByte;
   if (!appending) {
     actionOffsets.Clear();

@@ -22,6 +22,8 @@ Path* GameControl::LoadPath(const tvkString& name) {
   // The table files a path under its record's own name, so an index name
   // other than that one misses it: the record's path is found by its offset
   // instead of being read a second time (even once the stream is closed).
+  // A record refused before is remembered as none: a game that asks for it
+  // every frame hears of it once.
   if (Path** loaded = pathsByOffset.Find(*offset)) return *loaded;
   if (!gameStream) return nullptr;
   unsigned int at = *offset;
@@ -35,11 +37,13 @@ Path* GameControl::LoadPath(const tvkString& name) {
       delete path;
       path = nullptr;
     }
+  } else {
+    tvkLog(TVK_LOG_WARNING, "LOAD", "the path record of \"%s\" lies outside the game data; the path is left out",
+           tvkString(name).GetCharBuf());
   }
   tvkRWseek(gameStream, remembered, SEEK_SET);
-  if (!path) return nullptr;
-  FilePath(path);
   pathsByOffset.Add(at, path);
+  if (path) FilePath(path);
   return path;
 }
 

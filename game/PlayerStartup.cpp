@@ -240,9 +240,7 @@ int RunPlayer(int argc, char** argv) {
   }
   FinishStartup(argc == 2 ? argv[1] : nullptr, 0);
   ResetMainLoop();
-  // Game data found damaged during play (a record read on demand) ends the
-  // game as a game that cannot be opened ends, not as a blank screen.
-  while (RunMainLoopStep() != 0 && !*GameOpenFailureReason()) {
+  while (PlayStep()) {
   }
   std::string damage = GameOpenFailureReason();
   ShutdownPlayer();
@@ -251,6 +249,12 @@ int RunPlayer(int argc, char** argv) {
     return kExitNoGame;
   }
   return kExitNormal;
+}
+
+bool PlayStep() {
+  // Game data found damaged during play (a record read on demand) ends the
+  // game as a game that cannot be opened ends, not as a blank screen.
+  return RunMainLoopStep() != 0 && !*GameOpenFailureReason();
 }
 
 bool InitPlayer() {

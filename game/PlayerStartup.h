@@ -53,6 +53,10 @@ void PreparePlayer(const PlayerVariant& variant);
 // InitPlayer, the game file choice, OpenGame, FinishStartup, the main loop,
 // ShutdownPlayer. kExitNoGame when the game cannot be opened, else 0.
 int RunPlayer(int argc, char** argv);
+// One step of the players' main loop (RunMainLoopStep): false once the game
+// has ended, or once game data read while it plays turned out damaged
+// (GameOpenFailureReason says why; the player then ends with kExitNoGame).
+bool PlayStep();
 // Media library checks and start, controller, screen, engine, random seed;
 // ends the process (through ExitPlayer) when one of them fails. False only
 // when such an end returned (a test's exit hook).

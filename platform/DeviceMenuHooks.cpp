@@ -12,19 +12,25 @@
 namespace {
 
 // Changes into the program's directory (the menu expects to start there) and
-// replaces the process with it.
+// replaces the process with it. A relative name is relative to the folder the
+// player was started in: once in the program's directory, it is started by
+// its file name there.
 void ExecMenuProgram() {
   const char* program = std::getenv(kDeviceMenuVariable);
   if (!program || !*program) return;
   std::string path(program);
+  std::string started = path;
   std::string::size_type slash = path.rfind('/');
   if (slash != std::string::npos) {
     std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-    if (chdir(directory.c_str()) != 0)
+    if (chdir(directory.c_str()) == 0) {
+      if (path[0] != '/') started = "./" + path.substr(slash + 1);
+    } else {
       tvkLog(TVK_LOG_WARNING, "GAME", "cannot enter the menu directory %s: %s", directory.c_str(),
              strerror(errno));
+    }
   }
-  execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  execl(started.c_str(), started.c_str(), static_cast<char*>(nullptr));
   int reason = errno;
   tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s: %s", path.c_str(),
          strerror(reason));

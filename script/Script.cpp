@@ -492,16 +492,20 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   if (!stream) return;
   unsigned int offset = game->GetScriptOffset(scriptName);
   if (offset == 0 || game->scripts.Find(scriptName)) return;
+  // A record refused before is not read (nor reported) again.
+  if (game->refusedScriptOffsets.Find(offset)) return;
   int position = tvkRWtell(stream);
   if (tvkRWseek(stream, int(offset), SEEK_SET) != int(offset)) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" lies outside the game data",
            tvkString(scriptName).GetCharBuf());
+    game->refusedScriptOffsets.Add(offset, 1);
     tvkRWseek(stream, position, SEEK_SET);
     return;
   }
   Script* script = new Script;
   if (!script->Load(stream, game->gameFileVersion)) {
     delete script;
+    game->refusedScriptOffsets.Add(offset, 1);
     tvkRWseek(stream, position, SEEK_SET);
     return;
   }

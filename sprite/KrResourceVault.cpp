@@ -94,7 +94,7 @@ stResourceInfoHash::stResourceInfoHash(const stResourceInfo& key) : hashValue(0)
   hashValue ^= static_cast<uint32_t>(key.kind);
 }
 
-KrResourceVault::KrResourceVault() : index(64, 60), heldStream(0), resources(64, 60), reverse(64, 60) {
+KrResourceVault::KrResourceVault() : index(64, 60), refused(16, 60), heldStream(0), resources(64, 60), reverse(64, 60) {
   SetResourceFileVersion(0);
 }
 
@@ -122,6 +122,7 @@ void KrResourceVault::ForgetHeldStream() {
   if (heldStream) tvkRWclose(heldStream);
   heldStream = 0;
   index.Clear();
+  refused.Clear();
 }
 
 bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
@@ -239,7 +240,12 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
   if (!heldStream) return 0;
   unsigned int* position = index.Find(name);
   if (!position) return 0;
-  return ReadRecord(name, *position);
+  // A record that yielded no resource is not read again: a game that asks
+  // for it every frame hears of it once.
+  if (refused.Find(name)) return 0;
+  KrResource* resource = ReadRecord(name, *position);
+  if (!resource) refused.Add(name, *position);
+  return resource;
 }
 
 KrResource* KrResourceVault::ReadRecord(const tvkString& name, uint32_t position) {

@@ -98,8 +98,10 @@ class KrResourceVault {
 
   // Reads the record of an index entry and holds the new resource. Null when
   // no stream is held, the name is not indexed, the record yields no
-  // resource or is malformed. When the record duplicates a resource already
-  // held under its (name, kind), the held one is returned.
+  // resource or is malformed; such a record is remembered and not read (nor
+  // reported) again until the next file is loaded. When the record
+  // duplicates a resource already held under its (name, kind), the held one
+  // is returned.
   KrResource* LoadByName(const tvkString& name);
   // Replaces name by its file part, then returns the resource held under
   // (name, kind), else LoadByName(name) (whose kind is not compared).
@@ -140,6 +142,8 @@ class KrResourceVault {
   KrResource* Hold(KrResource* resource);
 
   IndexMap index;
+  // Index entries whose record yielded no resource (name -> position).
+  IndexMap refused;
   tvkRWops* heldStream;
   ResourceMap resources;
   GlMap<KrResource*, tvkString, GlPointerHash<KrResource*> > reverse;

@@ -170,8 +170,11 @@ RunResult RunHeadless(const RunOptions& options) {
   PushDue(input, frame, &next);
   while (frame < options.frames) {
     uint32_t before = gFrameCounter;
-    if (RunMainLoopStep() == 0) {
-      result.ended = true;
+    if (!PlayStep()) {
+      // Game data found damaged while the game plays ends it as it ends the
+      // players.
+      result.damage = GameOpenFailureReason();
+      result.ended = result.damage.empty();
       break;
     }
     // A frame step advances the game's counter by one. A game that loads a
@@ -200,7 +203,7 @@ RunResult RunHeadless(const RunOptions& options) {
   SDL_Event leftover;
   while (SDL_PollEvent(&leftover)) {
   }
-  result.exitCode = kExitNormal;
+  result.exitCode = result.damage.empty() ? kExitNormal : kExitNoGame;
   result.output = capture.Finish();
   return result;
 }

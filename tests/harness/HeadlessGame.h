@@ -47,6 +47,9 @@ struct RunResult {
   bool opened = false;
   // true when the game ended itself (quit, Esc) before the frames ran.
   bool ended = false;
+  // Why the game ended when game data it read while it played turned out
+  // damaged, as the players end it (exitCode 1); "" otherwise.
+  std::string damage;
   // true when frames stopped coming (a suspended game runs none) before
   // the frames ran.
   bool stalled = false;

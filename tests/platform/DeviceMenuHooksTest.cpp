@@ -73,6 +73,45 @@ TEST(DeviceMenuHooks, DefaultRunsTheNamedProgramInItsDirectory) {
   std::remove(marker.c_str());
 }
 
+// A relative name is relative to the folder the player was started in, not
+// to the program's directory the menu starts in: with TVK_DEVICE_MENU=bin/menu
+// started in a folder holding bin/menu (and bin/bin/menu, which the name
+// read a second time from bin would reach), bin/menu runs, in bin.
+TEST(DeviceMenuHooks, ARelativeNameIsRelativeToTheFolderThePlayerStartedIn) {
+  std::string folder = ScratchPath("started-here");
+  std::string marker = ScratchPath("relative-marker");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder + "/bin").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder + "/bin/bin").c_str(), 0755), 0);
+  for (const char* which : {"bin/menu", "bin/bin/menu"}) {
+    std::string program = folder + "/" + which;
+    {
+      std::ofstream script(program);
+      script << "#!/bin/sh\necho " << which << " in $(pwd) > " << marker << "\n";
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(41);
+    setenv(kDeviceMenuVariable, "bin/menu", 1);
+    SetDeviceMenuHooks(DefaultDeviceMenuHooks());
+    HandDeviceToMenu();
+    _exit(42);  // only when the program did not start
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream written(marker);
+  std::string said;
+  std::getline(written, said);
+  EXPECT_EQ(said, "bin/menu in " + folder + "/bin");
+  for (const char* made : {"/bin/bin/menu", "/bin/menu", "/bin/bin", "/bin", ""}) std::remove((folder + made).c_str());
+  std::remove(marker.c_str());
+}
+
 TEST(DeviceMenuHooks, ProgramThatCannotStartReturnsToTheCaller) {
   pid_t child = fork();
   ASSERT_GE(child, 0);

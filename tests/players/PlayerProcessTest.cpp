@@ -702,6 +702,13 @@ TEST_F(PlayerProcess, TheWayToNameAGameComesFirst) {
   }
 }
 
+// The frame number after `prefix` in the text; -1 when it is not there.
+long NumberAfter(const std::string& text, const std::string& prefix) {
+  size_t at = text.find(prefix);
+  if (at == std::string::npos) return -1;
+  return std::strtol(text.c_str() + at + prefix.size(), nullptr, 10);
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -893,6 +900,63 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   }
   EXPECT_GT(lines, 2u) << text;
   EXPECT_EQ(text, message);
+}
+
+// Damage found once the game plays ends tvk-headless as it ends the players:
+// the reason once (the players on their message channel, the tool on
+// standard error), exit code 1, and the tool's summary says why it stopped
+// before the frames asked for.
+TEST_F(PlayerProcess, AGameDamagedInPlayEndsTheHeadlessToolAsItEndsThePlayers) {
+  fixture::GameSpec unknownKind =
+      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 10, 10, 8, 8, 0xF80000),
+                               fixture::SolidCanvasActor("ball", 40, 10, 8, 8, 0x00F800)});
+  unknownKind.actors.back().kind = 7;
+  fixture::GameSpec cutRecord;
+  fixture::Bytes cutStream = StreamWithDamagedActorRecord(&cutRecord);
+  const struct {
+    const char* what;
+    fixture::Bytes stream;
+    std::string reason;
+  } cases[] = {
+      {"an actor record of kind 7", fixture::WriteGameStream(unknownKind),
+       "The game data is damaged: an actor record has an unknown kind."},
+      {"an actor record cut short", cutStream, "The game data is damaged: it ends inside the actor record."},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::GameFileWriter damaged = fixture::MinimalGame();
+    damaged.GameStream(c.stream);
+    std::string game = PathOf("damaged-" + std::to_string(number++) + ".dat");
+    ASSERT_TRUE(damaged.WriteTo(game));
+    for (const Player& player : kPlayers) {
+      SCOPED_TRACE(player.name);
+      ProcessRun run;
+      run.argv = {player.path, game};
+      run.env = {{"TVK_LOG", "warning"}};
+      run.timeoutSeconds = 20;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.exitCode, 1);
+      EXPECT_EQ(Occurrences(MessageChannel(player, outcome), c.reason), 1u) << outcome.out << outcome.err;
+      EXPECT_EQ(Occurrences(outcome.out + outcome.err, c.reason), 1u) << outcome.out << outcome.err;
+    }
+    ProcessRun run;
+    run.argv = {TVK_HEADLESS, game, "-", "60"};
+    run.env = {{"TVK_LOG", "warning"}};
+    run.timeoutSeconds = 20;
+    Outcome outcome = Execute(run);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Occurrences(outcome.err, "tvk-headless: " + c.reason + "\n"), 1u) << outcome.err;
+    EXPECT_EQ(Occurrences(outcome.err, c.reason), 1u) << outcome.err;
+    long framesRun = NumberAfter(outcome.err, "tvk-headless: ran ");
+    EXPECT_GE(framesRun, 0) << outcome.err;
+    EXPECT_LT(framesRun, 60) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "; damaged game data ended the game after frame " + std::to_string(framesRun) + "\n"))
+        << outcome.err;
+  }
 }
 
 // --help or -h alone gives the usage line on standard output and ends with
@@ -1122,7 +1186,8 @@ TEST_F(PlayerProcess, TheHeadlessToolSaysWhatItDidNotDo) {
 // usage on standard output; a limit passed or a capture of frame 0 (the
 // screen before the first frame, which no run shows) is refused with its
 // reason and the usage; a missing --out folder is made, and one that cannot
-// be is refused before the run.
+// be, or a file named as the folder (captures asked or not), is refused
+// before the run.
 TEST_F(PlayerProcess, TheHeadlessToolChecksItsArgumentsBeforeItPlays) {
   std::string game = GameFile("game.dat");
   std::string notAFolder = GameFile("plain-file");
@@ -1144,6 +1209,11 @@ TEST_F(PlayerProcess, TheHeadlessToolChecksItsArgumentsBeforeItPlays) {
       {"a capture past the limit", {game, "-", "5", "10000001"}, 2, "",
        "tvk-headless: a capture frame must be a whole number from 1 to 10000000, not 10000001\n" + usage},
       {"--out names a file", {game, "-", "3", "2", "--out", notAFolder + "/shots"}, 2, "",
+       "tvk-headless: --out " + notAFolder + "/shots: " + notAFolder + " is not a folder\n" + usage},
+      // Without a capture nothing is written there, and it is refused all the same.
+      {"--out is a file, no capture", {game, "-", "10", "--out", notAFolder}, 2, "",
+       "tvk-headless: --out " + notAFolder + ": " + notAFolder + " is not a folder\n" + usage},
+      {"--out is below a file, no capture", {game, "-", "10", "--out", notAFolder + "/shots"}, 2, "",
        "tvk-headless: --out " + notAFolder + "/shots: " + notAFolder + " is not a folder\n" + usage},
   };
   for (const auto& c : cases) {
@@ -1247,13 +1317,6 @@ TEST_F(PlayerProcess, TheHeadlessToolRefusesAnInputScriptItCannotRead) {
   std::string said = players::LineStartingWith(outcome.err, "tvk-headless: ");
   EXPECT_TRUE(Contains(said, absent + " (not found)")) << outcome.err;
   EXPECT_EQ(Occurrences(outcome.err, "absent.dat (not found)"), 1u) << outcome.err;
-}
-
-// The frame number after `prefix` in the text; -1 when it is not there.
-long NumberAfter(const std::string& text, const std::string& prefix) {
-  size_t at = text.find(prefix);
-  if (at == std::string::npos) return -1;
-  return std::strtol(text.c_str() + at + prefix.size(), nullptr, 10);
 }
 
 // SIGINT or SIGTERM during a long run ends it as interrupted, not as a game

@@ -6,8 +6,9 @@
 // INPUT-SCRIPT is a file in the input-script format (tests/harness/
 // InputScript.h; "-" for none). Each captured frame N (from 1) is written as
 // DIR/frame-N.bmp (DIR defaults to "." and is made when missing). --help
-// prints the usage line on standard output. When the game cannot be opened
-// the reason is said on standard error and the exit code is 1; an input
+// prints the usage line on standard output. When the game cannot be opened,
+// or game data read while it plays turns out damaged (which ends the players
+// too), the reason is said on standard error and the exit code is 1; an input
 // script that cannot be read (a folder among them) makes it 2. At the end
 // a summary goes to standard error: the frames run, the frame at which the
 // game ended, stopped running frames (suspended) or the run was
@@ -76,6 +77,8 @@ void PrintSummary(const harness::RunOptions& options, const harness::RunResult& 
     std::fprintf(stderr, "; interrupted (%s) at frame %d", SignalName(gInterruption), result.framesRun);
   } else if (result.ended) {
     std::fprintf(stderr, "; the game ended at frame %d", result.framesRun);
+  } else if (!result.damage.empty()) {
+    std::fprintf(stderr, "; damaged game data ended the game after frame %d", result.framesRun);
   }
   if (result.stalled) {
     std::fprintf(stderr, "; frames stopped after frame %d (the game is suspended)", result.framesRun);
@@ -93,9 +96,11 @@ int Refuse(const std::string& reason) {
   return kBadArguments;
 }
 
-// Makes the folder and the folders above it that are missing; false with
-// the reason when one cannot be made or is no folder.
-bool MakeFolder(const std::string& path, std::string* reason) {
+// Checks the output folder and, when make is set, makes it and the folders
+// above it that are missing; false with the reason when a part of the path
+// is no folder or cannot be made. Without captures nothing is made, but an
+// --out naming a file is refused all the same.
+bool PrepareOutFolder(const std::string& path, bool make, std::string* reason) {
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     std::string part = path.substr(0, end);
     struct stat status;
@@ -104,6 +109,8 @@ bool MakeFolder(const std::string& path, std::string* reason) {
         *reason = "--out " + path + ": " + part + " is not a folder";
         return false;
       }
+    } else if (!make) {
+      return true;  // nothing below a missing folder exists yet
     } else if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
       *reason = "--out " + path + ": cannot make " + part + ": " + std::strerror(errno);
       return false;
@@ -171,7 +178,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   harness::RunOptions& options = arguments.options;
-  if (!options.capture.empty() && !MakeFolder(arguments.outDirectory, &reason)) return Refuse(reason);
+  if (!PrepareOutFolder(arguments.outDirectory, !options.capture.empty(), &reason)) return Refuse(reason);
   if (!ReadInputScript(arguments.scriptPath, &options)) return kBadArguments;
   harness::ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, options.frames);
   options.afterFrame = harness::ProgressLine::AfterFrame;
@@ -186,6 +193,8 @@ int main(int argc, char** argv) {
   } else if (!result.output.empty()) {
     std::fprintf(stderr, "tvk-headless: %s", result.output.c_str());
   }
+  // Damage found while the game played ends it as it ends the players.
+  if (!result.damage.empty()) std::fprintf(stderr, "tvk-headless: %s\n", result.damage.c_str());
   std::string missing = WriteCaptures(options, result, arguments.outDirectory);
   for (int frame : result.redrawMismatches)
     std::fprintf(stderr, "tvk-headless: frame %d: the redraw differs from a full redraw\n", frame);
