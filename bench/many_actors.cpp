@@ -32,6 +32,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RunInChild.h"
 #include "bench/SdlForBenchmarks.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
@@ -103,32 +104,6 @@ bool Play(const std::string& fileName, Phases* phases) {
   phases->leave = Seconds(t3 - t2);
   phases->framesRun = frames;
   return true;
-}
-
-// Runs job in a child process and returns what it wrote back; false when it
-// failed or wrote nothing.
-template <typename Result, typename Job>
-bool RunInChild(Job job, Result* result) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return false;
-  pid_t child = fork();
-  if (child < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    return false;
-  }
-  if (child == 0) {
-    close(pipeEnds[0]);
-    Result out{};
-    bool ok = job(&out) && write(pipeEnds[1], &out, sizeof out) == ssize_t(sizeof out);
-    _exit(ok ? 0 : 1);
-  }
-  close(pipeEnds[1]);
-  ssize_t got = read(pipeEnds[0], result, sizeof *result);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return got == ssize_t(sizeof *result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The 1,000-actor run's phases, by shape, and the run without actors.

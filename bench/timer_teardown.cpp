@@ -26,6 +26,7 @@
 #include "actors/ActionKinds.h"
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
+#include "bench/RunInChild.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
 #include "game/GameClock.h"
@@ -113,30 +114,6 @@ bool Play(const std::string& fileName, Phases* phases) {
   phases->make = Seconds(t1 - t0);
   phases->leave = Seconds(t2 - t1);
   return frames == kMakingFrame;
-}
-
-template <typename Result, typename Job>
-bool RunInChild(Job job, Result* result) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return false;
-  pid_t child = fork();
-  if (child < 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    return false;
-  }
-  if (child == 0) {
-    close(pipeEnds[0]);
-    Result out{};
-    bool ok = job(&out) && write(pipeEnds[1], &out, sizeof out) == ssize_t(sizeof out);
-    _exit(ok ? 0 : 1);
-  }
-  close(pipeEnds[1]);
-  ssize_t got = read(pipeEnds[0], result, sizeof *result);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return got == ssize_t(sizeof *result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The fastest of a few runs of the game making count timers.
