@@ -53,6 +53,9 @@ struct ProcessRun {
   int quitSignal = SIGTERM;
   std::string playingSign = "GAME: playing ";  // on either stream
   int quitDelayMs = 0;                          // ... this long after it said so
+  // When set, the sign is instead this file appearing (a game's script
+  // writes it when it reaches the point the test waits for); removed first.
+  std::string playingFile;
   int timeoutSeconds = 60;
   bool errorOnTerminal = false; // standard error on a pseudo-terminal
 };
@@ -111,6 +114,7 @@ Outcome Execute(const ProcessRun& run) {
   int outPipe[2];
   int errPipe[2];
   Outcome outcome;
+  if (!run.playingFile.empty()) unlink(run.playingFile.c_str());
   bool errOpened = run.errorOnTerminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) == 0
                                        : pipe(errPipe) == 0;
   if (pipe(outPipe) != 0 || !errOpened) return outcome;
@@ -129,8 +133,9 @@ Outcome Execute(const ProcessRun& run) {
     poll(fds, 2, 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
-    if (!playing && (outcome.err.find(run.playingSign) != std::string::npos ||
-                     outcome.out.find(run.playingSign) != std::string::npos)) {
+    if (!playing && (run.playingFile.empty() ? outcome.err.find(run.playingSign) != std::string::npos ||
+                                                   outcome.out.find(run.playingSign) != std::string::npos
+                                             : access(run.playingFile.c_str(), F_OK) == 0)) {
       playing = true;
       playingAt = std::chrono::steady_clock::now();
     }
@@ -1094,10 +1099,12 @@ fixture::GameFileWriter CreateScriptGame(const std::string& script) {
 TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatFilledTheQueue) {
   constexpr double kMostTimesTheReference = 20;
   std::string filling = PathOf("filling.dat");
-  ASSERT_TRUE(
-      CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); while (1) x = x + 1;").WriteTo(filling));
+  // Each script says it has reached its endless loop by writing this file:
+  // a signal before then would find no script to stop.
+  const std::string looping = "fclose(fopen(\"looping\", \"w\")); while (1) x = x + 1;";
+  ASSERT_TRUE(CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); " + looping).WriteTo(filling));
   std::string endless = PathOf("endless.dat");
-  ASSERT_TRUE(CreateScriptGame("while (1) x = x + 1;").WriteTo(endless));
+  ASSERT_TRUE(CreateScriptGame(looping).WriteTo(endless));
   const struct {
     const char* name;
     std::vector<std::string> argv;  // the game file follows
@@ -1113,8 +1120,7 @@ TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatFilledTheQueue) {
     run.cwd = directory_;
     run.quitWhenPlaying = true;
     run.quitSignal = signal;
-    // The box is created in the first frames, after the game says it plays.
-    run.quitDelayMs = 500;
+    run.playingFile = PathOf("looping");
     run.timeoutSeconds = 30;
     return run;
   };
