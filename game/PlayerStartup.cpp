@@ -351,4 +351,13 @@ void OnUnexpectedExit() {
   SetPlayerRunning(false);
 }
 
-void DeleteGameControl(GameControl* controller) { delete controller; }
+void DeleteGameControl(GameControl* controller) {
+  // The player's controller owns every actor the player made. The loaded
+  // ones (templates of their names), which clearing a game keeps, go before
+  // its root: left behind, they would stay in the process-wide name tables
+  // with their nodes gone with the root's and their sprites with the
+  // engine's vault, for the next game of the process to take as the
+  // templates of their names.
+  if (controller) controller->DeleteAllActorsButTheAxis();
+  delete controller;
+}

@@ -77,7 +77,7 @@ void CloseDevMem();
 // shuts audio and the media library, hands the device back, and reports
 // lack of memory only when that was the exit's cause.
 void OnUnexpectedExit();
-// Deletes the controller when there is one.
+// Deletes the controller when there is one, every actor but its root first.
 void DeleteGameControl(GameControl* controller);
 // Ends the process with the code through the platform's exit (which runs
 // the exit handlers), remembering the code for OnUnexpectedExit.
