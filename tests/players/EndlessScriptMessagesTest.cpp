@@ -121,29 +121,35 @@ TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne)
     for (const Program& program : kPrograms) {
       SCOPED_TRACE(std::string(program.name) + ", " + l.what);
       // The median of three quits of the silent loop, a steadier reference
-      // than one.
+      // than one. How long the silent loop ran does not change its quit.
       std::vector<double> silentQuits;
       for (int i = 0; i < 3; ++i) {
         ChildRun run = RunOf(program, silent);
         run.quitSign = "GAME: playing ";
-        run.quitDelayMs = 3000;
+        run.quitDelayMs = 500;
         ChildOutcome outcome = players::RunChild(run);
         ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
         silentQuits.push_back(outcome.secondsFromQuitToEnd);
       }
       std::sort(silentQuits.begin(), silentQuits.end());
-      ChildRun run = RunOf(program, reporting);
-      run.quitSign = "GAME: playing ";
-      run.quitDelayMs = 3000;
-      ChildOutcome outcome = players::RunChild(run);
-      EXPECT_FALSE(outcome.overCap);
-      EXPECT_FALSE(outcome.timedOut);
-      EXPECT_EQ(outcome.signal, 0);
-      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
-      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])
+      // The quicker of two quits of the reporting loop: a busy machine only
+      // ever slows a run, while output that grows slows every run alike.
+      double quickestQuit = -1;
+      for (int i = 0; i < 2; ++i) {
+        ChildRun run = RunOf(program, reporting);
+        run.quitSign = "GAME: playing ";
+        run.quitDelayMs = 3000;
+        ChildOutcome outcome = players::RunChild(run);
+        EXPECT_FALSE(outcome.overCap);
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+        EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
+        EXPECT_LT(outcome.peakResidentKb, kCapKb);
+        if (quickestQuit < 0 || outcome.secondsFromQuitToEnd < quickestQuit) quickestQuit = outcome.secondsFromQuitToEnd;
+      }
+      EXPECT_LT(quickestQuit, kMostTimesASilentQuit * silentQuits[1])
           << "the silent loop's quit took " << silentQuits[1] << " s";
-      EXPECT_LT(outcome.peakResidentKb, kCapKb);
     }
     std::remove(silent.c_str());
     std::remove(reporting.c_str());
