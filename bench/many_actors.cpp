@@ -33,6 +33,7 @@
 #include <string>
 
 #include "bench/RunInChild.h"
+#include "bench/StartGameFile.h"
 #include "bench/SdlForBenchmarks.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
@@ -69,18 +70,7 @@ bool Play(const std::string& fileName, Phases* phases) {
   ScopedVirtualClock clock(1000);
   ResetGameClock();
   auto t0 = std::chrono::steady_clock::now();
-  InitPlayer();
-  GameControl* controller = TheGameControl();
-  tvkString directory(".");
-  controller->SetStartDirectory(directory);
-  SetGameStartDirectory(directory.GetCharBuf());
-  tvkString name(fileName.c_str());
-  if (!controller->OpenGame(name)) {
-    ShutdownPlayer();
-    return false;
-  }
-  FinishStartup(fileName.c_str(), 0);
-  ResetMainLoop();
+  if (!StartGameFile(fileName)) return false;
   auto t1 = t0;
   int frames = 0, idle = 0;
   while (frames < kFrames && idle < kMaxIdleSteps) {

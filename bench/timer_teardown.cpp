@@ -27,6 +27,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
 #include "bench/RunInChild.h"
+#include "bench/StartGameFile.h"
 #include "foundation/GameFilePath.h"
 #include "foundation/tvkString.h"
 #include "game/GameClock.h"
@@ -81,18 +82,7 @@ bool Play(const std::string& fileName, Phases* phases) {
   ScopedVirtualClock clock(1000);
   ResetGameClock();
   auto t0 = std::chrono::steady_clock::now();
-  InitPlayer();
-  GameControl* controller = TheGameControl();
-  tvkString directory(".");
-  controller->SetStartDirectory(directory);
-  SetGameStartDirectory(directory.GetCharBuf());
-  tvkString name(fileName.c_str());
-  if (!controller->OpenGame(name)) {
-    ShutdownPlayer();
-    return false;
-  }
-  FinishStartup(fileName.c_str(), 0);
-  ResetMainLoop();
+  if (!StartGameFile(fileName)) return false;
   double before = ResidentBytes();
   int frames = 0, idle = 0;
   while (frames < kMakingFrame && idle < kMaxIdleSteps) {
