@@ -23,6 +23,9 @@ using namespace interp;
 
 namespace fuzz {
 
+// `blocks` leaves out the cells kept for the names of removed bindings (the
+// list and a name copy each): a text that compiled may leave such cells by
+// design, one per name, and `waiting` counts them.
 struct script_baseline_t {
     uint32_t blocks;
     uint32_t symbols;
@@ -31,18 +34,37 @@ struct script_baseline_t {
     uint32_t strings;
     int depth;
     int if_depth;
-    bool operator==(const script_baseline_t& b) const {
+    uint32_t waiting;
+    // What a text that compiled and was removed again must give back.
+    bool same_but_waiting_names(const script_baseline_t& b) const {
         return blocks == b.blocks && symbols == b.symbols && macros == b.macros && sources == b.sources &&
                strings == b.strings && depth == b.depth && if_depth == b.if_depth;
     }
+    // What a failed text must give back: everything.
+    bool operator==(const script_baseline_t& b) const {
+        return same_but_waiting_names(b) && waiting == b.waiting;
+    }
 };
+
+inline uint32_t waiting_name_blocks(const script_env_t* env) {
+    if (!env || !env->bound_cells)
+        return 0;
+    return 1 + env->bound_cell_count;
+}
 
 // Taken with no level stack held: a text that ran keeps its stack for the
 // next run, a failed one gives it back.
 inline script_baseline_t script_baseline() {
     release_vm_stacks();
-    return {tracked_live_blocks(), symbol_count(), macro_count(), source_name_count(),
-            strings_count(),       input_depth(),  if_depth()};
+    const script_env_t* env = symbol_environment();
+    return {tracked_live_blocks() - waiting_name_blocks(env),
+            symbol_count(),
+            macro_count(),
+            source_name_count(),
+            strings_count(),
+            input_depth(),
+            if_depth(),
+            env ? env->bound_cell_count : 0};
 }
 
 // Texts that make the lists created on first use (released cells, handles,

@@ -79,11 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Include paths added by a ":-I" command stay, as they should.
         bool added_paths = include_path_count() != include_paths_before;
         if (text.find("include") == std::string::npos && !added_paths) {
+            // A name it bound keeps its cell for the name (see the baseline).
             baseline_t after = now();
-            if (!same(after, before))
+            if (!after.same_but_waiting_names(before))
                 fprintf(stderr, "after a text that compiled: blocks %u/%u symbols %u/%u strings %u/%u\n",
                         after.blocks, before.blocks, after.symbols, before.symbols, after.strings, before.strings);
-            check(same(after, before));
+            check(after.same_but_waiting_names(before));
         }
     }
     check(input_depth() == 1);

@@ -21,11 +21,13 @@ const uint32_t max_local_cells = 262144;
 // that growing never moves a cell a checked pointer may point at.
 const uint32_t max_global_cells = 65536;
 
-// The cell of a removed `name @ address` binding, kept for that name.
+// The cell kept for the name of a removed `name @ address` binding; a later
+// binding of the name takes it (in_use) and gives it back when removed.
 struct bound_cell_t {
     uint32_t index;
     uint32_t name_hash;
     char* name;  // tracked copy
+    uint32_t in_use;
 };
 
 struct script_env_t {
@@ -34,7 +36,7 @@ struct script_env_t {
     code_t code;                // block being compiled or run
     uint32_t free_cell_count;   // global cell indices released for reuse
     uint32_t* free_cells;
-    uint32_t bound_cell_count;  // cells of removed bindings, for their names
+    uint32_t bound_cell_count;  // cells kept for names of removed bindings
     bound_cell_t* bound_cells;
     uint32_t cell_capacity;     // cells in the global cell table
     uint32_t cells_used;

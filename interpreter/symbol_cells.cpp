@@ -85,9 +85,11 @@ void free_aggregate_storage(symbol_t* symbol) {
 // it lives on: a game's declaration texts stay when the game that declared
 // those names is cleared. That code reaches the object through the name's
 // cell, so the cell of a removed binding is never handed to another object:
-// it waits, zeroed (the code then meets a null object), for the next binding
-// of the same name, which the code then reaches. The waiting cells are as
-// many as the names ever bound and removed.
+// it is kept, zeroed (the code then meets a null object), for the name, and
+// every later binding of the name takes it, which the code then reaches. The
+// kept cells are as many as the names ever bound and removed. A text that
+// fails leaves no code: a cell its binding took fresh goes back to the free
+// list.
 
 const int bound_name_hash_size = 65521;
 
@@ -96,7 +98,7 @@ bool is_bound_name(const symbol_t* symbol) {
            type_code(symbol->type) == type_code_reference;
 }
 
-// The waiting cell of the name, taken off the list; -1 when none waits.
+// The cell kept for the name, now in use; -1 when none waits.
 int take_bound_cell(const char* name) {
     script_env_t* env = symbol_environment();
     if (!env || !name)
@@ -104,14 +106,30 @@ int take_bound_cell(const char* name) {
     uint32_t hash = uint32_t(hash_name(name, bound_name_hash_size));
     for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
         bound_cell_t& entry = env->bound_cells[i];
-        if (entry.name_hash != hash || strcmp(entry.name, name) != 0)
+        if (entry.in_use || entry.name_hash != hash || strcmp(entry.name, name) != 0)
             continue;
-        int index = int(entry.index);
-        tracked_free(__FILE__, __LINE__, entry.name);
-        entry = env->bound_cells[--env->bound_cell_count];
-        return index;
+        entry.in_use = 1;
+        return int(entry.index);
     }
     return -1;
+}
+
+// A cell kept for a name waits for the name again, zeroed; false when the
+// cell is not one kept for a name.
+bool give_back_bound_cell(uint32_t index) {
+    script_env_t* env = symbol_environment();
+    val_t* cell = global_cell(index);
+    if (!env || !cell)
+        return false;
+    for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
+        bound_cell_t& entry = env->bound_cells[i];
+        if (!entry.in_use || entry.index != index)
+            continue;
+        memset(cell, 0, sizeof *cell);
+        entry.in_use = 0;
+        return true;
+    }
+    return false;
 }
 
 // Zeroes the cell and keeps it for the name. When the list cannot grow the
@@ -125,7 +143,7 @@ void keep_bound_cell(const char* name, uint32_t index) {
     char* copy = copy_text(name);
     // A cleared game lets thousands of names go at once: the list doubles
     // (its size is 8 or twice each power of two the count reaches; entries
-    // taken or dropped leave it as it is).
+    // dropped leave it as it is).
     uint32_t count = env->bound_cell_count;
     bool full = count == 0 || (count >= 8 && (count & (count - 1)) == 0);
     void* list = !copy ? nullptr
@@ -140,7 +158,7 @@ void keep_bound_cell(const char* name, uint32_t index) {
     set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
     env->bound_cells = static_cast<bound_cell_t*>(list);
     env->bound_cells[env->bound_cell_count++] =
-        bound_cell_t{index, uint32_t(hash_name(name, bound_name_hash_size)), copy};
+        bound_cell_t{index, uint32_t(hash_name(name, bound_name_hash_size)), copy, 0};
 }
 
 // }===
@@ -328,7 +346,11 @@ void drop_released_cells_from(uint32_t first) {
     env->bound_cell_count = kept;
 }
 
-void free_symbol(symbol_t* symbol) {
+namespace {
+
+// A removed binding's cell: kept for the name when code compiled against it
+// may live on, else back to the free list.
+void release_symbol_storage(symbol_t* symbol, bool code_may_outlive_it) {
     forget_symbol_changes(symbol);
     int code = type_code(symbol->type);
     if (code == type_code_function) {
@@ -337,13 +359,26 @@ void free_symbol(symbol_t* symbol) {
                (code == type_code_array || code == type_code_struct || code == type_code_union)) {
         free_aggregate_storage(symbol);
     }
-    if (gives_cell_back(symbol) && is_bound_name(symbol))
-        keep_bound_cell(symbol->name, uint32_t(symbol->value.ival));
-    else if (gives_cell_back(symbol))
-        release_global_cell(uint32_t(symbol->value.ival));
+    uint32_t index = uint32_t(symbol->value.ival);
+    if (!gives_cell_back(symbol)) {
+        // no cell of its own
+    } else if (!is_bound_name(symbol)) {
+        release_global_cell(index);
+    } else if (!give_back_bound_cell(index)) {
+        if (code_may_outlive_it)
+            keep_bound_cell(symbol->name, index);
+        else
+            release_global_cell(index);
+    }
     free_type_chain(symbol->type);
     tracked_free(__FILE__, __LINE__, symbol);  // its name with it
 }
+
+}  // namespace
+
+void free_symbol(symbol_t* symbol) { release_symbol_storage(symbol, true); }
+
+void free_rolled_back_symbol(symbol_t* symbol) { release_symbol_storage(symbol, false); }
 
 void free_code_constants(code_t* code) {
     if (!code || !code->instructions)

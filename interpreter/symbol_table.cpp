@@ -310,7 +310,7 @@ namespace {
 // Removes every symbol of the bucket that `doomed` picks, keeping builtins
 // that `keep_builtins` asks for.
 template <typename Predicate>
-void remove_where(Predicate doomed, bool keep_builtins) {
+void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t*) = free_symbol) {
     for (symbol_t*& head : buckets) {
         symbol_t** link = &head;
         while (*link) {
@@ -326,7 +326,7 @@ void remove_where(Predicate doomed, bool keep_builtins) {
             }
             *link = symbol->next;
             unchain(symbol);
-            free_symbol(symbol);
+            release(symbol);
         }
     }
     // The walk over every symbol is paid already.
@@ -337,7 +337,8 @@ void remove_where(Predicate doomed, bool keep_builtins) {
 }  // namespace
 
 void remove_symbols_from_mark(uint32_t mark) {
-    remove_where([mark](const symbol_t* symbol) { return symbol->id >= mark; }, true);
+    remove_where([mark](const symbol_t* symbol) { return symbol->id >= mark; }, true,
+                 free_rolled_back_symbol);
 }
 
 void forget_source_name(const char* stored_name) {

@@ -114,6 +114,7 @@ void negate_parameter_offsets(int name_space, int level, int shift);
 
 // Removal.
 uint32_t symbol_mark();
+// Takes back what a failed text declared: nothing it compiled lives on.
 void remove_symbols_from_mark(uint32_t mark);
 void remove_symbols_of_source(const char* source_name);
 // A stored source name is about to be freed: symbols that still carry it
@@ -124,6 +125,9 @@ void remove_symbols_of_level(int level);
 void remove_temporary_symbols();
 void delete_symbol(symbol_t* symbol);
 void free_symbol(symbol_t* symbol);
+// As free_symbol, for a symbol of a text that failed: a cell its binding took
+// fresh goes back to the free list, one kept for its name goes back to it.
+void free_rolled_back_symbol(symbol_t* symbol);
 // Symbols in the table (for tests and roll-back checks).
 uint32_t symbol_count();
 

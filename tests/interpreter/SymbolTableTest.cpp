@@ -502,4 +502,46 @@ TEST_F(SymbolTableTest, AFailedTextIsRolledBackCompletely) {
     EXPECT_EQ(symbol_count(), symbols);
 }
 
+// A failed text leaves no code behind, so a cell its binding took fresh goes
+// back to the free list and nothing is kept for the name; a cell kept for a
+// name since an earlier removal stays kept for it.
+TEST_F(SymbolTableTest, AFailedTextGivesTheCellsOfItsBindingsBackWhereTheyCameFrom) {
+    script_env_t* env = script_environment();
+    symbol_t* earlier = declare("bound_kept_before", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(earlier, 1));
+    int kept_index = earlier->value.ival;
+    delete_symbol(earlier);
+    // NAME stands for the name bound: the settling run binds another one.
+    const std::string texts[] = {
+        "int NAME @ 4096;\n#error stop\n",
+        "int f(char @p) { return *p; }\nint NAME @ 4096;\nint g(",
+    };
+    const char* const names[] = {"bound_never_before", "bound_kept_before"};
+    auto with_name = [](std::string text, const char* name) {
+        return text.replace(text.find("NAME"), 4, name);
+    };
+    for (const std::string& form : texts) {
+        for (const char* name : names) {
+            // The first failure settles the lists made on first use.
+            run_named_script_text(with_name(form, "bound_to_settle").c_str(), "failing.c");
+            remove_source_name("failing.c");
+            std::string text = with_name(form, name);
+            uint32_t blocks = tracked_live_blocks();
+            uint32_t kept = env->bound_cell_count;
+            uint32_t free_cells = env->free_cell_count;
+            uint32_t cells_used = env->cells_used;
+            EXPECT_EQ(run_named_script_text(text.c_str(), "failing.c"), -1) << text;
+            remove_source_name("failing.c");
+            EXPECT_EQ(tracked_live_blocks(), blocks) << text;
+            EXPECT_EQ(env->bound_cell_count, kept) << text;
+            // Every cell the text took is free again or kept as it was.
+            EXPECT_EQ(env->free_cell_count, free_cells + (env->cells_used - cells_used)) << text;
+        }
+    }
+    symbol_t* again = declare("bound_kept_before", 1, type_code_reference);
+    ASSERT_TRUE(assign_symbol_cell(again, 1));
+    EXPECT_EQ(again->value.ival, kept_index);
+    delete_symbol(again);
+}
+
 }  // namespace

@@ -1,0 +1,1 @@
+int f(dnt a, int b)@{ return a; }

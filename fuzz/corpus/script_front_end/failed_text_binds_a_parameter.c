@@ -1,0 +1,2 @@
+int f1(char @p) { return *p + 1; }
+int g(
