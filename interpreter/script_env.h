@@ -28,6 +28,7 @@ struct bound_cell_t {
     uint32_t name_hash;
     char* name;  // tracked copy
     uint32_t in_use;
+    uint32_t next;  // the next entry of its hash chain, plus one; 0 ends it
 };
 
 struct script_env_t {
@@ -37,6 +38,9 @@ struct script_env_t {
     uint32_t free_cell_count;   // global cell indices released for reuse
     uint32_t* free_cells;
     uint32_t bound_cell_count;  // cells kept for names of removed bindings
+    uint32_t bound_cell_capacity;
+    // One block: the entries, then twice their capacity of chain heads
+    // (entry plus one, 0 for none) by name hash.
     bound_cell_t* bound_cells;
     uint32_t cell_capacity;     // cells in the global cell table
     uint32_t cells_used;

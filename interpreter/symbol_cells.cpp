@@ -98,38 +98,81 @@ bool is_bound_name(const symbol_t* symbol) {
            type_code(symbol->type) == type_code_reference;
 }
 
-// The cell kept for the name, now in use; -1 when none waits.
-int take_bound_cell(const char* name) {
-    script_env_t* env = symbol_environment();
-    if (!env || !name)
-        return -1;
-    uint32_t hash = uint32_t(hash_name(name, bound_name_hash_size));
-    for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
-        bound_cell_t& entry = env->bound_cells[i];
-        if (entry.in_use || entry.name_hash != hash || strcmp(entry.name, name) != 0)
-            continue;
-        entry.in_use = 1;
-        return int(entry.index);
-    }
-    return -1;
+uint32_t bound_name_hash(const char* name) { return uint32_t(hash_name(name, bound_name_hash_size)); }
+
+// The chain head of a hash: a game may let tens of thousands of names go,
+// and each later binding must find its own cell without a walk over them all.
+uint32_t& bound_chain_head(script_env_t* env, uint32_t hash) {
+    uint32_t* heads = reinterpret_cast<uint32_t*>(env->bound_cells + env->bound_cell_capacity);
+    return heads[hash & (2 * env->bound_cell_capacity - 1)];
 }
 
-// A cell kept for a name waits for the name again, zeroed; false when the
-// cell is not one kept for a name.
-bool give_back_bound_cell(uint32_t index) {
-    script_env_t* env = symbol_environment();
-    val_t* cell = global_cell(index);
-    if (!env || !cell)
-        return false;
+void link_bound_cells(script_env_t* env) {
+    if (!env->bound_cells)
+        return;
+    uint32_t* heads = reinterpret_cast<uint32_t*>(env->bound_cells + env->bound_cell_capacity);
+    memset(heads, 0, sizeof(uint32_t) * 2 * env->bound_cell_capacity);
     for (uint32_t i = 0; i < env->bound_cell_count; ++i) {
-        bound_cell_t& entry = env->bound_cells[i];
-        if (!entry.in_use || entry.index != index)
-            continue;
-        memset(cell, 0, sizeof *cell);
-        entry.in_use = 0;
-        return true;
+        uint32_t& head = bound_chain_head(env, env->bound_cells[i].name_hash);
+        env->bound_cells[i].next = head;
+        head = i + 1;
     }
-    return false;
+}
+
+// The entry of the name that `wanted` accepts; null when there is none.
+template <typename Wanted>
+bound_cell_t* find_bound_cell(script_env_t* env, const char* name, Wanted wanted) {
+    if (!env || !env->bound_cells || !name)
+        return nullptr;
+    uint32_t hash = bound_name_hash(name);
+    for (uint32_t link = bound_chain_head(env, hash); link != 0;) {
+        bound_cell_t& entry = env->bound_cells[link - 1];
+        if (entry.name_hash == hash && wanted(entry) && strcmp(entry.name, name) == 0)
+            return &entry;
+        link = entry.next;
+    }
+    return nullptr;
+}
+
+// The cell kept for the name, now in use; -1 when none waits.
+int take_bound_cell(const char* name) {
+    bound_cell_t* entry =
+        find_bound_cell(symbol_environment(), name, [](const bound_cell_t& e) { return !e.in_use; });
+    if (!entry)
+        return -1;
+    entry->in_use = 1;
+    return int(entry->index);
+}
+
+// The name's cell waits for the name again, zeroed; false when the cell is
+// not one kept for the name.
+bool give_back_bound_cell(const char* name, uint32_t index) {
+    bound_cell_t* entry = find_bound_cell(symbol_environment(), name, [index](const bound_cell_t& e) {
+        return e.in_use && e.index == index;
+    });
+    val_t* cell = global_cell(index);
+    if (!entry || !cell)
+        return false;
+    memset(cell, 0, sizeof *cell);
+    entry->in_use = 0;
+    return true;
+}
+
+// Room for one more entry: the block doubles (8 entries at first) and the
+// chains are laid again. False when script memory cannot give it.
+bool make_room_for_bound_cell(script_env_t* env) {
+    if (env->bound_cell_count < env->bound_cell_capacity)
+        return true;
+    uint32_t capacity = env->bound_cell_capacity ? 2 * env->bound_cell_capacity : 8;
+    void* block = tracked_realloc(__FILE__, __LINE__, env->bound_cells,
+                                  (sizeof(bound_cell_t) + 2 * sizeof(uint32_t)) * size_t(capacity));
+    if (!block)
+        return false;
+    set_block_mark(__FILE__, __LINE__, block, tracked_mark_keep);
+    env->bound_cells = static_cast<bound_cell_t*>(block);
+    env->bound_cell_capacity = capacity;
+    link_bound_cells(env);
+    return true;
 }
 
 // Zeroes the cell and keeps it for the name. When the list cannot grow the
@@ -141,24 +184,15 @@ void keep_bound_cell(const char* name, uint32_t index) {
         return;
     memset(cell, 0, sizeof *cell);
     char* copy = copy_text(name);
-    // A cleared game lets thousands of names go at once: the list doubles
-    // (its size is 8 or twice each power of two the count reaches; entries
-    // dropped leave it as it is).
-    uint32_t count = env->bound_cell_count;
-    bool full = count == 0 || (count >= 8 && (count & (count - 1)) == 0);
-    void* list = !copy ? nullptr
-                 : full ? tracked_realloc(__FILE__, __LINE__, env->bound_cells,
-                                          sizeof(bound_cell_t) * (count ? 2 * count : 8))
-                        : env->bound_cells;
-    if (!list) {
+    if (!copy || !make_room_for_bound_cell(env)) {
         tracked_free(__FILE__, __LINE__, copy);
         return;
     }
-    set_block_mark(__FILE__, __LINE__, list, tracked_mark_keep);
     set_block_mark(__FILE__, __LINE__, copy, tracked_mark_keep);
-    env->bound_cells = static_cast<bound_cell_t*>(list);
-    env->bound_cells[env->bound_cell_count++] =
-        bound_cell_t{index, uint32_t(hash_name(name, bound_name_hash_size)), copy, 0};
+    uint32_t hash = bound_name_hash(name);
+    uint32_t& head = bound_chain_head(env, hash);
+    env->bound_cells[env->bound_cell_count] = bound_cell_t{index, hash, copy, 0, head};
+    head = ++env->bound_cell_count;
 }
 
 // }===
@@ -344,6 +378,7 @@ void drop_released_cells_from(uint32_t first) {
             tracked_free(__FILE__, __LINE__, env->bound_cells[i].name);
     }
     env->bound_cell_count = kept;
+    link_bound_cells(env);
 }
 
 namespace {
@@ -364,7 +399,7 @@ void release_symbol_storage(symbol_t* symbol, bool code_may_outlive_it) {
         // no cell of its own
     } else if (!is_bound_name(symbol)) {
         release_global_cell(index);
-    } else if (!give_back_bound_cell(index)) {
+    } else if (!give_back_bound_cell(symbol->name, index)) {
         if (code_may_outlive_it)
             keep_bound_cell(symbol->name, index);
         else
