@@ -875,6 +875,8 @@ void dereference(operand_t* o) {
         return;
     }
     emit_operand(o);
+    if (!o->type)
+        return;  // a type copy failed for want of memory: the text fails already
     type_node_t* pointed = copy_type_chain(o->type->next);
     set_operand_type(o, pointed);
     o->kind = operand_address;

@@ -93,6 +93,8 @@ TEST_F(FrontEndFailureTest, EveryFailedAllocationIsRolledBack) {
         "#if 1\nunterminated \"string literal that is long enough to need more than one chunk of "
         "the literal's block, which grows by one hundred and twenty-eight characters at a time\"\n",
         "'\\q' 0x100000000 identifier_of_exactly_sixty_five_characters_which_is_one_too_many_x\n",
+        // An array read through `*` decays to a pointer type first.
+        "char s[5]; char c; c = *s;\n",
     };
     for (const char* text : corpus) {
         run_and_clean(text);  // buffers reach their size, state settles
