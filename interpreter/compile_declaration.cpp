@@ -107,7 +107,7 @@ void parse_enum_body() {
         if (s->type)
             s->type->qualifiers |= qualifier_constant_value;
         s->storage_class = storage_enum_constant;
-        s->level = uint8_t(compiler.level);
+        s->level = uint16_t(compiler.level);
         s->value = int_value(value);
         order_symbol_by_level(s);
         value++;
@@ -328,7 +328,7 @@ type_node_t* parse_struct(int keyword) {
             tag = insert_symbol(namespace_tags, tag->name, code);
         if (tag) {
             set_symbol_type(tag, type);
-            tag->level = uint8_t(compiler.level);
+            tag->level = uint16_t(compiler.level);
             order_symbol_by_level(tag);
         }
     }
@@ -1152,7 +1152,7 @@ symbol_t* declare_symbol(symbol_t* s, type_node_t* type, int storage, bool body,
         return nullptr;
     set_symbol_type(s, type);
     s->storage_class = uint8_t(storage);
-    s->level = uint8_t(level);
+    s->level = uint16_t(level);
     if (level == 1 && (storage & storage_static))
         s->storage_class |= storage_private;
     order_symbol_by_level(s);

@@ -321,7 +321,7 @@ symbol_t* make_temporary(int code, int level) {
     symbol->temporary = 1;
     if (symbol->value.ival == -1)
         assign_symbol_cell(symbol, level);
-    symbol->level = uint8_t(level);
+    symbol->level = uint16_t(level);
     order_symbol_by_level(symbol);
     temporaries_made++;
     return symbol;
@@ -333,7 +333,7 @@ symbol_t* make_hidden_tag(int code, int level) {
     symbol_t* symbol = insert_symbol(namespace_tags, name, code);
     if (!symbol)
         return nullptr;
-    symbol->level = uint8_t(level);
+    symbol->level = uint16_t(level);
     order_symbol_by_level(symbol);
     return symbol;
 }

@@ -51,7 +51,8 @@ struct symbol_t {
     symbol_t* next;               // next symbol of the bucket
     char* name;
     uint8_t storage_class;
-    uint8_t level;                // 1 file level, deeper scopes more
+    uint16_t level;               // 1 file level, deeper scopes more (blocks nest
+                                  // as deep as the compiler's nesting bound lets them)
     uint8_t name_space;
     uint8_t has_body;             // a function definition stored its code
     uint8_t temporary;            // made by make_temporary

@@ -544,4 +544,38 @@ TEST_F(SymbolTableTest, AFailedTextGivesTheCellsOfItsBindingsBackWhereTheyCameFr
     delete_symbol(again);
 }
 
+// Blocks nest as deep as the compiler lets them, past what a byte counts:
+// each level's names are its own, and a failed text that deep leaves nothing.
+TEST_F(SymbolTableTest, BlocksNestedPastTwoHundredAndFiftyFiveLevelsKeepTheirScopes) {
+    const int depth = 300;
+    std::string deep = "int deep_result; int deep(int a0) { ";
+    for (int i = 1; i <= depth; ++i)
+        deep += "{ int a" + std::to_string(i) + " = a" + std::to_string(i - 1) + " + " + std::to_string(i) + "; ";
+    deep += "return a" + std::to_string(depth) + ";";
+    deep += std::string(size_t(depth), '}') + " }\ndeep_result = deep(7);\n";
+    ASSERT_EQ(run_named_script_text(deep.c_str(), "deep.c"), 0) << messages();
+    symbol_t* result = lookup_symbol(namespace_ordinary, "deep_result");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(global_cell(result->value.ival)->ival, 7 + depth * (depth + 1) / 2);
+    for (int i = 1; i <= depth; ++i)
+        EXPECT_EQ(lookup_symbol(namespace_ordinary, ("a" + std::to_string(i)).c_str()), nullptr) << i;
+    remove_symbols_of_source("deep.c");
+    remove_source_name("deep.c");
+
+    for (int open_blocks : {255, 256, 257, 258, 300}) {
+        std::string failing = "int blocks(int x) { ";
+        for (int i = 0; i < open_blocks; ++i)
+            failing += "if (x) { ";
+        failing += "int int;\n";
+        run_named_script_text(failing.c_str(), "failing.c");  // settles first-use lists
+        remove_source_name("failing.c");
+        uint32_t blocks = tracked_live_blocks();
+        uint32_t symbols = symbol_count();
+        EXPECT_EQ(run_named_script_text(failing.c_str(), "failing.c"), -1) << open_blocks;
+        remove_source_name("failing.c");
+        EXPECT_EQ(tracked_live_blocks(), blocks) << open_blocks;
+        EXPECT_EQ(symbol_count(), symbols) << open_blocks;
+    }
+}
+
 }  // namespace
