@@ -7,6 +7,7 @@
 
 #include "interpreter/callback_stub.h"
 #include "interpreter/compiler_internal.h"
+#include "interpreter/initialiser_image.h"
 #include "interpreter/lexer.h"
 #include "interpreter/name_index.h"
 #include "interpreter/nesting_guard.h"
@@ -770,19 +771,14 @@ void write_scalar(unsigned char* image, const type_node_t* type, operand_t* valu
     }
 }
 
-void ensure_size(std::vector<unsigned char>& image, size_t size) {
-    if (image.size() < size)
-        image.resize(size, 0);
-}
-
 // Reads an initialiser for an object of `type` at `offset` of the image.
 // `flat`: inside braces, where a nested aggregate may take a flat run.
 // `outermost`: the declared object itself, the only array whose unknown
 // size the list may set.
-void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat,
+void parse_initialiser(initialiser_image_t& image, type_node_t* type, size_t offset, bool flat,
                        bool outermost = false);
 
-void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced,
+void parse_array_elements(initialiser_image_t& image, type_node_t* type, size_t offset, bool braced,
                           bool outermost) {
     uint32_t element_size = type_size(type->next);
     if (!element_size) {
@@ -810,7 +806,7 @@ void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, 
                 token = next_code();
             return;
         }
-        ensure_size(image, offset + size_t(index + 1) * element_size);
+        image.extend_to(offset + size_t(index + 1) * element_size);
         parse_initialiser(image, type->next, offset + size_t(index) * element_size, true);
         index++;
         token = next_code();
@@ -835,7 +831,7 @@ void parse_array_elements(std::vector<unsigned char>& image, type_node_t* type, 
         set_type_array_count(type, index);
 }
 
-void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool braced) {
+void parse_struct_members(initialiser_image_t& image, type_node_t* type, size_t offset, bool braced) {
     struct_info_t* info = type_struct_info(type);
     uint32_t limit = info ? info->member_count : 0;
     if (code_of(type) == type_code_union && limit > 1)
@@ -875,7 +871,7 @@ void parse_struct_members(std::vector<unsigned char>& image, type_node_t* type, 
     }
 }
 
-void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, size_t offset, bool flat,
+void parse_initialiser(initialiser_image_t& image, type_node_t* type, size_t offset, bool flat,
                        bool outermost) {
     nesting_guard_t guard;
     if (guard.refused())
@@ -899,9 +895,9 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
             // oversized count is refused (and reported) by type_size.
             size_t room = type_size(type);
             size_t copied = size_t(length) + 1 < room ? size_t(length) + 1 : room;
-            ensure_size(image, offset + room);
+            image.extend_to(offset + room);
             if (text)
-                memcpy(image.data() + offset, text, copied);
+                image.write(offset, text, copied);
             drop_string_literal(t->value);
             return;
         }
@@ -938,23 +934,27 @@ void parse_initialiser(std::vector<unsigned char>& image, type_node_t* type, siz
     operand_t value;
     clear_operand(&value);
     parse_assignment(&value);
-    ensure_size(image, offset + type_size(type));
-    write_scalar(image.data() + offset, type, &value);
+    // A scalar is at most 12 bytes (a checked pointer): the buffer has room
+    // for whatever write_scalar stores.
+    unsigned char scalar[16] = {};
+    write_scalar(scalar, type, &value);
+    size_t size = type_size(type);
+    image.write(offset, scalar, size < sizeof scalar ? size : sizeof scalar);
+    image.extend_to(offset + size);
     release_operand(&value);
     if (braced)
         expect('}', "}");
 }
 
 // A block of script memory holding a copy of the image (zero-filled to size).
-uint32_t make_storage(const std::vector<unsigned char>& image, uint32_t size) {
+uint32_t make_storage(const initialiser_image_t& image, uint32_t size) {
     void* block = tracked_script_malloc_exempt(__FILE__, __LINE__, size ? size : 1);
     if (!block) {
         script_error("Out of memory");
         return 0;
     }
     memset(block, 0, size ? size : 1);
-    if (!image.empty())
-        memcpy(block, image.data(), image.size() < size ? image.size() : size);
+    image.copy_to(static_cast<unsigned char*>(block), size);
     return script_address_of(block);
 }
 
@@ -1249,7 +1249,7 @@ void declare_global_storage(symbol_t* s) {
         if (cell->p.p)
             return;
         uint32_t size = type_size(s->type);
-        uint32_t address = make_storage({}, size);
+        uint32_t address = make_storage(initialiser_image_t(), size);
         *cell = pointer_value(address, address, address + size);
     }
 }
@@ -1303,7 +1303,7 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         }
     }
     if (aggregate) {
-        std::vector<unsigned char> image;
+        initialiser_image_t image;
         bool unknown = code == type_code_array && type_array_count(s->type) == 0;
         parse_initialiser(image, s->type, 0, false, true);
         uint32_t size = type_size(s->type);
@@ -1317,8 +1317,8 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         if (!local) {
             val_t* cell = symbol_global_cell(s);
             unsigned char* storage = static_cast<unsigned char*>(script_translate(cell->p.p, size));
-            if (storage && !image.empty())
-                memcpy(storage, image.data(), image.size() < size ? image.size() : size);
+            if (storage)
+                image.copy_to(storage, size);
             return;
         }
         if (!compiler.in_function) {

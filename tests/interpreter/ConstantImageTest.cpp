@@ -68,6 +68,11 @@ const image_case_t image_cases[] = {
     // Sizes the initialisers give: the areas are filled all the same.
     {"int image_user(void) { char s[] = \"abc\"; int v[] = {4, 5, 6}; return sizeof(s) * 100 + s[1] + v[2]; }",
      "504"},  // 4 * 100 + 'b' 98 + 6
+    // A large object (within a frame) with a short initialiser: the zeros
+    // past what it gives.
+    {"struct image_large { int a; char name[4000000]; int z; };\n"
+     "int image_user(void) { struct image_large p = {7, \"ab\", 9}; return p.a + p.name[1] + p.z + p.name[3999999]; }",
+     "114"},  // 7 + 'b' 98 + 9 + 0
 };
 
 TEST_F(ConstantImageTest, RemovedFunctionsLeaveNoImageBehind) {
