@@ -947,14 +947,15 @@ void parse_initialiser(initialiser_image_t& image, type_node_t* type, size_t off
 }
 
 // A block of script memory holding a copy of the image (zero-filled to size).
+// Script blocks come zeroed, and memory never used before is not touched to
+// zero it: a large object costs the machine only the pages it writes.
 uint32_t make_storage(const initialiser_image_t& image, uint32_t size) {
     void* block = tracked_script_malloc_exempt(__FILE__, __LINE__, size ? size : 1);
     if (!block) {
         script_error("Out of memory");
         return 0;
     }
-    memset(block, 0, size ? size : 1);
-    image.copy_to(static_cast<unsigned char*>(block), size);
+    image.write_over_zeros(static_cast<unsigned char*>(block), size);
     return script_address_of(block);
 }
 

@@ -23,6 +23,10 @@ void initialiser_image_t::write(size_t offset, const void* bytes, size_t length)
 
 void initialiser_image_t::copy_to(unsigned char* target, size_t limit) const {
     memset(target, 0, std::min(extent_, limit));
+    write_over_zeros(target, limit);
+}
+
+void initialiser_image_t::write_over_zeros(unsigned char* target, size_t limit) const {
     for (const write_t& w : writes_) {
         if (w.offset >= limit)
             continue;

@@ -30,6 +30,9 @@ public:
     // Zeroes the first min(size(), limit) bytes of `target`, then lays every
     // write over them, each cut at `limit`.
     void copy_to(unsigned char* target, size_t limit) const;
+    // Lays every write, cut at `limit`, over a target that is zero already
+    // (a fresh script block): the zeros between the writes cost nothing.
+    void write_over_zeros(unsigned char* target, size_t limit) const;
 
 private:
     struct write_t {

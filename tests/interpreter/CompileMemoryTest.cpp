@@ -1,5 +1,8 @@
 // What a compilation holds at its worst moment, against what it keeps.
+#include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "CompilerTestSupport.h"
 #include "interpreter/code_block.h"
@@ -40,6 +43,45 @@ TEST_F(CompileMemoryTest, AFunctionBodyIsHeldOnceWhileItIsFramed) {
         << "peak " << peak << " kept " << kept << " text " << text.size();
     // And the statements ran: 0 + 1 + ... + 99, once per hundred statements.
     EXPECT_EQ(std::to_string(statements / 100 * 4950), outcome.output);
+}
+
+// The machine's memory in use by this process now (resident pages).
+uint64_t resident_bytes() {
+    FILE* file = fopen("/proc/self/statm", "r");
+    unsigned long long size = 0, resident = 0;
+    if (file) {
+        if (fscanf(file, "%llu %llu", &size, &resident) != 2)
+            resident = 0;
+        fclose(file);
+    }
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Script memory comes zeroed, and memory never used before is zero without
+// being touched: a large global or a local's large initialiser image costs
+// the machine only the pages written, not the object's size.
+TEST_F(CompileMemoryTest, ALargeObjectTakesOnlyThePagesItsDeclarationWrites) {
+    const uint64_t object = 300u << 20;
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"char large_global[314572800];\nlarge_global[314572799] = 5; out(\"%d\", large_global[1000] + large_global[314572799]);", "5"},
+        {"struct large_image { int a; char name[314572800]; };\n"
+         // Compiled, not called: its frame would not fit a script stack.
+         "int large_user(void) { struct large_image p = {7, \"ab\"}; return p.a + p.name[1]; }\n"
+         "out(\"%d\", sizeof(struct large_image) > 314572800);",
+         "1"},
+    };
+    for (const auto& c : cases) {
+        uint64_t before = resident_bytes();
+        outcome_t outcome = run(c.text);
+        uint64_t after = resident_bytes();
+        EXPECT_EQ(0, outcome.status) << outcome.messages;
+        EXPECT_EQ(c.expected, outcome.output) << c.text;
+        // A tenth of the object leaves room for everything else the run does.
+        EXPECT_LT(after, before + object / 10) << c.text << "\nresident before " << before << " after " << after;
+    }
 }
 
 }  // namespace

@@ -50,12 +50,16 @@ TEST(InitialiserImage, CopiesMatchAnObjectWrittenInPlace) {
         }
         ASSERT_EQ(image.size(), model.bytes.size()) << round;
         for (size_t limit : {size_t(0), size_t(5), model.bytes.size() / 2, model.bytes.size(), size_t(64)}) {
-            // The target starts dirty: the copy must zero what it covers.
+            // A dirty target: the copy must zero what it covers.
             std::vector<unsigned char> target(64, 0xEE);
             image.copy_to(target.data(), limit);
+            // A zero target: the writes alone.
+            std::vector<unsigned char> zeros(64, 0);
+            image.write_over_zeros(zeros.data(), limit);
             for (size_t i = 0; i < target.size(); ++i) {
-                unsigned char expected = i < limit && i < model.bytes.size() ? model.bytes[i] : 0xEE;
-                ASSERT_EQ(target[i], expected) << "round " << round << " limit " << limit << " byte " << i;
+                bool covered = i < limit && i < model.bytes.size();
+                ASSERT_EQ(target[i], covered ? model.bytes[i] : 0xEE) << "round " << round << " limit " << limit << " byte " << i;
+                ASSERT_EQ(zeros[i], covered ? model.bytes[i] : 0) << "round " << round << " limit " << limit << " byte " << i;
             }
         }
     }
