@@ -26,7 +26,6 @@ using e2e::kGreen;
 using e2e::kRed;
 
 const char kLostRequest[] = "was lost: the event queue is full";
-const char kStartsFile[] = "next-game-starts.txt";
 
 // Entries of the capture whose text holds the part.
 size_t EntriesWith(const tvkLogCapture& log, const char* part) {
@@ -45,20 +44,24 @@ size_t LinesIn(const std::string& path) {
 class LoadGameRequestsGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    startsPath_ = ::testing::TempDir() + kStartsFile;
+    // The tests run side by side in processes of their own: each names its
+    // own game and starts file.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    startsFile_ = test + "-starts.txt";
+    startsPath_ = ::testing::TempDir() + startsFile_;
     std::remove(startsPath_.c_str());
-    nextGame_ = WriteNextGame();
+    nextGame_ = WriteNextGame(startsFile_, "next-game-of-" + test);
   }
   void TearDown() override { std::remove(startsPath_.c_str()); }
 
   // The game loaded: a green box whose Create Actor script appends a line
   // to the starts file (in the game's directory).
-  static std::string WriteNextGame() {
+  static std::string WriteNextGame(const std::string& startsFile, const std::string& name) {
     fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("green", 100, 50, 20, 30, kGreen)});
     spec.scripts.push_back(
-        {"started", std::string("FILE *f = fopen(\"") + kStartsFile + "\", \"a\"); fputs(\"started\\n\", f); fclose(f);", {}});
+        {"started", std::string("FILE *f = fopen(\"") + startsFile + "\", \"a\"); fputs(\"started\\n\", f); fclose(f);", {}});
     AddScript(spec, "green", kEventCreateActor, "started");
-    return e2e::WriteGame(spec, "next-game");
+    return e2e::WriteGame(spec, name);
   }
 
   // A game of one red box whose Draw Actor script is the text.
@@ -76,6 +79,7 @@ class LoadGameRequestsGameTest : public ::testing::Test {
     spec.actions.push_back(table);
   }
 
+  std::string startsFile_;
   std::string startsPath_;
   std::string nextGame_;
 };
