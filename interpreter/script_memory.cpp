@@ -273,10 +273,15 @@ void script_memory_impl_t::lower_limit(script_memory_t& space, uint32_t new_limi
     if (old_limit - new_limit < decommit_threshold)
         return;
     // Keep the pages mapped (they stay part of the commit) but drop their
-    // contents, so a large freed tail costs no memory.
+    // contents, so a large freed tail costs no memory. Dropped with them is
+    // what earlier, higher tops left above this one: from the first page on,
+    // the space reads as zero again and counts as never used, so blocks made
+    // there later are not cleared page by page.
     uint64_t first_page = round_up(new_limit, page_size);
-    if (first_page < old_limit)
-        madvise(space.base_ + first_page, old_limit - first_page, MADV_DONTNEED);
+    uint64_t dirty_end = std::max<uint64_t>(old_limit, space.impl_->never_used_from);
+    if (first_page < dirty_end &&
+        madvise(space.base_ + first_page, dirty_end - first_page, MADV_DONTNEED) == 0)
+        space.impl_->never_used_from = static_cast<uint32_t>(first_page);
 }
 
 // Returns a freed range to the coalescing lists, merging it with free

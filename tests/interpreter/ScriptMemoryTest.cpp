@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +178,75 @@ TEST_F(ScriptMemoryTest, AllocateZeroedClearsTheTopAfterItCameDown) {
             ASSERT_EQ(bytes[i], 0) << c.dirty << " " << c.wanted << " at " << i;
         ASSERT_TRUE(space.free(again));
     }
+}
+
+// A top that comes down by a megabyte or more gives its pages back to the
+// machine, with whatever earlier, higher tops left above it (some came down
+// by less, keeping their pages). Each sequence makes blocks at the top, fills
+// them, frees them in its order; then a zeroed block as large as all of them
+// must read zero everywhere.
+TEST_F(ScriptMemoryTest, ATopThatCameDownByStepsReadsZeroWhenItRisesAgain) {
+    const uint32_t mb = 1u << 20;
+    const struct {
+        std::vector<uint32_t> sizes;
+        std::vector<int> free_order;  // indexes into sizes
+    } cases[] = {
+        {{3 * mb}, {0}},
+        {{3 * mb + 5}, {0}},
+        {{2 * mb, 500000}, {1, 0}},             // a small drop first, then a large one
+        {{2 * mb + 100, 300000, 4000}, {2, 1, 0}},
+        {{700000, 2 * mb}, {1, 0}},             // the large drop first
+        {{100000, 200000}, {1, 0}},             // no drop large enough: pages stay
+    };
+    for (const auto& c : cases) {
+        std::vector<script_addr_t> blocks;
+        uint64_t total = 0;
+        for (uint32_t size : c.sizes) {
+            blocks.push_back(space.allocate(size));
+            ASSERT_NE(blocks.back(), 0u);
+            memset(space.translate(blocks.back(), size), 0xCD, size);
+            total += size;
+        }
+        for (int index : c.free_order)
+            ASSERT_TRUE(space.free(blocks[size_t(index)]));
+        uint32_t wanted = uint32_t(total + 8192);
+        script_addr_t again = space.allocate_zeroed(wanted);
+        ASSERT_NE(again, 0u);
+        const unsigned char* bytes = static_cast<const unsigned char*>(space.translate(again, wanted));
+        for (uint32_t i = 0; i < wanted; ++i)
+            ASSERT_EQ(bytes[i], 0) << c.sizes.size() << " blocks, byte " << i;
+        ASSERT_TRUE(space.free(again));
+    }
+}
+
+// What the process holds of the machine's memory now.
+uint64_t resident_bytes() {
+    FILE* file = fopen("/proc/self/statm", "r");
+    unsigned long long size = 0, resident = 0;
+    if (file) {
+        if (fscanf(file, "%llu %llu", &size, &resident) != 2)
+            resident = 0;
+        fclose(file);
+    }
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Once given back, the pages cost nothing until written: a large zeroed
+// block made again there is not cleared page by page.
+TEST_F(ScriptMemoryTest, PagesGivenBackAreNotTouchedToZeroThemAgain) {
+    const uint32_t size = 12u << 20;
+    script_addr_t block = space.allocate(size);
+    ASSERT_NE(block, 0u);
+    memset(space.translate(block, size), 0xCD, size);
+    ASSERT_TRUE(space.free(block));
+    uint64_t before = resident_bytes();
+    script_addr_t again = space.allocate_zeroed(size);
+    ASSERT_NE(again, 0u);
+    uint64_t after = resident_bytes();
+    EXPECT_LT(after, before + size / 4) << "resident before " << before << " after " << after;
+    const unsigned char* bytes = static_cast<const unsigned char*>(space.translate(again, size));
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[size - 1], 0);
 }
 
 TEST_F(ScriptMemoryTest, FreedLargeBlocksCoalesceAndLowerTheTop) {
