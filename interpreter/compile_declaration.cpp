@@ -1184,8 +1184,26 @@ bool structure_of_file_level(const void* info) {
     return false;
 }
 
+bool owns_function_type(const symbol_t* s, const void* info) {
+    for (const type_node_t* node = s->type; node; node = node->next)
+        if (is_function_code(node->code) && !node->borrowed && node->data == info)
+            return true;
+    return false;
+}
+
+// A function type that a file-level name owns (a typedef's) outlives every
+// block; one a block's typedef owns goes with the block.
+bool function_type_of_file_level(const void* info) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next)
+            if (s->level == 1 && owns_function_type(s, info))
+                return true;
+    return false;
+}
+
 // Whether a type names a structure or union that goes when the current
-// block ends (declared in it, or in the prototype's own parameter list).
+// block ends (declared in it, or in the prototype's own parameter list), or
+// is a function type taken from a typedef of the block.
 // Parameter lists are walked by recursion, as deep as typedefs nest them; a
 // type nested beyond max_nesting_depth is taken as naming such types (its
 // prototype stays with the block).
@@ -1197,6 +1215,8 @@ bool names_block_types(const type_node_t* type, int depth = 0) {
             !structure_of_file_level(node->data))
             return true;
         const func_info_t* info = is_function_code(node->code) ? function_info(node) : nullptr;
+        if (info && node->borrowed && !function_type_of_file_level(info))
+            return true;
         for (int i = 0; info && i < info->param_count; ++i)
             if (names_block_types(info->params[i], depth + 1))
                 return true;

@@ -194,6 +194,38 @@ TEST_F(RedeclarationTest, AFailedTextGivesTakenSymbolsBack) {
 
 // A name bound to an address may be declared again with its plain type,
 // from any source; it still reaches the bound storage.
+// A function declared inside a block through a typedef takes the typedef's
+// function type. A typedef of the file outlives the block, so the prototype
+// declares the file's function; a typedef of the block goes with it, and so
+// does the prototype, like one naming the block's structures.
+TEST_F(RedeclarationTest, APrototypeThroughABlocksTypedefStaysInTheBlock) {
+    const struct {
+        const char* text;
+        int status;
+        const char* output;
+    } cases[] = {
+        // The file's typedef: the later body must match the prototype.
+        {"typedef int file_fn(int);\nint via_file(void) { file_fn file_helper; return file_helper(4); }\n"
+         "int file_helper(int a) { return a * 3; }\nout(\"%d\", via_file());",
+         0, "12"},
+        {"typedef int file_fn2(int);\nint via_file2(void) { file_fn2 file_helper2; return 0; }\n"
+         "int file_helper2(int a, int b) { return a * b; }",
+         -1, ""},
+        // The block's typedef: the name is the block's, the file defines its own.
+        {"int via_block(void) { typedef int block_fn(int); block_fn block_helper; return 1; }\n"
+         "int block_helper(int a, int b) { return a * b; }\nout(\"%d\", block_helper(6, 7) + via_block());",
+         0, "43"},
+        // Named again after the block, where its typedef is gone.
+        {"{ typedef int gone_fn(int); gone_fn(gone_helper); }\ngone_helper;", -1, ""},
+    };
+    for (const auto& c : cases) {
+        outcome_t outcome = run_in(first_source, c.text);
+        EXPECT_EQ(c.status, outcome.status) << c.text << "\n" << outcome.messages;
+        EXPECT_EQ(c.output, outcome.output) << c.text << "\n" << outcome.messages;
+        forget(first_source);
+    }
+}
+
 TEST_F(RedeclarationTest, ABoundNameTakesItsPlainType) {
     script_addr_t address = 0;
     int32_t* host = static_cast<int32_t*>(script_bind_host_variable(4, &address));

@@ -1,0 +1,1 @@
+{typedef out("");out(seven}seven
