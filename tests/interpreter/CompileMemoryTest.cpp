@@ -2,11 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include <unistd.h>
-
 #include "CompilerTestSupport.h"
 #include "interpreter/code_block.h"
 #include "interpreter/tracked_memory.h"
+#include "tests/interpreter/ResidentMemory.h"
 
 using namespace interp;
 
@@ -43,18 +42,6 @@ TEST_F(CompileMemoryTest, AFunctionBodyIsHeldOnceWhileItIsFramed) {
         << "peak " << peak << " kept " << kept << " text " << text.size();
     // And the statements ran: 0 + 1 + ... + 99, once per hundred statements.
     EXPECT_EQ(std::to_string(statements / 100 * 4950), outcome.output);
-}
-
-// The machine's memory in use by this process now (resident pages).
-uint64_t resident_bytes() {
-    FILE* file = fopen("/proc/self/statm", "r");
-    unsigned long long size = 0, resident = 0;
-    if (file) {
-        if (fscanf(file, "%llu %llu", &size, &resident) != 2)
-            resident = 0;
-        fclose(file);
-    }
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 // Script memory comes zeroed, and memory never used before is zero without

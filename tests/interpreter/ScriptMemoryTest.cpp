@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/interpreter/ResidentMemory.h"
 
 namespace {
 
@@ -217,18 +217,6 @@ TEST_F(ScriptMemoryTest, ATopThatCameDownByStepsReadsZeroWhenItRisesAgain) {
             ASSERT_EQ(bytes[i], 0) << c.sizes.size() << " blocks, byte " << i;
         ASSERT_TRUE(space.free(again));
     }
-}
-
-// What the process holds of the machine's memory now.
-uint64_t resident_bytes() {
-    FILE* file = fopen("/proc/self/statm", "r");
-    unsigned long long size = 0, resident = 0;
-    if (file) {
-        if (fscanf(file, "%llu %llu", &size, &resident) != 2)
-            resident = 0;
-        fclose(file);
-    }
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 // Once given back, the pages cost nothing until written: a large zeroed
