@@ -1168,37 +1168,31 @@ bool prototype_of_file_function(const symbol_t* name, const type_node_t* type) {
            types_compatible(name->type, type);
 }
 
-bool holds_structure(const symbol_t* s, const void* info) {
-    for (const type_node_t* node = s->type; node; node = node->next)
-        if ((node->code == type_code_struct || node->code == type_code_union) && node->data == info)
-            return true;
+// Whether a file-level name's type has a node that `holds` accepts.
+template <typename Holds>
+bool file_level_name_holds(Holds holds) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
+        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next)
+            if (s->level == 1)
+                for (const type_node_t* node = s->type; node; node = node->next)
+                    if (holds(node))
+                        return true;
     return false;
 }
 
 // A structure or union that a file-level name holds outlives every block.
 bool structure_of_file_level(const void* info) {
-    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
-        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next)
-            if (s->level == 1 && holds_structure(s, info))
-                return true;
-    return false;
-}
-
-bool owns_function_type(const symbol_t* s, const void* info) {
-    for (const type_node_t* node = s->type; node; node = node->next)
-        if (is_function_code(node->code) && !node->borrowed && node->data == info)
-            return true;
-    return false;
+    return file_level_name_holds([info](const type_node_t* node) {
+        return (node->code == type_code_struct || node->code == type_code_union) && node->data == info;
+    });
 }
 
 // A function type that a file-level name owns (a typedef's) outlives every
 // block; one a block's typedef owns goes with the block.
 bool function_type_of_file_level(const void* info) {
-    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
-        for (const symbol_t* s = symbol_bucket(bucket); s; s = s->next)
-            if (s->level == 1 && owns_function_type(s, info))
-                return true;
-    return false;
+    return file_level_name_holds([info](const type_node_t* node) {
+        return is_function_code(node->code) && !node->borrowed && node->data == info;
+    });
 }
 
 // Whether a type names a structure or union that goes when the current
