@@ -14,6 +14,7 @@
 
 #include "actors/ActionKinds.h"
 #include "platform/tvkLog.h"
+#include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -23,21 +24,9 @@
 
 namespace {
 
-constexpr int kFrames = 60;
+using e2e::BoxRunningEveryFrame;
 
-// A game whose red box runs the script on every frame (Draw Actor).
-fixture::GameSpec BoxRunningEveryFrame(const std::string& script, std::vector<fixture::ActorRecordSpec> more = {}) {
-  std::vector<fixture::ActorRecordSpec> actors = {fixture::SolidCanvasActor("box", 10, 20, 30, 40, e2e::kRed)};
-  actors.insert(actors.end(), more.begin(), more.end());
-  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
-  spec.scripts.push_back({"everyFrame", script, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventDrawActor).ScriptName("everyFrame").Data());
-  spec.actions.push_back(table);
-  return spec;
-}
+constexpr int kFrames = 60;
 
 // Makes an actor of the name and destroys it again: each frame the game
 // reads its records anew, unless it keeps them.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -45,15 +46,7 @@ std::string NewBallEveryFrame() {
 // The red box (10, 20, 30 x 40) running the script every frame, and the
 // ball.
 fixture::GameSpec BoxAndBall(const fixture::ActorRecordSpec& ball) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 10, 20, 30, 40, kRed), ball});
-  spec.scripts.push_back({"everyFrame", NewBallEveryFrame(), {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventDrawActor).ScriptName("everyFrame").Data());
-  spec.actions.push_back(table);
-  return spec;
+  return e2e::BoxRunningEveryFrame(NewBallEveryFrame(), {ball});
 }
 
 struct Game {
