@@ -77,12 +77,17 @@ int AddHeld(int a, int b) {
   return int(sum);
 }
 
+// The whole part of a value, truncated toward zero.
+int TruncatedToInt(FixedPoint value) { return int(value.ToDouble()); }
+
 // Where an actor without a parent goes: (x, y) itself when absolute,
 // otherwise (x, y) from the event actor's place on screen, in world (Axis)
-// coordinates. The place is taken in whole pixels before the conversion and
-// the result cut to whole units by dropping the fraction bits: a position
-// stored a fraction above a negative whole number (as -60 is) must not
-// land one pixel right or down.
+// coordinates. The place is taken in whole pixels (fraction bits dropped)
+// before the conversion, and the converted point truncated toward zero: a
+// view moved to positive coordinates leaves the Axis a fraction off a whole
+// number (41 is stored as -40.9995), and the point of a creator at or left
+// of the origin comes out a fraction below a whole number, which the floor
+// would put one pixel left or up.
 void WorldPosition(int* x, int* y, bool absolute) {
   Actor* eventActor = LiveEventActor();
   Actor* root = ActorServices::RootActor();
@@ -94,8 +99,8 @@ void WorldPosition(int* x, int* y, bool absolute) {
   rootImage->CalcCompositeFromRoot(0);
   FixedPoint world[2];
   rootImage->ScreenToLocal(screen.x.ToInt(), screen.y.ToInt(), world, 0);
-  *x = AddHeld(*x, world[0].ToInt());
-  *y = AddHeld(*y, world[1].ToInt());
+  *x = AddHeld(*x, TruncatedToInt(world[0]));
+  *y = AddHeld(*y, TruncatedToInt(world[1]));
 }
 
 // The new actor's own Text with the template's string, white, in the
