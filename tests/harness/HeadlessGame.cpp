@@ -103,9 +103,45 @@ bool Wanted(const std::vector<int>& frames, int frame) {
   return false;
 }
 
+// SDL 1.2's queue holds one event fewer than its 128 places.
+constexpr int kQueuePlaces = 128;
+
+// Where a pointer event puts the pointer; false for other events.
+bool PointerPlaceOf(const SDL_Event& event, Uint16* x, Uint16* y) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      *x = event.motion.x;
+      *y = event.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      *x = event.button.x;
+      *y = event.button.y;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A queued event leaves SDL's pointer state where it was, and the game reads
+// that state every frame: a pointer event of the input moves it too, as a
+// real pointer does. SDL moves it only by a warp, which posts a motion event
+// of its own; the game must get the input's events alone, so the queue is
+// taken out around the warp, what the warp posted dropped, and put back.
+void MovePointerTo(Uint16 x, Uint16 y) {
+  SDL_Event queued[kQueuePlaces];
+  int count = SDL_PeepEvents(queued, kQueuePlaces, SDL_GETEVENT, SDL_ALLEVENTS);
+  SDL_WarpMouse(x, y);
+  SDL_Event posted[kQueuePlaces];
+  SDL_PeepEvents(posted, kQueuePlaces, SDL_GETEVENT, SDL_ALLEVENTS);
+  if (count > 0) SDL_PeepEvents(queued, count, SDL_ADDEVENT, SDL_ALLEVENTS);
+}
+
 void PushDue(const std::vector<InputEvent>& input, int frame, size_t* next) {
   while (*next < input.size() && input[*next].frame <= frame) {
     SDL_Event event = input[*next].event;
+    Uint16 x = 0, y = 0;
+    if (PointerPlaceOf(event, &x, &y)) MovePointerTo(x, y);
     SDL_PushEvent(&event);
     ++*next;
   }
