@@ -137,6 +137,14 @@ void MovePointerTo(Uint16 x, Uint16 y) {
   if (count > 0) SDL_PeepEvents(queued, count, SDL_ADDEVENT, SDL_ALLEVENTS);
 }
 
+// Load requests waiting in the queue: a step that takes one and fails
+// failed to open the game to load.
+int QueuedLoadRequests() {
+  SDL_Event queued[kQueuePlaces];
+  int count = SDL_PeepEvents(queued, kQueuePlaces, SDL_PEEKEVENT, SDL_EVENTMASK(kLoadGameEvent));
+  return count < 0 ? 0 : count;
+}
+
 void PushDue(const std::vector<InputEvent>& input, int frame, size_t* next) {
   while (*next < input.size() && input[*next].frame <= frame) {
     SDL_Event event = input[*next].event;
@@ -206,11 +214,13 @@ RunResult RunHeadless(const RunOptions& options) {
   PushDue(input, frame, &next);
   while (frame < options.frames) {
     uint32_t before = gFrameCounter;
+    int loadRequests = QueuedLoadRequests();
     if (!PlayStep()) {
-      // Game data found damaged while the game plays ends it as it ends the
-      // players.
+      // Game data found damaged while the game plays, or a game to load that
+      // does not open, ends it as it ends the players.
       result.damage = GameOpenFailureReason();
       result.ended = result.damage.empty();
+      result.loadFailed = !result.damage.empty() && QueuedLoadRequests() < loadRequests;
       break;
     }
     // A frame step advances the game's counter by one. A game that loads a

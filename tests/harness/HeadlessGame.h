@@ -48,8 +48,12 @@ struct RunResult {
   // true when the game ended itself (quit, Esc) before the frames ran.
   bool ended = false;
   // Why the game ended when game data it read while it played turned out
-  // damaged, as the players end it (exitCode 1); "" otherwise.
+  // damaged, or a game it asked to load could not be opened, as the players
+  // end it (exitCode 1); "" otherwise.
   std::string damage;
+  // true when that reason is the game to load's (it could not be opened),
+  // not damage of the data the game plays.
+  bool loadFailed = false;
   // true when frames stopped coming (a suspended game runs none) before
   // the frames ran.
   bool stalled = false;

@@ -7,8 +7,9 @@
 // InputScript.h; "-" for none). Each captured frame N (from 1) is written as
 // DIR/frame-N.bmp (DIR defaults to "." and is made when missing). --help
 // prints the usage line on standard output. When the game cannot be opened,
-// or game data read while it plays turns out damaged (which ends the players
-// too), the reason is said on standard error and the exit code is 1; an input
+// or game data read while it plays turns out damaged or a game it loads
+// cannot be opened (which end the players too), the reason is said on
+// standard error and the exit code is 1; an input
 // script that cannot be read (a folder among them) makes it 2. At the end
 // a summary goes to standard error: the frames run, the frame at which the
 // game ended, stopped running frames (suspended) or the run was
@@ -77,6 +78,9 @@ void PrintSummary(const harness::RunOptions& options, const harness::RunResult& 
     std::fprintf(stderr, "; interrupted (%s) at frame %d", SignalName(gInterruption), result.framesRun);
   } else if (result.ended) {
     std::fprintf(stderr, "; the game ended at frame %d", result.framesRun);
+  } else if (result.loadFailed) {
+    std::fprintf(stderr, "; the game to load could not be opened, which ended the game after frame %d",
+                 result.framesRun);
   } else if (!result.damage.empty()) {
     std::fprintf(stderr, "; damaged game data ended the game after frame %d", result.framesRun);
   }
