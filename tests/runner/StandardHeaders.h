@@ -13,14 +13,17 @@
 class StandardHeaders {
 public:
     StandardHeaders() = default;
-    // Removes the headers and their directory.
+    // Removes the headers and their directory (as SIGTERM and SIGHUP do
+    // once they are installed: those end the runner without destructors).
     ~StandardHeaders();
     StandardHeaders(const StandardHeaders&) = delete;
     StandardHeaders& operator=(const StandardHeaders&) = delete;
 
     // Writes the headers into a new temporary directory and adds it to the
-    // interpreter's include paths (call after the environment exists). False
-    // when the directory or a header cannot be written.
+    // interpreter's include paths (call after the environment exists), and
+    // has SIGTERM and SIGHUP remove them before they end the runner as they
+    // would have. False when the directory or a header cannot be written.
+    // One instance per process.
     bool Install();
 
     // The directory ("" before Install).

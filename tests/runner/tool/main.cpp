@@ -5,7 +5,8 @@
 // the standard headers of the library the interpreter offers (<stdio.h>,
 // <stdlib.h>, <string.h>, <math.h>). --help prints the usage line. An
 // interrupt (SIGINT) stops the script, writes what it printed and exits with
-// 130.
+// 130. SIGTERM and SIGHUP end it as they would, after the headers' folder is
+// removed.
 #include <sys/stat.h>
 
 #include <cerrno>
