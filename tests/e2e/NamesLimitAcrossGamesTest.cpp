@@ -129,7 +129,9 @@ size_t LinesWith(const std::string& report, const std::string& part) {
 
 TEST(NamesLimitAcrossGames, AGameLeftWithTooFewNamesForItsActorVariablesSaysSoOnce) {
   int limitMet = 0, allDeclared = 0;
-  for (int spare = 0; spare <= 6; ++spare) {
+  // None left, too few to measure the script type Actor, too few for both,
+  // for one, and enough.
+  for (int spare : {0, 1, 2, 3, 6}) {
     SCOPED_TRACE(std::to_string(spare) + " names left");
     std::string report = SecondGamesWarnings(spare);
     EXPECT_EQ(LinesWith(report, "not opened"), 0u) << report;
