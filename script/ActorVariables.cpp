@@ -125,8 +125,9 @@ void ReportNamesLeftOut() {
   }
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  std::string report = "the scripts' global names are used up (at most 65536 variables and functions, the names of "
-                       "the games played before included): ";
+  std::string report =
+      "the scripts' global names are used up (at most 65536 variables and functions, the names of "
+      "the games played before included): ";
   report += names.size() == 1 ? "the actor variable " + list + " is not declared"
                               : "the actor variables " + list + " are not declared";
   names.clear();
@@ -275,7 +276,8 @@ void DeclareUserVariables() {
     else if (kind == kActorVariableString)
       failed = interp_compile_format("char *%s;", name.c_str());
     if (!failed) RegisterVariableBinding(name.c_str(), index, offset);
-    else if (GlobalNamesRanOut()) NoteLeftOut(name);
+    else if (GlobalNamesRanOut())
+      NoteLeftOut(name);
   }
   RemoveScriptSymbol("_tvkActor_offset1", false);
   RemoveScriptSymbol("_tvk_Actor", false);

@@ -18,13 +18,15 @@ std::unordered_set<uint64_t>& Reported() {
 // FNV-1a over the bytes, with a zero byte between the parts so that no
 // two splits of the same bytes meet.
 uint64_t Mix(uint64_t hash, const char* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  for (size_t i = 0; i < count; ++i)
+    hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
   return (hash ^ 0u) * 1099511628211ull;
 }
 
 }  // namespace
 
-uint64_t CompileWarnings::Fingerprint(const char* what, const tvkString& text, const tvkString& warnings) {
+uint64_t CompileWarnings::Fingerprint(const char* what, const tvkString& text,
+                                      const tvkString& warnings) {
   tvkString textCopy(text), warningsCopy(warnings);
   const char* textChars = textCopy.GetCharBuf();
   const char* warningChars = warningsCopy.GetCharBuf();
@@ -40,8 +42,8 @@ void CompileWarnings::Report(const char* what, const tvkString& name, const tvkS
   if (!Reported().insert(Fingerprint(what, text, warnings)).second) return;
   tvkString nameCopy(name), warningsCopy(warnings);
   const char* nameChars = nameCopy.GetCharBuf();
-  tvkLog(TVK_LOG_WARNING, "SCRIPT", "the %s \"%s\" compiles with warnings:\n%s", what, nameChars ? nameChars : "",
-         warningsCopy.GetCharBuf());
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "the %s \"%s\" compiles with warnings:\n%s", what,
+         nameChars ? nameChars : "", warningsCopy.GetCharBuf());
 }
 
 void CompileWarnings::Forget() { Reported().clear(); }

@@ -20,7 +20,8 @@ class CompileWarnings {
   // Logs the warnings of a text that compiled, unless this text with these
   // warnings was reported before. `what` names the kind of text ("global
   // code", "script"); nothing is logged when there are no warnings.
-  static void Report(const char* what, const tvkString& name, const tvkString& text, const tvkString& warnings);
+  static void Report(const char* what, const tvkString& name, const tvkString& text,
+                     const tvkString& warnings);
   // Forgets what was reported (for tests that play several games).
   static void Forget();
 

@@ -34,7 +34,8 @@ std::string ScriptLoading(const std::string& path) {
 
 // The green box runs the script when it is created, each time the game loads.
 fixture::GameSpec SelfLoadingGame(const std::string& path) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
+  fixture::GameSpec spec =
+      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
   fixture::VariableSpec score;
   score.name = "score";
   score.type = kIntegerVariable;
@@ -45,8 +46,9 @@ fixture::GameSpec SelfLoadingGame(const std::string& path) {
   spec.scripts.push_back({"onCreate", ScriptLoading(path), {}});
   fixture::ActionTable table;
   table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("onCreate").Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
+                              .ScriptName("onCreate")
+                              .Data());
   spec.actions.push_back(table);
   return spec;
 }
@@ -55,7 +57,8 @@ fixture::GameSpec SelfLoadingGame(const std::string& path) {
 int WarningsHolding(const tvkLogCapture& log, const std::string& text) {
   int count = 0;
   for (const tvkLogEntry& entry : log.Entries())
-    if (entry.level == TVK_LOG_WARNING && entry.tag == "SCRIPT" && entry.text.find(text) != std::string::npos)
+    if (entry.level == TVK_LOG_WARNING && entry.tag == "SCRIPT" &&
+        entry.text.find(text) != std::string::npos)
       ++count;
   return count;
 }
@@ -71,7 +74,8 @@ TEST(CompileWarningsGame, EachTextsWarningsAreLoggedOnceAtTheWarningLevel) {
   EXPECT_EQ(run.framesRun, kFrames);
   // The game did load itself again, each load compiling both texts anew.
   int loads = 0;
-  for (const tvkLogEntry& entry : log.Entries()) loads += entry.text.find("playing " + path) != std::string::npos;
+  for (const tvkLogEntry& entry : log.Entries())
+    loads += entry.text.find("playing " + path) != std::string::npos;
   EXPECT_GE(loads, 3);
   // Line 1 of the global code; line 4 of the action script.
   EXPECT_EQ(WarningsHolding(log, "2nd prototype for builtin -> strlen"), 1);

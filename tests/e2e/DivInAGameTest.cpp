@@ -31,10 +31,12 @@ const char* const kDeclarations =
 
 const char* const kScript =
     "div_t a = div(7, 2); div_t b = div(-9, 4); ldiv_t c = ldiv(9L, -4L);\n"
-    "res[0] = a.quot; res[1] = a.rem; res[2] = b.quot; res[3] = b.rem; res[4] = c.quot; res[5] = c.rem;";
+    "res[0] = a.quot; res[1] = a.rem; res[2] = b.quot; res[3] = b.rem; res[4] = c.quot; res[5] = "
+    "c.rem;";
 
 fixture::GameSpec DividingGame() {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
+  fixture::GameSpec spec =
+      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
   fixture::VariableSpec results;
   results.name = "res";
   results.type = kIntegerVariable;
@@ -46,8 +48,9 @@ fixture::GameSpec DividingGame() {
   spec.scripts.push_back({"onCreate", kScript, {}});
   fixture::ActionTable table;
   table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("onCreate").Data());
+  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
+                              .ScriptName("onCreate")
+                              .Data());
   spec.actions.push_back(table);
   return spec;
 }
@@ -62,7 +65,8 @@ void ReadResults(int, void* context) {
 
 TEST(DivInAGame, DeclaredInTheGlobalCodeDivAndLdivReturnTheirPairs) {
   std::vector<int32_t> cells;
-  harness::RunResult run = e2e::PlayGame(e2e::WriteGame(DividingGame(), "div-in-a-game"), 4, {}, {}, ReadResults, &cells);
+  harness::RunResult run = e2e::PlayGame(e2e::WriteGame(DividingGame(), "div-in-a-game"), 4, {}, {},
+                                         ReadResults, &cells);
   ASSERT_TRUE(run.opened) << run.output;
   EXPECT_EQ(cells, (std::vector<int32_t>{3, 1, -2, -1, -1, 5}));
 }

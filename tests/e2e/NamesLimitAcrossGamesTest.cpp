@@ -41,7 +41,8 @@ std::vector<std::string> FillingTexts() {
   std::vector<std::string> texts;
   for (size_t part = 0; part < sizes.size(); ++part) {
     std::string text;
-    for (int i = 0; i < sizes[part]; ++i) text += "int f" + std::to_string(part) + "_" + std::to_string(i) + ";";
+    for (int i = 0; i < sizes[part]; ++i)
+      text += "int f" + std::to_string(part) + "_" + std::to_string(i) + ";";
     texts.push_back(text);
   }
   return texts;
@@ -58,8 +59,9 @@ void AddCreateScripts(fixture::GameSpec& spec, const std::vector<std::string>& s
   for (size_t i = 0; i < scripts.size(); ++i) {
     std::string name = "onCreate" + std::to_string(i);
     spec.scripts.push_back({name, scripts[i], {}});
-    table.records.push_back(
-        fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName(name).Data());
+    table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
+                                .ScriptName(name)
+                                .Data());
   }
   spec.actions.push_back(table);
 }
@@ -98,7 +100,8 @@ std::string SecondGamesWarnings(int spare) {
     e2e::PlayGame(e2e::WriteGame(FillingGame(spare), "names-filling-" + tag), kFrames);
     {
       tvkLogCapture log;
-      harness::RunResult second = e2e::PlayGame(e2e::WriteGame(GameWithActorVariables(), "names-short-" + tag), kFrames);
+      harness::RunResult second =
+          e2e::PlayGame(e2e::WriteGame(GameWithActorVariables(), "names-short-" + tag), kFrames);
       if (!second.opened) report += "not opened\n";
       for (const tvkLogEntry& entry : log.Entries()) {
         if (entry.level != TVK_LOG_WARNING) continue;
@@ -113,7 +116,8 @@ std::string SecondGamesWarnings(int spare) {
   close(channel[1]);
   std::string report;
   char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, size_t(n));
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -123,7 +127,8 @@ std::string SecondGamesWarnings(int spare) {
 
 size_t LinesWith(const std::string& report, const std::string& part) {
   size_t count = 0;
-  for (size_t at = report.find(part); at != std::string::npos; at = report.find(part, at + 1)) ++count;
+  for (size_t at = report.find(part); at != std::string::npos; at = report.find(part, at + 1))
+    ++count;
   return count;
 }
 
