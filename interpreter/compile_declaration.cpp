@@ -1796,8 +1796,12 @@ void copy_structure_parameter(code_t* out, symbol_t* p) {
 
 void define_function(symbol_t* s, type_node_t* type, const std::vector<symbol_t*>& names) {
     func_info_t* info = function_info(type);
-    if (s->value.ival < 0 && !assign_symbol_cell(s, 1))
+    // A function that gets no cell (the global names are used up) has been
+    // reported: its body is not read as top-level statements.
+    if (s->value.ival < 0 && !assign_symbol_cell(s, 1)) {
+        skip_function_body();
         return;
+    }
     if (s->has_body)
         script_warning("Function Re-definition of %s", s->name);
     set_type_code(type_code_function, type);

@@ -90,6 +90,52 @@ std::vector<stVarBinding>& Bindings() {
   return *bindings;
 }
 
+// Actor variables the set-up could not declare because the scripts' global
+// names are used up; said once, in one line, when the set-up ends.
+std::vector<std::string>& NamesLeftOut() {
+  static std::vector<std::string>* names = new std::vector<std::string>;
+  return *names;
+}
+
+// Whether the declaration just refused was refused for want of a global
+// name. The texts compiled here are the set-up's own, so the message can
+// only be the interpreter's; it is taken out, as the line said at the end
+// replaces it.
+bool GlobalNamesRanOut() {
+  bool ranOut = GetScriptOutput().Find("Too many global variables", 0) >= 0;
+  if (ranOut) ClearScriptMessages();
+  return ranOut;
+}
+
+void NoteLeftOut(const std::string& name) {
+  std::vector<std::string>& names = NamesLeftOut();
+  for (const std::string& known : names)
+    if (known == name) return;
+  names.push_back(name);
+}
+
+// One line for a set-up that left variables out; the same line again (the
+// set-up runs at every load and clear) is not repeated.
+void ReportNamesLeftOut() {
+  static std::string* lastReport = new std::string;
+  std::vector<std::string>& names = NamesLeftOut();
+  if (names.empty()) {
+    lastReport->clear();
+    return;
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  std::string report =
+      "the scripts' global names are used up (at most 65536 variables and functions, the names of "
+      "the games played before included): ";
+  report += names.size() == 1 ? "the actor variable " + list + " is not declared"
+                              : "the actor variables " + list + " are not declared";
+  names.clear();
+  if (report == *lastReport) return;
+  *lastReport = report;
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", report.c_str());
+}
+
 val_t* parentCell = 0;
 val_t* creatorCell = 0;
 script_addr_t collideBlock = 0;
@@ -220,6 +266,7 @@ void DeclareUserVariables() {
     std::string name = NameText(it.Key());
     int kind = it.Value();
     int offset = MeasureMemberOffset(name.c_str(), cell);
+    if (offset < 0 && GlobalNamesRanOut()) NoteLeftOut(name);
     if (offset < stActorVars::kBuiltInSize || offset + UserFieldSize(kind) > blockSize) continue;
     int failed = -1;
     if (kind == kActorVariableLong)
@@ -229,6 +276,8 @@ void DeclareUserVariables() {
     else if (kind == kActorVariableString)
       failed = interp_compile_format("char *%s;", name.c_str());
     if (!failed) RegisterVariableBinding(name.c_str(), index, offset);
+    else if (GlobalNamesRanOut())
+      NoteLeftOut(name);
   }
   RemoveScriptSymbol("_tvkActor_offset1", false);
   RemoveScriptSymbol("_tvk_Actor", false);
@@ -351,6 +400,7 @@ void DeclareActorVariables() {
   DeclareSharedActorVariable("creator");
   parentCell = FindScriptVariableCell("parent");
   creatorCell = FindScriptVariableCell("creator");
+  ReportNamesLeftOut();
   // Until the first run binds them, the fields refer to the initial block.
   for (stVarBinding& binding : bindings) WriteArea(binding.cell, InitialActorBlock() + binding.offset, binding.size);
   if (resized) NotifyBindingTableChanged();
@@ -534,11 +584,17 @@ int ComputeActorStructSize() {
   SetScriptTopLevelRuns(false);
   for (const char* name : kMeasuringNames) RemoveScriptSymbol(name, false);
   int size = *cell;
-  // Only a compilation that found no memory leaves the cell short.
-  if (size < stActorVars::kBuiltInSize)
+  if (size >= stActorVars::kBuiltInSize) return size;
+  // A compilation that found no global name for its own leaves the cell
+  // short, and so does one that found no memory.
+  if (GlobalNamesRanOut()) {
+    GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+    for (it.Begin(); !it.Done(); it.Next()) NoteLeftOut(NameText(it.Key()));
+  } else {
     tvkLog(TVK_LOG_WARNING, "SCRIPT",
            "script memory is full: the game's actor variables could not be set up, actors keep only "
            "the built-in ones");
+  }
   return size;
 }
 

@@ -12,6 +12,7 @@
 #include "game/ScriptLoadHooks.h"
 #include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
+#include "script/CompileWarnings.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -107,8 +108,10 @@ bool GenericScript::Add(const tvkString& text, const tvkString& name, bool keepO
       return false;
     }
   }
-  // A text that compiled keeps its symbols, warnings or not. A failed one
-  // defined nothing: its prototypes would declare functions without bodies.
+  // A text that compiled keeps its symbols, warnings or not; its author
+  // hears of the warnings. A failed one defined nothing: its prototypes
+  // would declare functions without bodies.
+  if (!errors) CompileWarnings::Report("global code", name, text, state.output);
   Store(text, name, errors ? 1 : 0);
   stGenericCode* stored = state.codes.Find(name);
   if (stored && !errors) CopyPrototypes(collected.prototypes, &stored->prototypes);

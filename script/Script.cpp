@@ -27,6 +27,7 @@
 #include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
+#include "script/CompileWarnings.h"
 #include "script/GenericScript.h"
 #include "script/ScriptEngine.h"
 
@@ -324,6 +325,7 @@ bool Script::Compile(bool declareActors, bool keepOutput) {
   CompileText(source, asCondition, declareActors);
   if (GetScriptOutput().length > 0 && asCondition) CompileText(source, false, declareActors);
   bool clean = GetScriptOutput().length == 0;
+  if (valid && !clean) CompileWarnings::Report("script", name, text, GetScriptOutput());
   if (!keepOutput) ClearScriptMessages();
   return clean;
 }

@@ -92,20 +92,28 @@ TEST_F(GenericScriptTest, ACodeThatDoesNotCompileSaysWhyOnce) {
   const struct {
     const char* what;
     const char* text;
-    const char* reason;  // null: nothing is said
+    const char* reason;   // null: no failure is said
+    const char* warning;  // what a code that compiles is warned of; null: nothing
   } cases[] = {
-      {"a standard header", "#include <stdio.h>\nint helper() { return 1; }", "failed to open include file stdio.h"},
-      {"a missing semicolon", "int value() { return 8 }", "Error line 1"},
-      {"warnings only", "int unfinished() { }", nullptr},
-      {"clean", "int twice(int a) { return 2 * a; }", nullptr},
+      {"a standard header", "#include <stdio.h>\nint helper() { return 1; }",
+       "failed to open include file stdio.h", nullptr},
+      {"a missing semicolon", "int value() { return 8 }", "Error line 1", nullptr},
+      {"warnings only", "int unfinished() { }", nullptr,
+       "Flow reaches end of non-void function `unfinished'"},
+      {"clean", "int twice(int a) { return 2 * a; }", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     tvkLogCapture log;
     EXPECT_TRUE(Add(c.text, "tools")) << c.what;
-    EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), c.reason ? 1u : 0u) << c.what;
-    if (c.reason) {
-      EXPECT_TRUE(log.Contains("SCRIPT", "the global code \"tools\" does not compile")) << c.what;
-      EXPECT_TRUE(log.Contains("SCRIPT", c.reason)) << c.what;
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING, "SCRIPT"), c.reason || c.warning ? 1u : 0u) << c.what;
+    EXPECT_EQ(log.Contains("SCRIPT", "the global code \"tools\" does not compile"),
+              c.reason != nullptr)
+        << c.what;
+    if (c.reason) EXPECT_TRUE(log.Contains("SCRIPT", c.reason)) << c.what;
+    if (c.warning) {
+      EXPECT_TRUE(log.Contains("SCRIPT", "the global code \"tools\" compiles with warnings"))
+          << c.what;
+      EXPECT_TRUE(log.Contains("SCRIPT", c.warning)) << c.what;
     }
     GenericScript::RemoveAll();
   }

@@ -484,4 +484,26 @@ TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
     }
 }
 
+// A function past the 65,536 global names (the runner's argc and argv take
+// two, so a file holds 65,534) is refused once, at its own line: its body is
+// not read as statements outside any function, which said "Misplaced return
+// statement" of a return that stands in a function.
+TEST(ScriptRunnerLimits, AFunctionPastTheGlobalNamesGetsOneMessage) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const int globals = 65534;  // lines 1 to 65,534; main on line 65,535
+    std::string text;
+    for (int i = 0; i < globals; ++i)
+        text += "int g" + std::to_string(i) + ";\n";
+    text += "int main(void) { int local = 3; if (local) return local; return 0; }\n";
+    finished_t result = run_runner(text, dir);
+    EXPECT_EQ(runner_compile_failed, result.status) << result.errors;
+    size_t errors = 0;
+    for (size_t at = result.errors.find("Error line "); at != std::string::npos;
+         at = result.errors.find("Error line ", at + 1))
+        ++errors;
+    EXPECT_EQ(1u, errors) << result.errors;
+    EXPECT_NE(std::string::npos, result.errors.find("Error line 65535: Too many global variables")) << result.errors;
+}
+
 }  // namespace
