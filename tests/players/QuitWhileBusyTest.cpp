@@ -204,6 +204,14 @@ class QuitWhileBusy : public ::testing::Test {
   void SetUp() override {
     directory_ = fixture::TemporaryPath("quit-busy");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    // Xlib keeps a few strings until the process ends; in a sanitizer build
+    // the leak checker is told so, and checks the rest.
+    std::string suppressions = PathOf("leaks.supp");
+    FILE* file = std::fopen(suppressions.c_str(), "w");
+    ASSERT_NE(nullptr, file);
+    std::fputs("leak:libX11.so\n", file);
+    std::fclose(file);
+    leakOptions_ = {"LSAN_OPTIONS", "suppressions=" + suppressions};
   }
   void TearDown() override {
     StopServer();
@@ -251,6 +259,7 @@ class QuitWhileBusy : public ::testing::Test {
   std::string directory_;
   std::vector<std::string> files_;
   pid_t server_ = -1;
+  std::pair<std::string, std::string> leakOptions_;
 };
 
 // A game of many game variables, loaded at start-up or by a script's
@@ -331,7 +340,8 @@ TEST_F(QuitWhileBusy, AFloodOfInputDoesNotHoldAQuit) {
   std::string endless = PathOf("endless.dat");
   ASSERT_TRUE(ScriptGame("fclose(fopen(\"" + looping + "\", \"w\")); while (1) x = x + 1;").WriteTo(endless));
   const std::vector<std::pair<std::string, std::string>> env = {
-      {"DISPLAY", ":" + std::to_string(display)}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_VIDEO_WINDOW_POS", "0,0"}};
+      {"DISPLAY", ":" + std::to_string(display)}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_VIDEO_WINDOW_POS", "0,0"},
+      leakOptions_};
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
     std::string small = PathOf("small.dat");
@@ -357,8 +367,8 @@ TEST_F(QuitWhileBusy, AFullScreenPlayerBesideAnotherPlaysInAWindow) {
   int display = StartServer();
   if (server_ <= 0) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_GE(display, 0);
-  const std::vector<std::pair<std::string, std::string>> env = {{"DISPLAY", ":" + std::to_string(display)},
-                                                               {"SDL_VIDEODRIVER", "x11"}};
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"DISPLAY", ":" + std::to_string(display)}, {"SDL_VIDEODRIVER", "x11"}, leakOptions_};
   // The handheld player's screen is always a full screen; the desktop
   // player's when the game asks for one.
   std::string small = PathOf("small.dat");
