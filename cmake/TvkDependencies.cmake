@@ -17,6 +17,8 @@ find_package(Threads REQUIRED)
 
 if(TVK_TESTS)
   find_package(GTest REQUIRED)
+  # XTEST: tests that flood a player's window with input as a person would.
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 endif()
 if(TVK_BENCH)
   find_package(benchmark REQUIRED)

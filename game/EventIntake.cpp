@@ -1,6 +1,7 @@
 #include "game/EventIntake.h"
 
 #include "game/GameControl.h"
+#include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
 
 namespace {
@@ -22,12 +23,20 @@ bool IsQuittingKeyPress(const SDL_Event& event) {
 
 }  // namespace
 
-void EventIntake::Install() { SDL_SetEventFilter(Admit); }
+void EventIntake::Install() {
+  KeptWindowEvents::Clear();
+  SDL_SetEventFilter(Admit);
+}
 
 int EventIntake::Admit(const SDL_Event* event) {
   if (event->type == SDL_QUIT) {
     PendingQuit::Raise();
     return 1;
+  }
+  if (KeptWindowEvents::ChangesGameState(*event)) {
+    if (!KeptWindowEvents::KeepsKindOf(*event) && QueuedEventCount() < kQueuePlaces - 1) return 1;
+    KeptWindowEvents::Keep(*event);
+    return 0;
   }
   if (IsQuittingKeyPress(*event)) return 1;
   int mark = event->type == SDL_MOUSEMOTION ? kMotionMark : kInputMark;

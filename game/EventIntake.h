@@ -10,6 +10,9 @@
 //     handler may not.
 //   - Pointer motions are taken while fewer than kMotionMark events wait:
 //     only the latest position matters, and SDL keeps it in the mouse state.
+//   - The window events that change the game's state (focus, the window
+//     shown or hidden, a resize) are taken while there is any room, and
+//     kept for the main loop when there is none (KeptWindowEvents).
 //   - Other input and window events are taken while fewer than kInputMark
 //     wait. The places above are kept for a key press that quits the game
 //     (Esc, when the game lets Esc quit), which is taken while there is any

@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimationDefinitions.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/Axis.h"
 #include "actors/RegionLoad.h"
 #include "foundation/GameStreamReader.h"
@@ -91,28 +92,31 @@ void ReadActorVariableRecords(GameStreamReader& in, std::vector<stPendingActorVa
   }
 }
 
-void ReadActorVariables(GameStreamReader& in, bool appending) {
+void ReadActorVariables(GameStreamReader& in, bool appending, LoadStopPoll& stop) {
   std::vector<stPendingActorVariable> read;
   ReadActorVariableRecords(in, &read);
   for (const stPendingActorVariable& variable : read) ThePendingScriptTexts().actorVariables.push_back(variable);
   const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
-  if (hooks.loadActorVariables) hooks.loadActorVariables(read, appending);
+  if (hooks.loadActorVariables && !stop.QuitRequested()) hooks.loadActorVariables(read, appending);
 }
 
 // Every name of the actor table, cut before its first '.', gets its script
 // variable (the bridge declares the names the interpreter does not know).
-void DeclareActorTableNames(GameControl& game) {
+void DeclareActorTableNames(GameControl& game, LoadStopPoll& stop) {
   const GameScriptNameHooks& hooks = CurrentGameScriptNameHooks();
   if (!hooks.declareActorName) return;
   std::vector<std::string> names;
   GlMapIterator<tvkString, stActorState, GlStringHash> it(game.actorStates);
   for (it.Begin(); !it.Done(); it.Next()) names.push_back(NarrowText(it.Key()));
-  for (const std::string& name : names) hooks.declareActorName(name.substr(0, name.find('.')).c_str());
+  for (const std::string& name : names) {
+    if (stop.QuitRequested()) return;
+    hooks.declareActorName(name.substr(0, name.find('.')).c_str());
+  }
 }
 
 // The block's texts are kept and handed to the script bridge, which
 // compiles them (or keeps them for later in a standalone game).
-void ReadGlobalCode(GameStreamReader& in, uint32_t version, bool appending) {
+void ReadGlobalCode(GameStreamReader& in, uint32_t version, bool appending, LoadStopPoll& stop) {
   std::vector<tvkString> declarations;
   std::vector<stPendingScriptText> codes;
   uint32_t codeCount = in.Count16("global code", 2 * MinStringBytes(version));
@@ -134,7 +138,7 @@ void ReadGlobalCode(GameStreamReader& in, uint32_t version, bool appending) {
   pending.globalCodes.insert(pending.globalCodes.end(), codes.begin(), codes.end());
   // A block cut short is refused with the whole game: nothing compiles.
   const ScriptLoadHooks& hooks = CurrentScriptLoadHooks();
-  if (in.Ok() && hooks.globalCodeRead) hooks.globalCodeRead(declarations, codes, appending);
+  if (in.Ok() && hooks.globalCodeRead && !stop.QuitRequested()) hooks.globalCodeRead(declarations, codes, appending);
 }
 
 void ReadAnimationDefinitions(GameStreamReader& in, uint32_t version) {
@@ -153,7 +157,7 @@ void ReadAnimationDefinitions(GameStreamReader& in, uint32_t version) {
   }
 }
 
-void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version) {
+void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version, LoadStopPoll& stop) {
   bool fullHead = version >= 24;
   uint32_t count = in.Count16("variable list", fullHead ? 13 : 3);
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
@@ -166,7 +170,7 @@ void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version) {
       in.LE32("variable list");  // the size follows from type and count
       group = in.StoredString("variable list");
     }
-    if (in.Ok()) game.DeclareVariable(name, type, elements, group);
+    if (in.Ok() && !stop.QuitRequested()) game.DeclareVariable(name, type, elements, group);
   }
 }
 
@@ -259,15 +263,20 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   ReadOffsetIndex(in, scriptOffsets, base, version, "script index");
   ReadActorStates(in, *this, base, version);
   gameStream = stream;
+  // The steps below that cost something per record (the script names the
+  // game brings, above all) are left out once a quit request ends the game:
+  // the stream is still read to its end, which is quick, and the main loop
+  // then takes the quit.
+  LoadStopPoll stop;
   gameFileVersion = version;
 
-  if (version >= 12) ReadActorVariables(in, appending);
+  if (version >= 12) ReadActorVariables(in, appending, stop);
   if (in.Ok()) RegionLoad::LoadAll(in);
-  if (version >= 13 && in.Ok()) DeclareActorTableNames(*this);
-  if (version >= 13 && version <= 21) ReadGlobalCode(in, version, appending);
+  if (version >= 13 && in.Ok()) DeclareActorTableNames(*this, stop);
+  if (version >= 13 && version <= 21) ReadGlobalCode(in, version, appending, stop);
   if (version >= 39) ReadAnimationDefinitions(in, version);
-  ReadVariables(in, *this, version);
-  if (version >= 22) ReadGlobalCode(in, version, appending);
+  ReadVariables(in, *this, version, stop);
+  if (version >= 22) ReadGlobalCode(in, version, appending, stop);
   ReadTimers(in, *this, version);
   if (version >= 21) {
     uint32_t depth = in.LE32("next depth");

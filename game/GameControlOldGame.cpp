@@ -4,6 +4,7 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/Path.h"
 #include "foundation/GameStreamReader.h"
 #include "foundation/StreamRead.h"
@@ -93,7 +94,7 @@ void ReadScripts(GameStreamReader& in, uint32_t version) {
   }
 }
 
-void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version) {
+void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version, LoadStopPoll& stop) {
   uint32_t count = in.Count16("variable list", version >= 2 ? 3 : 10);
   for (uint32_t i = 0; i < count && in.Ok(); ++i) {
     tvkString name = in.StoredString("variable list");
@@ -102,7 +103,7 @@ void ReadVariables(GameStreamReader& in, GameControl& game, uint32_t version) {
       type = in.U8("variable list");
     else
       in.Skip(8, "variable list");
-    if (in.Ok()) game.DeclareVariable(name, type, 0, tvkString());
+    if (in.Ok() && !stop.QuitRequested()) game.DeclareVariable(name, type, 0, tvkString());
   }
 }
 
@@ -161,7 +162,10 @@ bool GameControl::LoadOldGame(tvkRWops* stream, bool appending, uint32_t version
   GameStreamReader in(stream);
   ReadPaths(in, *this);
   ReadScripts(in, version);
-  ReadVariables(in, *this, version);
+  // As in LoadGame: what costs per record is left out once a quit request
+  // ends the game.
+  LoadStopPoll stop;
+  ReadVariables(in, *this, version, stop);
   ReadActions(in);
   ReadTimers(in, *this);
   std::vector<Actor*> made;
@@ -182,7 +186,8 @@ bool GameControl::LoadOldGame(tvkRWops* stream, bool appending, uint32_t version
     tvkLog(TVK_LOG_INFO, "LOAD", "the game did not load: %s", message.c_str());
     return RefuseGameStream(*this, message, true);
   }
-  if (CurrentScriptLoadHooks().compileLoadedScripts) CurrentScriptLoadHooks().compileLoadedScripts();
+  if (CurrentScriptLoadHooks().compileLoadedScripts && !stop.QuitRequested())
+    CurrentScriptLoadHooks().compileLoadedScripts();
   loadTime = tvkGetTicks();
   return true;
 }

@@ -33,8 +33,11 @@ bool QuittingKeyPressQueued() {
 
 int PlayerQuitPending() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
-  // As the main loop pumps: the handheld's buttons are its keys. A quit
-  // from outside is pending whether or not the queue had room for it.
+  // A quit from outside is pending whether or not the queue had room for
+  // it, and is known without pumping: under a flood of input a pump takes
+  // as long as the window system keeps sending.
+  if (PendingQuit::IsRaised()) return 1;
+  // As the main loop pumps: the handheld's buttons are its keys.
   SDL_PumpEvents();
   TheHandheldButtons().Poll();
   if (PendingQuit::IsRaised()) return 1;

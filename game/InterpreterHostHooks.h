@@ -13,9 +13,10 @@
 #ifndef TVK_GAME_INTERPRETERHOSTHOOKS_H
 #define TVK_GAME_INTERPRETERHOSTHOOKS_H
 
-// Pumps the media library's events and the handheld's buttons (as the main
-// loop does) and answers 1 when a quit is pending (PendingQuit) or queued, or
-// an Esc press that the game takes as its end is queued. Nothing is taken:
+// Answers 1 at once when a quit is pending (PendingQuit); otherwise pumps
+// the media library's events and the handheld's buttons (as the main loop
+// does) and answers 1 when a quit is pending or queued, or an Esc press that
+// the game takes as its end is queued. Nothing is taken:
 // the main loop takes the quit and the controller handles it as usual once
 // the script has stopped.
 int PlayerQuitPending();

@@ -5,6 +5,7 @@
 #include "game/FramePacer.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
+#include "game/KeptWindowEvents.h"
 #include "platform/ClockHooks.h"
 #include "platform/PendingQuit.h"
 
@@ -17,10 +18,12 @@ int gLastMouseY = -1;
 // SDL 1.2's queue holds one event fewer than its 128 places.
 constexpr int kQueuePlaces = 128;
 
-// One pass of pumping: SDL's own sources, then the handheld's buttons; music
+// One pass of pumping: SDL's own sources (with the window events kept for
+// lack of room), then the handheld's buttons; music
 // that must play again is started here too.
 void PumpEvents() {
   SDL_PumpEvents();
+  KeptWindowEvents::Requeue();
   TheHandheldButtons().Poll();
   if (GameControl* controller = TheGameControl()) controller->ServiceMusic();
 }
@@ -54,6 +57,8 @@ bool TakePendingQuit(SDL_Event* event) {
 
 int WaitForEventOrFrame(SDL_Event* event) {
   for (;;) {
+    // Known before pumping, which can take long under a flood of input.
+    if (TakePendingQuit(event)) return 1;
     PumpEvents();
     if (TakePendingQuit(event)) return 1;
     int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);

@@ -120,11 +120,21 @@ void EndFailedStart(GameControl* controller) {
   ReturnToDeviceMenu();
 }
 
+// With the pointer taken and hidden (a full screen game), SDL's X11 driver
+// otherwise turns pointer positions into relative motion, warping the
+// pointer back to the middle, and over and over looks through the whole of
+// Xlib's queue for more motions: under a flood of input one pump of events
+// takes time that grows with the square of what waits (minutes), and no
+// quit is heard meanwhile. The
+// game reads positions only. One set by the user stays.
+void KeepPointerPositionsAbsolute() { setenv("SDL_MOUSE_RELATIVE", "0", 0); }
+
 // SDL_Init with the variant's flags, on a display that stays up while SDL
 // connects to it (see DisplayConnectionHold); a game drawn as text art ends
 // on the usual signals as any other (see TextArtQuitSignals), and input
 // piling up in the queue never keeps a quit out (see EventIntake).
 bool StartMediaLibrary() {
+  KeepPointerPositionsAbsolute();
   DisplayConnectionHold display;
   TextArtQuitSignals& quitSignals = TheTextArtQuitSignals();
   quitSignals.NoteBeforeStart();
@@ -297,6 +307,7 @@ bool InitPlayer() {
 }
 
 SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags) {
+  flags = FullScreenUnlessPointerHeld(flags);
   SDL_Surface* screen = SDL_SetVideoMode(width, height, depth, flags & ~kOpenGLRequest);
   if (screen) gScreenOpened = 1;
   return screen;

@@ -5,6 +5,7 @@
 // "Error" in its messages: a warning may quote any text.
 #include "script/GenericScript.h"
 
+#include "actors/LoadStopPoll.h"
 #include "foundation/GlSList.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
@@ -62,8 +63,10 @@ void CopyPrototypes(const PrototypeSet& from, PrototypeSet* to) {
   for (it.Begin(); !it.Done(); it.Next()) to->Remove(it.Key()), to->Add(it.Key(), 1);
 }
 
-void RunDeclarations(const GlGrowArray<tvkString>& declarations) {
-  for (int i = 0; i < declarations.Count(); ++i) {
+// A game may bring tens of thousands: a quit request that ends the game
+// stops them between two (the game is not played on).
+void RunDeclarations(const GlGrowArray<tvkString>& declarations, LoadStopPoll& stop) {
+  for (int i = 0; i < declarations.Count() && !stop.QuitRequested(); ++i) {
     ClearScriptMessages();
     RunAnonymous(declarations[i]);
   }
@@ -176,9 +179,11 @@ void GenericScript::CompileDeferred() {
   // when a code's compilation asks for it again.
   state.deferredDeclarations.Clear();
   state.deferredCodes.Clear();
-  RunDeclarations(declarations);
+  LoadStopPoll stop;
+  RunDeclarations(declarations, stop);
   GlSListIterator<stNameCode> it(codes);
-  for (it.Begin(); !it.Done(); it.Next()) GenericScript().Add(it.Current().text, it.Current().name, true);
+  for (it.Begin(); !it.Done() && !stop.QuitRequested(); it.Next())
+    GenericScript().Add(it.Current().text, it.Current().name, true);
 }
 
 void GenericScript::RemoveAll() {

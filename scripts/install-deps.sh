@@ -15,6 +15,9 @@ PACKAGES=(
   x11-utils
   # Xlib: the players hold the display open while SDL starts.
   libx11-dev
+  # XTEST: the input-flood tests press keys and move the pointer as a
+  # person would, at a rate no person could.
+  libxtst-dev
   # Reference interpreters the script benchmarks compare against.
   lua5.4 tcc
 )

@@ -1088,21 +1088,22 @@ fixture::GameFileWriter CreateScriptGame(const std::string& script) {
 }
 
 // SIGTERM and SIGINT end both players and tvk-headless while a script loops
-// without end after 127 load requests, as many as SDL's event queue holds:
-// the quit needs no room in the queue. Each ends as a quit ends it (the
-// players with 0, the tool with 128 + the signal), the script stopped.
-// Before, the quit was lost and the program ran until killed.
+// without end after asking 127 times for a game to be loaded. The requests
+// wait in the queue as one event (the queue is not full), and the quit is
+// taken before it: no load starts, and each program ends as a quit ends it
+// (the players with 0, the tool with 128 + the signal), the script stopped.
+// (A quit with the queue full is shown in tests/game, QuitWithAFullQueue.)
 //
 // Promptly is measured against the same program's quit of a script that
-// loops without filling the queue, in the same test (the median of three),
+// loops without asking for a load, in the same test (the median of three),
 // so that the bound holds on a busy machine and in the sanitizer tree.
-TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatFilledTheQueue) {
+TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatAskedForLoadsAndIsTakenFirst) {
   constexpr double kMostTimesTheReference = 20;
-  std::string filling = PathOf("filling.dat");
+  std::string asking = PathOf("asking.dat");
   // Each script says it has reached its endless loop by writing this file:
   // a signal before then would find no script to stop.
   const std::string looping = "fclose(fopen(\"looping\", \"w\")); while (1) x = x + 1;";
-  ASSERT_TRUE(CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); " + looping).WriteTo(filling));
+  ASSERT_TRUE(CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); " + looping).WriteTo(asking));
   std::string endless = PathOf("endless.dat");
   ASSERT_TRUE(CreateScriptGame(looping).WriteTo(endless));
   const struct {
@@ -1136,7 +1137,7 @@ TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatFilledTheQueue) {
     std::sort(seconds.begin(), seconds.end());
     for (int signal : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-      Outcome outcome = Execute(runOf(program.argv, filling, program.headless, signal));
+      Outcome outcome = Execute(runOf(program.argv, asking, program.headless, signal));
       EXPECT_FALSE(outcome.timedOut) << outcome.err;
       EXPECT_EQ(outcome.signal, 0);
       EXPECT_EQ(outcome.exitCode, program.headless ? 128 + signal : 0) << outcome.err;
