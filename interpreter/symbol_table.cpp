@@ -134,6 +134,25 @@ void rebuild_source_rings() {
             join_source(symbol);
 }
 
+// Links the symbol in where `link` points, in front of what was there.
+void link_symbol_at(symbol_t** link, symbol_t* symbol) {
+    symbol->next = *link;
+    if (symbol->next)
+        symbol->next->link = &symbol->next;
+    *link = symbol;
+    symbol->link = link;
+}
+
+// Takes the symbol out of its bucket (the name chain and the source ring
+// are the callers').
+void cut_symbol(symbol_t* symbol) {
+    *symbol->link = symbol->next;
+    if (symbol->next)
+        symbol->next->link = symbol->link;
+    symbol->next = nullptr;
+    symbol->link = nullptr;
+}
+
 // For a symbol just linked at its bucket's head.
 void chain_at_head(symbol_t* symbol) {
     if (!name_index_usable(&name_index))
@@ -250,9 +269,7 @@ symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
     symbol->name_space = uint8_t(name_space);
     symbol->source_name = preprocessor_source_name();
     symbol->name_hash = name_index_hash(name);
-    int bucket = hash_name(name);
-    symbol->next = buckets[bucket];
-    buckets[bucket] = symbol;
+    link_symbol_at(&buckets[hash_name(name)], symbol);
     chain_at_head(symbol);
     join_source(symbol);
     return symbol;
@@ -283,14 +300,17 @@ symbol_t* find_private_symbol_elsewhere(int name_space, const char* name) {
     });
 }
 
+symbol_t* first_symbol_of_name(const char* name, bool (*accept)(const symbol_t*)) {
+    if (!name)
+        return nullptr;
+    return find_of_name(name, accept);
+}
+
 void unlink_symbol(symbol_t* symbol) {
-    for (symbol_t** link = &buckets[hash_name(symbol->name)]; *link; link = &(*link)->next)
-        if (*link == symbol) {
-            *link = symbol->next;
-            symbol->next = nullptr;
-            unchain(symbol);
-            return;
-        }
+    if (!symbol->link)
+        return;  // not in the table
+    cut_symbol(symbol);
+    unchain(symbol);
 }
 
 namespace {
@@ -315,8 +335,7 @@ void order_symbol_by_level(symbol_t* symbol) {
     symbol_t** link = &buckets[hash_name(symbol->name)];
     while (*link && (*link)->level > symbol->level)
         link = &(*link)->next;
-    symbol->next = *link;
-    *link = symbol;
+    link_symbol_at(link, symbol);
     chain_in_place(symbol);
     join_source(symbol);
 }
@@ -417,7 +436,7 @@ void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t
                 link = &symbol->next;
                 continue;
             }
-            *link = symbol->next;
+            cut_symbol(symbol);
             unchain(symbol);
             release(symbol);
         }
@@ -491,7 +510,7 @@ void remove_symbols_of_level(int level) {
                 link = &symbol->next;
                 continue;
             }
-            *link = symbol->next;
+            cut_symbol(symbol);
             unchain(symbol);
             free_symbol(symbol);
         }

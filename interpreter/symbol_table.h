@@ -68,6 +68,9 @@ struct symbol_t {
     // outside the table): the removal of a source visits only its own.
     symbol_t* source_prev;
     symbol_t* source_next;
+    // The link that points at the symbol (its bucket's head or the `next`
+    // of the symbol in front); null outside the table.
+    symbol_t** link;
 };
 
 // The environment whose cells symbols take (set by the compile driver).
@@ -84,6 +87,9 @@ symbol_t* lookup_symbol(int name_space, const char* name);
 // Set by a look-up that passed over another source's private symbol.
 int private_name_skipped();
 symbol_t* find_private_symbol_elsewhere(int name_space, const char* name);
+// The first symbol of the name, in bucket order, that `accept` takes; null
+// when none does.
+symbol_t* first_symbol_of_name(const char* name, bool (*accept)(const symbol_t*));
 void unlink_symbol(symbol_t* symbol);
 void order_symbol_by_level(symbol_t* symbol);
 int claim_symbol_for_source(symbol_t* symbol);
