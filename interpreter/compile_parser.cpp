@@ -423,6 +423,26 @@ void parse_call(operand_t* callee) {
     callee->symbol = nullptr;
 }
 
+// The member's number (member_count when there is none). Names are unique in
+// a structure that compiled, so the search may start anywhere: it starts just
+// after the member found last, where texts that reach the members of a large
+// structure one after another (the host measuring each) find the next one.
+static uint32_t member_index(const struct_info_t* info, const char* member) {
+    static const struct_info_t* last_info = nullptr;
+    static uint32_t last_index = 0;
+    uint32_t count = info->member_count;
+    uint32_t start = last_info == info && last_index + 1 < count ? last_index + 1 : 0;
+    for (uint32_t step = 0; step < count; ++step) {
+        uint32_t index = start + step < count ? start + step : start + step - count;
+        if (strcmp(info->member_names[index], member) == 0) {
+            last_info = info;
+            last_index = index;
+            return index;
+        }
+    }
+    return count;
+}
+
 void parse_member(operand_t* o, int arrow) {
     if (arrow) {
         // An array stands for a pointer to its first element: a->b is a[0].b.
@@ -436,11 +456,7 @@ void parse_member(operand_t* o, int arrow) {
     const token_t* t = current_token();
     const char* member = token == token_identifier || token == token_typedef_name ? t->symbol->name : nullptr;
     struct_info_t* info = is_aggregate_code(code_of(o->type)) ? type_struct_info(o->type) : nullptr;
-    uint32_t index = 0;
-    if (info && member)
-        for (index = 0; index < info->member_count; ++index)
-            if (strcmp(info->member_names[index], member) == 0)
-                break;
+    uint32_t index = info && member ? member_index(info, member) : 0;
     // A call's structure result is a value held as the address of its area
     // in the caller's frame: its members are reached as a variable's are.
     bool structure_value = o->kind == operand_value && info;

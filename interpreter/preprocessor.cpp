@@ -515,7 +515,7 @@ int include_path_count() { return int(pp.include_paths.count); }
 void drop_include_paths_from(uint32_t item_mark) { string_list_drop_items_from(&pp.include_paths, item_mark); }
 void print_include_paths() { string_list_print(&pp.include_paths); }
 
-bool has_source_name(const char* name) { return string_list_find(&pp.source_names, name) >= 0; }
+bool has_source_name(const char* name) { return string_list_lookup(&pp.source_names, name) != nullptr; }
 void remove_source_name(const char* name) {
     int index = string_list_find(&pp.source_names, name);
     if (index < 0)
@@ -526,8 +526,7 @@ void remove_source_name(const char* name) {
 int source_name_count() { return int(pp.source_names.count); }
 void print_source_names() { string_list_print(&pp.source_names); }
 const char* stored_source_name(const char* name) {
-    int index = name ? string_list_find(&pp.source_names, name) : -1;
-    return index < 0 ? nullptr : pp.source_names.entries[index];
+    return string_list_lookup(&pp.source_names, name);
 }
 const char* intern_source_name(const char* name) {
     return string_list_add(&pp.source_names, name);

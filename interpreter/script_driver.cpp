@@ -24,7 +24,7 @@ int execute_top_level = 1;
 namespace {
 
 script_env_t* environment = nullptr;
-string_list_t string_table = {nullptr, 0, 0, 1};
+string_list_t string_table = {nullptr, 0, 0, 1, {}};
 int busy = 0;
 int last_failed = 0;
 

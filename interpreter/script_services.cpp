@@ -21,12 +21,7 @@ bool is_live(const symbol_t* symbol) {
 void close_script_files() { close_all_script_files(); }
 
 symbol_t* FindScriptSymbol(const char* name) {
-    if (!name)
-        return nullptr;
-    for (symbol_t* symbol = symbol_bucket(hash_name(name)); symbol; symbol = symbol->next)
-        if (is_live(symbol) && strcmp(symbol->name, name) == 0)
-            return symbol;
-    return nullptr;
+    return first_symbol_of_name(name, is_live);
 }
 
 int CheckScriptIdentifier(const char* name) {

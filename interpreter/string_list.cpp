@@ -34,13 +34,58 @@ bool reserve_entry(string_list_t* list) {
     return true;
 }
 
+void index_entry(string_list_t* list, char* copy) {
+    name_index_insert(&list->index, name_index_hash(copy), uintptr_t(copy));
+}
+
+void unindex_entry(string_list_t* list, char* copy) {
+    name_index_remove(&list->index, name_index_hash(copy), uintptr_t(copy));
+}
+
+// Frees the entry's copy, taking it out of the index first.
+void free_entry(string_list_t* list, char* copy) {
+    unindex_entry(list, copy);
+    tracked_free(__FILE__, __LINE__, copy);
+}
+
+// After the index ran out of memory: it is built again from the entries
+// (and stays unusable while memory is still short).
+void rebuild_index(string_list_t* list) {
+    name_index_clear(&list->index);
+    for (uint32_t i = 0; i < list->count && name_index_usable(&list->index); ++i)
+        index_entry(list, list->entries[i]);
+}
+
 }  // namespace
 
-int string_list_find(const string_list_t* list, const char* text) {
+char* string_list_lookup(const string_list_t* list, const char* text) {
     if (!text)
+        return nullptr;
+    if (!name_index_usable(&list->index)) {
+        int found = -1;
+        for (uint32_t i = 0; i < list->count && found < 0; ++i)
+            if (strcmp(list->entries[i], text) == 0)
+                found = static_cast<int>(i);
+        return found < 0 ? nullptr : list->entries[found];
+    }
+    char* copy = nullptr;
+    name_index_find(&list->index, name_index_hash(text), [&](uintptr_t value) {
+        char* candidate = reinterpret_cast<char*>(value);
+        if (strcmp(candidate, text) != 0)
+            return false;
+        copy = candidate;
+        return true;
+    });
+    return copy;
+}
+
+int string_list_find(const string_list_t* list, const char* text) {
+    char* copy = string_list_lookup(list, text);
+    if (!copy)
         return -1;
-    for (uint32_t i = 0; i < list->count; ++i)
-        if (strcmp(list->entries[i], text) == 0)
+    // Texts added last are looked for most.
+    for (uint32_t i = list->count; i-- > 0;)
+        if (list->entries[i] == copy)
             return static_cast<int>(i);
     return -1;
 }
@@ -48,15 +93,18 @@ int string_list_find(const string_list_t* list, const char* text) {
 char* string_list_add(string_list_t* list, const char* text) {
     if (!text)
         return nullptr;
-    int found = string_list_find(list, text);
-    if (found >= 0)
-        return list->entries[found];
+    if (char* found = string_list_lookup(list, text))
+        return found;
     if (!reserve_entry(list))
         return nullptr;
     char* copy = copy_into_list(list, text);
     if (!copy)
         return nullptr;
     list->entries[list->count++] = copy;
+    if (!name_index_usable(&list->index))
+        rebuild_index(list);
+    else
+        index_entry(list, copy);
     return copy;
 }
 
@@ -64,7 +112,7 @@ int string_list_remove(string_list_t* list, const char* text) {
     int found = string_list_find(list, text);
     if (found < 0)
         return -1;
-    tracked_free(__FILE__, __LINE__, list->entries[found]);
+    free_entry(list, list->entries[found]);
     memmove(list->entries + found, list->entries + found + 1,
             sizeof(char*) * (list->count - uint32_t(found) - 1));
     list->count--;
@@ -72,8 +120,10 @@ int string_list_remove(string_list_t* list, const char* text) {
 }
 
 void string_list_pop_to(string_list_t* list, uint32_t count) {
-    while (list->count > count)
-        tracked_free(__FILE__, __LINE__, list->entries[--list->count]);
+    while (list->count > count) {
+        --list->count;
+        free_entry(list, list->entries[list->count]);
+    }
 }
 
 void string_list_drop_items_from(string_list_t* list, uint32_t item_mark) {
@@ -81,7 +131,7 @@ void string_list_drop_items_from(string_list_t* list, uint32_t item_mark) {
     for (uint32_t i = 0; i < list->count; ++i) {
         const tracked_block_t* record = tracked_record_of(list->entries[i]);
         if (record && record->item >= item_mark)
-            tracked_free(__FILE__, __LINE__, list->entries[i]);
+            free_entry(list, list->entries[i]);
         else
             list->entries[kept++] = list->entries[i];
     }
@@ -89,6 +139,7 @@ void string_list_drop_items_from(string_list_t* list, uint32_t item_mark) {
 }
 
 void string_list_set_mark(const string_list_t* list, int mark) {
+    name_index_set_mark(&list->index, mark);
     if (list->entries)
         set_block_mark(__FILE__, __LINE__, list->entries, mark);
     for (uint32_t i = 0; i < list->count; ++i)

@@ -3,6 +3,10 @@
 // environment's string table and the preprocessor's table of source names
 // are lists of this kind.
 //
+// Each list keeps an index of its copies by name, so that finding a text
+// costs a probe, not a walk of every text listed before it (a game may name
+// thousands of sources); while the index lacks memory the entries are walked.
+//
 // The stored copies never move while they are listed, so the pointer that
 // `string_list_add` returns may be kept by symbols, macros and code. The
 // copies of a list made for script memory lie where scripts can read them.
@@ -11,6 +15,8 @@
 
 #include <cstdint>
 
+#include "interpreter/name_index.h"
+
 namespace interp {
 
 struct string_list_t {
@@ -18,10 +24,13 @@ struct string_list_t {
     uint32_t count;
     uint32_t capacity;
     uint8_t in_script;  // 1: the copies lie in script memory
+    name_index_t index;  // the copies (values) by the hash of their text
 };
 
 // Index of an equal text, or -1.
 int string_list_find(const string_list_t* list, const char* text);
+// The stored copy of an equal text, or null.
+char* string_list_lookup(const string_list_t* list, const char* text);
 // The stored copy of the text, added at the end when absent; null when memory
 // is short (the list is then unchanged).
 char* string_list_add(string_list_t* list, const char* text);

@@ -16,6 +16,9 @@ namespace {
 
 uint32_t temporary_counter = 0;
 int temporaries_made = 0;
+// Temporaries in the table: the end of every text removes them, and most
+// texts make none, so the count spares that text a walk of every symbol.
+uint32_t live_temporaries = 0;
 
 val_t* global_cell(uint32_t index) {
     script_env_t* env = symbol_environment();
@@ -319,6 +322,7 @@ symbol_t* make_temporary(int code, int level) {
     if (!symbol)
         return nullptr;
     symbol->temporary = 1;
+    live_temporaries++;
     if (symbol->value.ival == -1)
         assign_symbol_cell(symbol, level);
     symbol->level = uint16_t(level);
@@ -352,6 +356,8 @@ void release_temporaries(int) {
 }
 
 int temporaries_pending() { return temporaries_made; }
+
+uint32_t temporary_symbol_count() { return live_temporaries; }
 
 void negate_parameter_offsets(int name_space, int level, int shift) {
     for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
@@ -387,6 +393,8 @@ namespace {
 // may live on, else back to the free list.
 void release_symbol_storage(symbol_t* symbol, bool code_may_outlive_it) {
     forget_symbol_changes(symbol);
+    if (symbol->temporary && live_temporaries > 0)
+        live_temporaries--;
     int code = type_code(symbol->type);
     if (code == type_code_function) {
         free_function_code(symbol);

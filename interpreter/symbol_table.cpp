@@ -26,6 +26,14 @@ script_env_t* environment = nullptr;
 // the buckets are walked then, until a full walk of the table rebuilds it.
 name_index_t name_index;
 
+// And for every source, one of its symbols in the table; the rest follow
+// through the source ring. Unusable after memory ran out, like the name
+// index (whole walks then, until a full walk rebuilds it).
+name_index_t source_index;
+// Symbols in the table whose previous source is not their source: only they
+// can carry a removed source outside that source's own ring.
+uint32_t foreign_previous = 0;
+
 const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "error", "if",
                                        "ifdef",  "ifndef", "include", "pragma", "undef"};
 
@@ -59,6 +67,92 @@ void set_first_of_name(uint32_t hash, symbol_t* old_first, symbol_t* new_first) 
         name_index_insert(&name_index, hash, uintptr_t(new_first));
 }
 
+uint32_t source_hash(const char* source) {
+    uintptr_t address = uintptr_t(source);
+    return name_index_hash(reinterpret_cast<const char*>(&address), sizeof address);
+}
+
+bool previous_is_foreign(const symbol_t* symbol) {
+    return symbol->previous_source && symbol->previous_source != symbol->source_name;
+}
+
+symbol_t* first_of_source(const char* source) {
+    symbol_t* first = nullptr;
+    name_index_find(&source_index, source_hash(source), [&](uintptr_t value) {
+        symbol_t* symbol = reinterpret_cast<symbol_t*>(value);
+        if (symbol->source_name != source)
+            return false;
+        first = symbol;
+        return true;
+    });
+    return first;
+}
+
+// For a symbol entering the table.
+void join_source(symbol_t* symbol) {
+    if (previous_is_foreign(symbol))
+        foreign_previous++;
+    symbol_t* first = name_index_usable(&source_index) ? first_of_source(symbol->source_name) : nullptr;
+    if (!first) {
+        symbol->source_prev = symbol->source_next = symbol;
+        name_index_insert(&source_index, source_hash(symbol->source_name), uintptr_t(symbol));
+        return;
+    }
+    symbol->source_prev = first;
+    symbol->source_next = first->source_next;
+    first->source_next->source_prev = symbol;
+    first->source_next = symbol;
+}
+
+// For a symbol leaving the table.
+void leave_source(symbol_t* symbol) {
+    if (!symbol->source_next)
+        return;
+    if (previous_is_foreign(symbol) && foreign_previous > 0)
+        foreign_previous--;
+    if (name_index_usable(&source_index)) {
+        uint32_t hash = source_hash(symbol->source_name);
+        if (symbol->source_next == symbol)
+            name_index_remove(&source_index, hash, uintptr_t(symbol));
+        else
+            name_index_replace(&source_index, hash, uintptr_t(symbol), uintptr_t(symbol->source_next));
+    }
+    symbol->source_prev->source_next = symbol->source_next;
+    symbol->source_next->source_prev = symbol->source_prev;
+    symbol->source_prev = symbol->source_next = nullptr;
+}
+
+// Builds the rings anew from the buckets, after the index could not grow.
+void rebuild_source_rings() {
+    name_index_clear(&source_index);
+    foreign_previous = 0;
+    for (symbol_t* head : buckets)
+        for (symbol_t* symbol = head; symbol; symbol = symbol->next)
+            symbol->source_prev = symbol->source_next = nullptr;
+    for (symbol_t* head : buckets)
+        for (symbol_t* symbol = head; symbol; symbol = symbol->next)
+            join_source(symbol);
+}
+
+// Links the symbol in where `link` points, in front of what was there.
+void link_symbol_at(symbol_t** link, symbol_t* symbol) {
+    symbol->next = *link;
+    if (symbol->next)
+        symbol->next->link = &symbol->next;
+    *link = symbol;
+    symbol->link = link;
+}
+
+// Takes the symbol out of its bucket (the name chain and the source ring
+// are the callers').
+void cut_symbol(symbol_t* symbol) {
+    *symbol->link = symbol->next;
+    if (symbol->next)
+        symbol->next->link = symbol->link;
+    symbol->next = nullptr;
+    symbol->link = nullptr;
+}
+
 // For a symbol just linked at its bucket's head.
 void chain_at_head(symbol_t* symbol) {
     if (!name_index_usable(&name_index))
@@ -69,6 +163,7 @@ void chain_at_head(symbol_t* symbol) {
 }
 
 void unchain(symbol_t* symbol) {
+    leave_source(symbol);
     if (!name_index_usable(&name_index))
         return;
     symbol_t* first = first_of_name(symbol->name_hash, symbol->name);
@@ -174,10 +269,9 @@ symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
     symbol->name_space = uint8_t(name_space);
     symbol->source_name = preprocessor_source_name();
     symbol->name_hash = name_index_hash(name);
-    int bucket = hash_name(name);
-    symbol->next = buckets[bucket];
-    buckets[bucket] = symbol;
+    link_symbol_at(&buckets[hash_name(name)], symbol);
     chain_at_head(symbol);
+    join_source(symbol);
     return symbol;
 }
 
@@ -206,14 +300,17 @@ symbol_t* find_private_symbol_elsewhere(int name_space, const char* name) {
     });
 }
 
+symbol_t* first_symbol_of_name(const char* name, bool (*accept)(const symbol_t*)) {
+    if (!name)
+        return nullptr;
+    return find_of_name(name, accept);
+}
+
 void unlink_symbol(symbol_t* symbol) {
-    for (symbol_t** link = &buckets[hash_name(symbol->name)]; *link; link = &(*link)->next)
-        if (*link == symbol) {
-            *link = symbol->next;
-            symbol->next = nullptr;
-            unchain(symbol);
-            return;
-        }
+    if (!symbol->link)
+        return;  // not in the table
+    cut_symbol(symbol);
+    unchain(symbol);
 }
 
 namespace {
@@ -238,9 +335,9 @@ void order_symbol_by_level(symbol_t* symbol) {
     symbol_t** link = &buckets[hash_name(symbol->name)];
     while (*link && (*link)->level > symbol->level)
         link = &(*link)->next;
-    symbol->next = *link;
-    *link = symbol;
+    link_symbol_at(link, symbol);
     chain_in_place(symbol);
+    join_source(symbol);
 }
 
 int claim_symbol_for_source(symbol_t* symbol) {
@@ -252,11 +349,20 @@ int claim_symbol_for_source(symbol_t* symbol) {
     // of its source, must take the declaration with it.
     if (own || code == type_code_function || code == type_code_declared_function ||
         code == type_code_builtin || code == type_code_undeclared) {
-        symbol->previous_source = symbol->source_name;
         symbol->id = symbol_counter++;
-        symbol->source_name = source;
+        set_symbol_sources(symbol, source, symbol->source_name);
     }
     return code;
+}
+
+void set_symbol_sources(symbol_t* symbol, const char* source, const char* previous) {
+    bool in_table = symbol->source_next != nullptr;
+    if (in_table)
+        leave_source(symbol);
+    symbol->source_name = source;
+    symbol->previous_source = previous;
+    if (in_table)
+        join_source(symbol);
 }
 
 // Source names are stored once (the interpreter's own name is a constant of
@@ -281,10 +387,13 @@ void reset_builtin_symbol(symbol_t* symbol) {
     }
     free_type_chain(symbol->type);
     symbol->type = type;
-    symbol->source_name = interpreter_source_name();
+    set_symbol_sources(symbol, interpreter_source_name(), symbol->previous_source);
 }
 
-void mark_symbol_index(int mark) { name_index_set_mark(&name_index, mark); }
+void mark_symbol_index(int mark) {
+    name_index_set_mark(&name_index, mark);
+    name_index_set_mark(&source_index, mark);
+}
 
 void set_current_namespace(int name_space) { lookup_namespace = name_space; }
 int current_namespace() { return lookup_namespace; }
@@ -307,12 +416,15 @@ void delete_symbol(symbol_t* symbol) {
 
 namespace {
 
-// Removes every symbol of the bucket that `doomed` picks, keeping builtins
-// that `keep_builtins` asks for.
+// Removes every symbol of the buckets that `doomed` picks, keeping builtins
+// that `keep_builtins` asks for; only the buckets `walked` marks, when given.
 template <typename Predicate>
-void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t*) = free_symbol) {
-    for (symbol_t*& head : buckets) {
-        symbol_t** link = &head;
+void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t*) = free_symbol,
+                  const bool* walked = nullptr) {
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket) {
+        if (walked && !walked[bucket])
+            continue;
+        symbol_t** link = &buckets[bucket];
         while (*link) {
             symbol_t* symbol = *link;
             if (!doomed(symbol)) {
@@ -324,14 +436,17 @@ void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t
                 link = &symbol->next;
                 continue;
             }
-            *link = symbol->next;
+            cut_symbol(symbol);
             unchain(symbol);
             release(symbol);
         }
     }
-    // The walk over every symbol is paid already.
+    // The walk over every symbol is paid already (or, for some buckets, as
+    // good as).
     if (!name_index_usable(&name_index))
         rebuild_name_chains();
+    if (!name_index_usable(&source_index))
+        rebuild_source_rings();
 }
 
 }  // namespace
@@ -345,12 +460,19 @@ void forget_source_name(const char* stored_name) {
     static const char removed[] = "::removed::";
     if (!stored_name)
         return;
+    bool whole_walk = !name_index_usable(&source_index) || foreign_previous > 0;
+    while (symbol_t* symbol = whole_walk ? nullptr : first_of_source(stored_name)) {
+        const char* previous = symbol->previous_source == stored_name ? removed : symbol->previous_source;
+        set_symbol_sources(symbol, removed, previous);
+    }
+    if (!whole_walk)
+        return;
     for (int bucket = 0; bucket < symbol_bucket_count; ++bucket)
         for (symbol_t* symbol = buckets[bucket]; symbol; symbol = symbol->next) {
-            if (symbol->source_name == stored_name)
-                symbol->source_name = removed;
-            if (symbol->previous_source == stored_name)
-                symbol->previous_source = removed;
+            const char* source = symbol->source_name == stored_name ? removed : symbol->source_name;
+            const char* previous = symbol->previous_source == stored_name ? removed : symbol->previous_source;
+            if (source != symbol->source_name || previous != symbol->previous_source)
+                set_symbol_sources(symbol, source, previous);
         }
 }
 
@@ -359,7 +481,21 @@ void remove_symbols_of_source(const char* source_name) {
     const char* stored = stored_source_name(source_name);
     if (!stored)
         return;
-    remove_where([stored](const symbol_t* symbol) { return symbol->source_name == stored; }, false);
+    auto of_source = [stored](const symbol_t* symbol) { return symbol->source_name == stored; };
+    symbol_t* first = name_index_usable(&source_index) ? first_of_source(stored) : nullptr;
+    if (!first && name_index_usable(&source_index) && name_index_usable(&name_index))
+        return;  // nothing of that source in the table
+    if (!first)
+        return remove_where(of_source, false);
+    // The buckets that hold the source's symbols, walked in their order as a
+    // walk of the whole table would.
+    bool walked[symbol_bucket_count] = {};
+    symbol_t* symbol = first;
+    do {
+        walked[hash_name(symbol->name)] = true;
+        symbol = symbol->source_next;
+    } while (symbol != first);
+    remove_where(of_source, false, free_symbol, walked);
 }
 
 // Identifiers the lexer entered and nobody declared have no level yet (0)
@@ -374,14 +510,22 @@ void remove_symbols_of_level(int level) {
                 link = &symbol->next;
                 continue;
             }
-            *link = symbol->next;
+            cut_symbol(symbol);
             unchain(symbol);
             free_symbol(symbol);
         }
     }
 }
 
+
 void remove_temporary_symbols() {
+    if (temporary_symbol_count() == 0) {
+        // The end of a text is where an index that ran out of memory is
+        // built again.
+        if (!name_index_usable(&name_index))
+            rebuild_name_chains();
+        return;
+    }
     remove_where([](const symbol_t* symbol) { return symbol->temporary != 0; }, false);
 }
 

@@ -64,6 +64,13 @@ struct symbol_t {
     // name's hash: the name index finds the first of them at once.
     symbol_t* next_of_name;
     uint32_t name_hash;
+    // The other symbols of the same source in the table, in a ring (null
+    // outside the table): the removal of a source visits only its own.
+    symbol_t* source_prev;
+    symbol_t* source_next;
+    // The link that points at the symbol (its bucket's head or the `next`
+    // of the symbol in front); null outside the table.
+    symbol_t** link;
 };
 
 // The environment whose cells symbols take (set by the compile driver).
@@ -80,12 +87,18 @@ symbol_t* lookup_symbol(int name_space, const char* name);
 // Set by a look-up that passed over another source's private symbol.
 int private_name_skipped();
 symbol_t* find_private_symbol_elsewhere(int name_space, const char* name);
+// The first symbol of the name, in bucket order, that `accept` takes; null
+// when none does.
+symbol_t* first_symbol_of_name(const char* name, bool (*accept)(const symbol_t*));
 void unlink_symbol(symbol_t* symbol);
 void order_symbol_by_level(symbol_t* symbol);
 int claim_symbol_for_source(symbol_t* symbol);
 // 1 when the symbol was made or last claimed by the input being read.
 int symbol_of_current_source(const symbol_t* symbol);
 void set_symbol_type(symbol_t* symbol, type_node_t* type);
+// Gives the symbol its source and previous source (and, in the table, the
+// ring of that source).
+void set_symbol_sources(symbol_t* symbol, const char* source, const char* previous);
 void reset_builtin_symbol(symbol_t* symbol);
 
 // The namespace the lexer looks identifiers up in (1 unless the parser
@@ -111,6 +124,8 @@ symbol_t* make_temporary(int type_code, int level);
 symbol_t* make_hidden_tag(int type_code, int level);
 void release_temporaries(int result);
 int temporaries_pending();
+// Temporaries made and not yet freed.
+uint32_t temporary_symbol_count();
 void negate_parameter_offsets(int name_space, int level, int shift);
 
 // Removal.

@@ -117,12 +117,26 @@ void restore_symbol(const symbol_change_t& change) {
             info->handle = 0;
         free_type_chain(symbol->type);
     }
-    // The links are the table's present order, not the recorded one.
+    // The links are the table's present order, not the recorded one; the
+    // recorded sources go back through the source rings.
     symbol_t* next = symbol->next;
     symbol_t* next_of_name = symbol->next_of_name;
+    symbol_t** link = symbol->link;
+    symbol_t* source_prev = symbol->source_prev;
+    symbol_t* source_next = symbol->source_next;
+    const char* source = symbol->source_name;
+    const char* previous = symbol->previous_source;
     *symbol = change.earlier;
     symbol->next = next;
     symbol->next_of_name = next_of_name;
+    symbol->link = link;
+    symbol->source_prev = source_prev;
+    symbol->source_next = source_next;
+    const char* earlier_source = symbol->source_name;
+    const char* earlier_previous = symbol->previous_source;
+    symbol->source_name = source;
+    symbol->previous_source = previous;
+    set_symbol_sources(symbol, earlier_source, earlier_previous);
     val_t* cell = code_cell(symbol);
     if (cell && change.earlier_cell.uival)
         *cell = change.earlier_cell;

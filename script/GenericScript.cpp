@@ -29,6 +29,10 @@ struct StoreState {
   // The code that receives reported prototypes; null outside compilations
   // made here.
   stGenericCode* current = nullptr;
+  // Set once a prototype was reported since the codes were last cleared:
+  // until then no code holds one, and declaring them all (before every code
+  // compiled) would walk every code for nothing.
+  bool prototypesHeld = false;
 };
 
 // Built on first use and never destroyed: scripts may be removed while the
@@ -193,6 +197,7 @@ void GenericScript::RemoveAll() {
   for (it.Begin(); !it.Done(); it.Next()) names.PushBack(it.Key());
   for (int i = 0; i < names.Count(); ++i) RemoveSymbols(names[i], true);
   state.codes.Clear();
+  state.prototypesHeld = false;
 }
 
 void GenericScript::RemoveSymbols(const tvkString& name, bool clearPrototypes) {
@@ -209,9 +214,14 @@ void GenericScript::RecordPrototype(const char* text) {
   if (!code || !text) return;
   tvkString prototype(text);
   if (!code->prototypes.Find(prototype)) code->prototypes.Add(prototype, 1);
+  State().prototypesHeld = true;
 }
 
 void GenericScript::DeclareAllPrototypes() {
+  if (!State().prototypesHeld) {
+    ClearScriptMessages();
+    return;
+  }
   GlGrowArray<tvkString> prototypes;
   GlMapIterator<tvkString, stGenericCode, GlStringHash> code(State().codes);
   for (code.Begin(); !code.Done(); code.Next()) {

@@ -1,0 +1,161 @@
+// Games that declare many names to their scripts (tests/fixture/ManyNamesGame.h),
+// played headless through the player's own start-up: load the game and play
+// its first frames (where the scripts load on demand), then leave play (the
+// orderly shutdown). One kind of name per benchmark: game variables and
+// actor names at 5,000 and 20,000, user actor variables, global code texts,
+// one script's referenced actor names and Draw Actor records each running
+// its own script at 2,000 and 8,000.
+//
+// Every run plays in a child process of its own, as a player plays one game
+// per process, and is timed on that process's CPU clock.
+//
+// Counters: CPU milliseconds of the load (opening the game and its first
+// frames) and of leaving play; growth: the whole run at the larger count
+// over the run at the smaller count of the same kind in the same run (4 is
+// linear; goal: at most 8), load_growth and leave_growth the same per
+// phase.
+//
+// `bench_many_names --write KIND COUNT FILE` writes one of the games (KIND
+// as the counters label it) for playing by hand.
+#include <benchmark/benchmark.h>
+
+#include <SDL/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "bench/RunInChild.h"
+#include "bench/StartGameFile.h"
+#include "bench/ThreadCpuSeconds.h"
+#include "game/GameClock.h"
+#include "game/MainLoop.h"
+#include "game/PlayerStartup.h"
+#include "platform/ClockHooks.h"
+#include "platform/tvkLog.h"
+#include "script/ScriptBridge.h"
+#include "tests/fixture/ManyNamesGame.h"
+
+namespace {
+
+constexpr int kFrames = 3;
+constexpr int kMaxIdleSteps = 1000;
+
+struct Phases {
+  double load = 0, leave = 0;
+  int framesRun = 0;
+  double Total() const { return load + leave; }
+};
+
+bool Play(const std::string& fileName, Phases* phases) {
+  ScopedVirtualClock clock(1000);
+  ResetGameClock();
+  double t0 = ThreadCpuSeconds();
+  if (!StartGameFile(fileName)) return false;
+  int frames = 0, idle = 0;
+  while (frames < kFrames && idle < kMaxIdleSteps) {
+    uint32_t before = gFrameCounter;
+    if (RunMainLoopStep() == 0) break;
+    if (gFrameCounter == before) {
+      ++idle;
+      continue;
+    }
+    idle = 0;
+    ++frames;
+  }
+  double t1 = ThreadCpuSeconds();
+  ShutdownPlayer();
+  SDL_Event leftover;
+  while (SDL_PollEvent(&leftover)) {
+  }
+  double t2 = ThreadCpuSeconds();
+  phases->load = t1 - t0;
+  phases->leave = t2 - t1;
+  phases->framesRun = frames;
+  return true;
+}
+
+// The smaller count's run of each kind.
+std::map<int, Phases> smaller;
+
+void BM_ManyNames(benchmark::State& state) {
+  fixture::NameKind kind = fixture::kAllNameKinds[state.range(0)];
+  int count = int(state.range(1));
+  state.SetLabel(fixture::NameKindLabel(kind));
+  std::string fileName = "tvk-many-names-" + std::to_string(getpid()) + ".game";
+  bool written = false;
+  RunInChild([&](bool* ok) { return *ok = fixture::ManyNamesGame(kind, count).WriteTo(fileName); }, &written);
+  if (!written) {
+    state.SkipWithError("cannot write the game file");
+    return;
+  }
+  // The fastest run: one another process slowed says nothing about the player.
+  Phases best;
+  bool any = false;
+  for (auto _ : state) {
+    Phases run;
+    bool played = RunInChild([&](Phases* out) { return Play(fileName, out); }, &run);
+    if (!played || run.framesRun != kFrames) {
+      state.SkipWithError("the game did not play its frames");
+      break;
+    }
+    if (!any || run.Total() < best.Total()) best = run;
+    any = true;
+  }
+  std::remove(fileName.c_str());
+  if (!any) return;
+  state.counters["load_ms"] = best.load * 1e3;
+  state.counters["leave_ms"] = best.leave * 1e3;
+  auto known = smaller.find(int(state.range(0)));
+  if (known == smaller.end()) {
+    smaller[int(state.range(0))] = best;
+    return;
+  }
+  const Phases& base = known->second;
+  state.counters["growth"] = best.Total() / base.Total();
+  state.counters["load_growth"] = best.load / base.load;
+  state.counters["leave_growth"] = best.leave / base.leave;
+}
+
+// The smaller count of each kind first: the larger one divides by it.
+BENCHMARK(BM_ManyNames)
+    ->ArgNames({"kind", "names"})
+    ->Args({0, 5000})
+    ->Args({0, 20000})
+    ->Args({1, 5000})
+    ->Args({1, 20000})
+    ->Args({2, 2000})
+    ->Args({2, 8000})
+    ->Args({3, 2000})
+    ->Args({3, 8000})
+    ->Args({4, 2000})
+    ->Args({4, 8000})
+    ->Args({5, 2000})
+    ->Args({5, 8000})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+int WriteGame(const char* label, const char* count, const char* path) {
+  for (fixture::NameKind kind : fixture::kAllNameKinds)
+    if (strcmp(label, fixture::NameKindLabel(kind)) == 0)
+      return fixture::ManyNamesGame(kind, atoi(count)).WriteTo(path) ? 0 : 1;
+  fprintf(stderr, "unknown kind %s\n", label);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && strcmp(argv[1], "--write") == 0) return WriteGame(argv[2], argv[3], argv[4]);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  InstallScriptBridge();
+  tvkLogCapture quiet;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
