@@ -238,7 +238,7 @@ bool Script::ReadOldForm(tvkRWops* stream) {
   return StreamReadLE32(stream, &ignored) && ReadStreamByte(stream) >= 0;
 }
 
-bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion) {
+bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion, const char* askedName) {
   bool ok;
   if (gameFileVersion < 2) {
     ok = ReadOldForm(stream);
@@ -259,7 +259,11 @@ bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion) {
     }
     ok = ok && ReadStreamByte(stream) >= 0;
   }
-  if (!ok) tvkLog(TVK_LOG_WARNING, "SCRIPT", "a script record is cut short; the script is not used");
+  if (!ok) {
+    tvkString named = askedName && *askedName ? tvkString(askedName) : name;
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script record of \"%s\" is cut short; the script is not used",
+           named.GetCharBuf());
+  }
   return ok;
 }
 
@@ -512,7 +516,7 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
     return;
   }
   Script* script = new Script;
-  if (!script->Load(stream, game->gameFileVersion)) {
+  if (!script->Load(stream, game->gameFileVersion, tvkString(scriptName).GetCharBuf())) {
     delete script;
     game->refusedScriptOffsets.Add(offset, 1);
     tvkRWseek(stream, position, SEEK_SET);
