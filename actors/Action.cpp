@@ -28,11 +28,18 @@ bool IsScriptRecord(const stAction* record) {
 }
 
 // Actions read on demand whose records were found damaged, one reference
-// each (see LoadByName). Never destroyed: actors may outlive static
-// destruction order.
-std::vector<Action*>& DamagedActions() {
-  static std::vector<Action*>* held = new std::vector<Action*>;
+// each, with the offset of their record (see LoadByName). Never destroyed:
+// actors may outlive static destruction order.
+using DamagedAction = std::pair<uint32_t, Action*>;
+std::vector<DamagedAction>& DamagedActions() {
+  static std::vector<DamagedAction>* held = new std::vector<DamagedAction>;
   return *held;
+}
+
+Action* DamagedActionAt(uint32_t offset) {
+  for (const DamagedAction& held : DamagedActions())
+    if (held.first == offset) return held.second;
+  return nullptr;
 }
 
 }  // namespace
@@ -73,8 +80,9 @@ Action::~Action() {
   // One deleted without its releases (a test's or a tool's clean-up) is no
   // longer held for its damage.
   if (foundDamaged) {
-    std::vector<Action*>& held = DamagedActions();
-    held.erase(std::remove(held.begin(), held.end(), this), held.end());
+    std::vector<DamagedAction>& held = DamagedActions();
+    held.erase(std::remove_if(held.begin(), held.end(), [this](const DamagedAction& d) { return d.second == this; }),
+               held.end());
   }
   Action* parent = retainedParent;
   retainedParent = nullptr;
@@ -211,7 +219,7 @@ bool Action::Load(tvkRWops* stream) {
     stAction* record = new stAction;
     bool refused = false;
     // A refused record has said why; the records after it cannot be found.
-    if (!record->Load(stream, recordSize, &refused)) {
+    if (!record->Load(stream, recordSize, &refused, name.GetCharBuf())) {
       delete record;
       foundDamaged = true;
       return false;
@@ -252,13 +260,16 @@ Action* Action::LoadByName(const tvkString& actorName) {
   tvkString key(actorName);
   uint32_t offset = ActionRecordOffset(key.GetCharBuf());
   if (offset == 0) return nullptr;
+  // A damaged record filed under several names is read, and its damage
+  // said, once: the other names get the Action read from it.
+  if (Action* damaged = DamagedActionAt(offset)) return damaged;
   int resumeAt = tvkRWtell(stream);
   tvkRWseek(stream, int(offset), SEEK_SET);
   Action* action = new Action;
   action->Load(stream);
   tvkRWseek(stream, resumeAt, SEEK_SET);
   action->TakeParent();
-  if (action->foundDamaged) DamagedActions().push_back(action->Retain());
+  if (action->foundDamaged) DamagedActions().push_back({offset, action->Retain()});
   return action;
 }
 
@@ -273,9 +284,9 @@ void Action::TakeParent() {
 }
 
 void Action::ReleaseDamagedActions() {
-  std::vector<Action*> held;
+  std::vector<DamagedAction> held;
   held.swap(DamagedActions());
-  for (Action* action : held) action->Release();
+  for (const DamagedAction& action : held) action.second->Release();
 }
 
 // ---- Sharing ---------------------------------------------------------------

@@ -102,7 +102,8 @@ class Action {
   // offset. The stream position is kept. An Action whose record was found
   // damaged is held (one reference) until ReleaseDamagedActions, so that
   // the game finds it again, and its damage is read and reported once,
-  // however often actors of the name come and go.
+  // however often actors of the name come and go; the other names the index
+  // files that record under get the same Action.
   static Action* LoadByName(const tvkString& name);
   // Releases the Actions held for their damage (the game is cleared).
   static void ReleaseDamagedActions();

@@ -161,7 +161,7 @@ void ReadTextBlock(GameStreamReader& in, Actor* actor, uint32_t version) {
                              colours[0], colours[1], colours[2]);
   }
   if (!made) {
-    tvkLog(TVK_LOG_WARNING, "actor", "actor %s: the font \"%s\" of its text is not in the game data",
+    tvkLog(TVK_LOG_WARNING, "ACTOR", "actor \"%s\": the font \"%s\" of its text is not in the game data",
            actor->GetNameText(), font.GetCharBuf());
     return;
   }

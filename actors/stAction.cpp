@@ -194,7 +194,8 @@ void stAction::FixOldVersion(uint32_t version) {
   }
 }
 
-bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused) {
+bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused, const char* tableName) {
+  if (!tableName) tableName = "";
   Reset();
   bool unused = false;
   if (!refused) refused = &unused;
@@ -208,7 +209,7 @@ bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused) {
       compressed = true;
       if (!FitsInStream(stream, storedSize)) {
         tvkLog(TVK_LOG_WARNING, "ACTION",
-               "action record refused: compressed size %u runs past the end of the data",
+               "action record of \"%s\" refused: compressed size %u runs past the end of the data", tableName,
                unsigned(storedSize));
         return false;
       }
@@ -217,7 +218,7 @@ bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused) {
       Compression codec;
       if (!codec.Decompress(packed.data(), storedSize, bytes, kStoredSize, true)) {
         tvkLog(TVK_LOG_WARNING, "ACTION",
-               "action record refused: its %u compressed bytes do not expand to a record",
+               "action record of \"%s\" refused: its %u compressed bytes do not expand to a record", tableName,
                unsigned(storedSize));
         return true;
       }
@@ -226,7 +227,7 @@ bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused) {
   if (!compressed) {
     if (recordSize < 0 || !FitsInStream(stream, recordSize)) {
       tvkLog(TVK_LOG_WARNING, "ACTION",
-             "action record refused: record size %d runs past the end of the data", recordSize);
+             "action record of \"%s\" refused: record size %d runs past the end of the data", tableName, recordSize);
       return false;
     }
     int held = recordSize < kStoredSize ? recordSize : kStoredSize;

@@ -136,7 +136,8 @@ struct stAction {
   // refusal is logged and the result is false (the stream can no longer be
   // trusted). A block that does not expand leaves the record reset, true.
   // refused (when given) is set when the record was refused either way.
-  bool Load(tvkRWops* stream, int recordSize, bool* refused = nullptr);
+  // A refusal names the table (tableName) the record belongs to.
+  bool Load(tvkRWops* stream, int recordSize, bool* refused = nullptr, const char* tableName = "");
   // Decodes 672 stored bytes (no fix-ups); the native-only fields (link,
   // script, stamp) are left alone.
   void FromBytes(const unsigned char* bytes);

@@ -30,6 +30,9 @@ void ExecMenuProgram() {
              strerror(errno));
     }
   }
+  // The menu program replaces the process, whose exit never comes: what the
+  // log counted is said now.
+  tvkLogSayCounted();
   execl(started.c_str(), started.c_str(), static_cast<char*>(nullptr));
   int reason = errno;
   tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s: %s", path.c_str(),

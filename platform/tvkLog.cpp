@@ -1,10 +1,15 @@
 #include "platform/tvkLog.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/LogLineWriter.h"
+#include "platform/LogRepeatLimit.h"
 
 namespace {
 
@@ -46,21 +51,92 @@ tvkLogLevel& ShownLevel() {
 // start-up initializer is harmless: it is read once either way.
 [[maybe_unused]] const tvkLogLevel gLevelAtStart = ShownLevel();
 
-void PrintLine(tvkLogLevel level, const char* tag, const char* text) {
-  std::fprintf(stderr, "%s %s: %s\n", tvkLogLevelName(level), tag, text);
-  std::fflush(stderr);
+// Both live as long as the process: records may come from other threads'
+// and exit handlers' last moments.
+LogLineWriter& StandardError() {
+  static LogLineWriter* writer = new LogLineWriter(STDERR_FILENO);
+  return *writer;
+}
+
+LogRepeatLimit& RepeatLimit() {
+  static LogRepeatLimit* limit = new LogRepeatLimit;
+  return *limit;
+}
+
+void WriteLine(tvkLogLevel level, const char* tag, const char* text, const char* note) {
+  char line[LogLineWriter::kLineBytes];
+  int length = std::snprintf(line, sizeof line, "%s %s: %s%s\n", tvkLogLevelName(level), tag, text, note);
+  if (length < 0) return;
+  if (size_t(length) >= sizeof line) {
+    length = int(sizeof line) - 1;
+    line[length - 1] = '\n';
+  }
+  StandardError().Write(line, size_t(length));
+}
+
+void SayCountedAtExit() { tvkLogSayCounted(); }
+
+// Called with the log mutex held.
+void SayCountedLocked() {
+  for (const LogRepeatLimit::Counted& counted : RepeatLimit().TakeCounted()) {
+    char text[kTvkLogTextBytes + 1];
+    std::snprintf(text, sizeof text, "... and %lld more like it, not shown; the last of them: ", counted.count);
+    WriteLine(counted.level, counted.tag.c_str(), text, counted.last.c_str());
+  }
+}
+
+void PrintLine(tvkLogLevel level, const char* tag, const char* text, const void* place) {
+  switch (RepeatLimit().Admit(place, level, tag, text)) {
+    case LogRepeatLimit::kShow:
+      WriteLine(level, tag, text, "");
+      return;
+    case LogRepeatLimit::kShowAsLast: {
+      char note[96];
+      std::snprintf(note, sizeof note, " [said %d times: the next ones are counted and said at the end]",
+                    LogRepeatLimit::kShownPerPlace);
+      WriteLine(level, tag, text, note);
+      static bool sayAtExit = std::atexit(SayCountedAtExit) == 0;
+      (void)sayAtExit;
+      return;
+    }
+    case LogRepeatLimit::kCount:
+      return;
+  }
+}
+
+// The text of a record; one that does not fit ends with a mark saying how
+// much of it is missing.
+void FormatText(char* text, const char* format, va_list arguments) {
+  const size_t room = kTvkLogTextBytes + 1;
+  int length = std::vsnprintf(text, room, format, arguments);
+  if (length < 0) {
+    text[0] = '\0';
+    return;
+  }
+  if (size_t(length) < room) {
+    if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
+    return;
+  }
+  const size_t markRoom = 48;
+  const size_t kept = kTvkLogTextBytes - markRoom;
+  std::snprintf(text + kept, markRoom + 1, " [record cut: %zu more characters]", size_t(length) - kept);
 }
 
 }  // namespace
 
 // Called with the log mutex held.
-void tvkLogRecord(tvkLogLevel level, const char* tag, const char* text) {
+void tvkLogRecord(tvkLogLevel level, const char* tag, const char* text, const void* place) {
   tvkLogCapture* capture = gInnermostCapture;
   if (capture != nullptr) {
     capture->entries_.push_back(tvkLogEntry{level, tag, text});
     if (!capture->alsoPrint_) return;
   }
-  if (level <= ShownLevel()) PrintLine(level, tag, text);
+  if (level <= ShownLevel()) PrintLine(level, tag, text, place);
+}
+
+void tvkLogSayCounted() {
+  std::lock_guard<std::mutex> lock(LogMutex());
+  SayCountedLocked();
 }
 
 const char* tvkLogLevelName(tvkLogLevel level) {
@@ -90,15 +166,15 @@ bool tvkLogEnabled(tvkLogLevel level) {
 
 void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...) {
   if (!tvkLogEnabled(level)) return;
-  char text[1024];
+  // The place that speaks: where this call came from.
+  const void* place = __builtin_return_address(0);
+  char text[kTvkLogTextBytes + 1];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format ? format : "", arguments);
+  FormatText(text, format ? format : "", arguments);
   va_end(arguments);
-  size_t length = std::strlen(text);
-  if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
   std::lock_guard<std::mutex> lock(LogMutex());
-  tvkLogRecord(level, tag ? tag : "", text);
+  tvkLogRecord(level, tag ? tag : "", text, place);
 }
 
 tvkLogCapture::tvkLogCapture(bool alsoPrint) : alsoPrint_(alsoPrint), outer_(nullptr) {

@@ -7,6 +7,16 @@
 // also after a value it does not know, which is said once on standard error
 // whether or not anything is logged).
 //
+// A record holds at most kTvkLogTextBytes characters of text; a longer one
+// is cut and ends with a mark saying how many characters it lost.
+//
+// Standard error stays small and never holds the player up (LogRepeatLimit,
+// LogLineWriter): each place that calls tvkLog shows its first records, then
+// only counts them and says the count with the last one at the end
+// (tvkLogSayCounted); a line that standard error cannot take at once (a pipe
+// that nobody reads) is dropped and counted, never waited for. Captures are
+// not limited: they record every entry.
+//
 // Messages that the player must show exactly (fatal messages on standard
 // output, message boxes) do not go through here: they keep their own text
 // and channel.
@@ -28,11 +38,19 @@ enum tvkLogLevel {
   TVK_LOG_DEBUG = 3,
 };
 
+constexpr size_t kTvkLogTextBytes = 1023;
+
 // Reports one diagnostic. Safe from any thread; a trailing newline in the
 // text is dropped (the line ends with one anyway). Null tag or format are
 // taken as empty.
 void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Says, for every place whose records were only counted, how many were not
+// shown and the last of them, as one record in that place's level and tag;
+// then every place shows its first records again. Runs by itself as the
+// process ends (exit); a program that ends otherwise (exec) calls it first.
+void tvkLogSayCounted();
 
 // True when an entry of this level would be printed or captured; lets a
 // caller skip building an expensive message.
@@ -69,7 +87,7 @@ class tvkLogCapture {
   void Clear();
 
  private:
-  friend void tvkLogRecord(tvkLogLevel, const char*, const char*);
+  friend void tvkLogRecord(tvkLogLevel, const char*, const char*, const void*);
   bool alsoPrint_;
   tvkLogCapture* outer_;
   std::vector<tvkLogEntry> entries_;

@@ -148,16 +148,25 @@ bool Contains(const tvkString& text, const char* word) { return text.Find(word, 
 
 // What the interpreter reported during a run (run-time errors) is logged
 // and the output emptied, so that it cannot grow frame after frame; the
-// same report repeated by every frame is logged once.
+// same report repeated by every frame is logged once. A report longer than
+// a log record shows its first messages in one, and how many more came and
+// the last of them in one of its own.
 void ReportRunMessages() {
   static std::string* lastReport = new std::string;
   tvkString& output = GetScriptOutput();
   if (output.length == 0) return;
   std::string report = tvkString(output).GetCharBuf();
+  ScriptOutput::Summary summary = SummarizeScriptOutput(kTvkLogTextBytes);
   ClearScriptMessages();
   if (report == *lastReport) return;
   *lastReport = report;
-  tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", report.c_str());
+  if (!summary.head.empty()) tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", summary.head.c_str());
+  if (summary.last.empty()) return;
+  if (summary.more > 0)
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "... and %lld more message%s\n%s", summary.more, summary.more == 1 ? "" : "s",
+           summary.last.c_str());
+  else
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", summary.last.c_str());
 }
 
 }  // namespace
@@ -230,7 +239,7 @@ bool Script::ReadOldForm(tvkRWops* stream) {
   return StreamReadLE32(stream, &ignored) && ReadStreamByte(stream) >= 0;
 }
 
-bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion) {
+bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion, const char* askedName) {
   bool ok;
   if (gameFileVersion < 2) {
     ok = ReadOldForm(stream);
@@ -251,7 +260,11 @@ bool Script::Load(tvkRWops* stream, uint32_t gameFileVersion) {
     }
     ok = ok && ReadStreamByte(stream) >= 0;
   }
-  if (!ok) tvkLog(TVK_LOG_WARNING, "SCRIPT", "a script record is cut short; the script is not used");
+  if (!ok) {
+    tvkString named = askedName && *askedName ? tvkString(askedName) : name;
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script record of \"%s\" is cut short; the script is not used",
+           named.GetCharBuf());
+  }
   return ok;
 }
 
@@ -505,7 +518,7 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
     return;
   }
   Script* script = new Script;
-  if (!script->Load(stream, game->gameFileVersion)) {
+  if (!script->Load(stream, game->gameFileVersion, tvkString(scriptName).GetCharBuf())) {
     delete script;
     game->refusedScriptOffsets.Add(offset, 1);
     tvkRWseek(stream, position, SEEK_SET);

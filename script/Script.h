@@ -33,8 +33,10 @@ class Script {
   Script& operator=(const Script&) = delete;
 
   // Reads one script record of the game stream in the form of the game-file
-  // version. False, with a logged warning, when the record is cut short.
-  bool Load(tvkRWops* stream, uint32_t gameFileVersion);
+  // version. False, with a logged warning, when the record is cut short;
+  // the warning names the script by askedName (the name the game looked it
+  // up by) when given, else by the name the record holds.
+  bool Load(tvkRWops* stream, uint32_t gameFileVersion, const char* askedName = nullptr);
   // Compiles the text (as a condition when it reads like one, else as
   // statements); true when the interpreter printed nothing. Unless
   // keepOutput, the script output is emptied afterwards.

@@ -216,6 +216,8 @@ tvkString& GetScriptOutput() { return Output().Text(); }
 
 void ClearScriptMessages() { Output().Clear(); }
 
+ScriptOutput::Summary SummarizeScriptOutput(size_t room) { return Output().SummaryWithin(room); }
+
 bool IsScriptIdentifier(const char* name) {
   if (!name || !(isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
   size_t length = 1;

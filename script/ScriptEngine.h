@@ -17,6 +17,7 @@
 
 #include "foundation/tvkString.h"
 #include "interpreter/script_embedding.h"
+#include "script/ScriptOutput.h"
 
 // Creates the interpreter and feeds it the prelude; later calls return at
 // once. Runs on first need (see InstallScriptEngine); at its end the
@@ -37,6 +38,8 @@ void ScriptMessageCallback(const char* text);
 // the rest counted and the last of them kept (ScriptOutput).
 tvkString& GetScriptOutput();
 void ClearScriptMessages();
+// The same messages for a reader with room for `room` bytes (a log record).
+ScriptOutput::Summary SummarizeScriptOutput(size_t room);
 // }===
 
 // {=== Names

@@ -11,9 +11,16 @@
 // and kLastMessageBytes, however many messages come; a message past the first
 // part costs a count and a copy into a fixed buffer, nothing allocated.
 //
+// A reader with less room than the text (a log record) takes a summary in
+// the same form: the first messages that fit, the count of the ones after
+// them and the last one.
+//
 // Main thread only.
 #ifndef TVK_SCRIPT_SCRIPTOUTPUT_H
 #define TVK_SCRIPT_SCRIPTOUTPUT_H
+
+#include <string>
+#include <vector>
 
 #include "foundation/tvkString.h"
 
@@ -38,11 +45,22 @@ class ScriptOutput {
   // Messages that are neither in the first part nor the last one.
   long long CountedMessages() const { return counted_; }
 
+  struct Summary {
+    std::string head;  // the leading messages that fit (at least the first)
+    long long more;    // messages after the head, besides the last
+    std::string last;  // empty when the head holds every message
+  };
+  // The text for a reader with room for `room` bytes: the whole text in the
+  // head when it fits, else the first messages that fit whole (the first
+  // one, however long, when none does), then the count and the last.
+  Summary SummaryWithin(size_t room) const;
+
  private:
   void KeepAsLast(const char* message, size_t length);
   void WriteCountAndLast();
 
   tvkString text_;
+  std::vector<int> firstPartEnds_;  // where each message of the first part ends
   int firstPartLength_;  // -1 while every message is in the text
   long long counted_;
   char last_[kLastMessageBytes + 1];

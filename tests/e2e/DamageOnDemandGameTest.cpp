@@ -2,9 +2,10 @@
 // as the game plays: a path record cut short (the path changed to it every
 // frame), an action record that does not expand, a vault record whose body
 // is damaged and a script record cut short (an actor of the name, or whose
-// action runs the script, made and destroyed every frame).
+// action runs the script, made and destroyed every frame), and an action
+// record that the index files under several names.
 // Each such record is left out and the game plays on; its damage is said
-// once, however often the game asks for it.
+// once, naming the record, however often the game asks for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
+#include "tests/fixture/DamagedScriptRecord.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
@@ -56,6 +58,27 @@ fixture::GameFileWriter DamagedActionRecordReadEveryFrame() {
   return fixture::MinimalGameOf(spec);
 }
 
+// The same damaged table, stored as "ball", filed by the action index under
+// six names, "ball" among them; an actor of each name comes and goes every
+// frame. The record is one: its damage is said once, naming its table.
+fixture::GameFileWriter DamagedActionRecordUnderSixNames() {
+  const std::vector<std::string> names = {"ball1", "ball2", "ball", "ball3", "ball4", "ball5"};
+  std::vector<fixture::ActorRecordSpec> actors;
+  std::string script;
+  for (size_t i = 0; i < names.size(); ++i) {
+    actors.push_back(fixture::SolidCanvasActor(names[i], 200, 100 + 12 * int(i), 10, 10, e2e::kGreen));
+    script += ComesAndGoes(names[i]);
+  }
+  fixture::GameSpec spec = BoxRunningEveryFrame(script, actors);
+  fixture::ActionTable table;
+  table.name = "ball";
+  table.form = fixture::RecordForm::kBlockAsGiven;
+  table.records.push_back(fixture::Bytes{0xFF});
+  table.indexNames = names;
+  spec.actions.push_back(table);
+  return fixture::MinimalGameOf(spec);
+}
+
 // "disc" is a sprite actor whose vault record (a sprite, type 2) holds
 // three bytes of body.
 fixture::GameFileWriter DamagedVaultRecordReadEveryFrame() {
@@ -80,17 +103,9 @@ fixture::GameFileWriter DamagedScriptRecordAskedForEveryFrame() {
   table.records.push_back(
       fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("broken").Data());
   spec.actions.push_back(table);
-  fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-  spec.resourceFileVersion = game.Vault().Traits().number;
-  fixture::Bytes stream = fixture::WriteGameStream(spec);
-  fixture::Bytes record = fixture::ScriptRecordOf(broken, fixture::GameStrings{spec.version, spec.resourceFileVersion});
-  auto at = std::search(stream.begin(), stream.end(), record.begin(), record.end());
-  EXPECT_NE(at, stream.end());
-  if (at == stream.end()) return game;
-  // The count is the record's last word before its trailing byte.
-  size_t count = size_t(at - stream.begin()) + record.size() - 5;
-  for (size_t i = 0; i < 4; ++i) stream[count + i] = 0xFF;
-  game.GameStream(stream);
+  bool found = false;
+  fixture::GameFileWriter game = fixture::WithScriptRecordClaimingEveryName(spec, broken, &found);
+  EXPECT_TRUE(found);
   return game;
 }
 
@@ -107,11 +122,13 @@ const Case kCases[] = {
     {"a path record cut short", CutPathAskedForEveryFrame,
      "the path record of \"path1\" is cut short; the path is left out", 1},
     {"an action record that does not expand", DamagedActionRecordReadEveryFrame,
-     "action record refused: its 1 compressed bytes do not expand to a record", 2},
+     "action record of \"ball\" refused: its 1 compressed bytes do not expand to a record", 2},
+    {"one damaged action record under six names", DamagedActionRecordUnderSixNames,
+     "action record of \"ball\" refused: its 1 compressed bytes do not expand to a record", 2},
     {"a vault record with a damaged body", DamagedVaultRecordReadEveryFrame,
      "record \"disc\" of type 2 refused: damaged body", 1},
     {"a script record cut short", DamagedScriptRecordAskedForEveryFrame,
-     "a script record is cut short; the script is not used", 1},
+     "the script record of \"broken\" is cut short; the script is not used", 1},
 };
 
 TEST(DamageOnDemandGame, EachDamagedRecordIsLeftOutAndSaidOnceAsTheGamePlaysOn) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,11 +69,131 @@ TEST(tvkLogTest, EntriesFromAnotherThreadReachTheCapture) {
   EXPECT_TRUE(capture.Contains("AUDIO", "from the worker"));
 }
 
-TEST(tvkLogTest, LongTextIsCutNotOverrun) {
+// A record holds 1,023 characters: a longer text keeps its start and ends
+// with a mark saying how many characters are missing (48 are kept for the
+// mark, so 975 of the text stay and 5000 - 975 = 4025 go).
+TEST(tvkLogTest, LongTextIsCutNotOverrunAndTheCutIsMarked) {
   tvkLogCapture capture;
   std::string longText(5000, 'x');
   tvkLog(TVK_LOG_WARNING, "GAME", "%s", longText.c_str());
   std::vector<tvkLogEntry> entries = capture.Entries();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].text, std::string(1023, 'x'));
+  EXPECT_EQ(entries[0].text, std::string(975, 'x') + " [record cut: 4025 more characters]");
+  EXPECT_LE(entries[0].text.size(), 1023u);
+  // A text that fits is left whole, without a mark.
+  capture.Clear();
+  tvkLog(TVK_LOG_WARNING, "GAME", "%s", std::string(1023, 'y').c_str());
+  ASSERT_EQ(capture.Entries().size(), 1u);
+  EXPECT_EQ(capture.Entries()[0].text, std::string(1023, 'y'));
+}
+
+namespace {
+
+// One place that speaks: every call of it is the same place to the log
+// (kept out of line, so that the compiler copies it nowhere).
+__attribute__((noinline)) void RefuseFree(int address) {
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "free of address %d refused", address);
+  asm volatile("" ::: "memory");  // not a tail call: the place stays here
+}
+
+void RefuseFrees(int from, int count) {
+  for (int i = from; i < from + count; ++i) RefuseFree(i);
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A place that speaks on every call shows its first 32 records; the rest are
+// counted, and said with the last of them once, at the end of the episode.
+// Another place is not held back by it; a capture still gets every record.
+TEST(tvkLogTest, APlaceShowsItsFirst32RecordsThenCountsAndSaysTheCountOnce) {
+  ShownLevelGuard guard(TVK_LOG_WARNING);
+  tvkLogSayCounted();  // every place starts afresh
+  testing::internal::CaptureStderr();
+  tvkLogCapture everything(true);
+  RefuseFrees(0, 100);
+  tvkLog(TVK_LOG_ERROR, "GAME", "another place");
+  EXPECT_EQ(everything.Count(TVK_LOG_WARNING, "SCRIPT"), 100u);
+  std::vector<std::string> shown = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(shown.size(), 33u);
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(shown[size_t(i)], "warning SCRIPT: free of address " + std::to_string(i) + " refused");
+  EXPECT_EQ(shown[31].rfind("warning SCRIPT: free of address 31 refused [said 32 times: ", 0), 0u) << shown[31];
+  EXPECT_EQ(shown[32], "error GAME: another place");
+
+  testing::internal::CaptureStderr();
+  tvkLogSayCounted();
+  tvkLogSayCounted();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning SCRIPT: ... and 68 more like it, not shown; the last of them: free of address 99 refused\n");
+
+  // A new episode: the place shows again.
+  testing::internal::CaptureStderr();
+  RefuseFrees(500, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning SCRIPT: free of address 500 refused\nwarning SCRIPT: free of address 501 refused\n");
+}
+
+// Standard error a pipe that nobody reads, full: a record is dropped, not
+// waited for, and once the pipe takes lines again the next record comes
+// after a line counting the dropped ones.
+TEST(tvkLogTest, AFullStandardErrorPipeDropsRecordsInsteadOfWaiting) {
+  ShownLevelGuard guard(TVK_LOG_WARNING);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fflush(stderr);
+  int savedError = dup(2);
+  ASSERT_GE(savedError, 0);
+  ASSERT_EQ(dup2(ends[1], 2), 2);
+  // Filled through a description of its own, so that the pipe's shared one
+  // stays blocking, as a parent's pipe would be.
+  int filler = open(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string page(4096, '.');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(filler, page.data(), page.size())) > 0;) filled += size_t(n);
+  for (ssize_t n; (n = write(filler, page.data(), 1)) > 0;) filled += size_t(n);
+  close(filler);
+
+  std::atomic<bool> done(false);
+  std::thread speaker([&done] {
+    for (int i = 0; i < 5; ++i) tvkLog(TVK_LOG_WARNING, "GAME", "said to nobody %d", i);
+    done = true;
+  });
+  // Only a guard against hanging here for ever: five lines that are not
+  // waited for take microseconds.
+  for (int i = 0; i < 3000 && !done; ++i) usleep(10000);
+  bool finished = done;
+  // Whatever happened, the pipe is drained so that the speaker can end.
+  std::string read;
+  char buffer[4096];
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  while (read.size() < filled || !done) {
+    ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n > 0) read.append(buffer, size_t(n));
+    else usleep(1000);
+  }
+  speaker.join();
+  EXPECT_TRUE(finished) << "a record waited for a full standard error";
+  EXPECT_EQ(read, std::string(filled, '.')) << "nothing of the records got in";
+
+  tvkLog(TVK_LOG_WARNING, "GAME", "said again");
+  fflush(stderr);
+  dup2(savedError, 2);
+  close(savedError);
+  close(ends[1]);
+  std::string after;
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) after.append(buffer, size_t(n));
+  close(ends[0]);
+  EXPECT_EQ(after,
+            "warning LOG: 5 log lines were not written: standard error took no more\n"
+            "warning GAME: said again\n");
 }

@@ -117,4 +117,70 @@ TEST(ScriptOutputTest, MillionsOfMessagesStayWithinTheBound) {
   EXPECT_NE(text.Find("... and 2999344 more messages\nIllegal division by zero\n", 0), tvkString::npos);
 }
 
+// The summary for a reader with `room` bytes, worked from the rule on a
+// model that keeps every message: the whole text when nothing was counted
+// and it fits; else the leading messages that fit in the room and in the
+// first part (at least the first), how many follow them besides the last,
+// and the last one as the text shows it.
+ScriptOutput::Summary ExpectedSummary(const std::vector<std::string>& messages, size_t room) {
+  size_t inFirstPart = 0;
+  size_t firstPartBytes = 0;
+  while (inFirstPart < messages.size() &&
+         firstPartBytes + messages[inFirstPart].size() <= size_t(ScriptOutput::kFirstPartBytes))
+    firstPartBytes += messages[inFirstPart++].size();
+  bool overflowed = inFirstPart < messages.size();
+  ScriptOutput::Summary summary{std::string(), 0, std::string()};
+  if (!overflowed && firstPartBytes <= room) {
+    for (const std::string& message : messages) summary.head += message;
+    return summary;
+  }
+  size_t headable = overflowed ? inFirstPart : inFirstPart - 1;  // the last is said apart
+  size_t shown = 0;
+  while (shown < headable && summary.head.size() + messages[shown].size() <= room) summary.head += messages[shown++];
+  if (shown == 0 && headable > 0) summary.head = messages[shown++];
+  summary.more = (long long)(messages.size() - shown) - 1;
+  summary.last = overflowed ? ShownLast(messages.back()) : messages.back();
+  return summary;
+}
+
+TEST(ScriptOutputTest, ASummaryForLessRoomKeepsTheFirstMessagesTheCountAndTheLast) {
+  const int kFirst = ScriptOutput::kFirstPartBytes;
+  const struct {
+    const char* what;
+    int count;
+    int length;
+    size_t room;
+  } cases[] = {
+      {"all fit the room", 3, 40, 1023},
+      {"exactly the room", 10, 100, 1000},
+      {"one byte past the room", 11, 91, 1000},
+      {"the first part past the room", 100, 50, 1023},
+      {"thousands of divisions by zero", 5000, 25, 1023},
+      {"the first message alone too long", 3, 2000, 1023},
+      {"two messages, the first too long", 2, 2000, 1023},
+      {"one message too long", 1, 2000, 1023},
+      {"the first alone past the first part", 3, kFirst + 100, 1023},
+      {"long ones", 500, 1000, 1023},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptOutput output;
+    std::vector<std::string> messages;
+    for (int i = 0; i < c.count; ++i) {
+      messages.push_back(NumberedMessage(i, c.length));
+      output.Add(messages.back().c_str());
+    }
+    ScriptOutput::Summary expected = ExpectedSummary(messages, c.room);
+    ScriptOutput::Summary summary = output.SummaryWithin(c.room);
+    EXPECT_EQ(summary.head, expected.head);
+    EXPECT_EQ(summary.more, expected.more);
+    EXPECT_EQ(summary.last, expected.last);
+    // Every message is in the head, counted, or the last.
+    long long accounted = 0;
+    for (size_t i = 0; i < messages.size(); ++i)
+      if (summary.head.find(NumberedMessage(int(i), c.length)) != std::string::npos) ++accounted;
+    if (c.length <= int(c.room)) EXPECT_EQ(accounted + summary.more + (summary.last.empty() ? 0 : 1), c.count);
+  }
+}
+
 }  // namespace
