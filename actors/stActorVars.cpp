@@ -3,8 +3,8 @@
 #include "actors/stActorVars.h"
 
 #include <cstring>
+#include <deque>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/tvkLog.h"
 
@@ -13,14 +13,39 @@ namespace {
 // own actor variables.
 int blockSize = stActorVars::kBuiltInSize;
 
-// Blocks scripts were handed, and blocks kept after their actor went.
+// Blocks scripts were handed.
 std::unordered_set<script_addr_t>& HandedOut() {
   static std::unordered_set<script_addr_t> blocks;
   return blocks;
 }
-std::vector<script_addr_t>& Retired() {
-  static std::vector<script_addr_t> blocks;
-  return blocks;
+
+// Blocks kept after their actor went, oldest first, and their bytes.
+struct RetiredBlocks {
+  std::deque<script_addr_t> blocks;
+  uint64_t bytes = 0;
+};
+RetiredBlocks& Retired() {
+  static RetiredBlocks retired;
+  return retired;
+}
+
+void FreeOldestRetired() {
+  RetiredBlocks& retired = Retired();
+  script_addr_t oldest = retired.blocks.front();
+  retired.blocks.pop_front();
+  retired.bytes -= script_memory().block_size(oldest);
+  script_memory().free(oldest);
+}
+
+// A game that makes and destroys actors for as long as it is played keeps
+// only the most recent retired blocks: a stale pointer is read as the
+// invalid actor for a while, never at the cost of memory without end. The
+// newest block is always kept.
+void KeepRetired(script_addr_t address) {
+  RetiredBlocks& retired = Retired();
+  retired.blocks.push_back(address);
+  retired.bytes += script_memory().block_size(address);
+  while (retired.bytes > stActorVars::kRetiredBytesKept && retired.blocks.size() > 1) FreeOldestRetired();
 }
 
 // Keeps a handed-out block as an invalid actor; false when the block was
@@ -37,7 +62,7 @@ bool RetireIfHandedOut(script_addr_t address) {
       block->cloneindex = -1;
     }
   }
-  Retired().push_back(address);
+  KeepRetired(address);
   return true;
 }
 
@@ -123,11 +148,11 @@ bool stActorVars::IsHandedToScript(script_addr_t address) {
 }
 
 void stActorVars::ReleaseRetiredBlocks() {
-  for (script_addr_t address : Retired()) script_memory().free(address);
-  Retired().clear();
+  while (!Retired().blocks.empty()) FreeOldestRetired();
+  std::deque<script_addr_t>().swap(Retired().blocks);
 }
 
-int stActorVars::RetiredBlockCount() { return int(Retired().size()); }
+int stActorVars::RetiredBlockCount() { return int(Retired().blocks.size()); }
 
 stActorVars* stActorVars::At(script_addr_t address) {
   return static_cast<stActorVars*>(script_translate(address, kBuiltInSize));

@@ -100,11 +100,14 @@ struct stActorVars {
   static stActorVars* At(script_addr_t address);
 
   // Blocks handed to scripts as Actor pointers. A script may keep such a
-  // pointer after the actor is gone, so a marked block is never freed under
-  // it: Release and Resize retire it instead, its bytes rewritten to read as
-  // the invalid actor (zeroes, name "invalid actor", cloneindex -1). Retired
-  // blocks are freed once no script of the game can hold them any more
-  // (ReleaseRetiredBlocks, when the game is cleared).
+  // pointer after the actor is gone, so a marked block is not freed under
+  // it at once: Release and Resize retire it instead, its bytes rewritten to
+  // read as the invalid actor (zeroes, name "invalid actor", cloneindex -1).
+  // The retired blocks are bounded: once they hold more than
+  // kRetiredBytesKept, the oldest are freed (the newest is always kept), so
+  // a game making and destroying actors all along runs in flat memory. The
+  // rest are freed when the game is cleared (ReleaseRetiredBlocks).
+  static constexpr uint64_t kRetiredBytesKept = 1u << 20;
   static void MarkHandedToScript(script_addr_t address);
   static bool IsHandedToScript(script_addr_t address);
   static void ReleaseRetiredBlocks();

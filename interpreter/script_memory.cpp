@@ -122,11 +122,13 @@ void script_memory_impl_t::mark_live(script_memory_t& space, uint32_t address, u
 // Whether the space, its top at `top` with `blocks` blocks charged, costs the
 // host no more than the reservation: the bytes below the top (a freed block's
 // pages stay with the process until the top comes down past them), their bits
-// in the live map, and every block's bookkeeping. Scripts cannot go past the
-// reservation however small their blocks are.
+// in the live map, and every block's bookkeeping, within the reservation
+// less the host's share. Scripts cannot go past the reservation however
+// small their blocks are.
 bool script_memory_impl_t::affordable(const script_memory_t& space, uint64_t top, uint64_t blocks) {
     uint64_t live_map_bytes = top / script_block_alignment / 8;
-    return top + live_map_bytes + space.impl_->bookkeeping_bytes(blocks) <= space.reserved_;
+    uint64_t countable = space.reserved_ - space.reserved_ / script_host_share;
+    return top + live_map_bytes + space.impl_->bookkeeping_bytes(blocks) <= countable;
 }
 
 // A block of `capacity` bytes from the caches, the coalesced lists or the

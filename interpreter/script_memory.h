@@ -29,7 +29,8 @@ const script_addr_t script_first_address = 4096;
 const uint32_t script_block_alignment = 16;
 // Reservation of the interpreter's script memory. Address space, but also
 // the most host memory that script memory may cost: blocks are refused once
-// their bytes and bookkeeping (script_block_bookkeeping) would not fit in it.
+// their bytes and bookkeeping (script_block_bookkeeping) would not fit in it
+// beside the host's share (script_host_share).
 // Bookkeeping stays charged after its blocks are freed until the space runs
 // short; then the tables shrink and are counted again (see allocate).
 const uint32_t script_default_reservation = 1u << 30;
@@ -42,6 +43,13 @@ const uint32_t script_default_reservation = 1u << 30;
 // script making 4-byte blocks (16 with their alignment) without end gets
 // null, not the whole machine.
 const uint32_t script_block_bookkeeping = 147;
+// A share of the reservation (1 / this) is never counted out to blocks: it
+// is the room of what the host holds beside the counted tables, the pieces
+// its C allocator keeps after the tables grew and shrank among other
+// allocations, and the program itself. Without it a space that was filled
+// with small blocks, freed and filled again with larger ones held more than
+// its reservation.
+const uint32_t script_host_share = 16;
 // Upper bound of any reservation: keeps 0xFFFFFFFF (the unsafe end) outside.
 const uint32_t script_max_reservation = 0xC0000000u;
 

@@ -442,13 +442,14 @@ TEST_F(ScriptMemoryTest, FreedBlockIsNotLiveUntilReused) {
 // How many blocks of `size` bytes an empty space of `reservation` bytes
 // holds, worked from the rule the space promises: each block takes its size
 // rounded up to 16 bytes, and the top, its live map (one bit per 16 bytes)
-// and 147 bytes of bookkeeping per block must fit in the reservation.
+// and 147 bytes of bookkeeping per block must fit in the reservation less
+// the sixteenth left to the host.
 uint64_t blocks_that_fit(uint64_t reservation, uint64_t size) {
     uint64_t capacity = (std::max<uint64_t>(size, 1) + 15) / 16 * 16;
     uint64_t count = 0;
     for (;;) {
         uint64_t top = script_first_address + (count + 1) * capacity;
-        if (top + top / 128 + (count + 1) * 147 > reservation)
+        if (top + top / 128 + (count + 1) * 147 > reservation - reservation / 16)
             return count;
         ++count;
     }

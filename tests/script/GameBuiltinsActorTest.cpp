@@ -297,6 +297,38 @@ TEST_F(GameBuiltinsActorTest, APointerThatOutlivesItsActorReadsAsTheInvalidActor
   EXPECT_EQ(0, stActorVars::RetiredBlockCount());
 }
 
+// Actors made and destroyed all along, each handed to a script: the blocks
+// kept as invalid actors stop growing once they fill their bound, the
+// newest still reading as the invalid actor.
+TEST_F(GameBuiltinsActorTest, RetiredBlocksAreBoundedTheOldestFreedFirst) {
+  stActorVars::ReleaseRetiredBlocks();
+  ASSERT_EQ(496, stActorVars::BlockSize());
+  Actor* keeper = ActorWithAction("keeper");
+  // Blocks of 496 bytes (a multiple of 16: no rounding) within 1 MiB.
+  const int kept = (1 << 20) / 496;
+  std::vector<ptr_t> pointers;
+  uint64_t inUseWhenFull = 0;
+  val_t heroName = caller.Text("hero");  // one text for every call
+  for (int i = 0; i < 2 * kept; ++i) {
+    Actor* hero = ActorWithAction("hero");
+    ptr_t pointer = {};
+    AsEventOf(keeper, nullptr, [&] { pointer = caller.Pointer("getclone", {heroName}); });
+    ASSERT_EQ(hero->VarsAddress(), pointer.p);
+    pointers.push_back(pointer);
+    delete hero;
+    if (i + 1 == kept) {
+      EXPECT_EQ(kept, stActorVars::RetiredBlockCount());
+      inUseWhenFull = script_memory().bytes_in_use();
+    }
+  }
+  EXPECT_EQ(kept, stActorVars::RetiredBlockCount());
+  EXPECT_EQ(inUseWhenFull, script_memory().bytes_in_use());
+  for (size_t i = pointers.size() - size_t(kept); i < pointers.size(); ++i)
+    ASSERT_TRUE(IsInvalidActorBlock(pointers[i])) << i;
+  delete keeper;
+  stActorVars::ReleaseRetiredBlocks();
+}
+
 TEST_F(GameBuiltinsActorTest, AHandedOutBlockThatGrowsMovesAndLeavesAnInvalidActorBehind) {
   Actor* hero = ActorWithAction("hero");
   Actor* keeper = ActorWithAction("keeper");
