@@ -106,6 +106,9 @@ class PlayerProcess {
   // Sends the signal and waits up to timeoutSeconds for the end: the
   // seconds it took, -1 when the player did not end (it is killed then).
   double QuitAndTime(int signal, int timeoutSeconds) {
+    // Ended already: nothing to signal (and kill(-1) would reach every
+    // process there is).
+    if (pid_ <= 0) return -1;
     Clock::time_point start = Clock::now();
     kill(pid_, signal);
     while (SecondsSince(start) < timeoutSeconds) {
