@@ -76,7 +76,13 @@ bool previous_is_foreign(const symbol_t* symbol) {
     return symbol->previous_source && symbol->previous_source != symbol->source_name;
 }
 
+// The source ring joined last: texts declare their names one after another
+// under one source.
+symbol_t* last_joined_first = nullptr;
+
 symbol_t* first_of_source(const char* source) {
+    if (last_joined_first && last_joined_first->source_name == source)
+        return last_joined_first;
     symbol_t* first = nullptr;
     name_index_find(&source_index, source_hash(source), [&](uintptr_t value) {
         symbol_t* symbol = reinterpret_cast<symbol_t*>(value);
@@ -96,8 +102,10 @@ void join_source(symbol_t* symbol) {
     if (!first) {
         symbol->source_prev = symbol->source_next = symbol;
         name_index_insert(&source_index, source_hash(symbol->source_name), uintptr_t(symbol));
+        last_joined_first = name_index_usable(&source_index) ? symbol : nullptr;
         return;
     }
+    last_joined_first = first;
     symbol->source_prev = first;
     symbol->source_next = first->source_next;
     first->source_next->source_prev = symbol;
@@ -110,6 +118,8 @@ void leave_source(symbol_t* symbol) {
         return;
     if (previous_is_foreign(symbol) && foreign_previous > 0)
         foreign_previous--;
+    if (symbol == last_joined_first)
+        last_joined_first = nullptr;
     if (name_index_usable(&source_index)) {
         uint32_t hash = source_hash(symbol->source_name);
         if (symbol->source_next == symbol)
@@ -125,6 +135,7 @@ void leave_source(symbol_t* symbol) {
 // Builds the rings anew from the buckets, after the index could not grow.
 void rebuild_source_rings() {
     name_index_clear(&source_index);
+    last_joined_first = nullptr;
     foreign_previous = 0;
     for (symbol_t* head : buckets)
         for (symbol_t* symbol = head; symbol; symbol = symbol->next)
@@ -132,25 +143,6 @@ void rebuild_source_rings() {
     for (symbol_t* head : buckets)
         for (symbol_t* symbol = head; symbol; symbol = symbol->next)
             join_source(symbol);
-}
-
-// Links the symbol in where `link` points, in front of what was there.
-void link_symbol_at(symbol_t** link, symbol_t* symbol) {
-    symbol->next = *link;
-    if (symbol->next)
-        symbol->next->link = &symbol->next;
-    *link = symbol;
-    symbol->link = link;
-}
-
-// Takes the symbol out of its bucket (the name chain and the source ring
-// are the callers').
-void cut_symbol(symbol_t* symbol) {
-    *symbol->link = symbol->next;
-    if (symbol->next)
-        symbol->next->link = symbol->link;
-    symbol->next = nullptr;
-    symbol->link = nullptr;
 }
 
 // For a symbol just linked at its bucket's head.
@@ -269,7 +261,9 @@ symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
     symbol->name_space = uint8_t(name_space);
     symbol->source_name = preprocessor_source_name();
     symbol->name_hash = name_index_hash(name);
-    link_symbol_at(&buckets[hash_name(name)], symbol);
+    int bucket = hash_name(name);
+    symbol->next = buckets[bucket];
+    buckets[bucket] = symbol;
     chain_at_head(symbol);
     join_source(symbol);
     return symbol;
@@ -307,10 +301,13 @@ symbol_t* first_symbol_of_name(const char* name, bool (*accept)(const symbol_t*)
 }
 
 void unlink_symbol(symbol_t* symbol) {
-    if (!symbol->link)
-        return;  // not in the table
-    cut_symbol(symbol);
-    unchain(symbol);
+    for (symbol_t** link = &buckets[hash_name(symbol->name)]; *link; link = &(*link)->next)
+        if (*link == symbol) {
+            *link = symbol->next;
+            symbol->next = nullptr;
+            unchain(symbol);
+            return;
+        }
 }
 
 namespace {
@@ -335,7 +332,8 @@ void order_symbol_by_level(symbol_t* symbol) {
     symbol_t** link = &buckets[hash_name(symbol->name)];
     while (*link && (*link)->level > symbol->level)
         link = &(*link)->next;
-    link_symbol_at(link, symbol);
+    symbol->next = *link;
+    *link = symbol;
     chain_in_place(symbol);
     join_source(symbol);
 }
@@ -436,7 +434,7 @@ void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t
                 link = &symbol->next;
                 continue;
             }
-            cut_symbol(symbol);
+            *link = symbol->next;
             unchain(symbol);
             release(symbol);
         }
@@ -510,7 +508,7 @@ void remove_symbols_of_level(int level) {
                 link = &symbol->next;
                 continue;
             }
-            cut_symbol(symbol);
+            *link = symbol->next;
             unchain(symbol);
             free_symbol(symbol);
         }

@@ -68,9 +68,6 @@ struct symbol_t {
     // outside the table): the removal of a source visits only its own.
     symbol_t* source_prev;
     symbol_t* source_next;
-    // The link that points at the symbol (its bucket's head or the `next`
-    // of the symbol in front); null outside the table.
-    symbol_t** link;
 };
 
 // The environment whose cells symbols take (set by the compile driver).

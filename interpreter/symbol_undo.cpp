@@ -121,7 +121,6 @@ void restore_symbol(const symbol_change_t& change) {
     // recorded sources go back through the source rings.
     symbol_t* next = symbol->next;
     symbol_t* next_of_name = symbol->next_of_name;
-    symbol_t** link = symbol->link;
     symbol_t* source_prev = symbol->source_prev;
     symbol_t* source_next = symbol->source_next;
     const char* source = symbol->source_name;
@@ -129,7 +128,6 @@ void restore_symbol(const symbol_change_t& change) {
     *symbol = change.earlier;
     symbol->next = next;
     symbol->next_of_name = next_of_name;
-    symbol->link = link;
     symbol->source_prev = source_prev;
     symbol->source_next = source_next;
     const char* earlier_source = symbol->source_name;

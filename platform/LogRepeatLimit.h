@@ -42,7 +42,8 @@ class LogRepeatLimit {
     std::string last;  // the text of the last of them
   };
   // The places that counted records since the last call, in the order they
-  // began counting; each starts a new episode (shows again, counts from 0).
+  // began counting. Every place then starts a new episode: it shows its
+  // first records again and counts from 0.
   std::vector<Counted> TakeCounted();
 
  private:

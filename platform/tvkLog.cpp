@@ -74,8 +74,6 @@ void WriteLine(tvkLogLevel level, const char* tag, const char* text, const char*
   StandardError().Write(line, size_t(length));
 }
 
-void SayCountedAtExit() { tvkLogSayCounted(); }
-
 // Called with the log mutex held.
 void SayCountedLocked() {
   for (const LogRepeatLimit::Counted& counted : RepeatLimit().TakeCounted()) {
@@ -83,6 +81,13 @@ void SayCountedLocked() {
     std::snprintf(text, sizeof text, "... and %lld more like it, not shown; the last of them: ", counted.count);
     WriteLine(counted.level, counted.tag.c_str(), text, counted.last.c_str());
   }
+}
+
+// A thread that holds the lock as the process ends (or an exit from inside a
+// log call) would keep the exit waiting: the counts are then left unsaid.
+void SayCountedAtExit() {
+  std::unique_lock<std::mutex> lock(LogMutex(), std::try_to_lock);
+  if (lock.owns_lock()) SayCountedLocked();
 }
 
 void PrintLine(tvkLogLevel level, const char* tag, const char* text, const void* place) {
