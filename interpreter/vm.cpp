@@ -163,14 +163,18 @@ bool allocate_stack(level_stack_t& stack, uint32_t capacity) {
 }
 
 // Grows a level stack so that `needed` is a valid index; false when it may
-// not grow that far.
-bool grow_stack(level_stack_t& stack, int64_t needed) {
+// not grow that far. The capacity at least doubles, so a deep recursion
+// moves its stack a number of times that grows with the log of its depth,
+// not with the depth (each move copies the whole stack).
+__attribute__((noinline, cold)) bool grow_stack(level_stack_t& stack, int64_t needed) {
     if (needed < 0 || needed >= int64_t(max_vm_stack_cells))
         return false;
-    uint32_t capacity = stack.capacity;
-    while (int64_t(capacity) <= needed)
-        capacity += vm_stack_growth;
-    return allocate_stack(stack, capacity);
+    int64_t capacity = stack.capacity < vm_stack_growth ? vm_stack_growth : stack.capacity;
+    while (capacity <= needed)
+        capacity *= 2;
+    if (capacity > int64_t(max_vm_stack_cells))
+        capacity = max_vm_stack_cells;
+    return allocate_stack(stack, uint32_t(capacity));
 }
 
 // Out-of-line reports.

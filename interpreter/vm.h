@@ -16,7 +16,7 @@ namespace interp {
 
 // Runs that may be active at once; one more is refused with its message.
 const int max_vm_nesting = 200;
-// Cells of a fresh level stack; stacks grow by this many.
+// Cells of a fresh level stack; a stack that must grow at least doubles.
 const uint32_t vm_stack_growth = 200;
 // A level stack never grows beyond this many cells (16 MiB).
 const uint32_t max_vm_stack_cells = 1u << 20;
