@@ -10,6 +10,7 @@
 #include "foundation/GameFilePath.h"
 #include "game/GameControl.h"
 #include "game/SavedVariablesFile.h"
+#include "interpreter/script_embedding.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -40,6 +41,9 @@ bool InGroup(const stVarInfo& variable, const char* group) {
 bool TakeOverOldFile(const char* path, VariableTable& table) {
   std::vector<unsigned char> bytes;
   FileReadResult result = ReadWholeFile(path, bytes);
+  // A script may save a large group every turn: the file's bytes count as
+  // its work for the stop poll.
+  interp_builtin_work(bytes.size());
   if (result == FileReadResult::kMissing) return true;
   std::vector<stVarInfo> records;
   std::string refusal = "it cannot be read";
@@ -87,6 +91,7 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
     return;
   }
   if (ReplaceFileContents(path.c_str(), image.data(), image.size())) ReportedRefusals().erase(path);
+  interp_builtin_work(image.size());
 }
 
 void GameControl::LoadVars(const char* fileName, const char* group) {
@@ -96,6 +101,7 @@ void GameControl::LoadVars(const char* fileName, const char* group) {
   std::string path = madePath;
   std::vector<unsigned char> bytes;
   FileReadResult result = ReadWholeFile(path.c_str(), bytes);
+  interp_builtin_work(bytes.size());
   if (result == FileReadResult::kMissing) return;
   std::vector<stVarInfo> records;
   std::string refusal = "it cannot be read";

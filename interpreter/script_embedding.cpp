@@ -213,6 +213,7 @@ script_addr_t interp_memory_ceiling_address() { return tvkMaxGameMem.script_addr
 void interp_set_message_callback(message_callback_t callback) { set_message_callback(callback); }
 void interp_set_hooks(const vm_hooks_t& hooks) { set_vm_hooks(hooks); }
 vm_stop_poll_t interp_set_stop_poll(vm_stop_poll_t poll) { return set_vm_stop_poll(poll); }
+bool interp_builtin_work(uint64_t bytes) { return vm_builtin_work(bytes); }
 void interp_set_game_mode_query(int (*query)()) { set_tracked_game_mode_query(query); }
 
 void interp_set_function_prototype_reporter(void (*reporter)(const char* prototype)) {

@@ -229,6 +229,11 @@ void interp_set_hooks(const vm_hooks_t& hooks);
 // The host's stop poll; null (the default) never stops a run. Returns the
 // previous poll.
 vm_stop_poll_t interp_set_stop_poll(vm_stop_poll_t poll);
+// A host builtin whose cost grows with its data reports the bytes it worked
+// through, so that the stop poll is asked after a bounded amount of work;
+// true once the runs are to end (the builtin may stop early; the run ends
+// when it returns).
+bool interp_builtin_work(uint64_t bytes);
 // The ceiling on script memory holds only while `query` answers non-zero
 // (called on the main thread when scripts allocate; null: no ceiling).
 void interp_set_game_mode_query(int (*query)());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interpreter/vm.h"
 #include "platform/tvkLog.h"
 
 namespace interp {
@@ -241,11 +242,37 @@ private:
             return false;
         }
         count_++;
+        // A padded field may run to billions of characters: every slice of
+        // them is reported to the stop poll, which may end the output.
+        --work_before_report_;
+        report_slice_when_done();
         return true;
     }
     void put_repeated(char c, int64_t times) {
-        for (int64_t index = 0; index < times && !stopped_; index++)
-            put(c);
+        if (!sink_.put_run) {
+            for (int64_t index = 0; index < times && !stopped_; index++)
+                put(c);
+            return;
+        }
+        while (times > 0 && !stopped_) {
+            uint32_t wanted = times < work_before_report_ ? uint32_t(times) : work_before_report_;
+            uint32_t taken = sink_.put_run(sink_.state, c, wanted);
+            if (taken > wanted)
+                taken = wanted;
+            count_ += taken;
+            times -= taken;
+            work_before_report_ -= taken;
+            if (taken < wanted)
+                stopped_ = true;
+            report_slice_when_done();
+        }
+    }
+    void report_slice_when_done() {
+        if (work_before_report_ != 0)
+            return;
+        work_before_report_ = vm_work_slice_bytes;
+        if (vm_builtin_work(vm_work_slice_bytes))
+            stopped_ = true;
     }
     bool take_argument(int* index);
     ptr_t pointer_argument(int index);
@@ -262,7 +289,8 @@ private:
     const script_args_t& args_;
     int next_argument_;
     uint32_t position_ = 0;
-    int count_ = 0;
+    int64_t count_ = 0;
+    uint32_t work_before_report_ = vm_work_slice_bytes;
     bool stopped_ = false;
 };
 
@@ -368,7 +396,7 @@ void format_walk_t::store_count() {
     if (!take_argument(&index))
         return;
     ptr_t pointer = pointer_argument(index);
-    int32_t value = count_;
+    int32_t value = int32_t(uint32_t(uint64_t(count_)));
     if (area_overflow(pointer, sizeof value) <= 0)
         memcpy(script_area_bytes(pointer, sizeof value), &value, sizeof value);
 }
@@ -510,7 +538,10 @@ int format_walk_t::run() {
         if (!conversion())
             break;
     }
-    return count_;
+    vm_builtin_work(vm_work_slice_bytes - work_before_report_);
+    // A count past what an int holds is answered as C's library answers
+    // it: with a negative result.
+    return count_ > INT32_MAX ? -1 : int(count_);
 }
 
 }  // namespace

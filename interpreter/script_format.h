@@ -22,15 +22,21 @@
 namespace interp {
 
 // Where the characters go. `put` answers 1 when it took the character and 0
-// when it refuses it; the output ends at the first refusal.
+// when it refuses it; the output ends at the first refusal. `put_run`, when
+// set, takes `count` copies of one character at once (a field's padding,
+// which may run to billions) and answers how many it took; fewer than
+// `count` is a refusal.
 struct format_sink_t {
     int (*put)(void* state, char c);
     void* state;
+    uint32_t (*put_run)(void* state, char c, uint32_t count) = nullptr;
 };
 
 // Formats the format (`length` bytes; a zero byte also ends it) with the
 // arguments from index `first` on; answers the number of characters the sink
-// took.
+// took, or -1 when that number does not fit an int (as C's printf fails with
+// EOVERFLOW). Inside a run the output also ends where the stop poll ends the
+// run (vm_builtin_work).
 int format_output(const format_sink_t& sink, const char* format, uint32_t length,
                   const script_args_t& args, int first);
 

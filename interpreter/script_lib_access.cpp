@@ -145,9 +145,10 @@ script_text_t script_text(const ptr_t& pointer) {
     if (!text)
         return script_text_t{nullptr, 0, false};
     const void* zero = memchr(text, 0, room);
-    if (!zero)
-        return script_text_t{text, room, false};
-    return script_text_t{text, uint32_t(static_cast<const char*>(zero) - text), true};
+    uint32_t length = zero ? uint32_t(static_cast<const char*>(zero) - text) : room;
+    // A text may fill a block of any size: the search counts as work.
+    vm_builtin_work(length);
+    return script_text_t{text, length, zero != nullptr};
 }
 
 bool copy_script_text(const ptr_t& pointer, char* buffer, size_t size) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/GameFilePath.h"
+#include "interpreter/builtin_work.h"
 #include "interpreter/script_format.h"
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
@@ -145,13 +146,27 @@ int file_put(void* state, char c) {
     return fputc(static_cast<unsigned char>(c), static_cast<FILE*>(state)) != EOF;
 }
 
+uint32_t file_put_run(void* state, char c, uint32_t count) {
+    char run[4096];
+    memset(run, c, sizeof run < count ? sizeof run : count);
+    uint32_t written = 0;
+    while (written < count) {
+        size_t part = count - written < sizeof run ? count - written : sizeof run;
+        size_t put = fwrite(run, 1, part, static_cast<FILE*>(state));
+        written += uint32_t(put);
+        if (put < part)
+            break;
+    }
+    return written;
+}
+
 val_t fprintf_builtin() {
     script_args_t args = script_args_t::current();
     file_slot_t* slot = slot_of(args.pointer_at(0));
     if (!slot)
         return int_value(0);
     script_text_t format = script_text(args.pointer_at(1));
-    format_sink_t sink = {file_put, slot->stream};
+    format_sink_t sink = {file_put, slot->stream, file_put_run};
     int count = format_output(sink, format.text, format.length, args, 2);
     if (ferror(slot->stream))
         report_write_error(slot);
@@ -173,6 +188,18 @@ int text_put(void* state, char c) {
     return 1;
 }
 
+uint32_t text_put_run(void* state, char c, uint32_t count) {
+    text_sink_state_t* text = static_cast<text_sink_state_t*>(state);
+    if (text->written + 1 >= text->capacity)
+        return 0;
+    uint32_t room = text->capacity - 1 - text->written;
+    uint32_t taken = count < room ? count : room;
+    memset(text->bytes + text->written, static_cast<unsigned char>(c), taken);
+    text->written += taken;
+    text->bytes[text->written] = 0;
+    return taken;
+}
+
 // The text is cut to the buffer's area (255 bytes for a buffer without one)
 // and always terminated.
 val_t sprintf_builtin() {
@@ -185,7 +212,7 @@ val_t sprintf_builtin() {
     if (state.bytes)
         state.bytes[0] = 0;
     script_text_t format = script_text(args.pointer_at(1));
-    format_sink_t sink = {text_put, &state};
+    format_sink_t sink = {text_put, &state, text_put_run};
     int count = format_output(sink, format.text, format.length, args, 2);
     if (count == 0)
         builtin_message("sprintf creating an empty string");
@@ -218,7 +245,12 @@ val_t fputs_builtin() {
         return int_value(-1);
     if (!text.terminated)
         builtin_message("Access beyond array\n");
-    if (fwrite(text.text, 1, text.length, slot->stream) != text.length) {
+    bool written = true;
+    work_in_slices(text.length, [&](uint64_t offset, uint64_t length) {
+        written = fwrite(text.text + offset, 1, length, slot->stream) == length;
+        return written;
+    });
+    if (!written) {
         report_write_error(slot);
         return int_value(-1);
     }
@@ -238,7 +270,9 @@ val_t fgets_builtin() {
     if (count < 1)
         return null_pointer_result();
     char* bytes = reinterpret_cast<char*>(script_area_bytes(buffer, uint32_t(count)));
-    if (!fgets(bytes, count, slot->stream))
+    char* line = fgets(bytes, count, slot->stream);
+    vm_builtin_work(line ? strlen(line) : 0);
+    if (!line)
         return null_pointer_result();
     return pointer_result(buffer);
 }
@@ -264,7 +298,16 @@ val_t fread_builtin() {
     uint32_t count = fitting_elements(buffer, size, args.uint_at(2));
     if (!count)
         return int_value(0);
-    return uint_result(uint32_t(fread(script_area_bytes(buffer, size * count), size, count, slot->stream)));
+    // Read as bytes, in slices: the elements read are the whole ones among
+    // them, as C's fread counts them.
+    unsigned char* bytes = script_area_bytes(buffer, size * count);
+    uint64_t read = 0;
+    work_in_slices(uint64_t(size) * count, [&](uint64_t offset, uint64_t length) {
+        size_t got = fread(bytes + offset, 1, length, slot->stream);
+        read += got;
+        return got == length;
+    });
+    return uint_result(uint32_t(read / size));
 }
 
 val_t fwrite_builtin() {
@@ -277,10 +320,16 @@ val_t fwrite_builtin() {
     uint32_t count = fitting_elements(buffer, size, args.uint_at(2));
     if (!count)
         return int_value(0);
-    size_t written = fwrite(script_area_bytes(buffer, size * count), size, count, slot->stream);
-    if (written != count)
+    const unsigned char* bytes = script_area_bytes(buffer, size * count);
+    uint64_t written = 0;
+    bool whole = work_in_slices(uint64_t(size) * count, [&](uint64_t offset, uint64_t length) {
+        size_t put = fwrite(bytes + offset, 1, length, slot->stream);
+        written += put;
+        return put == length;
+    });
+    if (whole && written != uint64_t(size) * count)
         report_write_error(slot);
-    return uint_result(uint32_t(written));
+    return uint_result(uint32_t(written / size));
 }
 
 val_t fclose_builtin() {

@@ -7,6 +7,7 @@
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/tracked_memory.h"
+#include "interpreter/vm.h"
 #include "platform/tvkLog.h"
 
 namespace interp {
@@ -23,14 +24,20 @@ val_t block_result(void* block) {
     return pointer_value(address, address, address + record->size);
 }
 
+// A block made, zeroed or moved costs time with its size: counted as work
+// for the stop poll.
 val_t malloc_builtin() {
     script_args_t args = script_args_t::current();
-    return block_result(tracked_script_malloc("", __LINE__, args.uint_at(0)));
+    val_t result = block_result(tracked_script_malloc("", __LINE__, args.uint_at(0)));
+    vm_builtin_work(args.uint_at(0));
+    return result;
 }
 
 val_t calloc_builtin() {
     script_args_t args = script_args_t::current();
-    return block_result(tracked_script_calloc("", __LINE__, args.uint_at(0), args.uint_at(1)));
+    val_t result = block_result(tracked_script_calloc("", __LINE__, args.uint_at(0), args.uint_at(1)));
+    vm_builtin_work(uint64_t(args.uint_at(0)) * args.uint_at(1));
+    return result;
 }
 
 // Only blocks that scripts allocated may be resized or freed: anything else
@@ -45,7 +52,9 @@ val_t realloc_builtin() {
                old.p);
         return null_pointer_result();
     }
-    return block_result(tracked_script_realloc("", __LINE__, block, args.uint_at(1)));
+    val_t result = block_result(tracked_script_realloc("", __LINE__, block, args.uint_at(1)));
+    vm_builtin_work(args.uint_at(1));
+    return result;
 }
 
 val_t free_builtin() {

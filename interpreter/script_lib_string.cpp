@@ -1,8 +1,10 @@
 // String and memory builtins. Copies never pass the end of the destination's
 // area (they are shortened or refused, as each function documents), and
-// source texts are read only up to the end of their own area.
+// source texts are read only up to the end of their own area. Work on large
+// blocks goes in slices reported to the stop poll (builtin_work.h).
 #include <cstring>
 
+#include "interpreter/builtin_work.h"
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 
@@ -39,7 +41,7 @@ val_t memcpy_builtin() {
     int64_t b = area_overflow(source, count);
     count = fitted_count(count, a > b ? a : b);
     if (destination.p && source.p && count)
-        memmove(script_area_bytes(destination, count), script_area_bytes(source, count), count);
+        move_in_slices(script_area_bytes(destination, count), script_area_bytes(source, count), count);
     return pointer_result(destination);
 }
 
@@ -48,7 +50,7 @@ val_t memset_builtin() {
     ptr_t destination = args.pointer_at(0);
     uint32_t count = fitted_count(args.uint_at(2), area_overflow(destination, args.uint_at(2)));
     if (destination.p && count)
-        memset(script_area_bytes(destination, count), args.int_at(1), count);
+        fill_in_slices(script_area_bytes(destination, count), args.int_at(1), count);
     return pointer_result(destination);
 }
 
@@ -64,14 +66,21 @@ val_t memcmp_builtin() {
     count = fitted_count(count, a > b ? a : b);
     if (!count)
         return int_value(0);
-    return int_value(memcmp(script_area_bytes(first, count), script_area_bytes(second, count), count));
+    const unsigned char* a_bytes = script_area_bytes(first, count);
+    const unsigned char* b_bytes = script_area_bytes(second, count);
+    int difference = 0;
+    work_in_slices(count, [&](uint64_t offset, uint64_t length) {
+        difference = memcmp(a_bytes + offset, b_bytes + offset, length);
+        return difference == 0;
+    });
+    return int_value(difference);
 }
 
 // Copies `length` bytes and a terminator to the destination when they fit.
 void copy_terminated(const ptr_t& destination, const char* text, uint32_t length) {
     unsigned char* bytes = script_area_bytes(destination, length + 1);
-    memmove(bytes, text, length);
-    bytes[length] = 0;
+    if (move_in_slices(bytes, reinterpret_cast<const unsigned char*>(text), length))
+        bytes[length] = 0;
 }
 
 val_t strcpy_builtin() {
@@ -102,9 +111,9 @@ val_t strncpy_builtin() {
     script_text_t text = script_text(source);
     uint32_t copied = text.length < count ? text.length : count;
     unsigned char* bytes = script_area_bytes(destination, count);
-    if (copied)
-        memmove(bytes, text.text, copied);
-    memset(bytes + copied, 0, count - copied);  // C's strncpy pads with zeros
+    if (copied && !move_in_slices(bytes, reinterpret_cast<const unsigned char*>(text.text), copied))
+        return pointer_result(destination);
+    fill_in_slices(bytes + copied, 0, count - copied);  // C's strncpy pads with zeros
     return pointer_result(destination);
 }
 
@@ -148,12 +157,15 @@ int compare_texts(const script_text_t& first, const script_text_t& second, uint3
     uint32_t length = first.length < second.length ? first.length : second.length;
     if (length > limit)
         length = limit;
-    for (uint32_t index = 0; index < length; index++) {
-        int difference = int(static_cast<unsigned char>(first.text[index])) -
+    int difference = 0;
+    bool whole = work_in_slices(length, [&](uint64_t offset, uint64_t slice) {
+        for (uint64_t index = offset; index < offset + slice && !difference; index++)
+            difference = int(static_cast<unsigned char>(first.text[index])) -
                          int(static_cast<unsigned char>(second.text[index]));
-        if (difference)
-            return difference;
-    }
+        return difference == 0;
+    });
+    if (difference || !whole)
+        return difference;
     if (length == limit || first.length == second.length)
         return 0;
     return first.length < second.length ? -1 : 1;
@@ -187,6 +199,7 @@ val_t strchr_builtin() {
     // The terminator is part of the text: strchr(s, 0) finds it.
     uint32_t searched = text.terminated ? text.length + 1 : text.length;
     const void* found = memchr(text.text, wanted, searched);
+    vm_builtin_work(searched);
     if (!found)
         return null_pointer_result();
     uint32_t offset = uint32_t(static_cast<const char*>(found) - text.text);
@@ -199,9 +212,15 @@ val_t strcspn_builtin() {
     script_text_t set = text_argument(args.pointer_at(1));
     if (!text.text || !set.text)
         return int_value(0);
+    // A table of the set's bytes: one look per byte of the text, however
+    // long the set.
+    bool in_set[256] = {};
+    for (uint32_t index = 0; index < set.length; index++)
+        in_set[static_cast<unsigned char>(set.text[index])] = true;
     uint32_t index = 0;
-    while (index < text.length && !memchr(set.text, text.text[index], set.length))
+    while (index < text.length && !in_set[static_cast<unsigned char>(text.text[index])])
         index++;
+    vm_builtin_work(uint64_t(set.length) + index);
     return uint_result(index);
 }
 

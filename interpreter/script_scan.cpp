@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interpreter/vm.h"
 #include "platform/tvkLog.h"
 
 namespace interp {
@@ -39,7 +40,18 @@ public:
 private:
     bool at_end() const { return position_ >= length_ || format_[position_] == 0; }
     char peek() const { return at_end() ? 0 : format_[position_]; }
+    // Input may run to any length: every slice of it is reported to the
+    // stop poll, and once the runs are to end the input is taken as ended.
     int get() {
+        if (stopped_)
+            return -1;
+        if (--work_before_report_ == 0) {
+            work_before_report_ = vm_work_slice_bytes;
+            if (vm_builtin_work(vm_work_slice_bytes)) {
+                stopped_ = true;
+                return -1;
+            }
+        }
         int c = source_.get(source_.state);
         if (c >= 0)
             consumed_++;
@@ -77,7 +89,9 @@ private:
     int next_argument_;
     uint32_t position_ = 0;
     int conversions_ = 0;
-    int consumed_ = 0;
+    int64_t consumed_ = 0;  // input may pass what an int counts
+    uint32_t work_before_report_ = vm_work_slice_bytes;
+    bool stopped_ = false;
     bool suppress_ = false;
 };
 
@@ -366,7 +380,7 @@ int scan_walk_t::run() {
         switch (letter) {
         case 'n': {
             uint16_t narrow = uint16_t(consumed_);
-            int32_t count = consumed_;
+            int32_t count = int32_t(uint32_t(uint64_t(consumed_)));
             bool stored = size == size_short ? store(&narrow, sizeof narrow) : store(&count, sizeof count);
             if (!stored)
                 return conversions_;

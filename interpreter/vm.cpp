@@ -117,6 +117,19 @@ struct poll_clock_t {
     std::chrono::steady_clock::time_point anchor;
 };
 
+// Each active run's clock, by level (the innermost run's serves builtins
+// that report their work), and whether the host's poll, asked from inside a
+// builtin, wanted the runs to end: every active run ends when its builtin
+// returns.
+poll_clock_t poll_clocks[max_vm_nesting];
+bool stop_asked_in_builtin = false;
+// Work builtins may still report before the clock is looked at again.
+int64_t work_before_clock_look = vm_work_slice_bytes;
+// A builtin call counts for this many jumps in the countdown: a builtin of
+// fixed but sizeable cost (a file opened, an actor made) turns a loop fewer
+// times between two looks at the clock than a plain jump does.
+const int32_t builtin_call_turns = 16;
+
 // The slow path of the stop poll: true when the host wants the run to end.
 bool host_asks_stop(poll_clock_t& clock) {
     if (!stop_poll)
@@ -163,14 +176,18 @@ bool allocate_stack(level_stack_t& stack, uint32_t capacity) {
 }
 
 // Grows a level stack so that `needed` is a valid index; false when it may
-// not grow that far.
-bool grow_stack(level_stack_t& stack, int64_t needed) {
+// not grow that far. The capacity at least doubles, so a deep recursion
+// moves its stack a number of times that grows with the log of its depth,
+// not with the depth (each move copies the whole stack).
+__attribute__((noinline, cold)) bool grow_stack(level_stack_t& stack, int64_t needed) {
     if (needed < 0 || needed >= int64_t(max_vm_stack_cells))
         return false;
-    uint32_t capacity = stack.capacity;
-    while (int64_t(capacity) <= needed)
-        capacity += vm_stack_growth;
-    return allocate_stack(stack, capacity);
+    int64_t capacity = stack.capacity < vm_stack_growth ? vm_stack_growth : stack.capacity;
+    while (capacity <= needed)
+        capacity *= 2;
+    if (capacity > int64_t(max_vm_stack_cells))
+        capacity = max_vm_stack_cells;
+    return allocate_stack(stack, uint32_t(capacity));
 }
 
 // Out-of-line reports.
@@ -326,6 +343,19 @@ const char* const vm_stack_exhausted_message = "Script stack exhausted: recursio
 const char* const vm_invalid_jump_buffer_message = "Invalid jump buffer in __longjmp\n";
 const char* const vm_past_the_end_message = "Script ran past the end of its code\n";
 
+bool vm_builtin_work(uint64_t bytes) {
+    if (stop_asked_in_builtin || stop_request.load(std::memory_order_relaxed))
+        return true;
+    if (nesting < 1)
+        return false;
+    work_before_clock_look -= int64_t(bytes > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : bytes);
+    if (work_before_clock_look > 0)
+        return false;
+    work_before_clock_look = vm_work_slice_bytes;
+    stop_asked_in_builtin = host_asks_stop(poll_clocks[nesting - 1]);
+    return stop_asked_in_builtin;
+}
+
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll) {
     vm_stop_poll_t previous = stop_poll;
     stop_poll = poll;
@@ -422,7 +452,7 @@ vm_status_t vm_execute(script_env_t* env) {
     uint32_t code_handle = run_code_handle;
     uint32_t stack_capacity = level_stack.capacity;
     int32_t poll_countdown = poll_check_period;
-    poll_clock_t poll_clock = {false, {}};
+    poll_clocks[level].started = false;
 
     static const void* dispatch_table[1024];
     static bool table_ready = false;
@@ -488,7 +518,7 @@ vm_status_t vm_execute(script_env_t* env) {
         if (VM_UNLIKELY(--poll_countdown <= 0)) {                                    \
             poll_countdown = poll_check_period;                                      \
             SPILL();                                                                 \
-            if (host_asks_stop(poll_clock))                                          \
+            if (host_asks_stop(poll_clocks[nesting - 1]))                                          \
                 goto stopped;                                                        \
         }                                                                            \
     } while (0)
@@ -552,6 +582,9 @@ vm_status_t vm_execute(script_env_t* env) {
         top = int32_t(new_top_);                                                     \
     } while (0)
 
+    // A run that a builtin starts after the host asked to stop ends at once.
+    if (VM_UNLIKELY(stop_asked_in_builtin))
+        goto stopped;
     POLL_STOP();
     goto dispatch;
 dispatch:
@@ -1179,6 +1212,9 @@ builtin_call: {
     if (env->local_top > env->local_capacity)
         env->local_top = env->local_capacity;
     --top;
+    if (VM_UNLIKELY(stop_asked_in_builtin))
+        goto stopped;
+    poll_countdown -= builtin_call_turns - 1;
     POLL_STOP();
     NEXT_POPPED();
 }
@@ -1444,9 +1480,11 @@ finished:
     jump_records.forget_from_level(level);
     nesting--;
     // No frame outlives the outermost run; areas an early end left are not
-    // ours to free here.
-    if (nesting == 0)
+    // ours to free here. A stop asked inside a builtin has ended every run.
+    if (nesting == 0) {
         live_areas.clear();
+        stop_asked_in_builtin = false;
+    }
     running_pc = nesting == 0 ? nullptr : outer_running_pc;
     argument_pointer = const_cast<val_t*>(outer_arguments);
     argument_count = outer_argument_count;

@@ -16,7 +16,7 @@ namespace interp {
 
 // Runs that may be active at once; one more is refused with its message.
 const int max_vm_nesting = 200;
-// Cells of a fresh level stack; stacks grow by this many.
+// Cells of a fresh level stack; a stack that must grow at least doubles.
 const uint32_t vm_stack_growth = 200;
 // A level stack never grows beyond this many cells (16 MiB).
 const uint32_t max_vm_stack_cells = 1u << 20;
@@ -87,6 +87,18 @@ int vm_stop_requested();
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll);
 const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
+
+// Builtins whose cost grows with their arguments (a block filled or copied,
+// a long text written, a file read) report the bytes they worked through,
+// so that the stop poll is asked after a bounded amount of work and not
+// after a number of turns, however much each turn costs. A builtin that
+// may work long by itself does so in slices of at most vm_work_slice_bytes
+// and reports each. The answer is true once the runs are to end (the
+// host's poll said so, or a stop request is set): the builtin stops its
+// work there and returns, and every active run then ends as the stop poll
+// ends it. Outside a run nothing is asked and the answer is false.
+bool vm_builtin_work(uint64_t bytes);
+const uint32_t vm_work_slice_bytes = 1u << 20;
 
 // Why a run ended when its script went past what the machine allows: a
 // recursion deeper than the value stack may grow, a `__longjmp` through a

@@ -4,7 +4,10 @@
 // event actor deleted meanwhile is never drawn on.
 #include "actors/Action.h"
 #include "actors/ActionTargets.h"
+#include "actors/Actor.h"
 #include "actors/CanvasBuiltins.h"
+#include "interpreter/script_embedding.h"
+#include "sprite/KrCanvasResource.h"
 #include "script/BuiltinArguments.h"
 #include "script/GameBuiltinFunctions.h"
 
@@ -28,6 +31,14 @@ val_t ConvertPoint(void (*convert)(int*, int*)) {
   return IntResult(0);
 }
 
+// Drawing that may cover the whole canvas costs time with its size: the
+// canvas's bytes count as work for the stop poll.
+void ReportCanvasWork() {
+  Actor* actor = Action::GetEventActor();
+  KrCanvasResource* resource = actor ? actor->GetCanvasResource() : nullptr;
+  if (resource) interp_builtin_work(uint64_t(resource->Width()) * uint64_t(resource->Height()) * 4u);
+}
+
 }  // namespace
 
 val_t BuiltinSetPen() {
@@ -41,7 +52,9 @@ val_t BuiltinMoveTo() {
 }
 
 val_t BuiltinLineTo() {
-  if (LiveEventActor()) CanvasLineTo(IntArgument(0), IntArgument(1));
+  if (!LiveEventActor()) return IntResult(0);
+  CanvasLineTo(IntArgument(0), IntArgument(1));
+  ReportCanvasWork();
   return IntResult(0);
 }
 
@@ -49,7 +62,9 @@ val_t BuiltinScreenToActor() { return ConvertPoint(ScreenToActor); }
 val_t BuiltinActorToScreen() { return ConvertPoint(ActorToScreen); }
 
 val_t BuiltinErase() {
-  if (LiveEventActor()) CanvasErase(IntArgument(0), IntArgument(1), IntArgument(2), DoubleArgument(3));
+  if (!LiveEventActor()) return IntResult(0);
+  CanvasErase(IntArgument(0), IntArgument(1), IntArgument(2), DoubleArgument(3));
+  ReportCanvasWork();
   return IntResult(0);
 }
 
@@ -59,11 +74,15 @@ val_t BuiltinPutPixel() {
 }
 
 val_t BuiltinSaveCanvas() {
-  if (LiveEventActor()) CanvasSave();
+  if (!LiveEventActor()) return IntResult(0);
+  CanvasSave();
+  ReportCanvasWork();
   return IntResult(0);
 }
 
 val_t BuiltinRestoreCanvas() {
-  if (LiveEventActor()) CanvasRestore();
+  if (!LiveEventActor()) return IntResult(0);
+  CanvasRestore();
+  ReportCanvasWork();
   return IntResult(0);
 }

@@ -51,6 +51,7 @@ ChildOutcome RunChild(const ChildRun& run) {
   ChildOutcome outcome;
   int outPipe[2];
   int errPipe[2];
+  if (!run.quitFile.empty()) unlink(run.quitFile.c_str());
   if (pipe(outPipe) != 0) return outcome;
   if (pipe(errPipe) != 0) {
     close(outPipe[0]);
@@ -69,11 +70,16 @@ ChildOutcome RunChild(const ChildRun& run) {
   bool errOpen = true;
   while (child > 0 && (outOpen || errOpen)) {
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    poll(fds, 2, quitSent ? 10 : 100);
+    // Once the sign came, the quit goes within 10 ms of its delay.
+    poll(fds, 2, quitSent || signSeen ? 10 : 100);
     if (fds[0].revents) outOpen = Drain(outPipe[0], outcome.out);
     if (fds[1].revents) errOpen = Drain(errPipe[0], outcome.err);
     if (!run.quitSign.empty() && !signSeen &&
         (outcome.out.find(run.quitSign) != std::string::npos || outcome.err.find(run.quitSign) != std::string::npos)) {
+      signSeen = true;
+      signAt = std::chrono::steady_clock::now();
+    }
+    if (!run.quitFile.empty() && !signSeen && access(run.quitFile.c_str(), F_OK) == 0) {
       signSeen = true;
       signAt = std::chrono::steady_clock::now();
     }

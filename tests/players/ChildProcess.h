@@ -36,6 +36,9 @@ struct ChildRun {
   // a loaded machine can take seconds to reach main, and a signal before
   // then ends the process by its default action).
   std::string quitSign;
+  // When set, the sign is instead this file appearing (a game's script
+  // writes it once it reaches what the test waits for); removed first.
+  std::string quitFile;
   int quitSignal = SIGTERM;
   int quitDelayMs = 0;
 };

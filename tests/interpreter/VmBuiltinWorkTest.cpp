@@ -1,0 +1,129 @@
+// Builtins whose work grows with their arguments let the host's stop poll
+// through after a bounded amount of that work, not after a number of turns:
+// a loop whose every turn fills a large block, and a single output whose
+// padding runs to billions of characters, both end soon after the host asks.
+// And the character count of formatted output past what an int holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+
+#include "CompilerTestSupport.h"
+#include "VmTestSupport.h"
+#include "interpreter/script_format.h"
+#include "interpreter/script_library.h"
+#include "interpreter/vm.h"
+
+using namespace interp;
+
+namespace {
+
+// Counts what it is given without keeping it; `run_pause` makes each run of
+// repeated characters take a while, as a slow disk would.
+struct counting_sink_t {
+    uint64_t characters = 0;
+    std::chrono::microseconds run_pause{0};
+};
+counting_sink_t counted;
+
+int count_put(void*, char) {
+    counted.characters++;
+    return 1;
+}
+uint32_t count_run(void*, char, uint32_t count) {
+    if (counted.run_pause.count())
+        std::this_thread::sleep_for(counted.run_pause);
+    counted.characters += count;
+    return count;
+}
+
+// count_out(format, ...): formats into the counting sink; answers the count.
+val_t count_out_builtin() {
+    script_args_t args = script_args_t::current();
+    script_text_t format = script_text(args.pointer_at(0));
+    format_sink_t sink = {count_put, nullptr, count_run};
+    return int_value(format_output(sink, format.text, format.length, args, 1));
+}
+
+int always_stop() { return 1; }
+
+class VmBuiltinWorkTest : public CompilerFixture {
+protected:
+    void SetUp() override {
+        CompilerFixture::SetUp();
+        // Registered once for the whole program, as the library's own
+        // tests do.
+        static bool library_registered = false;
+        if (!library_registered) {
+            register_script_library();
+            library_registered = true;
+        }
+        script_add_builtinfunc("count_out", count_out_builtin);
+        counted = counting_sink_t{};
+    }
+    void TearDown() override {
+        set_vm_stop_poll(nullptr);
+        CompilerFixture::TearDown();
+    }
+};
+
+// Counts worked out by hand: "%2147483646dX" of 1 is 2147483645 blanks, "1"
+// and "X", INT_MAX characters; one more blank does not fit an int, and C's
+// printf then answers a negative count. Every character still reaches the
+// sink.
+TEST_F(VmBuiltinWorkTest, AFormatCountPastIntMaxIsNegative) {
+    ASSERT_EQ(0, run("int count_out(char *format, ...);").status);
+    struct {
+        const char* call;
+        const char* expected;
+        uint64_t characters;
+    } cases[] = {
+        {"count_out(\"%2147483646dX\", 1)", "2147483647", 2147483647ull},
+        {"count_out(\"%2147483647dX\", 1)", "-1", 2147483648ull},
+        {"count_out(\"%-2147483647d%2147483647d\", 1, 2)", "-1", 4294967294ull},
+    };
+    for (const auto& c : cases) {
+        counted = counting_sink_t{};
+        outcome_t outcome = run(std::string("out(\"%d\", ") + c.call + ");");
+        EXPECT_EQ(c.expected, outcome.output) << c.call;
+        EXPECT_EQ(c.characters, counted.characters) << c.call;
+        EXPECT_EQ("", outcome.messages) << c.call;
+    }
+}
+
+// Every turn fills 32 MiB (over a millisecond at 20 GB/s). The host's poll
+// says stop whenever it is asked, and is asked 100 ms into the run: a few
+// hundred turns at most, far fewer than the thousands of jumps and calls
+// after which the machine itself looks at the clock.
+TEST_F(VmBuiltinWorkTest, ALoopOfLargeFillsEndsWhenTheHostAsks) {
+    set_vm_stop_poll(always_stop);
+    outcome_t outcome = run(
+        "void *malloc(unsigned n); void *memset(void *d, int c, unsigned n); void free(void *p);\n"
+        "int turns = 0; char *block = malloc(32 << 20);\n"
+        "while (1) { memset(block, turns, 32 << 20); turns++; }");
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    set_vm_stop_poll(nullptr);
+    outcome = run("out(\"%d\", turns); free(block);");
+    ASSERT_NE("", outcome.output);
+    // The first fill may take the whole 100 ms on a busy machine (its pages
+    // are new): no lower bound.
+    EXPECT_LT(std::stoi(outcome.output), 500);
+}
+
+// One output whose padding alone would take 2048 runs of a slow sink (1 ms
+// each): the host's poll ends it part-way, with the run.
+TEST_F(VmBuiltinWorkTest, ASingleLongOutputEndsPartWayWhenTheHostAsks) {
+    ASSERT_EQ(0, run("int count_out(char *format, ...);").status);
+    counted.run_pause = std::chrono::milliseconds(1);
+    set_vm_stop_poll(always_stop);
+    outcome_t outcome = run("int done = 0; count_out(\"%2147483647d\", 1); done = 1;");
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    EXPECT_GT(counted.characters, 0u);
+    EXPECT_LT(counted.characters, 2147483647ull / 4);
+    set_vm_stop_poll(nullptr);
+    EXPECT_EQ("0", run("out(\"%d\", done);").output);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// A quit ends a script whose every turn calls a slow builtin (a fill of a
+// large block, a save of a large group of variables, an output padded to a
+// million characters) as soon as it ends a plain endless loop, and so it
+// does a single output padded to two billion characters. For both players
+// and the headless tool. The saved-variables file stays whole.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actors/ActionKinds.h"
+#include "game/SavedVariablesFile.h"
+#include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/ByteWriter.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/ScreenGame.h"
+#include "tests/players/ChildProcess.h"
+
+namespace {
+
+using players::ChildOutcome;
+using players::ChildRun;
+
+// Written by each script once it reaches its loop: a signal before then
+// would find no script to stop.
+const char kRunningFile[] = "running";
+const std::string kSaysItRuns = std::string("fclose(fopen(\"") + kRunningFile + "\", \"w\"));\n";
+// The script's output file, a link to /dev/null: the padded texts cost the
+// time of writing them, not the disk.
+const char kOutputLink[] = "padded.txt";
+const char kSavedFile[] = "save.dat";
+// Longs in the saved group beside the score (the group a turn saves).
+const int kSavedLongs = 100000;
+
+struct Case {
+  const char* what;
+  std::string script;
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"a 64 MiB memset every turn",
+       "char *block = malloc(64 << 20);\n" + kSaysItRuns + "while (1) memset(block, score++, 64 << 20);"},
+      {"saveVars of a group of 100000 longs every turn",
+       kSaysItRuns + "while (1) { score++; saveVars(\"" + kSavedFile + "\", \"grp\"); }"},
+      {"fprintf of a million-character field every turn",
+       std::string("FILE *f = fopen(\"") + kOutputLink + "\", \"w\");\n" + kSaysItRuns +
+           "while (1) fprintf(f, \"%1000000d\", score++);"},
+      {"one fprintf of a field of 2147483647 characters",
+       std::string("FILE *f = fopen(\"") + kOutputLink + "\", \"w\");\n" + kSaysItRuns +
+           "fprintf(f, \"%2147483647d\", 1); while (1) score++;"},
+  };
+}
+const char kPlainLoop[] = "while (1) score++;";
+
+// Quits of the slow loops against the slowest of three quits of the plain
+// loop in the same run. A running script looks at the quit once per 100 ms
+// of its run, so a quit waits for up to that long depending on when the
+// signal falls; the three plain quits are signalled a third of that apart,
+// so that the slowest of them waits for most of it. Before, the slow loops
+// took from 35 s to minutes.
+const double kMostTimesAPlainQuit = 10;
+const int kPlainQuitDelaysMs[] = {300, 333, 367};
+const int kSlowQuitDelayMs = 300;
+
+fixture::VariableSpec Long(const std::string& name, uint32_t count) {
+  fixture::VariableSpec spec;
+  spec.name = name;
+  spec.type = 0;  // a script long
+  spec.count = count;
+  spec.size = 4 * (count ? count : 1);
+  spec.group = "grp";
+  return spec;
+}
+
+bool WriteGame(const std::string& path, const std::string& script) {
+  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  spec.variables.push_back(Long("score", 0));
+  spec.variables.push_back(Long("history", kSavedLongs));
+  spec.scripts.push_back({"create", script, {}});
+  fixture::ActionTable table;
+  table.name = "box";
+  table.records.push_back(
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
+  spec.actions.push_back(table);
+  fixture::GameFileWriter writer;
+  writer.Game(spec);
+  return writer.WriteTo(path);
+}
+
+struct Program {
+  const char* name;
+  const char* path;
+  bool headless;
+};
+const Program kPrograms[] = {{"player-handheld", TVK_PLAYER_HANDHELD, false},
+                             {"player-windows", TVK_PLAYER_WINDOWS, false},
+                             {"tvk-headless", TVK_HEADLESS, true}};
+
+// The headless tool ends a run that a signal interrupted with 128 + it.
+int QuitExitCode(const Program& program) { return program.headless ? 128 + SIGTERM : 0; }
+
+class SlowBuiltinQuit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fixture::TemporaryPath("slow-builtin-quit");
+    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", PathOf(kOutputLink).c_str()), 0);
+  }
+  void TearDown() override { (void)!system(("rm -rf '" + directory_ + "'").c_str()); }
+
+  std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
+
+  ChildOutcome Quit(const Program& program, const std::string& game, int delayMs) const {
+    ChildRun run;
+    run.argv = {program.path, game};
+    if (program.headless) run.argv.insert(run.argv.end(), {"-", "100"});
+    run.env = {{"SDL_VIDEODRIVER", "dummy"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"TVK_LOG", "info"},
+               {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
+               {"TVK_DIALOG_PROGRAM", ""}};
+    run.cwd = directory_;
+    run.quitFile = PathOf(kRunningFile);
+    run.quitDelayMs = delayMs;
+    run.timeoutSeconds = 120;
+    return players::RunChild(run);
+  }
+
+  // The saved file parses whole, with the two variables of the group and a
+  // score the loop counted up.
+  void ExpectSavedFileWhole() const {
+    fixture::Bytes bytes = fixture::LoadFile(PathOf(kSavedFile));
+    std::vector<stVarInfo> records;
+    std::string refusal;
+    ASSERT_TRUE(ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) << refusal;
+    ASSERT_EQ(records.size(), 2u);
+    for (const stVarInfo& record : records) {
+      if (!(record.name == "score")) {
+        EXPECT_EQ(record.size, 4u * kSavedLongs);
+        continue;
+      }
+      int32_t score = 0;
+      ASSERT_EQ(record.size, 4u);
+      memcpy(&score, record.Value(), 4);
+      EXPECT_GE(score, 1);
+    }
+  }
+
+  std::string directory_;
+};
+
+TEST_F(SlowBuiltinQuit, AQuitEndsASlowBuiltinLoopAsSoonAsAPlainOne) {
+  const std::string plain = PathOf("plain.dat");
+  ASSERT_TRUE(WriteGame(plain, kSaysItRuns + kPlainLoop));
+  std::vector<Case> cases = Cases();
+  std::vector<std::string> games;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    games.push_back(PathOf("slow" + std::to_string(i) + ".dat"));
+    ASSERT_TRUE(WriteGame(games.back(), cases[i].script));
+  }
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    double plainQuit = 0;
+    for (int delayMs : kPlainQuitDelaysMs) {
+      ChildOutcome outcome = Quit(program, plain, delayMs);
+      ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
+      plainQuit = std::max(plainQuit, outcome.secondsFromQuitToEnd);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      std::remove(PathOf(kSavedFile).c_str());
+      ChildOutcome outcome = Quit(program, games[i], kSlowQuitDelayMs);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
+      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesAPlainQuit * plainQuit)
+          << "the plain loop's quit took " << plainQuit << " s";
+      EXPECT_NE(outcome.err.find("Script stopped: quit requested"), std::string::npos)
+          << outcome.err.substr(0, 2000);
+      if (cases[i].script.find("saveVars") != std::string::npos) ExpectSavedFileWhole();
+    }
+  }
+}
+
+}  // namespace
