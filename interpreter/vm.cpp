@@ -179,7 +179,7 @@ bool allocate_stack(level_stack_t& stack, uint32_t capacity) {
 // not grow that far. The capacity at least doubles, so a deep recursion
 // moves its stack a number of times that grows with the log of its depth,
 // not with the depth (each move copies the whole stack).
-__attribute__((noinline, cold)) bool grow_stack(level_stack_t& stack, int64_t needed) {
+bool grow_stack(level_stack_t& stack, int64_t needed) {
     if (needed < 0 || needed >= int64_t(max_vm_stack_cells))
         return false;
     int64_t capacity = stack.capacity < vm_stack_growth ? vm_stack_growth : stack.capacity;
