@@ -362,6 +362,60 @@ TEST_F(QuitWhileBusy, AFloodOfInputDoesNotHoldAQuit) {
   }
 }
 
+// Key presses and pointer motions sent for the given seconds as fast as the
+// window system takes them, from a client of its own.
+void FloodAsFastAsTaken(int display, double seconds) {
+  Display* x = XOpenDisplay((":" + std::to_string(display)).c_str());
+  ASSERT_NE(nullptr, x);
+  KeyCode key = XKeysymToKeycode(x, XStringToKeysym("a"));
+  Clock::time_point start = Clock::now();
+  for (long sent = 0; SecondsSince(start) < seconds;) {
+    for (int i = 0; i < 1000; ++i, ++sent) {
+      XTestFakeKeyEvent(x, key, True, 0);
+      XTestFakeKeyEvent(x, key, False, 0);
+      XTestFakeMotionEvent(x, -1, 20 + int(sent % 280), 20 + int(sent % 200), 0);
+    }
+    XFlush(x);
+  }
+  XSync(x, False);
+  XCloseDisplay(x);
+}
+
+// A script loops without end in a full screen (which takes the pointer)
+// while the window system sends input as fast as it can: the quit that
+// follows ends the player as promptly as without the flood. Before, each
+// pointer motion in a taken pointer walked the window system's whole queue:
+// the player fell ever further behind and never got to the quit.
+TEST_F(QuitWhileBusy, AnUnpacedFloodInAFullScreenDoesNotHoldAQuit) {
+  constexpr double kFloodSeconds = 2;
+  int display = StartServer();
+  if (server_ <= 0) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_GE(display, 0);
+  std::string looping = PathOf("looping");
+  std::string endless = PathOf("endless.dat");
+  ASSERT_TRUE(ScriptGame("fclose(fopen(\"" + looping + "\", \"w\")); while (1) x = x + 1;", 1).WriteTo(endless));
+  std::string small = PathOf("small.dat");
+  ASSERT_TRUE(fixture::MinimalGame().WriteTo(small));
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"DISPLAY", ":" + std::to_string(display)}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_VIDEO_WINDOW_POS", "0,0"},
+      leakOptions_};
+  // The handheld player's screen is always a full screen; the desktop
+  // player's because the game asks for one.
+  for (const Player& player : kPlayers) {
+    SCOPED_TRACE(player.name);
+    double reference = ReferenceQuit(player, small, env);
+    std::remove(looping.c_str());
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start({player.path, endless}, env, directory_));
+    ASSERT_TRUE(process.WaitFor([&] { return FileExists(looping); }, 60)) << process.Output();
+    FloodAsFastAsTaken(display, kFloodSeconds);
+    double quit = process.QuitAndTime(SIGTERM, 120);
+    ASSERT_GE(quit, 0) << "still running 120 s after the quit";
+    EXPECT_EQ(0, process.ExitCode()) << process.Output();
+    EXPECT_LT(quit, kMostTimesTheReference * reference) << "a small game's quit took " << reference << " s";
+  }
+}
+
 // A second player opens a full screen on a display where another full-
 // screen player holds the pointer: it says so and plays in a window, and a
 // quit ends it as it ends the first. Before, it waited for the pointer
