@@ -15,8 +15,9 @@
 // linear; goal: at most 8), load_growth and leave_growth the same per
 // phase.
 //
-// `bench_many_names --write KIND COUNT FILE` writes one of the games (KIND
-// as the counters label it) for playing by hand.
+// `bench_many_names --write KIND COUNT FILE [NEXT]` writes one of the games
+// (KIND as the counters label it) for playing by hand; with NEXT, the box's
+// script loads the game file NEXT, so games can be chained.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -138,10 +139,16 @@ BENCHMARK(BM_ManyNames)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-int WriteGame(const char* label, const char* count, const char* path) {
-  for (fixture::NameKind kind : fixture::kAllNameKinds)
-    if (strcmp(label, fixture::NameKindLabel(kind)) == 0)
-      return fixture::ManyNamesGame(kind, atoi(count)).WriteTo(path) ? 0 : 1;
+// With a next game, the box's script loads that one (for chains of games).
+int WriteGame(const char* label, const char* count, const char* path, const char* next) {
+  for (fixture::NameKind kind : fixture::kAllNameKinds) {
+    if (strcmp(label, fixture::NameKindLabel(kind)) != 0) continue;
+    fixture::GameSpec spec = fixture::ManyNamesSpec(kind, atoi(count));
+    if (next)
+      for (auto& script : spec.scripts)
+        if (script.name == "everyFrame") script.text += std::string(" LoadGame(\"") + next + "\");";
+    return fixture::MinimalGameOf(spec).WriteTo(path) ? 0 : 1;
+  }
   fprintf(stderr, "unknown kind %s\n", label);
   return 1;
 }
@@ -149,7 +156,8 @@ int WriteGame(const char* label, const char* count, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && strcmp(argv[1], "--write") == 0) return WriteGame(argv[2], argv[3], argv[4]);
+  if ((argc == 5 || argc == 6) && strcmp(argv[1], "--write") == 0)
+    return WriteGame(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   InstallScriptBridge();

@@ -523,6 +523,11 @@ void remove_source_name(const char* name) {
     forget_source_name(pp.source_names.entries[index]);
     string_list_remove(&pp.source_names, name);
 }
+void remove_stored_source_names(char** stored_names, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        forget_source_name(stored_names[i]);
+    string_list_remove_copies(&pp.source_names, stored_names, count);
+}
 int source_name_count() { return int(pp.source_names.count); }
 void print_source_names() { string_list_print(&pp.source_names); }
 const char* stored_source_name(const char* name) {

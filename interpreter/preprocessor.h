@@ -95,6 +95,9 @@ void drop_include_paths_from(uint32_t item_mark);
 // Source names.
 bool has_source_name(const char* name);
 void remove_source_name(const char* name);
+// Removes those stored source names as remove_source_name would one by one,
+// in one walk of the list; a name not listed (or named again) turns null.
+void remove_stored_source_names(char** stored_names, uint32_t count);
 int source_name_count();
 void print_source_names();
 // The stored copy of a source name (added when absent), or null.

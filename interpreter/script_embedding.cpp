@@ -169,6 +169,25 @@ void interp_forget_source(const char* source_name) {
     remove_source_name(source_name);
 }
 
+void interp_forget_sources(const char* const* source_names, uint32_t count) {
+    void* block = count > 1 ? tracked_malloc(__FILE__, __LINE__, sizeof(char*) * count) : nullptr;
+    if (!block) {
+        for (uint32_t i = 0; i < count; ++i)
+            interp_forget_source(source_names[i]);
+        return;
+    }
+    // The stored copies (null for a name not listed); one name is one copy.
+    char** stored = static_cast<char**>(block);
+    for (uint32_t i = 0; i < count; ++i)
+        stored[i] = const_cast<char*>(stored_source_name(source_names[i]));
+    remove_symbols_of_sources(stored, count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (stored[i])
+            remove_macros_of_source(stored[i]);
+    remove_stored_source_names(stored, count);
+    tracked_free(__FILE__, __LINE__, block);
+}
+
 bool interp_is_reserved_word(const char* name) { return is_reserved_word(name) != 0; }
 
 void interp_define_macro(const char* definition) { define_macro_option(definition); }

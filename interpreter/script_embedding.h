@@ -175,6 +175,10 @@ void interp_forget_global(const char* name);
 // Takes out every symbol and macro the texts compiled under that source name
 // defined, with the name itself; nothing when the name is unknown.
 void interp_forget_source(const char* source_name);
+// interp_forget_source for each of the names in turn, with the same outcome,
+// in a few walks of the tables instead of some for each name: leaving a game
+// of thousands of code texts costs about the same for the last as the first.
+void interp_forget_sources(const char* const* source_names, uint32_t count);
 // True for the words scripts cannot use as identifiers: the language's
 // keywords and the preprocessor's directive words.
 bool interp_is_reserved_word(const char* name);

@@ -56,6 +56,19 @@ void rebuild_index(string_list_t* list) {
         index_entry(list, list->entries[i]);
 }
 
+// Compares addresses only: a copy removed before is never read again.
+bool remove_entry_at_address(string_list_t* list, char* copy) {
+    for (uint32_t i = list->count; copy && i-- > 0;) {
+        if (list->entries[i] != copy)
+            continue;
+        free_entry(list, copy);
+        memmove(list->entries + i, list->entries + i + 1, sizeof(char*) * (list->count - i - 1));
+        list->count--;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 char* string_list_lookup(const string_list_t* list, const char* text) {
@@ -117,6 +130,35 @@ int string_list_remove(string_list_t* list, const char* text) {
             sizeof(char*) * (list->count - uint32_t(found) - 1));
     list->count--;
     return 1;
+}
+
+void string_list_remove_copies(string_list_t* list, char** copies, uint32_t count) {
+    if (!name_index_usable(&list->index)) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (!remove_entry_at_address(list, copies[i]))
+                copies[i] = nullptr;
+        return;
+    }
+    // Out of the index first: an entry still found there as itself stays.
+    uint32_t removed = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (copies[i] && string_list_lookup(list, copies[i]) == copies[i]) {
+            unindex_entry(list, copies[i]);
+            ++removed;
+        } else {
+            copies[i] = nullptr;
+        }
+    }
+    if (removed == 0)
+        return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (string_list_lookup(list, list->entries[i]) == list->entries[i])
+            list->entries[kept++] = list->entries[i];
+    list->count = kept;
+    for (uint32_t i = 0; i < count; ++i)
+        if (copies[i])
+            tracked_free(__FILE__, __LINE__, copies[i]);
 }
 
 void string_list_pop_to(string_list_t* list, uint32_t count) {

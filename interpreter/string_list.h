@@ -36,6 +36,12 @@ char* string_list_lookup(const string_list_t* list, const char* text);
 char* string_list_add(string_list_t* list, const char* text);
 // Removes and frees the equal entry, closing the gap; 1 when found, else -1.
 int string_list_remove(string_list_t* list, const char* text);
+// Removes and frees those stored copies of the list in one walk of the
+// entries, freed in the order given; the entries that stay keep their order,
+// as one string_list_remove each would leave them. A copy the list does not
+// hold (or named a second time) is set to null in `copies`. While the index
+// lacks memory they are removed one by one.
+void string_list_remove_copies(string_list_t* list, char** copies, uint32_t count);
 // Frees entries from the end until `count` remain.
 void string_list_pop_to(string_list_t* list, uint32_t count);
 // Frees and removes the entries allocated at or after that item mark (a

@@ -2,7 +2,9 @@
 // scope order, claims by source, and the small shared operations.
 #include "interpreter/symbol_table.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "interpreter/lexer.h"
 #include "interpreter/name_index.h"
@@ -494,6 +496,112 @@ void remove_symbols_of_source(const char* source_name) {
         symbol = symbol->source_next;
     } while (symbol != first);
     remove_where(of_source, false, free_symbol, walked);
+}
+
+namespace {
+
+// A source to remove and its place in the order the caller gave.
+struct ranked_source_t {
+    const char* stored;
+    uint32_t rank;
+};
+
+struct doomed_symbol_t {
+    symbol_t* symbol;
+    uint32_t rank;
+};
+
+// The rank of the symbol's source among the sorted ones (the first place a
+// source named twice was given), or -1.
+int64_t rank_of_source(const ranked_source_t* sorted, uint32_t count, const char* source) {
+    const ranked_source_t* end = sorted + count;
+    const ranked_source_t* at = std::lower_bound(
+        sorted, end, source, [](const ranked_source_t& entry, const char* key) {
+            return std::less<const char*>()(entry.stored, key);
+        });
+    return at != end && at->stored == source ? int64_t(at->rank) : -1;
+}
+
+uint32_t count_symbols_of_sources(const ranked_source_t* sorted, uint32_t count) {
+    uint32_t found = 0;
+    for (symbol_t* head : buckets)
+        for (symbol_t* symbol = head; symbol; symbol = symbol->next)
+            if (rank_of_source(sorted, count, symbol->source_name) >= 0)
+                ++found;
+    return found;
+}
+
+// Takes the sources' symbols out of the buckets in one walk, in bucket order.
+uint32_t unlink_symbols_of_sources(const ranked_source_t* sorted, uint32_t count,
+                                   doomed_symbol_t* doomed) {
+    uint32_t found = 0;
+    for (symbol_t*& head : buckets) {
+        symbol_t** link = &head;
+        while (*link) {
+            symbol_t* symbol = *link;
+            int64_t rank = rank_of_source(sorted, count, symbol->source_name);
+            if (rank < 0) {
+                link = &symbol->next;
+                continue;
+            }
+            *link = symbol->next;
+            unchain(symbol);
+            doomed[found++] = {symbol, uint32_t(rank)};
+        }
+    }
+    return found;
+}
+
+// Frees them source by source in the caller's order, each source's in bucket
+// order: the order one removal a source would free them in (cells go back to
+// the free list in that order).
+void free_in_source_order(const doomed_symbol_t* doomed, uint32_t found, uint32_t* starts,
+                          uint32_t count, symbol_t** ordered) {
+    for (uint32_t i = 0; i < found; ++i)
+        starts[doomed[i].rank + 1]++;
+    for (uint32_t rank = 0; rank < count; ++rank)
+        starts[rank + 1] += starts[rank];
+    for (uint32_t i = 0; i < found; ++i)
+        ordered[starts[doomed[i].rank]++] = doomed[i].symbol;
+    for (uint32_t i = 0; i < found; ++i)
+        free_symbol(ordered[i]);
+}
+
+}  // namespace
+
+void remove_symbols_of_sources(const char* const* stored_names, uint32_t count) {
+    ranked_source_t* sorted = nullptr;
+    uint32_t listed = 0, doomed_count = 0;
+    bool indexed = name_index_usable(&source_index) && name_index_usable(&name_index);
+    if (indexed && count > 1)
+        sorted = static_cast<ranked_source_t*>(tracked_malloc(__FILE__, __LINE__, sizeof *sorted * count));
+    if (sorted) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (stored_names[i])
+                sorted[listed++] = {stored_names[i], i};
+        std::sort(sorted, sorted + listed, [](const ranked_source_t& a, const ranked_source_t& b) {
+            return a.stored != b.stored ? std::less<const char*>()(a.stored, b.stored) : a.rank < b.rank;
+        });
+        doomed_count = count_symbols_of_sources(sorted, listed);
+    }
+    size_t doomed_bytes = sizeof(doomed_symbol_t) * doomed_count;
+    void* doomed = sorted ? tracked_malloc(__FILE__, __LINE__, doomed_bytes + 1) : nullptr;
+    void* starts = doomed ? tracked_calloc(__FILE__, __LINE__, count + 1, sizeof(uint32_t)) : nullptr;
+    void* ordered = starts ? tracked_malloc(__FILE__, __LINE__, sizeof(symbol_t*) * doomed_count + 1) : nullptr;
+    if (ordered) {
+        doomed_symbol_t* list = static_cast<doomed_symbol_t*>(doomed);
+        uint32_t found = unlink_symbols_of_sources(sorted, listed, list);
+        free_in_source_order(list, found, static_cast<uint32_t*>(starts), count,
+                             static_cast<symbol_t**>(ordered));
+    } else {
+        for (uint32_t i = 0; i < count; ++i)
+            if (stored_names[i])
+                remove_symbols_of_source(stored_names[i]);
+    }
+    tracked_free(__FILE__, __LINE__, ordered);
+    tracked_free(__FILE__, __LINE__, starts);
+    tracked_free(__FILE__, __LINE__, doomed);
+    tracked_free(__FILE__, __LINE__, sorted);
 }
 
 // Identifiers the lexer entered and nobody declared have no level yet (0)

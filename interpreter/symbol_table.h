@@ -130,6 +130,9 @@ uint32_t symbol_mark();
 // Takes back what a failed text declared: nothing it compiled lives on.
 void remove_symbols_from_mark(uint32_t mark);
 void remove_symbols_of_source(const char* source_name);
+// The same for many stored source names at once, in one walk of the table;
+// the symbols are freed in the order one call a name would free them in.
+void remove_symbols_of_sources(const char* const* stored_names, uint32_t count);
 // A stored source name is about to be freed: symbols that still carry it
 // (names a text only mentioned outlive the removal of its symbols) take a
 // constant name instead, so nothing reads the freed copy.

@@ -194,8 +194,16 @@ void GenericScript::RemoveAll() {
   StoreState& state = State();
   GlGrowArray<tvkString> names;
   GlMapIterator<tvkString, stGenericCode, GlStringHash> it(state.codes);
-  for (it.Begin(); !it.Done(); it.Next()) names.PushBack(it.Key());
-  for (int i = 0; i < names.Count(); ++i) RemoveSymbols(names[i], true);
+  for (it.Begin(); !it.Done(); it.Next())
+    if (it.Key().length != 0) names.PushBack(it.Key());
+  // All in one go: one at a time, each name's removal walked what every
+  // other still held.
+  GlGrowArray<const char*> sources;
+  for (int i = 0; i < names.Count(); ++i) sources.PushBack(names[i].GetCharBuf());
+  if (sources.Count() == names.Count())
+    interp_forget_sources(sources.Count() ? &sources[0] : nullptr, uint32_t(sources.Count()));
+  else
+    for (int i = 0; i < names.Count(); ++i) RemoveSymbols(names[i], false);
   state.codes.Clear();
   state.prototypesHeld = false;
 }
