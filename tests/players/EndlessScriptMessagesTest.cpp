@@ -13,6 +13,7 @@
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -49,13 +50,7 @@ const long kCapKb = 200 << 10;
 const double kMostTimesASilentQuit = 8;
 
 std::string WriteGame(const std::string& name, const std::string& createScript) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
-  spec.scripts.push_back({"create", createScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
-  spec.actions.push_back(table);
+  fixture::GameSpec spec = players::BoxRunningOnCreate(createScript);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   std::string path = fixture::TemporaryPath(name);

@@ -19,6 +19,7 @@
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -79,15 +80,9 @@ fixture::VariableSpec Long(const std::string& name, uint32_t count) {
 }
 
 bool WriteGame(const std::string& path, const std::string& script) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = players::BoxRunningOnCreate(script);
   spec.variables.push_back(Long("score", 0));
   spec.variables.push_back(Long("history", kSavedLongs));
-  spec.scripts.push_back({"create", script, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer.WriteTo(path);
