@@ -32,6 +32,7 @@
 #include <map>
 #include <string>
 
+#include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/SdlForBenchmarks.h"
@@ -54,8 +55,6 @@ constexpr int kLoadingFrame = 2;
 constexpr int kSmallestCount = 1000;
 // The shapes (the benchmark's second argument): 0 flat, 1 chain, and:
 constexpr int kViewInChain = 2;
-// Loop steps that may pass without a frame before the run gives up.
-constexpr int kMaxIdleSteps = 1000;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -72,22 +71,11 @@ bool Play(const std::string& fileName, Phases* phases) {
   auto t0 = std::chrono::steady_clock::now();
   if (!StartGameFile(fileName)) return false;
   auto t1 = t0;
-  int frames = 0, idle = 0;
-  while (frames < kFrames && idle < kMaxIdleSteps) {
-    uint32_t before = gFrameCounter;
-    if (RunMainLoopStep() == 0) break;
-    if (gFrameCounter == before) {
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    if (++frames == kLoadingFrame) t1 = std::chrono::steady_clock::now();
-  }
+  int frames = PlayFrames(kFrames, [&](int frame) {
+    if (frame == kLoadingFrame) t1 = std::chrono::steady_clock::now();
+  });
   auto t2 = std::chrono::steady_clock::now();
-  ShutdownPlayer();
-  SDL_Event leftover;
-  while (SDL_PollEvent(&leftover)) {
-  }
+  LeavePlay();
   auto t3 = std::chrono::steady_clock::now();
   phases->load = Seconds(t1 - t0);
   phases->frames = Seconds(t2 - t1);

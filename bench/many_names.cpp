@@ -28,6 +28,7 @@
 #include <map>
 #include <string>
 
+#include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/ThreadCpuSeconds.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr int kFrames = 3;
-constexpr int kMaxIdleSteps = 1000;
 
 struct Phases {
   double load = 0, leave = 0;
@@ -55,22 +55,9 @@ bool Play(const std::string& fileName, Phases* phases) {
   ResetGameClock();
   double t0 = ThreadCpuSeconds();
   if (!StartGameFile(fileName)) return false;
-  int frames = 0, idle = 0;
-  while (frames < kFrames && idle < kMaxIdleSteps) {
-    uint32_t before = gFrameCounter;
-    if (RunMainLoopStep() == 0) break;
-    if (gFrameCounter == before) {
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    ++frames;
-  }
+  int frames = PlayFrames(kFrames);
   double t1 = ThreadCpuSeconds();
-  ShutdownPlayer();
-  SDL_Event leftover;
-  while (SDL_PollEvent(&leftover)) {
-  }
+  LeavePlay();
   double t2 = ThreadCpuSeconds();
   phases->load = t1 - t0;
   phases->leave = t2 - t1;
