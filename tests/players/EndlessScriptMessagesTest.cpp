@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
-#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -50,7 +50,7 @@ const long kCapKb = 200 << 10;
 const double kMostTimesASilentQuit = 8;
 
 std::string WriteGame(const std::string& name, const std::string& createScript) {
-  fixture::GameSpec spec = players::BoxRunningOnCreate(createScript);
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(createScript);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   std::string path = fixture::TemporaryPath(name);

@@ -25,6 +25,7 @@
 
 #include "actors/ActionKinds.h"
 #include "game/KeyCodes.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -32,7 +33,6 @@
 #include "tests/fixture/ManyActorsGame.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
-#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -1073,7 +1073,7 @@ TEST_F(PlayerProcess, EscStopsAnEndlessScript) {
 // A game whose box runs the script when it is created, declaring the game
 // variable x.
 fixture::GameFileWriter CreateScriptGame(const std::string& script) {
-  fixture::GameSpec spec = players::BoxRunningOnCreate(script, "made");
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script, "made");
   fixture::VariableSpec x;
   x.name = "x";
   spec.variables.push_back(x);

@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
-#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/PrivateXvfb.h"
 
 namespace {
@@ -174,7 +174,7 @@ bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 
 
 // A game whose box runs the script when it is created.
 fixture::GameFileWriter ScriptGame(const std::string& script, uint8_t fullScreen = 0) {
-  fixture::GameSpec spec = players::BoxRunningOnCreate(script, "made");
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script, "made");
   spec.properties.fullScreen = fullScreen;
   fixture::VariableSpec x;
   x.name = "x";

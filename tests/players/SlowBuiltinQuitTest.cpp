@@ -15,11 +15,11 @@
 
 #include "actors/ActionKinds.h"
 #include "game/SavedVariablesFile.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
-#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -80,7 +80,7 @@ fixture::VariableSpec Long(const std::string& name, uint32_t count) {
 }
 
 bool WriteGame(const std::string& path, const std::string& script) {
-  fixture::GameSpec spec = players::BoxRunningOnCreate(script);
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script);
   spec.variables.push_back(Long("score", 0));
   spec.variables.push_back(Long("history", kSavedLongs));
   fixture::GameFileWriter writer;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/DamagedScriptRecord.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
-#include "tests/players/BoxRunningOnCreate.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -37,7 +37,7 @@ using players::CountOccurrences;
 // The lines one place shows before it only counts.
 const int kShownPerPlace = 32;
 
-using players::BoxRunningOnCreate;
+using e2e::BoxRunningOnCreate;
 
 std::string WriteGame(const fixture::GameFileWriter& written, const std::string& name) {
   fixture::GameFileWriter game = written;

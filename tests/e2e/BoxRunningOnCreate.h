@@ -1,17 +1,19 @@
-// A game of one green box (0, 50, 10 x 10) whose script runs once, when the
-// box is created: the game the player process tests start a script with.
-#ifndef TVK_TESTS_PLAYERS_BOXRUNNINGONCREATE_H
-#define TVK_TESTS_PLAYERS_BOXRUNNINGONCREATE_H
+// A game of the screen's green box (0, 50, 10 x 10) whose script runs once,
+// when the box is created: the game that game and player process tests
+// start a script with.
+#ifndef TVK_TESTS_E2E_BOXRUNNINGONCREATE_H
+#define TVK_TESTS_E2E_BOXRUNNINGONCREATE_H
 
 #include <string>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/ScreenGame.h"
 
-namespace players {
+namespace e2e {
 
 inline fixture::GameSpec BoxRunningOnCreate(const std::string& script, const std::string& scriptName = "create") {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, kGreen)});
   spec.scripts.push_back({scriptName, script, {}});
   fixture::ActionTable table;
   table.name = "box";
@@ -21,6 +23,6 @@ inline fixture::GameSpec BoxRunningOnCreate(const std::string& script, const std
   return spec;
 }
 
-}  // namespace players
+}  // namespace e2e
 
 #endif
