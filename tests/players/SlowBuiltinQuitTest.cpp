@@ -21,11 +21,15 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuittablePrograms.h"
 
 namespace {
 
 using players::ChildOutcome;
 using players::ChildRun;
+using players::kPrograms;
+using players::Program;
+using players::QuitExitCode;
 
 // Written by each script once it reaches its loop: a signal before then
 // would find no script to stop.
@@ -88,18 +92,6 @@ bool WriteGame(const std::string& path, const std::string& script) {
   return writer.WriteTo(path);
 }
 
-struct Program {
-  const char* name;
-  const char* path;
-  bool headless;
-};
-const Program kPrograms[] = {{"player-handheld", TVK_PLAYER_HANDHELD, false},
-                             {"player-windows", TVK_PLAYER_WINDOWS, false},
-                             {"tvk-headless", TVK_HEADLESS, true}};
-
-// The headless tool ends a run that a signal interrupted with 128 + it.
-int QuitExitCode(const Program& program) { return program.headless ? 128 + SIGTERM : 0; }
-
 class SlowBuiltinQuit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,14 +104,7 @@ class SlowBuiltinQuit : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
 
   ChildOutcome Quit(const Program& program, const std::string& game, int delayMs) const {
-    ChildRun run;
-    run.argv = {program.path, game};
-    if (program.headless) run.argv.insert(run.argv.end(), {"-", "100"});
-    run.env = {{"SDL_VIDEODRIVER", "dummy"},
-               {"SDL_AUDIODRIVER", "dummy"},
-               {"TVK_LOG", "info"},
-               {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
-               {"TVK_DIALOG_PROGRAM", ""}};
+    ChildRun run = players::PlayingRun(program, game);
     run.cwd = directory_;
     run.quitFile = PathOf(kRunningFile);
     run.quitDelayMs = delayMs;
