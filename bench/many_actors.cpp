@@ -32,6 +32,7 @@
 #include <map>
 #include <string>
 
+#include "bench/FastestPlay.h"
 #include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
@@ -95,33 +96,11 @@ void BM_ManyActors(benchmark::State& state) {
   fixture::ManyActorsChain chain;
   chain.viewAtDeepEnd = chain.drifting = state.range(1) == kViewInChain;
   std::string fileName = "tvk-many-actors-" + std::to_string(getpid()) + ".game";
-  // Written by a child too, so that the runs find no heap the writer left.
-  bool written = false;
-  RunInChild(
-      [&](bool* ok) {
-        return *ok = fixture::ManyActorsGame(count, tree, fixture::RecordOrder::kParentsFirst, chain).WriteTo(fileName);
-      },
-      &written);
-  if (!written) {
-    state.SkipWithError("cannot write the game file");
-    return;
-  }
-  // The fastest run: a run that another process interrupted says nothing
-  // about the player.
+  auto write = [&](const std::string& file) {
+    return fixture::ManyActorsGame(count, tree, fixture::RecordOrder::kParentsFirst, chain).WriteTo(file);
+  };
   Phases best;
-  bool any = false;
-  for (auto _ : state) {
-    Phases run;
-    bool played = RunInChild([&](Phases* out) { return Play(fileName, out); }, &run);
-    if (!played || run.framesRun != kFrames) {
-      state.SkipWithError("the game did not play its frames");
-      break;
-    }
-    if (!any || run.Total() < best.Total()) best = run;
-    any = true;
-  }
-  std::remove(fileName.c_str());
-  if (!any) return;
+  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["frames_ms"] = best.frames * 1e3;
   state.counters["leave_ms"] = best.leave * 1e3;
