@@ -32,6 +32,8 @@
 #include <map>
 #include <string>
 
+#include "bench/FastestPlay.h"
+#include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/SdlForBenchmarks.h"
@@ -54,8 +56,6 @@ constexpr int kLoadingFrame = 2;
 constexpr int kSmallestCount = 1000;
 // The shapes (the benchmark's second argument): 0 flat, 1 chain, and:
 constexpr int kViewInChain = 2;
-// Loop steps that may pass without a frame before the run gives up.
-constexpr int kMaxIdleSteps = 1000;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -72,22 +72,11 @@ bool Play(const std::string& fileName, Phases* phases) {
   auto t0 = std::chrono::steady_clock::now();
   if (!StartGameFile(fileName)) return false;
   auto t1 = t0;
-  int frames = 0, idle = 0;
-  while (frames < kFrames && idle < kMaxIdleSteps) {
-    uint32_t before = gFrameCounter;
-    if (RunMainLoopStep() == 0) break;
-    if (gFrameCounter == before) {
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    if (++frames == kLoadingFrame) t1 = std::chrono::steady_clock::now();
-  }
+  int frames = PlayFrames(kFrames, [&](int frame) {
+    if (frame == kLoadingFrame) t1 = std::chrono::steady_clock::now();
+  });
   auto t2 = std::chrono::steady_clock::now();
-  ShutdownPlayer();
-  SDL_Event leftover;
-  while (SDL_PollEvent(&leftover)) {
-  }
+  LeavePlay();
   auto t3 = std::chrono::steady_clock::now();
   phases->load = Seconds(t1 - t0);
   phases->frames = Seconds(t2 - t1);
@@ -107,33 +96,11 @@ void BM_ManyActors(benchmark::State& state) {
   fixture::ManyActorsChain chain;
   chain.viewAtDeepEnd = chain.drifting = state.range(1) == kViewInChain;
   std::string fileName = "tvk-many-actors-" + std::to_string(getpid()) + ".game";
-  // Written by a child too, so that the runs find no heap the writer left.
-  bool written = false;
-  RunInChild(
-      [&](bool* ok) {
-        return *ok = fixture::ManyActorsGame(count, tree, fixture::RecordOrder::kParentsFirst, chain).WriteTo(fileName);
-      },
-      &written);
-  if (!written) {
-    state.SkipWithError("cannot write the game file");
-    return;
-  }
-  // The fastest run: a run that another process interrupted says nothing
-  // about the player.
+  auto write = [&](const std::string& file) {
+    return fixture::ManyActorsGame(count, tree, fixture::RecordOrder::kParentsFirst, chain).WriteTo(file);
+  };
   Phases best;
-  bool any = false;
-  for (auto _ : state) {
-    Phases run;
-    bool played = RunInChild([&](Phases* out) { return Play(fileName, out); }, &run);
-    if (!played || run.framesRun != kFrames) {
-      state.SkipWithError("the game did not play its frames");
-      break;
-    }
-    if (!any || run.Total() < best.Total()) best = run;
-    any = true;
-  }
-  std::remove(fileName.c_str());
-  if (!any) return;
+  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["frames_ms"] = best.frames * 1e3;
   state.counters["leave_ms"] = best.leave * 1e3;

@@ -29,6 +29,8 @@
 #include <map>
 #include <string>
 
+#include "bench/FastestPlay.h"
+#include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/ThreadCpuSeconds.h"
@@ -43,7 +45,6 @@
 namespace {
 
 constexpr int kFrames = 3;
-constexpr int kMaxIdleSteps = 1000;
 
 struct Phases {
   double load = 0, leave = 0;
@@ -56,22 +57,9 @@ bool Play(const std::string& fileName, Phases* phases) {
   ResetGameClock();
   double t0 = ThreadCpuSeconds();
   if (!StartGameFile(fileName)) return false;
-  int frames = 0, idle = 0;
-  while (frames < kFrames && idle < kMaxIdleSteps) {
-    uint32_t before = gFrameCounter;
-    if (RunMainLoopStep() == 0) break;
-    if (gFrameCounter == before) {
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    ++frames;
-  }
+  int frames = PlayFrames(kFrames);
   double t1 = ThreadCpuSeconds();
-  ShutdownPlayer();
-  SDL_Event leftover;
-  while (SDL_PollEvent(&leftover)) {
-  }
+  LeavePlay();
   double t2 = ThreadCpuSeconds();
   phases->load = t1 - t0;
   phases->leave = t2 - t1;
@@ -87,27 +75,9 @@ void BM_ManyNames(benchmark::State& state) {
   int count = int(state.range(1));
   state.SetLabel(fixture::NameKindLabel(kind));
   std::string fileName = "tvk-many-names-" + std::to_string(getpid()) + ".game";
-  bool written = false;
-  RunInChild([&](bool* ok) { return *ok = fixture::ManyNamesGame(kind, count).WriteTo(fileName); }, &written);
-  if (!written) {
-    state.SkipWithError("cannot write the game file");
-    return;
-  }
-  // The fastest run: one another process slowed says nothing about the player.
   Phases best;
-  bool any = false;
-  for (auto _ : state) {
-    Phases run;
-    bool played = RunInChild([&](Phases* out) { return Play(fileName, out); }, &run);
-    if (!played || run.framesRun != kFrames) {
-      state.SkipWithError("the game did not play its frames");
-      break;
-    }
-    if (!any || run.Total() < best.Total()) best = run;
-    any = true;
-  }
-  std::remove(fileName.c_str());
-  if (!any) return;
+  auto write = [&](const std::string& file) { return fixture::ManyNamesGame(kind, count).WriteTo(file); };
+  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["leave_ms"] = best.leave * 1e3;
   auto known = smaller.find(int(state.range(0)));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/ScriptGlobals.h"
 #include "bench/ThreadCpuSeconds.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
@@ -27,9 +28,6 @@ namespace {
 const int shallow_depth = 10000;
 const int deep_depth = 40000;
 
-std::string messages;
-void keep_message(const char* text) { messages += text; }
-
 // down(n) arms jb[n] and goes one level deeper; the deepest level jumps to
 // jb[0], whose __setjmp then gives 1 and down(0) returns 1000. plain(n) is the
 // same recursion without the buffers.
@@ -39,19 +37,7 @@ const char* const functions_text =
     "  if (n == depth) __longjmp(jb[0], 1); return down(n + 1); }\n"
     "int plain(int n) { if (n == depth) return 1000; return plain(n + 1); }\n";
 
-bool ready() {
-    static int state = 0;
-    if (state == 0) {
-        set_message_callback(keep_message);
-        state = create_script_environment() && run_named_script_text(functions_text, "setjmp.c") == 0 ? 1 : -1;
-    }
-    return state == 1;
-}
-
-int32_t& global_int(const char* name) {
-    symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
-    return global_cells_of(script_environment())[symbol->value.ival].ival;
-}
+bool ready() { return functions_compiled_once(functions_text, "setjmp.c"); }
 
 // One pass at `depth`: its thread CPU seconds, or a negative number when the
 // call did not give the result it must.
@@ -66,7 +52,7 @@ double timed_pass(const char* function, int depth) {
 
 void BM_SetjmpAtEveryLevel(benchmark::State& state) {
     if (!ready()) {
-        state.SkipWithError(("the functions did not compile: " + messages).c_str());
+        state.SkipWithError(("the functions did not compile: " + script_messages()).c_str());
         return;
     }
     double shallow = 1e9, deep = 1e9, plain = 1e9;
@@ -75,7 +61,7 @@ void BM_SetjmpAtEveryLevel(benchmark::State& state) {
         double d = timed_pass("down", deep_depth);
         double p = timed_pass("plain", deep_depth);
         if (s < 0 || d < 0 || p < 0) {
-            state.SkipWithError(("a pass went wrong: " + messages).c_str());
+            state.SkipWithError(("a pass went wrong: " + script_messages()).c_str());
             return;
         }
         shallow = std::min(shallow, s);

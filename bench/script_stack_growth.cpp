@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/ScriptGlobals.h"
 #include "bench/ThreadCpuSeconds.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
@@ -28,26 +29,11 @@ namespace {
 const int shallow_depth = 10000;
 const int deep_depth = 40000;
 
-std::string messages;
-void keep_message(const char* text) { messages += text; }
-
 const char* const functions_text =
     "int result;\n"
     "int dive(int n) { if (n == 0) return 0; return dive(n - 1) + 1; }\n";
 
-bool ready() {
-    static int state = 0;
-    if (state == 0) {
-        set_message_callback(keep_message);
-        state = create_script_environment() && run_named_script_text(functions_text, "dive.c") == 0 ? 1 : -1;
-    }
-    return state == 1;
-}
-
-int32_t& global_int(const char* name) {
-    symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
-    return global_cells_of(script_environment())[symbol->value.ival].ival;
-}
+bool ready() { return functions_compiled_once(functions_text, "dive.c"); }
 
 // One pass at `depth` from a fresh stack: its thread CPU seconds, or a
 // negative number when the call did not give the depth back.
@@ -63,7 +49,7 @@ double timed_pass(int depth) {
 
 void BM_DeepRecursionGrowsItsStack(benchmark::State& state) {
     if (!ready()) {
-        state.SkipWithError(("the function did not compile: " + messages).c_str());
+        state.SkipWithError(("the function did not compile: " + script_messages()).c_str());
         return;
     }
     double shallow = 1e9, deep = 1e9;
@@ -71,7 +57,7 @@ void BM_DeepRecursionGrowsItsStack(benchmark::State& state) {
         double s = timed_pass(shallow_depth);
         double d = timed_pass(deep_depth);
         if (s < 0 || d < 0) {
-            state.SkipWithError(("a pass went wrong: " + messages).c_str());
+            state.SkipWithError(("a pass went wrong: " + script_messages()).c_str());
             return;
         }
         shallow = std::min(shallow, s);

@@ -26,6 +26,7 @@
 #include "actors/ActionKinds.h"
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
+#include "bench/PlayFrames.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "foundation/GameFilePath.h"
@@ -44,7 +45,6 @@ namespace {
 
 // The frame whose region step creates the box (its script makes the timers).
 constexpr int kMakingFrame = 2;
-constexpr int kMaxIdleSteps = 1000;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -84,17 +84,7 @@ bool Play(const std::string& fileName, Phases* phases) {
   auto t0 = std::chrono::steady_clock::now();
   if (!StartGameFile(fileName)) return false;
   double before = ResidentBytes();
-  int frames = 0, idle = 0;
-  while (frames < kMakingFrame && idle < kMaxIdleSteps) {
-    uint32_t counter = gFrameCounter;
-    if (RunMainLoopStep() == 0) break;
-    if (gFrameCounter == counter) {
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    ++frames;
-  }
+  int frames = PlayFrames(kMakingFrame);
   auto t1 = std::chrono::steady_clock::now();
   phases->bytesMade = ResidentBytes() - before;
   GlSList<Actor*>* boxes = ActorsByName().Find("box");

@@ -11,6 +11,7 @@
 #include "game/stVarInfo.h"
 #include "platform/tvkLog.h"
 #include "script/CompileWarnings.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -34,8 +35,7 @@ std::string ScriptLoading(const std::string& path) {
 
 // The green box runs the script when it is created, each time the game loads.
 fixture::GameSpec SelfLoadingGame(const std::string& path) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(ScriptLoading(path), "onCreate");
   fixture::VariableSpec score;
   score.name = "score";
   score.type = kIntegerVariable;
@@ -43,13 +43,6 @@ fixture::GameSpec SelfLoadingGame(const std::string& path) {
   score.group = "g";
   spec.variables = {score};
   spec.globalCodes.push_back({"helpers", kGlobalCode, {}});
-  spec.scripts.push_back({"onCreate", ScriptLoading(path), {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("onCreate")
-                              .Data());
-  spec.actions.push_back(table);
   return spec;
 }
 

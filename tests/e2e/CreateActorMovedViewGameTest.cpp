@@ -25,7 +25,7 @@
 
 #include <string>
 
-#include "actors/ActionKinds.h"
+#include "tests/e2e/BossMakesMinionGame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/ScreenGame.h"
@@ -48,43 +48,15 @@ struct Creation {
   Place minion;  // worked above
 };
 
-// A game of the view at (41, 31), "boss" (green, 10 x 10) at its place in
-// the one region, which reaches well beyond the screen on every side, and
-// the record of "minion" (red, 10 x 10) outside any region, so that only
-// the creation puts it into play. Key 'c' runs the Create Actor action, key
-// 's' a script calling CreateActor with the same arguments.
+// The view at (41, 31) and the boss at its place in a region that reaches
+// well beyond the screen on every side.
 fixture::GameSpec BossGame(const Creation& c) {
-  fixture::GameSpec spec;
-  fixture::ActorRecordSpec view = fixture::ScreenView();
-  view.originX = kViewX;
-  view.originY = kViewY;
-  spec.actors.push_back(view);
-  spec.actors.push_back(fixture::SolidCanvasActor("boss", c.boss.x, c.boss.y, 10, 10, e2e::kGreen));
-  spec.actors.push_back(fixture::SolidCanvasActor("minion", 0, 0, 10, 10, e2e::kRed));
   fixture::RegionSpec region;
   region.x = -300;
   region.y = -300;
   region.width = 800;
   region.height = 700;
-  region.names = {"boss.0"};
-  spec.regions.push_back(region);
-
-  spec.scripts.push_back({"makeMinion",
-                          "CreateActor(\"minion\", \"\", \"\", \"\", " + std::to_string(c.offset.x) +
-                              ", " + std::to_string(c.offset.y) + ", 0);",
-                          {}});
-  fixture::ActionTable table;
-  table.name = "boss";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventKeyDown)
-                              .Key('c')
-                              .CreateActorParams("minion", "", "", "", c.offset.x, c.offset.y, false)
-                              .Data());
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown)
-                              .Key('s')
-                              .ScriptName("makeMinion")
-                              .Data());
-  spec.actions.push_back(table);
-  return spec;
+  return e2e::BossMakesMinionGame({kViewX, kViewY, c.boss.x, c.boss.y, c.offset.x, c.offset.y, region});
 }
 
 TEST(CreateActorMovedViewGame, TheCreatorsPlaceIsTruncatedTowardZeroInTheAxisCoordinates) {
@@ -93,20 +65,13 @@ TEST(CreateActorMovedViewGame, TheCreatorsPlaceIsTruncatedTowardZeroInTheAxisCoo
       {{0, 0}, {100, 100}, {100, 100}},
       {{60, 40}, {0, 0}, {59, 39}},
   };
-  struct Way {
-    const char* what;
-    int key;
-  };
-  const Way ways[] = {{"the Create Actor action", 'c'}, {"the script's CreateActor", 's'}};
   int gameNumber = 0;
   for (const Creation& c : creations) {
-    for (const Way& way : ways) {
+    for (const e2e::MinionWay& way : e2e::kMinionWays) {
       SCOPED_TRACE(std::string(way.what) + ", boss at (" + std::to_string(c.boss.x) + ", " +
                    std::to_string(c.boss.y) + ")");
       std::string game = e2e::WriteGame(BossGame(c), "create-moved-view-" + std::to_string(gameNumber++));
-      harness::RunResult run = e2e::PlayGame(game, kFrames, {kPressFrame, kFrames},
-                                             {harness::KeyAt(kPressFrame, true, way.key),
-                                              harness::KeyAt(kPressFrame, false, way.key)});
+      harness::RunResult run = e2e::PlayPressing(game, way.key, kPressFrame, kFrames);
       ASSERT_TRUE(run.opened) << run.output;
       ASSERT_EQ(run.framesRun, kFrames);
       EXPECT_TRUE(AreaOf(run.screens[kPressFrame], e2e::kRed).Empty());

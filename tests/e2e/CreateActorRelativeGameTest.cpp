@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/ActionKinds.h"
+#include "tests/e2e/BossMakesMinionGame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/ScreenGame.h"
@@ -28,62 +28,28 @@ struct Place {
   int x, y;
 };
 
-// A game of the view, "boss" (green, 10 x 10) at the place in the one
-// region, and the record of "minion" (red, 10 x 10) outside any region, so
-// that only the creation puts it into play. Key 'c' runs the Create Actor
-// action, key 's' a script calling CreateActor with the same arguments.
+// The boss at the place, in a region around the screen; the minion made
+// 60 units below it.
 fixture::GameSpec BossGame(Place boss) {
-  fixture::GameSpec spec;
-  fixture::ActorRecordSpec view = fixture::ScreenView();
-  view.originX = kViewX;
-  view.originY = kViewY;
-  spec.actors.push_back(view);
-  spec.actors.push_back(fixture::SolidCanvasActor("boss", boss.x, boss.y, 10, 10, e2e::kGreen));
-  spec.actors.push_back(fixture::SolidCanvasActor("minion", 0, 0, 10, 10, e2e::kRed));
   fixture::RegionSpec region;
   region.x = kViewX - 100;
   region.y = kViewY - 100;
   region.width = 520;
   region.height = 440;
-  region.names = {"boss.0"};
-  spec.regions.push_back(region);
-
-  spec.scripts.push_back({"makeMinion",
-                          "CreateActor(\"minion\", \"\", \"\", \"\", " + std::to_string(kOffsetX) +
-                              ", " + std::to_string(kOffsetY) + ", 0);",
-                          {}});
-  fixture::ActionTable table;
-  table.name = "boss";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionCreateActor, kEventKeyDown)
-                              .Key('c')
-                              .CreateActorParams("minion", "", "", "", kOffsetX, kOffsetY, false)
-                              .Data());
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown)
-                              .Key('s')
-                              .ScriptName("makeMinion")
-                              .Data());
-  spec.actions.push_back(table);
-  return spec;
+  return e2e::BossMakesMinionGame({kViewX, kViewY, boss.x, boss.y, kOffsetX, kOffsetY, region});
 }
 
 TEST(CreateActorRelativeGame, TheCreatedActorLandsAtTheCreatorsWholePositionPlusTheOffset) {
   // Boss places; the minion's place is the boss's plus (0, 60).
   const Place bosses[] = {{-60, -40}, {60, -40}, {-60, 40}, {-1, -1}, {0, 0}};
-  struct Way {
-    const char* what;
-    int key;
-  };
-  const Way ways[] = {{"the Create Actor action", 'c'}, {"the script's CreateActor", 's'}};
   int gameNumber = 0;
   for (const Place& boss : bosses) {
-    for (const Way& way : ways) {
+    for (const e2e::MinionWay& way : e2e::kMinionWays) {
       SCOPED_TRACE(std::string(way.what) + ", boss at (" + std::to_string(boss.x) + ", " +
                    std::to_string(boss.y) + ")");
       std::string game =
           e2e::WriteGame(BossGame(boss), "create-relative-" + std::to_string(gameNumber++));
-      harness::RunResult run = e2e::PlayGame(game, kFrames, {kPressFrame, kFrames},
-                                             {harness::KeyAt(kPressFrame, true, way.key),
-                                              harness::KeyAt(kPressFrame, false, way.key)});
+      harness::RunResult run = e2e::PlayPressing(game, way.key, kPressFrame, kFrames);
       ASSERT_TRUE(run.opened) << run.output;
       ASSERT_EQ(run.framesRun, kFrames);
 

@@ -15,6 +15,7 @@
 #include "actors/ActionKinds.h"
 #include "game/GameControl.h"
 #include "game/stVarInfo.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -35,8 +36,7 @@ const char* const kScript =
     "c.rem;";
 
 fixture::GameSpec DividingGame() {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, e2e::kGreen)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(kScript, "onCreate");
   fixture::VariableSpec results;
   results.name = "res";
   results.type = kIntegerVariable;
@@ -45,13 +45,6 @@ fixture::GameSpec DividingGame() {
   results.group = "g";
   spec.variables = {results};
   spec.globalCodes.push_back({"library", kDeclarations, {}});
-  spec.scripts.push_back({"onCreate", kScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("onCreate")
-                              .Data());
-  spec.actions.push_back(table);
   return spec;
 }
 

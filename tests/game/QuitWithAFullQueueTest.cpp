@@ -18,7 +18,7 @@
 #include "interpreter/script_messages.h"
 #include "interpreter/vm.h"
 #include "platform/PendingQuit.h"
-#include "tests/game/MainLoopTestSupport.h"
+#include "tests/game/FullEventQueueTest.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ std::string& Messages() {
 }
 void Collect(const char* text) { Messages() += text; }
 
-class QuitWithAFullQueueTest : public EventQueueTest {
+class QuitWithAFullQueueTest : public FullEventQueueTest {
  protected:
   void SetUp() override {
-    EventQueueTest::SetUp();
+    FullEventQueueTest::SetUp();
     // SDL forgets its filter when its video part starts: as the player does.
     EventIntake::Install();
     controller_ = new GameControl;
@@ -50,27 +50,9 @@ class QuitWithAFullQueueTest : public EventQueueTest {
     controller_->gameMode = 0;
     delete controller_;
     SDL_SetEventFilter(nullptr);
-    EventQueueTest::TearDown();
+    FullEventQueueTest::TearDown();
   }
 
-  // Fills the queue with events the game has no handler for (those the
-  // player posts to itself are pushed past the filter, as these are); the
-  // number it took.
-  static int FillQueue() {
-    SDL_Event filler = {};
-    filler.type = kOutsideTextEvent;
-    int pushed = 0;
-    while (pushed < 1000 && SDL_PushEvent(&filler) == 0) ++pushed;
-    return pushed;
-  }
-  static int QueuedCount() {
-    SDL_Event queued[128];
-    return SDL_PeepEvents(queued, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
-  }
-  // An event from one of SDL's own sources: queued when the filter takes it.
-  static void FromSdlSource(SDL_Event event) {
-    if (EventIntake::Admit(&event)) SDL_PushEvent(&event);
-  }
   // Main-loop steps until one ends the loop; -1 when none did within
   // `steps` (each step handles one queued event).
   static int StepsUntilTheLoopEnds(int steps) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/EventIntake.h"
-#include "tests/game/MainLoopTestSupport.h"
+#include "tests/game/FullEventQueueTest.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ SDL_Event WheelNotch(int i) {
   return event;
 }
 
-class WindowStateEventsTest : public EventQueueTest {
+class WindowStateEventsTest : public FullEventQueueTest {
  protected:
   void SetUp() override {
-    EventQueueTest::SetUp();
+    FullEventQueueTest::SetUp();
     EventIntake::Install();
     controller_ = new GameControl;
     controller_->gameMode = 1;
@@ -62,32 +62,15 @@ class WindowStateEventsTest : public EventQueueTest {
     controller_->gameMode = 0;
     delete controller_;
     SDL_SetEventFilter(nullptr);
-    EventQueueTest::TearDown();
+    FullEventQueueTest::TearDown();
   }
 
-  // An event from one of SDL's own sources: queued when the filter takes it.
-  static bool FromSdlSource(SDL_Event event) {
-    if (!EventIntake::Admit(&event)) return false;
-    return SDL_PushEvent(&event) == 0;
-  }
-  static int QueuedCount() {
-    SDL_Event queued[128];
-    return SDL_PeepEvents(queued, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
-  }
   // Wheel notches from SDL's sources until the filter refuses one (the
   // queue is as full as input may make it); how many it took.
   static int WheelUntilRefused() {
     int taken = 0;
     while (taken < 1000 && FromSdlSource(WheelNotch(taken))) ++taken;
     return taken;
-  }
-  // Events the player pushes past the filter, until the queue is full.
-  static int FillQueue() {
-    SDL_Event filler = {};
-    filler.type = kOutsideTextEvent;
-    int pushed = 0;
-    while (pushed < 1000 && SDL_PushEvent(&filler) == 0) ++pushed;
-    return pushed;
   }
   // Main-loop steps until the queue is empty: what was kept is queued again
   // by the step after the one that made room. (A step with nothing queued

@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuittablePrograms.h"
 
 namespace {
 
 using players::ChildOutcome;
 using players::ChildRun;
+using players::kPrograms;
+using players::Program;
+using players::QuitExitCode;
 
 // The two loops, each with a twin that does the same work without a
 // report: a division by zero, and a write past a 4-byte array.
@@ -49,44 +54,19 @@ const long kCapKb = 200 << 10;
 const double kMostTimesASilentQuit = 8;
 
 std::string WriteGame(const std::string& name, const std::string& createScript) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
-  spec.scripts.push_back({"create", createScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
-  spec.actions.push_back(table);
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(createScript);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   std::string path = fixture::TemporaryPath(name);
   return writer.WriteTo(path) ? path : std::string();
 }
 
-struct Program {
-  const char* name;
-  const char* path;
-  bool headless;
-};
-const Program kPrograms[] = {{"player-handheld", TVK_PLAYER_HANDHELD, false},
-                             {"player-windows", TVK_PLAYER_WINDOWS, false},
-                             {"tvk-headless", TVK_HEADLESS, true}};
-
 ChildRun RunOf(const Program& program, const std::string& game) {
-  ChildRun run;
-  run.argv = {program.path, game};
-  if (program.headless) run.argv.insert(run.argv.end(), {"-", "100"});
-  run.env = {{"SDL_VIDEODRIVER", "dummy"},
-             {"SDL_AUDIODRIVER", "dummy"},
-             {"TVK_LOG", "info"},
-             {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
-             {"TVK_DIALOG_PROGRAM", ""}};
+  ChildRun run = players::PlayingRun(program, game);
   run.residentCapKb = kCapKb;
   run.timeoutSeconds = 120;
   return run;
 }
-
-// The headless tool ends a run that a signal interrupted with 128 + it.
-int QuitExitCode(const Program& program) { return program.headless ? 128 + SIGTERM : 0; }
 
 TEST(EndlessScriptMessages, AMillionReportsCostNoMoreMemoryThanTheSameLoopWithout) {
   const std::string loop = "for (k = 0; k < " + std::to_string(kReports) + "; k++)";

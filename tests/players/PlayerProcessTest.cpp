@@ -25,6 +25,7 @@
 
 #include "actors/ActionKinds.h"
 #include "game/KeyCodes.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -1072,16 +1073,10 @@ TEST_F(PlayerProcess, EscStopsAnEndlessScript) {
 // A game whose box runs the script when it is created, declaring the game
 // variable x.
 fixture::GameFileWriter CreateScriptGame(const std::string& script) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script, "made");
   fixture::VariableSpec x;
   x.name = "x";
   spec.variables.push_back(x);
-  spec.scripts.push_back({"made", script, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("made").Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -173,17 +174,11 @@ bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 
 
 // A game whose box runs the script when it is created.
 fixture::GameFileWriter ScriptGame(const std::string& script, uint8_t fullScreen = 0) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script, "made");
   spec.properties.fullScreen = fullScreen;
   fixture::VariableSpec x;
   x.name = "x";
   spec.variables.push_back(x);
-  spec.scripts.push_back({"made", script, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("made").Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer;

@@ -15,16 +15,21 @@
 
 #include "actors/ActionKinds.h"
 #include "game/SavedVariablesFile.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuittablePrograms.h"
 
 namespace {
 
 using players::ChildOutcome;
 using players::ChildRun;
+using players::kPrograms;
+using players::Program;
+using players::QuitExitCode;
 
 // Written by each script once it reaches its loop: a signal before then
 // would find no script to stop.
@@ -79,31 +84,13 @@ fixture::VariableSpec Long(const std::string& name, uint32_t count) {
 }
 
 bool WriteGame(const std::string& path, const std::string& script) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate(script);
   spec.variables.push_back(Long("score", 0));
   spec.variables.push_back(Long("history", kSavedLongs));
-  spec.scripts.push_back({"create", script, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer.WriteTo(path);
 }
-
-struct Program {
-  const char* name;
-  const char* path;
-  bool headless;
-};
-const Program kPrograms[] = {{"player-handheld", TVK_PLAYER_HANDHELD, false},
-                             {"player-windows", TVK_PLAYER_WINDOWS, false},
-                             {"tvk-headless", TVK_HEADLESS, true}};
-
-// The headless tool ends a run that a signal interrupted with 128 + it.
-int QuitExitCode(const Program& program) { return program.headless ? 128 + SIGTERM : 0; }
 
 class SlowBuiltinQuit : public ::testing::Test {
  protected:
@@ -117,14 +104,7 @@ class SlowBuiltinQuit : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
 
   ChildOutcome Quit(const Program& program, const std::string& game, int delayMs) const {
-    ChildRun run;
-    run.argv = {program.path, game};
-    if (program.headless) run.argv.insert(run.argv.end(), {"-", "100"});
-    run.env = {{"SDL_VIDEODRIVER", "dummy"},
-               {"SDL_AUDIODRIVER", "dummy"},
-               {"TVK_LOG", "info"},
-               {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
-               {"TVK_DIALOG_PROGRAM", ""}};
+    ChildRun run = players::PlayingRun(program, game);
     run.cwd = directory_;
     run.quitFile = PathOf(kRunningFile);
     run.quitDelayMs = delayMs;

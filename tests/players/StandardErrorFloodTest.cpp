@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "actors/ActionKinds.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/DamagedScriptRecord.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -36,18 +37,7 @@ using players::CountOccurrences;
 // The lines one place shows before it only counts.
 const int kShownPerPlace = 32;
 
-// A game whose box runs the script once, when it is created; more actors
-// and action tables beside it when given.
-fixture::GameSpec BoxRunningOnce(const std::string& createScript) {
-  fixture::GameSpec spec = fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
-  spec.scripts.push_back({"create", createScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("create").Data());
-  spec.actions.push_back(table);
-  return spec;
-}
+using e2e::BoxRunningOnCreate;
 
 std::string WriteGame(const fixture::GameFileWriter& written, const std::string& name) {
   fixture::GameFileWriter game = written;
@@ -115,7 +105,7 @@ TEST(StandardErrorFlood, ARefusalSaidOnEveryCallShowsItsFirstLinesThenItsCount) 
   for (const Refusal& r : kRefusals) {
     const std::string script = std::string("int k; ") + r.setUp + " for (k = 0; k < " + std::to_string(kTurns) +
                                "; k++) " + r.turn + " ExitGame();";
-    const std::string game = WriteGame(fixture::MinimalGameOf(BoxRunningOnce(script)), "flood.dat");
+    const std::string game = WriteGame(fixture::MinimalGameOf(BoxRunningOnCreate(script)), "flood.dat");
     ASSERT_NE(game, "");
     for (const Program& program : kPlayers) {
       SCOPED_TRACE(std::string(program.name) + ", " + r.what);
@@ -209,9 +199,9 @@ TEST(StandardErrorFlood, AStandardErrorThatNobodyReadsNeverKeepsThePlayerFromQui
   const std::string sign = fixture::TemporaryName("flood-runs");
   const std::string says = "FILE *f = fopen(\"" + sign + "\", \"w\"); fputs(\"runs\", f); fclose(f); ";
   const std::string plain = WriteGame(
-      fixture::MinimalGameOf(BoxRunningOnce("int k = 0; " + says + "while (1) k++;")), "endless-plain.dat");
+      fixture::MinimalGameOf(BoxRunningOnCreate("int k = 0; " + says + "while (1) k++;")), "endless-plain.dat");
   const std::string refusing = WriteGame(
-      fixture::MinimalGameOf(BoxRunningOnce("int a[2]; " + says + "while (1) free(a);")), "endless-free.dat");
+      fixture::MinimalGameOf(BoxRunningOnCreate("int a[2]; " + says + "while (1) free(a);")), "endless-free.dat");
   ASSERT_NE(plain, "");
   ASSERT_NE(refusing, "");
   const std::string signPath = fixture::TemporaryDirectory() + "/" + sign;
@@ -249,7 +239,7 @@ TEST(StandardErrorFlood, AStandardErrorThatNobodyReadsNeverKeepsThePlayerFromQui
 TEST(StandardErrorFlood, ARunsReportShowsTheCountOfFurtherMessagesAndTheLast) {
   const int kMessages = 5000;
   const std::string game =
-      WriteGame(fixture::MinimalGameOf(BoxRunningOnce("int z = 0; int i; int k; for (k = 0; k < " +
+      WriteGame(fixture::MinimalGameOf(BoxRunningOnCreate("int z = 0; int i; int k; for (k = 0; k < " +
                                                       std::to_string(kMessages) + "; k++) i = 1 / z; ExitGame();")),
                 "divisions.dat");
   ASSERT_NE(game, "");
@@ -292,7 +282,7 @@ fixture::GameFileWriter DamagedRecordsAskedForOften() {
     script += "CreateActor(\"" + name + "\", \"\", \"(none)\", \"(none)\", 200, 100, 1); DestroyActor(\"" + name +
               "\");";
   script += "CreateActor(\"puck\", \"\", \"(none)\", \"(none)\", 200, 100, 1); DestroyActor(\"puck\"); } ExitGame();";
-  fixture::GameSpec spec = BoxRunningOnce(script);
+  fixture::GameSpec spec = BoxRunningOnCreate(script);
   for (const std::string& name : names) spec.actors.push_back(fixture::SolidCanvasActor(name, 200, 100, 10, 10, 0xFC));
   spec.actors.push_back(fixture::SolidCanvasActor("puck", 200, 100, 10, 10, 0xFC));
   fixture::ActionTable ball;

@@ -22,6 +22,16 @@ std::string NumberedMessage(int i, int length) {
   return text + "\n";
 }
 
+// Adds count numbered messages of the length to the output; the messages.
+std::vector<std::string> AddNumberedMessages(ScriptOutput& output, int count, int length) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < count; ++i) {
+    messages.push_back(NumberedMessage(i, length));
+    output.Add(messages.back().c_str());
+  }
+  return messages;
+}
+
 // The last message as the text shows it: cut to its room, ending its line.
 std::string ShownLast(const std::string& message) {
   if (message.size() <= size_t(ScriptOutput::kLastMessageBytes)) return message;
@@ -69,11 +79,7 @@ TEST(ScriptOutputTest, TheFirstMessagesAreKeptAndTheRestCounted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptOutput output;
-    std::vector<std::string> messages;
-    for (int i = 0; i < c.count; ++i) {
-      messages.push_back(NumberedMessage(i, c.length));
-      output.Add(messages.back().c_str());
-    }
+    std::vector<std::string> messages = AddNumberedMessages(output, c.count, c.length);
     EXPECT_EQ(TextOf(output), Expected(messages));
   }
 }
@@ -165,11 +171,7 @@ TEST(ScriptOutputTest, ASummaryForLessRoomKeepsTheFirstMessagesTheCountAndTheLas
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptOutput output;
-    std::vector<std::string> messages;
-    for (int i = 0; i < c.count; ++i) {
-      messages.push_back(NumberedMessage(i, c.length));
-      output.Add(messages.back().c_str());
-    }
+    std::vector<std::string> messages = AddNumberedMessages(output, c.count, c.length);
     ScriptOutput::Summary expected = ExpectedSummary(messages, c.room);
     ScriptOutput::Summary summary = output.SummaryWithin(c.room);
     EXPECT_EQ(summary.head, expected.head);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/runner/test/RunnerLoopReported.h"
 #include "tests/runner/test/RunnerTestFiles.h"
 
 namespace {
@@ -86,14 +87,7 @@ TEST(HeaderFolderSignal, AnEndBySigtermOrSighupLeavesNoHeaderFolder) {
         pid_t child = StartRunner(file, temporary, err);
         ASSERT_GT(child, 0);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        auto looping = [&err] {
-            std::string said = read_text(err);
-            size_t at = said.find("Illegal division by zero");
-            return at != std::string::npos && said.find('\n', at) != std::string::npos;
-        };
-        while (!looping() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!looping()) {
+        if (!wait_until_loop_reported(err, deadline)) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
             FAIL() << "the runner never said that its loop runs: " << read_text(err);

@@ -22,6 +22,7 @@
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
 #include "tests/runner/ScriptRunner.h"
+#include "tests/runner/test/RunnerLoopReported.h"
 #include "tests/runner/test/RunnerTestFiles.h"
 
 namespace {
@@ -451,14 +452,7 @@ TEST(ScriptRunnerLimits, AnInterruptKeepsWhatWasPrinted) {
         // The signal goes only once the runner says that its loop runs: one
         // before main would end it by the signal's default action.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        auto looping = [&dir] {
-            std::string said = read_text(dir.path() + "/err");
-            size_t at = said.find("Illegal division by zero");
-            return at != std::string::npos && said.find('\n', at) != std::string::npos;
-        };
-        while (!looping() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!looping()) {
+        if (!wait_until_loop_reported(dir.path() + "/err", deadline)) {
             kill(child, SIGKILL);
             wait_for_runner(child, dir);
             FAIL() << "the runner never said that its loop runs";
