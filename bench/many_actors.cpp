@@ -34,6 +34,7 @@
 
 #include "bench/FastestPlay.h"
 #include "bench/PlayFrames.h"
+#include "bench/PlayedGameBenchmarks.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/SdlForBenchmarks.h"
@@ -151,12 +152,5 @@ BENCHMARK(BM_ManyActors)
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  InstallScriptBridge();
-  tvkLogCapture quiet;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunPlayedGameBenchmarks(argc, argv);
 }

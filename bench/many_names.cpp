@@ -31,6 +31,7 @@
 
 #include "bench/FastestPlay.h"
 #include "bench/PlayFrames.h"
+#include "bench/PlayedGameBenchmarks.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "bench/ThreadCpuSeconds.h"
@@ -128,12 +129,5 @@ int WriteGame(const char* label, const char* count, const char* path, const char
 int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && strcmp(argv[1], "--write") == 0)
     return WriteGame(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  InstallScriptBridge();
-  tvkLogCapture quiet;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunPlayedGameBenchmarks(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
 #include "bench/PlayFrames.h"
+#include "bench/PlayedGameBenchmarks.h"
 #include "bench/RunInChild.h"
 #include "bench/StartGameFile.h"
 #include "foundation/GameFilePath.h"
@@ -141,12 +142,5 @@ BENCHMARK(BM_TimerTeardown)->ArgName("timers")->Arg(100000)->Arg(1000000)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  InstallScriptBridge();
-  tvkLogCapture quiet;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunPlayedGameBenchmarks(argc, argv);
 }
