@@ -2,10 +2,10 @@
 // count, inheritance queries and the module maps.
 #include "actors/Action.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <unordered_map>
 
+#include "actors/ActionChainLoad.h"
 #include "actors/ActionGameLink.h"
 #include "actors/ActionScriptHooks.h"
 #include "foundation/ReadingSettings.h"
@@ -28,18 +28,13 @@ bool IsScriptRecord(const stAction* record) {
 }
 
 // Actions read on demand whose records were found damaged, one reference
-// each, with the offset of their record (see LoadByName). Never destroyed:
-// actors may outlive static destruction order.
-using DamagedAction = std::pair<uint32_t, Action*>;
-std::vector<DamagedAction>& DamagedActions() {
-  static std::vector<DamagedAction>* held = new std::vector<DamagedAction>;
+// each, by the offset of their record (see LoadByName): a game may hold
+// thousands, each looked up on every load by name. Never destroyed: actors
+// may outlive static destruction order.
+using DamagedActionMap = std::unordered_map<uint32_t, Action*>;
+DamagedActionMap& DamagedActions() {
+  static DamagedActionMap* held = new DamagedActionMap;
   return *held;
-}
-
-Action* DamagedActionAt(uint32_t offset) {
-  for (const DamagedAction& held : DamagedActions())
-    if (held.first == offset) return held.second;
-  return nullptr;
 }
 
 }  // namespace
@@ -79,10 +74,9 @@ Action::~Action() {
   RemoveFromModuleMaps();
   // One deleted without its releases (a test's or a tool's clean-up) is no
   // longer held for its damage.
-  if (foundDamaged) {
-    std::vector<DamagedAction>& held = DamagedActions();
-    held.erase(std::remove_if(held.begin(), held.end(), [this](const DamagedAction& d) { return d.second == this; }),
-               held.end());
+  if (foundDamaged && recordOffset != 0) {
+    DamagedActionMap::iterator held = DamagedActions().find(recordOffset);
+    if (held != DamagedActions().end() && held->second == this) DamagedActions().erase(held);
   }
   Action* parent = retainedParent;
   retainedParent = nullptr;
@@ -217,14 +211,14 @@ bool Action::Load(tvkRWops* stream) {
       return false;
     }
     stAction* record = new stAction;
-    bool refused = false;
+    bool refused = false, expandedShort = false;
     // A refused record has said why; the records after it cannot be found.
-    if (!record->Load(stream, recordSize, &refused, name.GetCharBuf())) {
+    if (!record->Load(stream, recordSize, &refused, name.GetCharBuf(), &expandedShort)) {
       delete record;
       foundDamaged = true;
       return false;
     }
-    if (refused) foundDamaged = true;
+    if (refused || expandedShort) foundDamaged = true;
     AppendRecord(record);
     if (IsScriptRecord(record)) {
       const char* scriptName = record->params.script.name;
@@ -251,7 +245,7 @@ void Action::LoadAll(tvkRWops* stream) {
     }
   }
   ReadStreamByte(stream);
-  ForEachAction(GetActionMap(), [](Action* action) { action->RefuseCyclicParent(); });
+  ActionChainLoad::RefuseNameCycles(GetActionMap());
 }
 
 Action* Action::LoadByName(const tvkString& actorName) {
@@ -262,31 +256,24 @@ Action* Action::LoadByName(const tvkString& actorName) {
   if (offset == 0) return nullptr;
   // A damaged record filed under several names is read, and its damage
   // said, once: the other names get the Action read from it.
-  if (Action* damaged = DamagedActionAt(offset)) return damaged;
-  int resumeAt = tvkRWtell(stream);
-  tvkRWseek(stream, int(offset), SEEK_SET);
-  Action* action = new Action;
-  action->Load(stream);
-  tvkRWseek(stream, resumeAt, SEEK_SET);
-  action->TakeParent();
-  if (action->foundDamaged) DamagedActions().push_back({offset, action->Retain()});
-  return action;
+  if (Action* damaged = HeldForDamageAt(offset)) return damaged;
+  return ActionChainLoad(stream).Run(offset);
 }
 
-void Action::TakeParent() {
-  if (parentName.length == 0 || RefuseCyclicParent()) return;
-  Action* parent = GetParent();
-  if (!parent) parent = LoadByName(parentName);
-  // Loading the parent's own chain may have led back here.
-  if (!parent || RefuseCyclicParent()) return;
-  retainedParent = parent->Retain();
-  RegisterKeyActions();
+Action* Action::HeldForDamageAt(uint32_t offset) {
+  DamagedActionMap::const_iterator held = DamagedActions().find(offset);
+  return held == DamagedActions().end() ? nullptr : held->second;
+}
+
+void Action::HoldForDamage() {
+  if (recordOffset == 0 || HeldForDamageAt(recordOffset)) return;
+  DamagedActions()[recordOffset] = Retain();
 }
 
 void Action::ReleaseDamagedActions() {
-  std::vector<DamagedAction> held;
+  DamagedActionMap held;
   held.swap(DamagedActions());
-  for (const DamagedAction& action : held) action.second->Release();
+  for (const DamagedActionMap::value_type& action : held) action.second->Release();
 }
 
 // ---- Sharing ---------------------------------------------------------------
@@ -296,13 +283,22 @@ Action* Action::Retain() {
   return this;
 }
 
+// The last reference to a child gives back its reference to the parent,
+// and so on up the chain: a loop, not a call per link (a chain may be tens
+// of thousands of Actions long).
 void Action::Release() {
-  if (referenceCount <= 0) {
-    tvkLog(TVK_LOG_ERROR, "ACTION", "actions of \"%s\" released more often than retained",
-           name.GetCharBuf());
-    return;
+  for (Action* action = this; action;) {
+    if (action->referenceCount <= 0) {
+      tvkLog(TVK_LOG_ERROR, "ACTION", "actions of \"%s\" released more often than retained",
+             action->name.GetCharBuf());
+      return;
+    }
+    if (--action->referenceCount != 0) return;
+    Action* parent = action->retainedParent;
+    action->retainedParent = nullptr;
+    delete action;
+    action = parent;
   }
-  if (--referenceCount == 0) delete this;
 }
 
 Action* Action::GetParent() const {
@@ -325,12 +321,16 @@ bool Action::RefuseCyclicParent() {
   if (parentName.length == 0) return false;
   bool cyclic = parentName == name || ChainFromReaches(GetParent());
   if (!cyclic) return false;
+  DropParentForCycle();
+  return true;
+}
+
+void Action::DropParentForCycle() {
   tvkLog(TVK_LOG_WARNING, "ACTION",
          "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
          name.GetCharBuf(), parentName.GetCharBuf());
   parentName.Clear();
   foundDamaged = true;
-  return true;
 }
 
 // ---- Queries ---------------------------------------------------------------

@@ -91,19 +91,21 @@ class Action {
   // records read until then stay); the refusal is logged.
   bool Load(tvkRWops* stream);
   // True once Load refused a record or the records after one (a refused
-  // record that left the table readable stays in it, reset), or a parent
-  // that would make a cycle was refused.
+  // record that left the table readable stays in it, reset), kept a record
+  // whose block expanded short, or a parent that would make a cycle was
+  // refused.
   bool FoundDamaged() const { return foundDamaged; }
   // Old game streams: an LE16 count of Action records, each into a new
   // Action, then one byte. Parent chains that cycle are cut afterwards.
   static void LoadAll(tvkRWops* stream);
   // The Action record of a name from its offset in the game stream, with
-  // its parent found or loaded and retained. Null without a game stream or
-  // offset. The stream position is kept. An Action whose record was found
-  // damaged is held (one reference) until ReleaseDamagedActions, so that
-  // the game finds it again, and its damage is read and reported once,
-  // however often actors of the name come and go; the other names the index
-  // files that record under get the same Action.
+  // its parent found or loaded and retained, and the parent's parent, and so
+  // on (see ActionChainLoad). Null without a game stream or offset. The
+  // stream position is kept. An Action whose record was found damaged is
+  // held (one reference) until ReleaseDamagedActions, so that the game finds
+  // it again, and its damage is read and reported once, however often
+  // actors of the name come and go; the other names the index files that
+  // record under get the same Action.
   static Action* LoadByName(const tvkString& name);
   // Releases the Actions held for their damage (the game is cleared).
   static void ReleaseDamagedActions();
@@ -294,10 +296,17 @@ class Action {
   bool ChainFromReaches(const Action* start) const;
   // Drops the parent name when it would make a cycle; true when dropped.
   bool RefuseCyclicParent();
-  // After a load by name: the parent of the parent name, found or loaded by
-  // name, retained; none when that would make a cycle.
-  void TakeParent();
+  // Says that inheriting from the parent name would make a cycle, drops the
+  // name and counts the Action as damaged.
+  void DropParentForCycle();
   void RemoveFromModuleMaps();
+  // The Action held for the damage of the record at an offset, or null.
+  static Action* HeldForDamageAt(uint32_t offset);
+  // Holds this Action (one reference) for the damage of its record, found
+  // again by the record's offset.
+  void HoldForDamage();
+
+  friend class ActionChainLoad;
 
   // The list or table entry a record's event files it under (null: none);
   // with create, a missing table entry is made.
@@ -305,7 +314,8 @@ class Action {
   // Removes the table entry of the record's event when it is empty.
   void DropEmptyEntry(const stAction* record);
 
-  // Handlers proper: level counts the parents already asked.
+  // Handlers proper, each a loop up the parent chain: level counts the
+  // parents already asked.
   void RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,
                RecordList* (Action::*listOf)(int key), int key, int level);
   void KeyDown(Actor* actor, int key, int repeatIndex, uint32_t stamp, unsigned bits, int level);
@@ -316,6 +326,18 @@ class Action {
   void ActivationEvent(Actor* actor, Actor* sender, const tvkString& senderName, uint32_t stamp,
                        unsigned bits, bool* allCounted, int level);
   void Timer(Actor* actor, const char* timerName, uint32_t stamp, int level);
+  // One level of a category handler: runs this Action's entries for the
+  // categories still set (clearing those that ran); the next Action to ask,
+  // or null.
+  Action* KeyDownLevel(Actor* actor, int key, int repeatIndex, uint32_t stamp, unsigned* categories, int level);
+  Action* KeyUpLevel(Actor* actor, int key, uint32_t stamp, unsigned* categories, int level);
+  Action* AnimationFinishLevel(Actor* actor, const tvkString& animation, uint32_t stamp, unsigned* categories,
+                               int level);
+  Action* PathFinishLevel(Actor* actor, const tvkString& path, uint32_t stamp, unsigned* categories, int level);
+  Action* ActivationEventLevel(Actor* actor, Actor* sender, const tvkString& senderName, uint32_t stamp,
+                               unsigned* categories, bool* allCounted, int level);
+  // The parent when categories are left and the chain bound allows.
+  Action* NextLevel(unsigned categories, int level) const;
 
   RecordList* DrawActorList(int) { return &drawActorList; }
   RecordList* CreateActorList(int) { return &createActorList; }
@@ -382,6 +404,8 @@ class Action {
   // name); released on destruction whatever the parent name says by then.
   Action* retainedParent = nullptr;
   bool foundDamaged = false;
+  // The offset of the record it was loaded from by name (0: not so loaded).
+  uint32_t recordOffset = 0;
 };
 
 // Convert a point, in place, between the current event actor's image

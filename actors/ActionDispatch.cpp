@@ -6,7 +6,8 @@
 // has no record in it. A handler over several table entries treats each
 // entry as a category with one bit: the bit is cleared as soon as one record
 // of the category runs, and the parent is asked only for the bits still
-// set. Every walk up the parent chain is bounded by the number of Actions.
+// set. Every walk up the parent chain is bounded by the number of Actions,
+// and is a loop: a chain may be tens of thousands of Actions long.
 #include "actors/Action.h"
 
 #include <cstdio>
@@ -100,19 +101,22 @@ uint32_t Action::TakeEventStamp() { return TakeStamp(); }
 
 void Action::RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,
                      RecordList* (Action::*listOf)(int key), int key, int level) {
-  if (list && !list->Empty()) {
-    GlSListIterator<stAction*> it(list);
-    for (it.Begin(); !it.Done(); it.Next()) {
-      stAction* record = it.Current();
-      record->stamp = stamp;
-      Execute(record, actor, nullptr, false, false);
-      if (dragged && record->event.drag) *dragged = true;
+  for (Action* at = this;; ++level) {
+    if (list && !list->Empty()) {
+      GlSListIterator<stAction*> it(list);
+      for (it.Begin(); !it.Done(); it.Next()) {
+        stAction* record = it.Current();
+        record->stamp = stamp;
+        Execute(record, actor, nullptr, false, false);
+        if (dragged && record->event.drag) *dragged = true;
+      }
+      return;
     }
-    return;
+    Action* parent = at->GetParent();
+    if (!parent || level >= ChainLimit()) return;
+    at = parent;
+    list = (at->*listOf)(key);
   }
-  Action* parent = GetParent();
-  if (!parent || level >= ChainLimit()) return;
-  parent->RunList((parent->*listOf)(key), actor, stamp, dragged, listOf, key, level + 1);
 }
 
 void Action::HandleDrawActor(Actor* actor) {
@@ -185,13 +189,21 @@ uint32_t Action::HandleTimer(Actor* actor, tvkTimerID id) {
 }
 
 void Action::Timer(Actor* actor, const char* timerName, uint32_t stamp, int level) {
-  RecordList* list = timerTable.Find(timerName);
-  if (list && !list->Empty()) {
-    RunEntry(list, actor, stamp, Always);
-    return;
+  for (Action* at = this;; ++level) {
+    RecordList* list = at->timerTable.Find(timerName);
+    if (list && !list->Empty()) {
+      RunEntry(list, actor, stamp, Always);
+      return;
+    }
+    Action* parent = at->GetParent();
+    if (!parent || level >= ChainLimit()) return;
+    at = parent;
   }
+}
+
+Action* Action::NextLevel(unsigned bits, int level) const {
   Action* parent = GetParent();
-  if (parent && level < ChainLimit()) parent->Timer(actor, timerName, stamp, level + 1);
+  return bits && parent && level < ChainLimit() ? parent : nullptr;
 }
 
 void Action::HandleActorMessage(Actor*, Actor*, int, int) {}
@@ -205,6 +217,13 @@ void Action::HandleKeyDown(Actor* actor, int key, int repeatIndex) {
 
 void Action::KeyDown(Actor* actor, int key, int repeatIndex, uint32_t stamp, unsigned bits,
                      int level) {
+  Action* at = this;
+  while (at) at = at->KeyDownLevel(actor, key, repeatIndex, stamp, &bits, level++);
+}
+
+Action* Action::KeyDownLevel(Actor* actor, int key, int repeatIndex, uint32_t stamp, unsigned* categories,
+                             int level) {
+  unsigned& bits = *categories;
   auto passes = [repeatIndex](const stAction* r) { return repeatIndex == 0 || r->event.noRepeat == 0; };
   if ((bits & kKeyEntry) && RunEntry(keyDownTable.Find(key), actor, stamp, passes)) {
     bits &= ~(kKeyEntry | kKeyOneOf);
@@ -230,10 +249,7 @@ void Action::KeyDown(Actor* actor, int key, int repeatIndex, uint32_t stamp, uns
       bits &= ~kKeyInOrder;
     }
   }
-  Action* parent = GetParent();
-  if (bits && parent && level < ChainLimit()) {
-    parent->KeyDown(actor, key, repeatIndex, stamp, bits, level + 1);
-  }
+  return NextLevel(bits, level);
 }
 
 void Action::HandleKeyUp(Actor* actor, int key) {
@@ -241,12 +257,17 @@ void Action::HandleKeyUp(Actor* actor, int key) {
 }
 
 void Action::KeyUp(Actor* actor, int key, uint32_t stamp, unsigned bits, int level) {
+  Action* at = this;
+  while (at) at = at->KeyUpLevel(actor, key, stamp, &bits, level++);
+}
+
+Action* Action::KeyUpLevel(Actor* actor, int key, uint32_t stamp, unsigned* categories, int level) {
+  unsigned& bits = *categories;
   if ((bits & kKeyEntry) && RunEntry(keyUpTable.Find(key), actor, stamp, Always)) bits &= ~kKeyEntry;
   if ((bits & kKeyAny) && RunEntry(keyUpTable.Find(kKeyListAny), actor, stamp, Always)) {
     bits &= ~kKeyAny;
   }
-  Action* parent = GetParent();
-  if (bits && parent && level < ChainLimit()) parent->KeyUp(actor, key, stamp, bits, level + 1);
+  return NextLevel(bits, level);
 }
 
 void Action::HandleAnimationFinish(Actor* actor) {
@@ -257,6 +278,13 @@ void Action::HandleAnimationFinish(Actor* actor) {
 
 void Action::AnimationFinish(Actor* actor, const tvkString& animation, uint32_t stamp,
                              unsigned bits, int level) {
+  Action* at = this;
+  while (at) at = at->AnimationFinishLevel(actor, animation, stamp, &bits, level++);
+}
+
+Action* Action::AnimationFinishLevel(Actor* actor, const tvkString& animation, uint32_t stamp,
+                                     unsigned* categories, int level) {
+  unsigned& bits = *categories;
   if ((bits & kAnimationNamed) &&
       RunEntry(animationFinishTable.Find(animation), actor, stamp, Always)) {
     bits &= ~kAnimationNamed;
@@ -265,10 +293,7 @@ void Action::AnimationFinish(Actor* actor, const tvkString& animation, uint32_t 
       RunEntry(animationFinishTable.Find(kAnyAnimationKey), actor, stamp, Always)) {
     bits &= ~kAnimationAny;
   }
-  Action* parent = GetParent();
-  if (bits && parent && level < ChainLimit()) {
-    parent->AnimationFinish(actor, animation, stamp, bits, level + 1);
-  }
+  return NextLevel(bits, level);
 }
 
 void Action::HandlePathFinish(Actor* actor) {
@@ -280,14 +305,20 @@ void Action::HandlePathFinish(Actor* actor) {
 
 void Action::PathFinish(Actor* actor, const tvkString& path, uint32_t stamp, unsigned bits,
                         int level) {
+  Action* at = this;
+  while (at) at = at->PathFinishLevel(actor, path, stamp, &bits, level++);
+}
+
+Action* Action::PathFinishLevel(Actor* actor, const tvkString& path, uint32_t stamp, unsigned* categories,
+                                int level) {
+  unsigned& bits = *categories;
   if ((bits & kPathNamed) && RunEntry(pathFinishTable.Find(path), actor, stamp, Always)) {
     bits &= ~kPathNamed;
   }
   if ((bits & kPathAny) && RunEntry(pathFinishTable.Find(kAnyPathKey), actor, stamp, Always)) {
     bits &= ~kPathAny;
   }
-  Action* parent = GetParent();
-  if (bits && parent && level < ChainLimit()) parent->PathFinish(actor, path, stamp, bits, level + 1);
+  return NextLevel(bits, level);
 }
 
 void Action::HandleActivationEvent(Actor* actor, Actor* sender) {
@@ -301,6 +332,13 @@ void Action::HandleActivationEvent(Actor* actor, Actor* sender) {
 // "All Actors" (a parent asked for the same bit must not count it again).
 void Action::ActivationEvent(Actor* actor, Actor* sender, const tvkString& senderName,
                              uint32_t stamp, unsigned bits, bool* allCounted, int level) {
+  Action* at = this;
+  while (at) at = at->ActivationEventLevel(actor, sender, senderName, stamp, &bits, allCounted, level++);
+}
+
+Action* Action::ActivationEventLevel(Actor* actor, Actor* sender, const tvkString& senderName, uint32_t stamp,
+                                     unsigned* categories, bool* allCounted, int level) {
+  unsigned& bits = *categories;
   if ((bits & kActivationSender) &&
       RunEntry(activationTable.Find(senderName), actor, stamp, Always)) {
     bits &= ~kActivationSender;
@@ -320,8 +358,5 @@ void Action::ActivationEvent(Actor* actor, Actor* sender, const tvkString& sende
       bits &= ~kActivationAll;
     }
   }
-  Action* parent = GetParent();
-  if (bits && parent && level < ChainLimit()) {
-    parent->ActivationEvent(actor, sender, senderName, stamp, bits, allCounted, level + 1);
-  }
+  return NextLevel(bits, level);
 }

@@ -194,12 +194,14 @@ void stAction::FixOldVersion(uint32_t version) {
   }
 }
 
-bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused, const char* tableName) {
+bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused, const char* tableName, bool* expandedShort) {
   if (!tableName) tableName = "";
   Reset();
-  bool unused = false;
+  bool unused = false, unusedShort = false;
   if (!refused) refused = &unused;
+  if (!expandedShort) expandedShort = &unusedShort;
   *refused = true;
+  *expandedShort = false;
   unsigned char bytes[kStoredSize] = {};
   uint32_t version = GetGameFileVersion();
   bool compressed = false;
@@ -222,6 +224,7 @@ bool stAction::Load(tvkRWops* stream, int recordSize, bool* refused, const char*
                unsigned(storedSize));
         return true;
       }
+      *expandedShort = codec.ExpandedShort();
     }
   }
   if (!compressed) {

@@ -135,9 +135,12 @@ struct stAction {
   // bytes the stream has left is refused: the record stays reset, the
   // refusal is logged and the result is false (the stream can no longer be
   // trusted). A block that does not expand leaves the record reset, true.
-  // refused (when given) is set when the record was refused either way.
+  // refused (when given) is set when the record was refused either way;
+  // expandedShort (when given) when its block expanded to fewer than 672
+  // bytes (the record is kept, the rest zero, the codec said so).
   // A refusal names the table (tableName) the record belongs to.
-  bool Load(tvkRWops* stream, int recordSize, bool* refused = nullptr, const char* tableName = "");
+  bool Load(tvkRWops* stream, int recordSize, bool* refused = nullptr, const char* tableName = "",
+            bool* expandedShort = nullptr);
   // Decodes 672 stored bytes (no fix-ups); the native-only fields (link,
   // script, stamp) are left alone.
   void FromBytes(const unsigned char* bytes);

@@ -78,6 +78,7 @@ void Compression::SetMaxExpandedSize(uint32_t bytes) {
 bool Compression::Decompress(const unsigned char* src, uint32_t srcSize, unsigned char* dst,
                              uint32_t dstSize, bool byGameVersion) {
   const char* codec = CodecName(byGameVersion);
+  expandedShort_ = false;
   if (!dst || dstSize == 0 || (!src && srcSize) || dstSize > maxExpandedSize) {
     tvkLog(TVK_LOG_WARNING, "BLOCK", "%s block of %u bytes refused: expanded size %u out of range",
            codec, srcSize, dstSize);
@@ -97,6 +98,7 @@ bool Compression::Decompress(const unsigned char* src, uint32_t srcSize, unsigne
     // The format's readers load such a record: what the block held is kept
     // and the rest reads as zeros rather than as stale memory.
     memset(dst + produced, 0, dstSize - produced);
+    expandedShort_ = true;
     tvkLog(TVK_LOG_WARNING, "BLOCK", "%s block of %u bytes expanded to %u of the %u bytes declared",
            codec, srcSize, produced, dstSize);
   }

@@ -41,6 +41,10 @@ class Compression {
   // arithmetic path never fails otherwise.
   bool Decompress(const unsigned char* src, uint32_t srcSize, unsigned char* dst, uint32_t dstSize,
                   bool byGameVersion);
+  // True when the last Decompress expanded to fewer bytes than asked (the
+  // warning said so): a reader that says each damaged record once treats
+  // the record as damaged.
+  bool ExpandedShort() const { return expandedShort_; }
   // Reads a block of storedSize bytes from stream and expands it (UCL) into
   // fullSize bytes of dst. False when storedSize >= fullSize (the block is
   // stored raw: the caller reads fullSize bytes itself), when the stream
@@ -83,6 +87,7 @@ class Compression {
   uint64_t high_ = 0;
   // The data stream's count before the block.
   uint32_t bytesBefore_ = 0;
+  bool expandedShort_ = false;
   stContext contexts_[kContextCount];
 };
 
