@@ -37,12 +37,7 @@ class ActionActorTest : public ActorTestFixture {
     hooks_ = new ScopedActionScriptHooks(action_test::RecordingHooks());
   }
   void TearDown() override {
-    DeleteAllActors();
-    Action::ForEachAction(Action::GetActionMap(), [](Action* action) {
-      if (action->GetReferenceCount() == 0) delete action;
-    });
-    if (controller->gameStream) tvkRWclose(controller->gameStream);
-    controller->gameStream = nullptr;
+    ForgetTables();
     delete hooks_;
     SetGameFileVersion(savedVersion_);
     SetStringsScrambled(false);
@@ -50,14 +45,30 @@ class ActionActorTest : public ActorTestFixture {
     ActorTestFixture::TearDown();
   }
 
+  // The actors, the Actions, the game stream and its index go.
+  void ForgetTables() {
+    DeleteAllActors();
+    Action::ReleaseDamagedActions();
+    Action::ForEachAction(Action::GetActionMap(), [](Action* action) {
+      if (action->GetReferenceCount() == 0) delete action;
+    });
+    if (controller->gameStream) tvkRWclose(controller->gameStream);
+    controller->gameStream = nullptr;
+    controller->actionOffsets.Clear();
+  }
+
   // Puts the tables into a game stream held by the controller, each at an
-  // offset of the action index.
+  // offset of the action index under its index names (its own name when it
+  // has none).
   void StoreTables(const std::vector<ActionTable>& tables, uint32_t version = 50) {
     SetGameFileVersion(version);
     fixture::ByteWriter out;
     out.Fill(0xAB, 16);  // offset 0 means "no record"
     for (const ActionTable& table : tables) {
-      controller->actionOffsets.Add(tvkString(table.name.c_str()), unsigned(out.Size()));
+      std::vector<std::string> names = table.indexNames;
+      if (names.empty()) names.push_back(table.name);
+      for (const std::string& name : names)
+        controller->actionOffsets.Add(tvkString(name.c_str()), unsigned(out.Size()));
       fixture::WriteActionTable(out, table, version);
     }
     streamBytes_ = out.Data();
@@ -220,6 +231,127 @@ TEST_F(ActionActorTest, ParentCyclesLoadedByNameAreRefused) {
   actor->OnKeyDown(98, 0);
   actor->OnMouseEnter(0, 0);
   EXPECT_TRUE(Log().names.empty());
+}
+
+ActionTable Table(const char* name, const char* parent, std::vector<Bytes> records = {},
+                  std::vector<std::string> indexNames = {}) {
+  ActionTable table;
+  table.name = name;
+  table.parentName = parent;
+  table.records = std::move(records);
+  table.indexNames = std::move(indexNames);
+  return table;
+}
+
+// The action index may file one record under several names, and a table may
+// name as its parent a name that leads back to its own record, or to a
+// table whose parent does. The record met again closes the cycle: that
+// inheritance is dropped and said once, whichever name loads the record
+// first or again. The cycle used to be followed name by name until the
+// stack ran out.
+TEST_F(ActionActorTest, ACycleThroughAnotherNameOfTheIndexIsCutOnceWhicheverNameLoadsIt) {
+  const struct {
+    const char* what;
+    std::vector<ActionTable> tables;
+    std::vector<const char*> actors;  // made in this order, each asking for its Action
+    const char* warning;
+    std::vector<const char*> runByKeyOfBox;  // the scripts key 97, then 98, to "box" runs
+  } cases[] = {
+      {"the box its own parent through c0",
+       {Table("box", "c0", {KeyRecord(97, "box97")}, {"box", "c0"})},
+       {"box", "c0"},
+       "actions of \"box\": inheriting from \"c0\" would make a cycle; inheritance dropped",
+       {"box97"}},
+      {"the same, loaded through c0 first",
+       {Table("box", "c0", {KeyRecord(97, "box97")}, {"box", "c0"})},
+       {"c0", "box"},
+       "actions of \"box\": inheriting from \"c0\" would make a cycle; inheritance dropped",
+       {"box97"}},
+      {"two tables, the second naming the first through c0",
+       {Table("box", "t1", {KeyRecord(97, "box97")}, {"box", "c0"}), Table("t1", "c0", {KeyRecord(98, "t198")})},
+       {"box", "c0", "t1"},
+       "actions of \"t1\": inheriting from \"c0\" would make a cycle; inheritance dropped",
+       {"box97", "t198"}},
+      {"two tables, each reached through another name only",
+       {Table("box", "m1", {KeyRecord(97, "box97")}, {"box", "c0"}),
+        Table("t1", "c0", {KeyRecord(98, "t198")}, {"m1"})},
+       {"box", "m1", "c0"},
+       "actions of \"t1\": inheriting from \"c0\" would make a cycle; inheritance dropped",
+       // Events follow parent names: "m1" names no Action, so the box
+       // inherits nothing.
+       {"box97"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreTables(c.tables);
+    tvkLogCapture log;
+    std::vector<Actor*> actors;
+    for (const char* name : c.actors) {
+      actors.push_back(Running(name));
+      ASSERT_NE(actors.back()->GetAction(false), nullptr) << name;
+    }
+    ASSERT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+    EXPECT_TRUE(log.Contains("ACTION", c.warning));
+    // Under either of its names the box's record gives the box's table,
+    // whose parents end, and whose events run each script once.
+    for (Actor* actor : actors) {
+      std::string name = tvkString(actor->GetName()).GetCharBuf();
+      if (name != "box" && name != "c0") continue;
+      SCOPED_TRACE(name);
+      Action* box = actor->GetAction();
+      EXPECT_EQ(box->GetName(), tvkString("box"));
+      int links = 0;
+      for (Action* at = box; at && links < 10; at = at->GetParent()) ++links;
+      EXPECT_LT(links, 10);
+      Log() = action_test::ScriptLog();
+      actor->OnKeyDown(97, 0);
+      actor->OnKeyDown(98, 0);
+      EXPECT_EQ(Log().names, std::vector<std::string>(c.runByKeyOfBox.begin(), c.runByKeyOfBox.end()));
+    }
+    // Once the actors and the damage are let go, nothing is left held: no
+    // two Actions hold each other.
+    ForgetTables();
+    EXPECT_EQ(Action::GetActionMap().numItems, 0u);
+    EXPECT_EQ(log.Count(TVK_LOG_ERROR), 0u);
+  }
+}
+
+// Along a chain of parents each table's own records and those it inherits
+// from every link above reach the key maps and the events.
+TEST_F(ActionActorTest, AChainInheritsKeysThroughEveryLink) {
+  StoreTables({Table("kid", "mid", {ScriptRecord(kEventDrawActor, "kidDraw")}), Table("mid", "dad"),
+               Table("dad", "", {KeyRecord(97, "dad97"), ScriptRecord(kEventDrawActor, "dadDraw")})});
+  Actor* kid = Running("kid");
+  Action* action = kid->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  for (const char* name : {"kid", "mid", "dad"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Action::GetKeyDownActions().Find(name), nullptr);
+    EXPECT_EQ((*Action::GetKeyDownActions().Find(name))->GetName(), tvkString(name));
+  }
+  kid->OnKeyDown(97, 0);
+  action->HandleDrawActor(kid);
+  EXPECT_EQ(Log().names, Names({"dad97", "kidDraw"}));
+  Action* mid = *Action::GetActionMap().Find("mid");
+  Log() = action_test::ScriptLog();
+  mid->HandleDrawActor(kid);
+  EXPECT_EQ(Log().names, Names({"dadDraw"}));
+}
+
+// A table whose parent, through another name, is a second record of the
+// table's own name: both are read and kept while either is held (the second
+// used to delete the first while the first was still being read).
+TEST_F(ActionActorTest, TwoRecordsOfOneNameInOneChainAreBothKept) {
+  StoreTables({Table("kid", "p", {KeyRecord(97, "first")}), Table("kid", "", {KeyRecord(98, "second")}, {"p"})});
+  tvkLogCapture log;
+  Actor* kid = Running("kid");
+  Action* action = kid->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  kid->OnKeyDown(97, 0);
+  EXPECT_EQ(Log().names, Names({"first"}));
+  ForgetTables();
+  EXPECT_EQ(Action::GetActionMap().numItems, 0u);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING), 0u);
 }
 
 TEST_F(ActionActorTest, PathFinishRunsTheNamedEntryAndAnyPath) {

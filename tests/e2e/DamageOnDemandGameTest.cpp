@@ -18,6 +18,7 @@
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
+#include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/DamagedScriptRecord.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/PathMoversGame.h"
@@ -58,10 +59,10 @@ fixture::GameFileWriter DamagedActionRecordReadEveryFrame() {
   return fixture::MinimalGameOf(spec);
 }
 
-// The same damaged table, stored as "ball", filed by the action index under
-// six names, "ball" among them; an actor of each name comes and goes every
-// frame. The record is one: its damage is said once, naming its table.
-fixture::GameFileWriter DamagedActionRecordUnderSixNames() {
+// A table stored as "ball" whose one record is the block as given, filed by
+// the action index under six names, "ball" among them; an actor of each name
+// comes and goes every frame.
+fixture::GameFileWriter ActionRecordUnderSixNames(const fixture::Bytes& block) {
   const std::vector<std::string> names = {"ball1", "ball2", "ball", "ball3", "ball4", "ball5"};
   std::vector<fixture::ActorRecordSpec> actors;
   std::string script;
@@ -73,10 +74,24 @@ fixture::GameFileWriter DamagedActionRecordUnderSixNames() {
   fixture::ActionTable table;
   table.name = "ball";
   table.form = fixture::RecordForm::kBlockAsGiven;
-  table.records.push_back(fixture::Bytes{0xFF});
+  table.records.push_back(block);
   table.indexNames = names;
   spec.actions.push_back(table);
   return fixture::MinimalGameOf(spec);
+}
+
+// The damaged table under six names. The record is one: its damage is said
+// once, naming its table.
+fixture::GameFileWriter DamagedActionRecordUnderSixNames() { return ActionRecordUnderSixNames(fixture::Bytes{0xFF}); }
+
+// The same, but the one record is a UCL block that expands
+// to its first 600 bytes only: the record is kept (the rest reads as zero)
+// and the codec says so, once for the record, not once for each name.
+fixture::GameFileWriter ShortActionRecordUnderSixNames() {
+  fixture::Bytes record =
+      fixture::ActionRecordBuilder(kActionScriptEditor, kEventMouseEnter).ScriptName("everyFrame").Data();
+  record.resize(600);
+  return ActionRecordUnderSixNames(fixture::CompressBlock(record, fixture::Codec::kUcl));
 }
 
 // "disc" is a sprite actor whose vault record (a sprite, type 2) holds
@@ -125,6 +140,8 @@ const Case kCases[] = {
      "action record of \"ball\" refused: its 1 compressed bytes do not expand to a record", 2},
     {"one damaged action record under six names", DamagedActionRecordUnderSixNames,
      "action record of \"ball\" refused: its 1 compressed bytes do not expand to a record", 2},
+    {"one action record under six names that expands short", ShortActionRecordUnderSixNames,
+     "expanded to 600 of the 672 bytes declared", 1},
     {"a vault record with a damaged body", DamagedVaultRecordReadEveryFrame,
      "record \"disc\" of type 2 refused: damaged body", 1},
     {"a script record cut short", DamagedScriptRecordAskedForEveryFrame,
