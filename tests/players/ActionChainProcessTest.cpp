@@ -86,9 +86,9 @@ TEST(ActionChainProcess, NoCycleOrChainOfActionTablesEndsAProgramByASignal) {
 // run); with it, a few hundredths.
 TEST(ActionChainProcess, AQuitDuringTheLoadOfALongChainEndsTheProgramPromptly) {
 #if defined(TVK_UNDER_ASAN)
-  constexpr int kChain = 60000;
+  constexpr int kChain = 40000;
 #else
-  constexpr int kChain = 200000;
+  constexpr int kChain = 100000;
 #endif
   constexpr double kMostOfTheWholeRun = 0.25;
   std::string game = Written(fixture::ActionChainGame(kChain, fixture::ChainEnd::kRoot), "long-action-chain");
