@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/EmbeddedFileIndex.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/StreamState.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
 
 namespace {
+
+// The registered list by name (under the stream lock, as the list is).
+EmbeddedFileIndex registeredNames;
 
 int64_t ContainerSpan() {
   const stStreamState& state = StreamState();
@@ -137,6 +141,7 @@ void FreeEmbeddedFileList(stEmbeddedFile* head) {
 
 void FreeEmbeddedFiles() {
   StreamLock lock;
+  registeredNames.Clear();
   FreeEmbeddedFileList(StreamState().files);
   StreamState().files = nullptr;
 }
@@ -146,6 +151,9 @@ void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFi
   StreamLock lock;
   stStreamState& state = StreamState();
   state.files = list;
+  if (!registeredNames.Build(list)) {
+    tvkLog(TVK_LOG_WARNING, "FILES", "no memory to index the embedded files: each open walks their table");
+  }
   state.container = container;
   state.filesBase = filesBase;
   state.lookupEnabled = true;
@@ -170,17 +178,20 @@ bool IsEmbeddedFileName(const char* name) {
   stStreamState& state = StreamState();
   if (!name || !state.lookupEnabled || !state.container) return false;
   StreamLock lock;
-  const stEmbeddedFile* entry = state.files;
-  while (entry && PathCompare(entry->name, name) != 0) entry = entry->next;
+  const stEmbeddedFile* entry = registeredNames.Find(name);
   return entry != nullptr;
+}
+
+uint64_t EmbeddedNameComparisons() {
+  StreamLock lock;
+  return registeredNames.Comparisons();
 }
 
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode) {
   stStreamState& state = StreamState();
   if (!name || !state.lookupEnabled || !ModeIsReadBinary(mode)) return nullptr;
   StreamLock lock;
-  const stEmbeddedFile* entry = state.files;
-  while (entry && PathCompare(entry->name, name) != 0) entry = entry->next;
+  const stEmbeddedFile* entry = registeredNames.Find(name);
   if (!entry || !state.container) return nullptr;
   if (!state.mutex) state.mutex = SDL_CreateMutex();
   tvkRWops* stream = tvkAllocRW();

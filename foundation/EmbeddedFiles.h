@@ -28,13 +28,18 @@ void FreeEmbeddedFileList(stEmbeddedFile* head);
 void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list);
 // Frees every registered entry; the list becomes empty.
 void FreeEmbeddedFiles();
-// An embedded-file stream for the first entry whose name matches (PathCompare),
+// An embedded-file stream for the first entry (in table order) whose name
+// matches (PathCompare), found through an index built at registration,
 // or null: null name, nothing registered, a mode not beginning with "rb", no
 // such entry, or the container already closed (the caller then tries the disk).
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode);
 // True when a registered entry answers for the name (as OpenEmbeddedFile
 // would find it).
 bool IsEmbeddedFileName(const char* name);
+// Test hook: names compared by the look-ups of the two functions above
+// since the process started (the index makes it one or so per look-up,
+// whatever the number of embedded files).
+uint64_t EmbeddedNameComparisons();
 // Character by character until both end; '/' and '\' are equal to each other,
 // every other character only to itself. Difference of the first differing
 // pair, 0 when equal.
