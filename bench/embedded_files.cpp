@@ -11,10 +11,15 @@
 // frames) and of leaving play; growth: the whole run at 40,000 sounds over
 // the run at 10,000 in the same run (4 is linear; goal: at most 8),
 // load_growth and leave_growth the same per phase.
+//
+// `bench_embedded_files --write COUNT FILE` writes the game of COUNT sounds
+// for playing by hand.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/FastestPlay.h"
@@ -82,4 +87,8 @@ BENCHMARK(BM_EmbeddedSounds)->ArgName("sounds")->Arg(10000)->Arg(40000)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunPlayedGameBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "--write") == 0)
+    return fixture::EmbeddedSoundsGame(atoi(argv[2])).WriteTo(argv[3]) ? 0 : 1;
+  return RunPlayedGameBenchmarks(argc, argv);
+}

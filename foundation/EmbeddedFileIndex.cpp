@@ -1,11 +1,18 @@
 // The embedded-file index (see EmbeddedFileIndex.h): open addressing over a
-// power-of-two slot array at most half full, probed linearly.
+// power-of-two slot array at most three quarters full, probed linearly. A
+// slot keeps its name's hash, so a probe compares names only when the
+// hashes agree: about one comparison per look-up.
 #include "foundation/EmbeddedFileIndex.h"
 
 #include "foundation/EmbeddedFiles.h"
+#include "foundation/LoadStop.h"
 #include "foundation/MemoryPolicy.h"
 
 namespace {
+
+// Entries indexed between two asks of the stop: an entry costs well under
+// a microsecond, an ask a look at the clock.
+constexpr size_t kEntriesPerStopAsk = 256;
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
@@ -44,15 +51,17 @@ bool EmbeddedFileIndex::Equal(const char* a, const char* b) const {
   return PathCompare(a, b) == 0;
 }
 
-bool EmbeddedFileIndex::Build(const stEmbeddedFile* list) {
+bool EmbeddedFileIndex::Build(const stEmbeddedFile* list, LoadStop* stop) {
   Clear();
   list_ = list;
   size_t count = 0;
   for (const stEmbeddedFile* entry = list; entry; entry = entry->next) ++count;
   if (count == 0) return true;
-  // At most half full, so probes stay short.
+  // At most three quarters full: probes stay short, and the index stays
+  // smaller than the list it indexes (a game with a large table may be
+  // near its memory limit).
   size_t slotCount = 16;
-  while (slotCount < count * 2) {
+  while (slotCount / 4 * 3 < count) {
     if (slotCount > (size_t(-1) >> 2) / sizeof(Slot)) return false;
     slotCount *= 2;
   }
@@ -60,7 +69,13 @@ bool EmbeddedFileIndex::Build(const stEmbeddedFile* list) {
   if (!slots_) return false;
   for (size_t i = 0; i < slotCount; ++i) slots_[i] = Slot{0, nullptr};
   mask_ = slotCount - 1;
+  size_t indexed = 0;
   for (const stEmbeddedFile* entry = list; entry; entry = entry->next) {
+    if (stop && ++indexed % kEntriesPerStopAsk == 0 && stop->Requested()) {
+      Clear();
+      list_ = list;
+      return true;
+    }
     uint32_t hash = HashOfName(entry->name);
     size_t at = Home(hash, mask_);
     // A name already held keeps its first entry: the later one is skipped.

@@ -18,14 +18,17 @@
 #include <cstddef>
 #include <cstdint>
 
+class LoadStop;
 struct stEmbeddedFile;
 
 class EmbeddedFileIndex {
  public:
   // Indexes the list (table order); an earlier index is dropped. False when
   // memory for the index is short: the index is then empty and Find walks
-  // the list as the table reads, which finds the same entries.
-  bool Build(const stEmbeddedFile* list);
+  // the list as the table reads, which finds the same entries. A stop (may
+  // be null) asked now and then and saying stop leaves the index empty in
+  // the same way (the player is about to quit), and true.
+  bool Build(const stEmbeddedFile* list, LoadStop* stop = nullptr);
   // Drops the index (the list is not the index's to free).
   void Clear();
   // The first entry whose name PathCompare holds equal to name, or null.

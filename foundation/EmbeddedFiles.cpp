@@ -146,12 +146,12 @@ void FreeEmbeddedFiles() {
   StreamState().files = nullptr;
 }
 
-void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list) {
+void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list, LoadStop* stop) {
   FreeEmbeddedFiles();
   StreamLock lock;
   stStreamState& state = StreamState();
   state.files = list;
-  if (!registeredNames.Build(list)) {
+  if (!registeredNames.Build(list, stop)) {
     tvkLog(TVK_LOG_WARNING, "FILES", "no memory to index the embedded files: each open walks their table");
   }
   state.container = container;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class LoadStop;
 struct tvkRWops;
 
 // One entry of the embedded-file table.
@@ -24,8 +25,11 @@ void FreeEmbeddedFileList(stEmbeddedFile* head);
 
 // Replaces the registered list (the old one is freed) and makes container the
 // shared stream; measures the container's size. The list belongs to the
-// stream layer from then on.
-void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list);
+// stream layer from then on. Its index is built here; a stop (may be null)
+// that says stop while it is built leaves the list to be walked on each
+// look-up (the player is about to quit).
+void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list,
+                           LoadStop* stop = nullptr);
 // Frees every registered entry; the list becomes empty.
 void FreeEmbeddedFiles();
 // An embedded-file stream for the first entry (in table order) whose name

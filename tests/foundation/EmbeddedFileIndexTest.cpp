@@ -1,7 +1,8 @@
 // The index that finds embedded files by name: which entry a name finds
 // (the first of the table under every spelling the path comparison holds
 // equal), checked against a brute-force model, and what an open costs
-// whatever the size of the table.
+// whatever the size of the table; a quit during the table's reading or
+// indexing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/ContainerWriter.h"
+#include "tests/foundation/StopAtAsk.h"
 
 using fixture::Bytes;
 
@@ -45,7 +48,9 @@ std::vector<std::string> AllTexts(const std::string& alphabet, size_t maxLength)
 // (little-endian), its table read and registered as the player does.
 class RegisteredTable {
  public:
-  explicit RegisteredTable(const std::vector<std::string>& names) {
+  // stop: asked while the table is read and indexed (may be null).
+  explicit RegisteredTable(const std::vector<std::string>& names, LoadStop* readStop = nullptr,
+                           LoadStop* indexStop = nullptr) {
     savedPrefixed_ = IsStreamStringPrefixed();
     savedVersion_ = GetGameFileVersion();
     savedScrambled_ = AreStringsScrambled();
@@ -59,8 +64,10 @@ class RegisteredTable {
     container_ = tvkRWFromConstMem(bytes_.data(), int(bytes_.size()));
     stEmbeddedFile* list = nullptr;
     read_ = container_ && tvkRWseek(container_, int(writer.TableStart()), SEEK_SET) >= 0 &&
-            ReadEmbeddedFileTable(container_, &list);
-    RegisterEmbeddedFiles(container_, writer.FilesBase(), list);
+            ReadEmbeddedFileTable(container_, &list, readStop);
+    position_ = container_ ? tvkRWtell(container_) : -1;
+    tableStart_ = int(writer.TableStart());
+    RegisterEmbeddedFiles(container_, writer.FilesBase(), list, indexStop);
   }
   ~RegisteredTable() {
     FreeEmbeddedFiles();
@@ -71,6 +78,8 @@ class RegisteredTable {
     SetStringsScrambled(savedScrambled_);
   }
   bool Read() const { return read_; }
+  // Where the reading of the table left the container, from the table's start.
+  int ReadBytes() const { return position_ - tableStart_; }
 
   // The number of the entry the name opens, -1 when it opens none.
   static int EntryOpenedBy(const std::string& name) {
@@ -86,6 +95,8 @@ class RegisteredTable {
   Bytes bytes_;
   tvkRWops* container_ = nullptr;
   bool read_ = false;
+  int position_ = -1;
+  int tableStart_ = 0;
   bool savedPrefixed_ = false;
   uint32_t savedVersion_ = 0;
   bool savedScrambled_ = false;
@@ -138,6 +149,50 @@ TEST(EmbeddedFileIndex, AnOpenComparesAsFewNamesInALargeTableAsInASmallOne) {
     // of them to miss.
     EXPECT_LE(most, 2u) << count << " files";
   }
+}
+
+// A quit while the table is read: the reading stops at the entry where the
+// stop first says so, nothing of the table answers, and it is said once.
+// Entries are laid as the table's layout says: "f<i>" of 4 characters as a
+// stored string (2 bytes of count, a mode byte, the text) and two words,
+// 15 bytes each, after the 4 bytes of the count.
+TEST(EmbeddedFileIndex, AQuitWhileTheTableIsReadStopsItAtTheNextEntry) {
+  std::vector<std::string> names;
+  for (int i = 100; i < 400; ++i) names.push_back("f" + std::to_string(i));
+  const struct {
+    int stopAt;
+    int entriesRead;
+  } cases[] = {{1, 0}, {7, 6}, {300, 299}, {0, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    tvkLogCapture log;
+    StopAtAsk stop(c.stopAt);
+    RegisteredTable table(names, &stop);
+    ASSERT_TRUE(table.Read());
+    EXPECT_EQ(table.ReadBytes(), 4 + 15 * c.entriesRead);
+    EXPECT_EQ(stop.Asks(), c.stopAt ? c.stopAt : 300);
+    bool stopped = c.stopAt > 0;
+    EXPECT_EQ(IsEmbeddedFileName("f100"), !stopped);
+    EXPECT_EQ(RegisteredTable::EntryOpenedBy("f399"), stopped ? -1 : 299);
+    EXPECT_EQ(log.Count(TVK_LOG_INFO, "FILES"), stopped ? 1u : 0u);
+    if (stopped) {
+      std::string said = "the load was stopped at entry " + std::to_string(c.entriesRead + 1) + " of 300";
+      EXPECT_TRUE(log.Contains("FILES", said.c_str()));
+    }
+  }
+}
+
+// A quit while the table is indexed: the index is left, and every name
+// still finds its first entry (by a walk of the table, until the quit).
+TEST(EmbeddedFileIndex, AQuitWhileTheTableIsIndexedLeavesEveryNameFound) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) names.push_back("d/f" + std::to_string(i % 1500));
+  StopAtAsk stop(2);
+  RegisteredTable table(names, nullptr, &stop);
+  ASSERT_TRUE(table.Read());
+  EXPECT_EQ(stop.Asks(), 2);
+  for (int i = 0; i < 1500; i += 7) EXPECT_EQ(RegisteredTable::EntryOpenedBy("d\\f" + std::to_string(i)), i);
+  EXPECT_EQ(RegisteredTable::EntryOpenedBy("d/f1500"), -1);
 }
 
 }  // namespace
