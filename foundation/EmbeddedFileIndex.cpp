@@ -1,5 +1,8 @@
 // The embedded-file index (see EmbeddedFileIndex.h): open addressing over a
-// power-of-two slot array at most three quarters full, probed linearly. A
+// slot array at most three quarters full, probed linearly. A slot holds an
+// entry and 16 bits of its name's hash (10 bytes a slot, in one block: a
+// game with a large table may be near its memory limit); a probe compares
+// names only where those bits agree, about once a look-up. A
 // slot keeps its name's hash, so a probe compares names only when the
 // hashes agree: about one comparison per look-up.
 #include "foundation/EmbeddedFileIndex.h"
@@ -21,8 +24,13 @@ uint64_t Mix(uint64_t h, uint64_t word) {
   return h ^ (h >> 29);
 }
 
-// Where a name's probe starts; the low bits of the hash pick it.
-size_t Home(uint32_t hash, size_t mask) { return size_t(hash) & mask; }
+// Where a name's probe starts.
+size_t Home(uint32_t hash, size_t slotCount) { return size_t(hash) % slotCount; }
+
+size_t Following(size_t at, size_t slotCount) { return at + 1 == slotCount ? 0 : at + 1; }
+
+// The bits of the hash a slot keeps (those the home leaves mostly unused).
+uint16_t TagOf(uint32_t hash) { return uint16_t(hash >> 16); }
 
 }  // namespace
 
@@ -57,18 +65,15 @@ bool EmbeddedFileIndex::Build(const stEmbeddedFile* list, LoadStop* stop) {
   size_t count = 0;
   for (const stEmbeddedFile* entry = list; entry; entry = entry->next) ++count;
   if (count == 0) return true;
-  // At most three quarters full: probes stay short, and the index stays
-  // smaller than the list it indexes (a game with a large table may be
-  // near its memory limit).
-  size_t slotCount = 16;
-  while (slotCount / 4 * 3 < count) {
-    if (slotCount > (size_t(-1) >> 2) / sizeof(Slot)) return false;
-    slotCount *= 2;
-  }
-  slots_ = static_cast<Slot*>(MemAlloc(slotCount * sizeof(Slot)));
-  if (!slots_) return false;
-  for (size_t i = 0; i < slotCount; ++i) slots_[i] = Slot{0, nullptr};
-  mask_ = slotCount - 1;
+  // At most three quarters full, so probes stay short; no more (the count
+  // of a list in memory cannot overflow the sum).
+  size_t slotCount = count + count / 3 + 1;
+  void* block = MemAlloc(slotCount * (sizeof(*entries_) + sizeof(*tags_)));
+  if (!block) return false;
+  entries_ = static_cast<const stEmbeddedFile**>(block);
+  tags_ = reinterpret_cast<uint16_t*>(entries_ + slotCount);
+  for (size_t i = 0; i < slotCount; ++i) entries_[i] = nullptr;
+  slotCount_ = slotCount;
   size_t indexed = 0;
   for (const stEmbeddedFile* entry = list; entry; entry = entry->next) {
     if (stop && ++indexed % kEntriesPerStopAsk == 0 && stop->Requested()) {
@@ -77,19 +82,24 @@ bool EmbeddedFileIndex::Build(const stEmbeddedFile* list, LoadStop* stop) {
       return true;
     }
     uint32_t hash = HashOfName(entry->name);
-    size_t at = Home(hash, mask_);
+    uint16_t tag = TagOf(hash);
+    size_t at = Home(hash, slotCount_);
     // A name already held keeps its first entry: the later one is skipped.
-    while (slots_[at].entry && !(slots_[at].hash == hash && PathCompare(slots_[at].entry->name, entry->name) == 0))
-      at = (at + 1) & mask_;
-    if (!slots_[at].entry) slots_[at] = Slot{hash, entry};
+    while (entries_[at] && !(tags_[at] == tag && PathCompare(entries_[at]->name, entry->name) == 0))
+      at = Following(at, slotCount_);
+    if (!entries_[at]) {
+      entries_[at] = entry;
+      tags_[at] = tag;
+    }
   }
   return true;
 }
 
 void EmbeddedFileIndex::Clear() {
-  MemFree(slots_);
-  slots_ = nullptr;
-  mask_ = 0;
+  MemFree(entries_);
+  entries_ = nullptr;
+  tags_ = nullptr;
+  slotCount_ = 0;
   list_ = nullptr;
 }
 
@@ -101,10 +111,11 @@ const stEmbeddedFile* EmbeddedFileIndex::WalkList(const char* name) const {
 
 const stEmbeddedFile* EmbeddedFileIndex::Find(const char* name) const {
   if (!name) return nullptr;
-  if (!slots_) return WalkList(name);
+  if (!entries_) return WalkList(name);
   uint32_t hash = HashOfName(name);
-  for (size_t at = Home(hash, mask_); slots_[at].entry; at = (at + 1) & mask_) {
-    if (slots_[at].hash == hash && Equal(slots_[at].entry->name, name)) return slots_[at].entry;
+  uint16_t tag = TagOf(hash);
+  for (size_t at = Home(hash, slotCount_); entries_[at]; at = Following(at, slotCount_)) {
+    if (tags_[at] == tag && Equal(entries_[at]->name, name)) return entries_[at];
   }
   return nullptr;
 }

@@ -39,18 +39,16 @@ class EmbeddedFileIndex {
   uint64_t Comparisons() const { return comparisons_.load(std::memory_order_relaxed); }
 
  private:
-  struct Slot {
-    uint32_t hash;
-    const stEmbeddedFile* entry;  // null: the slot is free
-  };
-
   static uint32_t HashOfName(const char* name);
   bool Equal(const char* a, const char* b) const;
   const stEmbeddedFile* WalkList(const char* name) const;
 
   const stEmbeddedFile* list_;
-  Slot* slots_;
-  size_t mask_;  // slot count - 1 (a power of two), 0 without slots
+  // Slot i: entries_[i] (null when free) and tags_[i], 16 bits of the
+  // hash of its name; both in one block.
+  const stEmbeddedFile** entries_;
+  uint16_t* tags_;
+  size_t slotCount_;  // 0 without slots
   // Atomic: a music loader's thread may look a name up beside the main
   // thread before the stream mutex exists.
   mutable std::atomic<uint64_t> comparisons_;

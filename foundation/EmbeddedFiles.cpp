@@ -117,13 +117,14 @@ int PathCompare(const char* a, const char* b) {
 }
 
 stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size) {
-  stEmbeddedFile* entry = static_cast<stEmbeddedFile*>(MemAlloc(sizeof(stEmbeddedFile)));
+  // The name is kept in the entry's own block: one allocation an entry,
+  // which a game of a hundred thousand files notices under a memory limit.
+  const char* text = name ? name : "";
+  size_t length = strlen(text);
+  stEmbeddedFile* entry = static_cast<stEmbeddedFile*>(MemAlloc(sizeof(stEmbeddedFile) + length + 1));
   if (!entry) return nullptr;
-  entry->name = MemStrdup(name ? name : "");
-  if (!entry->name) {
-    MemFree(entry);
-    return nullptr;
-  }
+  entry->name = reinterpret_cast<char*>(entry + 1);
+  memcpy(entry->name, text, length + 1);
   entry->offset = offset;
   entry->size = size;
   entry->next = nullptr;
@@ -133,7 +134,6 @@ stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size
 void FreeEmbeddedFileList(stEmbeddedFile* head) {
   while (head) {
     stEmbeddedFile* next = head->next;
-    MemFree(head->name);
     MemFree(head);
     head = next;
   }

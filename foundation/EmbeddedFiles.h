@@ -14,11 +14,12 @@ struct tvkRWops;
 struct stEmbeddedFile {
   uint32_t offset;  // relative to the container's files base
   uint32_t size;
-  char* name;       // MemAlloc'ed copy
+  char* name;       // a copy, in the entry's own block
   stEmbeddedFile* next;
 };
 
-// A new entry (MemAlloc) holding a copy of name; null when memory is short.
+// A new entry (MemAlloc) holding a copy of name in the same block (freeing
+// the entry frees the name); null when memory is short.
 stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size);
 // Frees a list that was never registered.
 void FreeEmbeddedFileList(stEmbeddedFile* head);
