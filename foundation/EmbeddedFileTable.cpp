@@ -4,12 +4,13 @@
 #include <SDL/SDL.h>
 
 #include "foundation/EmbeddedFiles.h"
+#include "foundation/LoadStop.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StreamString.h"
 #include "foundation/tvkString.h"
 #include "platform/tvkLog.h"
 
-bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
+bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head, LoadStop* stop) {
   if (!head) return false;
   *head = nullptr;
   uint32_t count = 0;
@@ -22,6 +23,13 @@ bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head) {
   // one and the first that the stream cannot complete ends the table.
   stEmbeddedFile* tail = nullptr;
   for (uint32_t i = 0; i < count; ++i) {
+    if (stop && stop->Requested()) {
+      tvkLog(TVK_LOG_INFO, "FILES", "embedded-file table not read: the load was stopped at entry %u of %u", i + 1,
+             count);
+      FreeEmbeddedFileList(*head);
+      *head = nullptr;
+      return true;
+    }
     tvkString name;
     uint32_t offset = 0;
     uint32_t size = 0;

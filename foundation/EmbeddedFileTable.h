@@ -4,6 +4,7 @@
 #ifndef TVK_FOUNDATION_EMBEDDEDFILETABLE_H
 #define TVK_FOUNDATION_EMBEDDEDFILETABLE_H
 
+class LoadStop;
 struct stEmbeddedFile;
 struct tvkRWops;
 
@@ -11,7 +12,9 @@ struct tvkRWops;
 // (null for a count of 0). False, with *head null and nothing allocated, when
 // the stream ends before the table does: SDL's error text then says where,
 // for the message the player shows as it refuses the game (the log records
-// it as information).
-bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head);
+// it as information). When stop (may be null) is asked between entries
+// and says stop, the entries read are freed and the result is true with
+// *head null, as for an empty table (see LoadStop.h).
+bool ReadEmbeddedFileTable(tvkRWops* stream, stEmbeddedFile** head, LoadStop* stop = nullptr);
 
 #endif

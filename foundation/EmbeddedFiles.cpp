@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/EmbeddedFileIndex.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/StreamState.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
 
 namespace {
+
+// The registered list by name (under the stream lock, as the list is).
+EmbeddedFileIndex registeredNames;
 
 int64_t ContainerSpan() {
   const stStreamState& state = StreamState();
@@ -113,13 +117,14 @@ int PathCompare(const char* a, const char* b) {
 }
 
 stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size) {
-  stEmbeddedFile* entry = static_cast<stEmbeddedFile*>(MemAlloc(sizeof(stEmbeddedFile)));
+  // The name is kept in the entry's own block: one allocation an entry,
+  // which a game of a hundred thousand files notices under a memory limit.
+  const char* text = name ? name : "";
+  size_t length = strlen(text);
+  stEmbeddedFile* entry = static_cast<stEmbeddedFile*>(MemAlloc(sizeof(stEmbeddedFile) + length + 1));
   if (!entry) return nullptr;
-  entry->name = MemStrdup(name ? name : "");
-  if (!entry->name) {
-    MemFree(entry);
-    return nullptr;
-  }
+  entry->name = reinterpret_cast<char*>(entry + 1);
+  memcpy(entry->name, text, length + 1);
   entry->offset = offset;
   entry->size = size;
   entry->next = nullptr;
@@ -129,7 +134,6 @@ stEmbeddedFile* NewEmbeddedFile(const char* name, uint32_t offset, uint32_t size
 void FreeEmbeddedFileList(stEmbeddedFile* head) {
   while (head) {
     stEmbeddedFile* next = head->next;
-    MemFree(head->name);
     MemFree(head);
     head = next;
   }
@@ -137,15 +141,19 @@ void FreeEmbeddedFileList(stEmbeddedFile* head) {
 
 void FreeEmbeddedFiles() {
   StreamLock lock;
+  registeredNames.Clear();
   FreeEmbeddedFileList(StreamState().files);
   StreamState().files = nullptr;
 }
 
-void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list) {
+void RegisterEmbeddedFiles(tvkRWops* container, uint32_t filesBase, stEmbeddedFile* list, LoadStop* stop) {
   FreeEmbeddedFiles();
   StreamLock lock;
   stStreamState& state = StreamState();
   state.files = list;
+  if (!registeredNames.Build(list, stop)) {
+    tvkLog(TVK_LOG_WARNING, "FILES", "no memory to index the embedded files: each open walks their table");
+  }
   state.container = container;
   state.filesBase = filesBase;
   state.lookupEnabled = true;
@@ -170,17 +178,20 @@ bool IsEmbeddedFileName(const char* name) {
   stStreamState& state = StreamState();
   if (!name || !state.lookupEnabled || !state.container) return false;
   StreamLock lock;
-  const stEmbeddedFile* entry = state.files;
-  while (entry && PathCompare(entry->name, name) != 0) entry = entry->next;
+  const stEmbeddedFile* entry = registeredNames.Find(name);
   return entry != nullptr;
+}
+
+uint64_t EmbeddedNameComparisons() {
+  StreamLock lock;
+  return registeredNames.Comparisons();
 }
 
 tvkRWops* OpenEmbeddedFile(const char* name, const char* mode) {
   stStreamState& state = StreamState();
   if (!name || !state.lookupEnabled || !ModeIsReadBinary(mode)) return nullptr;
   StreamLock lock;
-  const stEmbeddedFile* entry = state.files;
-  while (entry && PathCompare(entry->name, name) != 0) entry = entry->next;
+  const stEmbeddedFile* entry = registeredNames.Find(name);
   if (!entry || !state.container) return nullptr;
   if (!state.mutex) state.mutex = SDL_CreateMutex();
   tvkRWops* stream = tvkAllocRW();

@@ -6,6 +6,7 @@
 // interleaved.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/EmbeddedFileTable.h"
@@ -62,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const stEmbeddedFile* found = list;
     while (PathCompare(found->name, entry->name) != 0) found = found->next;
     fuzz::check(read == SliceOf(found, data + 1, size - 1, filesBase));
+    // So is its spelling with every separator turned the other way.
+    std::string turned = entry->name;
+    for (char& c : turned) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+    fuzz::check(IsEmbeddedFileName(turned.c_str()));
     tvkRWseek(file, 0, SEEK_SET);
     uint8_t buffer[64];
     int rounds = 0;

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "actors/LoadStopPoll.h"
 #include "foundation/AudioFiles.h"
 #include "foundation/EmbeddedFileTable.h"
 #include "foundation/EmbeddedFiles.h"
 #include "foundation/FilePaths.h"
 #include "foundation/GameFilePath.h"
+#include "foundation/LoadStop.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
@@ -23,6 +25,17 @@
 #include "sprite/KrStage.h"
 
 namespace {
+
+// The tables of the container (the resource index, the embedded files) stop
+// being read once a quit request ends the game: a table of millions of
+// entries would otherwise hold the quit for seconds.
+class QuitStopsLoad : public LoadStop {
+ public:
+  bool Requested() override { return poll_.QuitRequested(); }
+
+ private:
+  LoadStopPoll poll_;
+};
 
 // A candidate that exists on disk but is no regular file (a folder, a FIFO,
 // a device) is passed over: opening a FIFO would block the player, and a
@@ -115,8 +128,9 @@ bool GameControl::OpenGame(tvkString& path) {
 
   KrStage* engine = KrStage::Engine();
   SDL_ClearError();
+  QuitStopsLoad stop;
   if (!engine || tvkRWseek(file, int(trailer.dataStart), SEEK_SET) < 0 ||
-      !engine->Vault()->LoadFile(file, false)) {
+      !engine->Vault()->LoadFile(file, false, &stop)) {
     tvkRWclose(file);
     return RefuseKeepingReason("The game's resources are damaged");
   }
@@ -145,7 +159,8 @@ bool GameControl::CloseFileNotHeld(tvkRWops* file, bool result) {
 
 bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {
   stEmbeddedFile* head = nullptr;
-  bool read = tvkRWseek(file, int(trailer.tableStart), SEEK_SET) >= 0 && ReadEmbeddedFileTable(file, &head);
+  QuitStopsLoad stop;
+  bool read = tvkRWseek(file, int(trailer.tableStart), SEEK_SET) >= 0 && ReadEmbeddedFileTable(file, &head, &stop);
   // The table ends before the trailer does.
   if (!read || uint32_t(tvkRWtell(file)) > trailer.dataEnd) {
     FreeEmbeddedFileList(head);
@@ -162,6 +177,6 @@ bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer&
     return true;
   }
   embeddedFiles = head;
-  RegisterEmbeddedFiles(file, trailer.filesBase, head);
+  RegisterEmbeddedFiles(file, trailer.filesBase, head, &stop);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "foundation/Compression.h"
+#include "foundation/LoadStop.h"
 #include "foundation/MemoryPolicy.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
@@ -125,7 +126,7 @@ void KrResourceVault::ForgetHeldStream() {
   refused.Clear();
 }
 
-bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
+bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion, LoadStop* stop) {
   // The held stream handed in again is read again, not closed under the
   // caller.
   if (stream && stream == heldStream) heldStream = 0;
@@ -134,7 +135,7 @@ bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion) {
   bool indexed = false;
   if (!ReadHeader(stream, requireCurrentVersion, &indexed)) return false;
   if (!indexed) return true;
-  if (!ReadIndex(stream)) {
+  if (!ReadIndex(stream, stop)) {
     index.Clear();
     return false;
   }
@@ -185,7 +186,7 @@ bool KrResourceVault::ReadHeader(tvkRWops* stream, bool requireCurrentVersion, b
   return true;
 }
 
-bool KrResourceVault::ReadIndex(tvkRWops* stream) {
+bool KrResourceVault::ReadIndex(tvkRWops* stream, LoadStop* stop) {
   uint32_t continuePosition = 0;
   uint32_t entryCount = 0;
   if (!StreamReadLE32(stream, &continuePosition) || !StreamReadLE32(stream, &entryCount)) {
@@ -198,6 +199,12 @@ bool KrResourceVault::ReadIndex(tvkRWops* stream) {
   }
 
   for (uint32_t i = 0; i < entryCount; ++i) {
+    if (stop && stop->Requested()) {
+      tvkLog(TVK_LOG_INFO, "VAULT", "resource index not read: the load was stopped at entry %u of %u", i + 1,
+             entryCount);
+      index.Clear();
+      break;
+    }
     tvkString entryName;
     uint32_t position = 0;
     if (!ReadStreamString(stream, entryName) || !StreamReadLE32(stream, &position) ||

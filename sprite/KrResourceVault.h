@@ -30,6 +30,7 @@ class KrCanvasResource;
 class KrFontResource;
 class KrTextDataResource;
 class KrBinaryDataResource;
+class LoadStop;
 struct tvkRWops;
 
 // Key of the resource map: a name and a kind (-1 in a default key).
@@ -86,8 +87,11 @@ class KrResourceVault {
   // the file's continue position. False for a null stream, another magic, a
   // refused version or a truncated header or index; the stream is then not
   // held (the caller keeps it), and SDL's error text says why, for the
-  // message its caller shows (the log records it as information).
-  bool LoadFile(tvkRWops* stream, bool requireCurrentVersion);
+  // message its caller shows (the log records it as information). A stop
+  // (may be null) asked between index entries and saying stop leaves the
+  // index empty, said once, and the file loaded all the same (at its
+  // continue position): the player is about to quit (see LoadStop.h).
+  bool LoadFile(tvkRWops* stream, bool requireCurrentVersion, LoadStop* stop = nullptr);
   // LoadFile over a memory stream on the bytes (which must outlive the vault
   // when the file is indexed).
   bool LoadFromMemory(const void* data, int size);
@@ -135,7 +139,7 @@ class KrResourceVault {
  private:
   void ForgetHeldStream();
   bool ReadHeader(tvkRWops* stream, bool requireCurrentVersion, bool* indexed);
-  bool ReadIndex(tvkRWops* stream);
+  bool ReadIndex(tvkRWops* stream, LoadStop* stop);
   KrResource* ReadRecord(const tvkString& name, uint32_t position);
   KrResource* ReadRecordBody(const tvkString& name, uint32_t type, uint32_t storedSize,
                              uint32_t size);

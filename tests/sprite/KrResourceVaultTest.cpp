@@ -24,6 +24,7 @@
 #include "sprite/KrTextDataResource.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/ResourceFileWriter.h"
+#include "tests/foundation/StopAtAsk.h"
 
 using fixture::Bytes;
 using fixture::ByteWriter;
@@ -707,6 +708,46 @@ TEST(stResourceInfoHashTest, ShiftsInTheFirst32CharactersThenXorsTheKind) {
   EXPECT_EQ(-1, stResourceInfo().kind);
   EXPECT_FALSE(stResourceInfo(tvkString("a"), 2) == stResourceInfo(tvkString("a"), 5));
   EXPECT_TRUE(stResourceInfo(tvkString("a"), 2) == stResourceInfo(tvkString("a"), 2));
+}
+
+}  // namespace
+
+namespace {
+
+// A quit while the index is read: the reading stops at the entry where the
+// stop first says so, no name of the index answers, it is said once, and
+// the stream is left at the continue position as after a whole index (the
+// game stream is read from there).
+TEST_F(KrResourceVaultTest, AQuitWhileTheIndexIsReadStopsItAndLeavesTheStreamAtTheContinuePosition) {
+  ResourceFileWriter writer("2.1.5");
+  for (int i = 0; i < 50; ++i) {
+    std::string name = "t" + std::to_string(i);
+    writer.AddRecord(name, KrResource::kTextData, writer.TextDataBody(name, 1, "x"));
+  }
+  writer.Trailer(Bytes{9, 9, 9, 9});
+  Bytes file = writer.Build();
+  const struct {
+    int stopAt;
+    int entriesRead;
+  } cases[] = {{1, 0}, {20, 19}, {50, 49}, {0, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    tvkLogCapture log;
+    StopAtAsk stop(c.stopAt);
+    tvkRWops* stream = tvkRWFromConstMem(file.data(), int(file.size()));
+    KrResourceVault vault;
+    ASSERT_TRUE(vault.LoadFile(stream, false, &stop));
+    EXPECT_EQ(stop.Asks(), c.stopAt ? c.stopAt : 50);
+    EXPECT_EQ(int(writer.ContinuePosition()), tvkRWtell(stream));
+    bool stopped = c.stopAt > 0;
+    EXPECT_EQ(vault.IndexCount(), stopped ? 0 : 50);
+    EXPECT_EQ(vault.GetTextData(tvkString("t0")) != nullptr, !stopped);
+    EXPECT_EQ(log.Count(TVK_LOG_INFO, "VAULT"), stopped ? 1u : 0u);
+    if (stopped) {
+      std::string said = "the load was stopped at entry " + std::to_string(c.entriesRead + 1) + " of 50";
+      EXPECT_TRUE(log.Contains("VAULT", said.c_str()));
+    }
+  }
 }
 
 }  // namespace
