@@ -4,7 +4,8 @@
 // orderly shutdown). One kind of name per benchmark: game variables and
 // actor names at 5,000 and 20,000, user actor variables, global code texts,
 // one script's referenced actor names and Draw Actor records each running
-// its own script at 2,000 and 8,000.
+// its own script at 2,000 and 8,000; actor variables and as many actor names
+// together at 5,000 and 20,000 of each.
 //
 // Every run plays in a child process of its own, as a player plays one game
 // per process, and is timed on that process's CPU clock.
@@ -107,6 +108,8 @@ BENCHMARK(BM_ManyNames)
     ->Args({4, 8000})
     ->Args({5, 2000})
     ->Args({5, 8000})
+    ->Args({6, 5000})
+    ->Args({6, 20000})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
