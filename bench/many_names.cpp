@@ -16,9 +16,11 @@
 // linear; goal: at most 8), load_growth and leave_growth the same per
 // phase.
 //
-// `bench_many_names --write KIND COUNT FILE [NEXT]` writes one of the games
-// (KIND as the counters label it) for playing by hand; with NEXT, the box's
-// script loads the game file NEXT, so games can be chained.
+// `bench_many_names --write KIND COUNT FILE [NEXT [PREFIX]]` writes one of
+// the games (KIND as the counters label it) for playing by hand; with NEXT
+// (may be "-" for none), the box's script loads the game file NEXT, so games
+// can be chained; PREFIX goes in front of every numbered name, so that the
+// games of a chain can name different things.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -114,11 +116,11 @@ BENCHMARK(BM_ManyNames)
     ->Unit(benchmark::kMillisecond);
 
 // With a next game, the box's script loads that one (for chains of games).
-int WriteGame(const char* label, const char* count, const char* path, const char* next) {
+int WriteGame(const char* label, const char* count, const char* path, const char* next, const char* prefix) {
   for (fixture::NameKind kind : fixture::kAllNameKinds) {
     if (strcmp(label, fixture::NameKindLabel(kind)) != 0) continue;
-    fixture::GameSpec spec = fixture::ManyNamesSpec(kind, atoi(count));
-    if (next)
+    fixture::GameSpec spec = fixture::ManyNamesSpec(kind, atoi(count), prefix ? prefix : "");
+    if (next && strcmp(next, "-") != 0)
       for (auto& script : spec.scripts)
         if (script.name == "everyFrame") script.text += std::string(" LoadGame(\"") + next + "\");";
     return fixture::MinimalGameOf(spec).WriteTo(path) ? 0 : 1;
@@ -130,7 +132,7 @@ int WriteGame(const char* label, const char* count, const char* path, const char
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 5 || argc == 6) && strcmp(argv[1], "--write") == 0)
-    return WriteGame(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  if (argc >= 5 && argc <= 7 && strcmp(argv[1], "--write") == 0)
+    return WriteGame(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : nullptr, argc == 7 ? argv[6] : nullptr);
   return RunPlayedGameBenchmarks(argc, argv);
 }
