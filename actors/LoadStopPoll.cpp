@@ -2,7 +2,9 @@
 
 #include "actors/ActorHost.h"
 
-LoadStopPoll::LoadStopPoll() : lastAsked_(std::chrono::steady_clock::now()) {}
+// The first question is asked at once: a quit already waiting stops the
+// step before its first record.
+LoadStopPoll::LoadStopPoll() : lastAsked_(std::chrono::steady_clock::now() - kInterval) {}
 
 bool LoadStopPoll::QuitRequested() {
   if (quit_) return true;

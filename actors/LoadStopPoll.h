@@ -2,7 +2,7 @@
 // reads, whether a quit request ends the game, so that a player told to
 // quit while it loads thousands of actors stops at once instead of after
 // the load. The host is asked at most once per interval (asking looks at
-// the event queue), the clock once per record.
+// the event queue), the clock once per record; the first time at once.
 #ifndef TVK_ACTORS_LOADSTOPPOLL_H
 #define TVK_ACTORS_LOADSTOPPOLL_H
 

@@ -4,7 +4,8 @@
 // orderly shutdown). One kind of name per benchmark: game variables and
 // actor names at 5,000 and 20,000, user actor variables, global code texts,
 // one script's referenced actor names and Draw Actor records each running
-// its own script at 2,000 and 8,000.
+// its own script at 2,000 and 8,000; actor variables and as many actor names
+// together at 5,000 and 20,000 of each.
 //
 // Every run plays in a child process of its own, as a player plays one game
 // per process, and is timed on that process's CPU clock.
@@ -13,11 +14,14 @@
 // frames) and of leaving play; growth: the whole run at the larger count
 // over the run at the smaller count of the same kind in the same run (4 is
 // linear; goal: at most 8), load_growth and leave_growth the same per
-// phase.
+// phase. BM_NamesPastTheLimit: a game loading one whose names go past the
+// limit, against that game alone.
 //
-// `bench_many_names --write KIND COUNT FILE [NEXT]` writes one of the games
-// (KIND as the counters label it) for playing by hand; with NEXT, the box's
-// script loads the game file NEXT, so games can be chained.
+// `bench_many_names --write KIND COUNT FILE [NEXT [PREFIX]]` writes one of
+// the games (KIND as the counters label it) for playing by hand; with NEXT
+// (may be "-" for none), the box's script loads the game file NEXT, so games
+// can be chained; PREFIX goes in front of every numbered name, so that the
+// games of a chain can name different things.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -53,12 +57,12 @@ struct Phases {
   double Total() const { return load + leave; }
 };
 
-bool Play(const std::string& fileName, Phases* phases) {
+bool PlayFor(int frameCount, const std::string& fileName, Phases* phases) {
   ScopedVirtualClock clock(1000);
   ResetGameClock();
   double t0 = ThreadCpuSeconds();
   if (!StartGameFile(fileName)) return false;
-  int frames = PlayFrames(kFrames);
+  int frames = PlayFrames(frameCount);
   double t1 = ThreadCpuSeconds();
   LeavePlay();
   double t2 = ThreadCpuSeconds();
@@ -67,6 +71,13 @@ bool Play(const std::string& fileName, Phases* phases) {
   phases->framesRun = frames;
   return true;
 }
+
+bool Play(const std::string& fileName, Phases* phases) { return PlayFor(kFrames, fileName, phases); }
+
+// A chained game loads its next one on its fourth frame; both games play
+// this many in all.
+constexpr int kChainFrames = 6;
+bool PlayChain(const std::string& fileName, Phases* phases) { return PlayFor(kChainFrames, fileName, phases); }
 
 // The smaller count's run of each kind.
 std::map<int, Phases> smaller;
@@ -107,15 +118,66 @@ BENCHMARK(BM_ManyNames)
     ->Args({4, 8000})
     ->Args({5, 2000})
     ->Args({5, 8000})
+    ->Args({6, 5000})
+    ->Args({6, 20000})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// A game of 35,000 game variables whose box loads one of 60,000 others
+// (other names: the first game's names keep their places, so most of the
+// second's are refused past the 65,536 global names) against the second
+// game played alone. Counter: over_alone, the chain's CPU over the second
+// game's alone (goal: at most 4).
+void BM_NamesPastTheLimit(benchmark::State& state) {
+  char here[4096];
+  if (!getcwd(here, sizeof here)) {
+    state.SkipWithError("no working folder");
+    return;
+  }
+  std::string stem = std::string(here) + "/tvk-names-past-limit-" + std::to_string(getpid());
+  std::string second = stem + "-second.game", chain = stem + "-first.game";
+  auto writeSecond = [&](const std::string& file) {
+    return fixture::MinimalGameOf(fixture::ManyNamesSpec(fixture::NameKind::kGameVariables, 60000, "p"))
+        .WriteTo(file);
+  };
+  auto writeChain = [&](const std::string& file) {
+    fixture::GameSpec spec = fixture::ManyNamesSpec(fixture::NameKind::kGameVariables, 35000, "q");
+    for (auto& script : spec.scripts)
+      if (script.name == "everyFrame") script.text += " LoadGame(\"" + second + "\");";
+    return writeSecond(second) && fixture::MinimalGameOf(spec).WriteTo(file);
+  };
+  Phases chained;
+  if (!FastestPlay(state, chain, kChainFrames, writeChain, PlayChain, &chained)) return;
+  // The second game alone, as often, each play in a child of its own.
+  Phases alone;
+  bool any = false;
+  bool written = false;
+  RunInChild([&](bool* ok) { return *ok = writeSecond(second); }, &written);
+  for (int64_t i = 0; written && i < state.iterations(); ++i) {
+    Phases run;
+    if (!RunInChild([&](Phases* out) { return PlayChain(second, out); }, &run) || run.framesRun != kChainFrames)
+      break;
+    if (!any || run.Total() < alone.Total()) alone = run;
+    any = true;
+  }
+  std::remove(second.c_str());
+  if (!any) {
+    state.SkipWithError("the second game did not play alone");
+    return;
+  }
+  state.counters["alone_ms"] = alone.Total() * 1e3;
+  state.counters["chain_ms"] = chained.Total() * 1e3;
+  state.counters["over_alone"] = chained.Total() / alone.Total();
+}
+
+BENCHMARK(BM_NamesPastTheLimit)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 // With a next game, the box's script loads that one (for chains of games).
-int WriteGame(const char* label, const char* count, const char* path, const char* next) {
+int WriteGame(const char* label, const char* count, const char* path, const char* next, const char* prefix) {
   for (fixture::NameKind kind : fixture::kAllNameKinds) {
     if (strcmp(label, fixture::NameKindLabel(kind)) != 0) continue;
-    fixture::GameSpec spec = fixture::ManyNamesSpec(kind, atoi(count));
-    if (next)
+    fixture::GameSpec spec = fixture::ManyNamesSpec(kind, atoi(count), prefix ? prefix : "");
+    if (next && strcmp(next, "-") != 0)
       for (auto& script : spec.scripts)
         if (script.name == "everyFrame") script.text += std::string(" LoadGame(\"") + next + "\");";
     return fixture::MinimalGameOf(spec).WriteTo(path) ? 0 : 1;
@@ -127,7 +189,7 @@ int WriteGame(const char* label, const char* count, const char* path, const char
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 5 || argc == 6) && strcmp(argv[1], "--write") == 0)
-    return WriteGame(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  if (argc >= 5 && argc <= 7 && strcmp(argv[1], "--write") == 0)
+    return WriteGame(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : nullptr, argc == 7 ? argv[6] : nullptr);
   return RunPlayedGameBenchmarks(argc, argv);
 }

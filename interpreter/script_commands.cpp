@@ -2,6 +2,7 @@
 #include "interpreter/script_commands.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "interpreter/lexer.h"
 #include "interpreter/preprocessor.h"
@@ -57,22 +58,41 @@ bool chain_holds(const type_node_t* chain, const type_node_t* node) {
 // Structures nest only so deep in member lists searched for a borrower.
 const int max_member_depth = 8;
 
+// Type nodes looked at by borrower searches (see borrower_search_steps).
+uint64_t search_steps = 0;
+
+// One search for a borrower: what it looks for, and the structures whose
+// members it has searched without finding one, each with the shallowest
+// depth it searched them at. Many symbols share one structure type (an
+// actor variable per actor name): its members are searched once a walk,
+// not once per symbol.
+struct borrower_search_t {
+    const type_node_t* removed_chain;
+    const void* info;
+    std::unordered_map<const void*, int> searched;
+};
+
 // A node of the chain, or of the member types of structures it reaches, that
 // borrows `info`; null when none. Members of `info` itself are passed over:
 // a structure cannot own its own description.
-type_node_t* borrower_in_chain(type_node_t* chain, const type_node_t* removed_chain, const void* info,
-                               int depth) {
+type_node_t* borrower_in_chain(type_node_t* chain, borrower_search_t& search, int depth) {
     for (type_node_t* node = chain; node; node = node->next) {
-        if (!is_struct_node(node) || chain_holds(removed_chain, node))
+        search_steps++;
+        if (!is_struct_node(node) || chain_holds(search.removed_chain, node))
             continue;
-        if (node->borrowed && node->data == info)
+        if (node->borrowed && node->data == search.info)
             return node;
         const struct_info_t* members = static_cast<const struct_info_t*>(node->data);
-        if (!members || node->data == info || depth >= max_member_depth || !members->member_types)
+        if (!members || node->data == search.info || depth >= max_member_depth || !members->member_types)
+            continue;
+        // Searched as deep or deeper already: nothing there.
+        auto known = search.searched.find(members);
+        if (known != search.searched.end() && known->second <= depth)
             continue;
         for (uint32_t i = 0; i < members->member_count; i++)
-            if (type_node_t* found = borrower_in_chain(members->member_types[i], removed_chain, info, depth + 1))
+            if (type_node_t* found = borrower_in_chain(members->member_types[i], search, depth + 1))
                 return found;
+        search.searched[members] = depth;
     }
     return nullptr;
 }
@@ -80,9 +100,10 @@ type_node_t* borrower_in_chain(type_node_t* chain, const type_node_t* removed_ch
 // A node of another symbol's type (or of a structure member it reaches) that
 // borrows `info`, or null.
 type_node_t* find_borrower(const type_node_t* removed_chain, const void* info) {
+    borrower_search_t search{removed_chain, info, {}};
     for (int bucket = 0; bucket < symbol_bucket_count; bucket++)
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next)
-            if (type_node_t* found = borrower_in_chain(symbol->type, removed_chain, info, 0))
+            if (type_node_t* found = borrower_in_chain(symbol->type, search, 0))
                 return found;
     return nullptr;
 }
@@ -242,6 +263,8 @@ const char* read_command_word() {
     command_word[length] = '\0';
     return command_word;
 }
+
+uint64_t borrower_search_steps() { return search_steps; }
 
 void transfer_shared_structures(type_node_t* chain) {
     for (type_node_t* node = chain; node; node = node->next) {

@@ -49,6 +49,9 @@ const char* read_command_word();
 // each structure it owns to another symbol's node that borrows it, so that
 // the structure survives for that symbol.
 void transfer_shared_structures(type_node_t* chain);
+// Type nodes the searches for a borrower have looked at since the start:
+// tests count the work a removal costs with it.
+uint64_t borrower_search_steps();
 
 // 1 for the function codes 20, 21 and 24, else 0; and the opposite.
 int is_function_type(int code);

@@ -256,6 +256,8 @@ void compile_and_run_input() {
     int text_depth = input_depth();
     int open_groups = if_depth();
     record_run_marks();
+    begin_symbol_log();
+    begin_item_log();
     begin_symbol_changes(run_marks.symbol_mark, run_marks.memory_item);
     begin_macro_changes(run_marks.memory_item);
     start_lexer(next_preprocessed_line());
@@ -289,6 +291,8 @@ void compile_and_run_input() {
     clear_script_recovering();
     end_symbol_changes();
     end_macro_changes();
+    end_item_log();
+    end_symbol_log();
     leave_text(outer);
     // Read by the entry point that pushed this text, after any text nested
     // in its run has set it for itself.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "interpreter/lexer.h"
 #include "interpreter/name_index.h"
@@ -35,6 +36,36 @@ name_index_t source_index;
 // Symbols in the table whose previous source is not their source: only they
 // can carry a removed source outside that source's own ring.
 uint32_t foreign_previous = 0;
+
+// While texts are compiled (begin_symbol_log to end_symbol_log): the bucket
+// of each symbol given an id, in the order of the ids. A failed text's
+// roll-back then walks only the buckets its symbols went to, not the whole
+// table (thousands of symbols, once per declaration refused past the names
+// limit). A symbol's id only goes back to an id it had before (undo), in
+// the same bucket, so the notes of the ids from a mark on name every bucket
+// holding a symbol of the mark. Past kIdLogCap notes the log gives up until
+// the outermost text ends: roll-backs walk the whole table then.
+struct id_note_t {
+    uint32_t id;
+    uint32_t bucket;
+};
+const size_t kIdLogCap = size_t(1) << 20;
+std::vector<id_note_t> id_log;
+int id_log_depth = 0;
+bool id_log_on = false;
+uint32_t id_log_base = 0;  // the log covers the ids from here on
+uint64_t removal_steps = 0;
+
+void note_symbol_id(const symbol_t* symbol) {
+    if (!id_log_on)
+        return;
+    if (id_log.size() >= kIdLogCap) {
+        id_log_on = false;
+        id_log.clear();
+        return;
+    }
+    id_log.push_back({symbol->id, uint32_t(hash_name(symbol->name))});
+}
 
 const char* const directive_words[] = {"define", "elif",  "else",    "endif",  "error", "if",
                                        "ifdef",  "ifndef", "include", "pragma", "undef"};
@@ -259,6 +290,7 @@ symbol_t* insert_symbol(int name_space, const char* name, int type_code) {
         return nullptr;
     }
     symbol->id = symbol_counter++;
+    note_symbol_id(symbol);
     symbol->value.ival = -1;
     symbol->name_space = uint8_t(name_space);
     symbol->source_name = preprocessor_source_name();
@@ -350,6 +382,7 @@ int claim_symbol_for_source(symbol_t* symbol) {
     if (own || code == type_code_function || code == type_code_declared_function ||
         code == type_code_builtin || code == type_code_undeclared) {
         symbol->id = symbol_counter++;
+        note_symbol_id(symbol);
         set_symbol_sources(symbol, source, symbol->source_name);
     }
     return code;
@@ -427,6 +460,7 @@ void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t
         symbol_t** link = &buckets[bucket];
         while (*link) {
             symbol_t* symbol = *link;
+            removal_steps++;
             if (!doomed(symbol)) {
                 link = &symbol->next;
                 continue;
@@ -452,9 +486,33 @@ void remove_where(Predicate doomed, bool keep_builtins, void (*release)(symbol_t
 }  // namespace
 
 void remove_symbols_from_mark(uint32_t mark) {
-    remove_where([mark](const symbol_t* symbol) { return symbol->id >= mark; }, true,
-                 free_rolled_back_symbol);
+    auto doomed = [mark](const symbol_t* symbol) { return symbol->id >= mark; };
+    if (!id_log_on || mark < id_log_base)
+        return remove_where(doomed, true, free_rolled_back_symbol);
+    auto since = std::lower_bound(id_log.begin(), id_log.end(), mark,
+                                  [](const id_note_t& note, uint32_t id) { return note.id < id; });
+    bool walked[symbol_bucket_count] = {};
+    for (auto note = since; note != id_log.end(); ++note)
+        walked[note->bucket] = true;
+    remove_where(doomed, true, free_rolled_back_symbol, walked);
 }
+
+void begin_symbol_log() {
+    if (id_log_depth++ > 0)
+        return;
+    id_log.clear();
+    id_log_on = true;
+    id_log_base = symbol_counter;
+}
+
+void end_symbol_log() {
+    if (id_log_depth == 0 || --id_log_depth > 0)
+        return;
+    id_log_on = false;
+    std::vector<id_note_t>().swap(id_log);
+}
+
+uint64_t symbol_removal_steps() { return removal_steps; }
 
 void forget_source_name(const char* stored_name) {
     static const char removed[] = "::removed::";

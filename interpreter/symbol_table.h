@@ -128,7 +128,16 @@ void negate_parameter_offsets(int name_space, int level, int shift);
 // Removal.
 uint32_t symbol_mark();
 // Takes back what a failed text declared: nothing it compiled lives on.
+// Inside a log (below) and for a mark the log covers, it walks only the
+// buckets that took symbols since the mark; otherwise the whole table.
 void remove_symbols_from_mark(uint32_t mark);
+// The driver brackets each text with these (nested texts too; only the
+// outermost pair counts): between them the table notes where each id went.
+void begin_symbol_log();
+void end_symbol_log();
+// Symbols the removal walks have looked at since the start (for tests that
+// count the work of a removal).
+uint64_t symbol_removal_steps();
 void remove_symbols_of_source(const char* source_name);
 // The same for many stored source names at once, in one walk of the table;
 // the symbols are freed in the order one call a name would free them in.

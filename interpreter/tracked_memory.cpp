@@ -2,9 +2,12 @@
 // ceiling.
 #include "interpreter/tracked_memory.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "foundation/MemoryPolicy.h"
 #include "platform/PlatformHooks.h"
@@ -133,6 +136,35 @@ uint32_t live_blocks = 0;
 // frames free them).
 uint64_t frame_area_bytes = 0;
 uint32_t item_counter = 0;
+
+// While texts are compiled (begin_item_log to end_item_log), every address
+// a record takes is noted with the item counter of that moment, so that the
+// roll-back of a failed text finds the blocks it made among its own notes
+// instead of walking every record of the table (one declaration refused
+// past the names limit walked hundreds of thousands). The notes' counters
+// never decrease. Past kItemLogCap notes the log gives up until the
+// outermost text ends: roll-backs walk the table then, as they always could.
+struct item_note_t {
+    const void* pointer;
+    uint32_t counter;
+};
+const size_t kItemLogCap = size_t(1) << 20;
+std::vector<item_note_t> item_log;
+int item_log_depth = 0;
+bool item_log_on = false;
+uint32_t item_log_base = 0;  // the log covers the items from here on
+uint64_t rollback_steps = 0;
+
+void note_item_address(const void* pointer) {
+    if (!item_log_on)
+        return;
+    if (item_log.size() >= kItemLogCap) {
+        item_log_on = false;
+        item_log.clear();
+        return;
+    }
+    item_log.push_back({pointer, item_counter});
+}
 uint32_t last_request_size = 0;
 
 uint32_t failure_countdown = 0;
@@ -260,6 +292,7 @@ tracked_block_t* record_block(const char* file, int line, void* block, uint32_t 
     record->file = file;
     record->line = line;
     record->item = ++item_counter;
+    note_item_address(block);
     count_bytes_added(size);
     ++live_blocks;
     return record;
@@ -423,6 +456,7 @@ void* realloc_tracked(const char* file, int line, void* block, size_t requested,
             bucket_t& bucket = block_table[bucket_of(block)];
             index_remove(block);
             index_add(moved, static_cast<uint32_t>(record - bucket.records));
+            note_item_address(moved);
         }
         count_bytes_added(size);
         return moved;
@@ -618,11 +652,65 @@ uint32_t next_item_number() {
     return item_counter + 1;
 }
 
+namespace {
+
+bool doomed_between(const tracked_block_t& record, uint32_t first, uint32_t limit) {
+    return record.pointer && record.item >= first && record.item < limit && record.mark != tracked_mark_keep;
+}
+
+// The blocks of the range found through the notes made since `first`, then
+// freed in table order (bucket by bucket, slot by slot), as the walk of the
+// whole table frees them: script memory's free space comes out the same.
+void free_noted_items_between(uint32_t first, uint32_t limit) {
+    auto since = std::lower_bound(item_log.begin(), item_log.end(), first,
+                                  [](const item_note_t& note, uint32_t item) { return note.counter < item; });
+    std::vector<std::pair<uint32_t, uint32_t>> places;  // bucket, slot
+    for (auto note = since; note != item_log.end(); ++note) {
+        rollback_steps++;
+        const tracked_block_t* record = live_record(note->pointer);
+        if (!record || !doomed_between(*record, first, limit))
+            continue;
+        uint32_t bucket = bucket_of(note->pointer);
+        places.push_back({bucket, static_cast<uint32_t>(record - block_table[bucket].records)});
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (const auto& place : places) {
+        bucket_t& bucket = block_table[place.first];
+        if (place.second < bucket.used && doomed_between(bucket.records[place.second], first, limit))
+            free_record(&bucket.records[place.second]);
+    }
+}
+
+}  // namespace
+
 void free_items_between(uint32_t first, uint32_t limit) {
+    if (item_log_on && first >= item_log_base)
+        return free_noted_items_between(first, limit);
     for_each_live_record([&](tracked_block_t& record) {
-        if (record.item >= first && record.item < limit && record.mark != tracked_mark_keep)
+        rollback_steps++;
+        if (doomed_between(record, first, limit))
             free_record(&record);
     });
+}
+
+void begin_item_log() {
+    if (item_log_depth++ > 0)
+        return;
+    item_log.clear();
+    item_log_on = true;
+    item_log_base = next_item_number();
+}
+
+void end_item_log() {
+    if (item_log_depth == 0 || --item_log_depth > 0)
+        return;
+    item_log_on = false;
+    std::vector<item_note_t>().swap(item_log);
+}
+
+uint64_t tracked_rollback_steps() {
+    return rollback_steps;
 }
 
 void free_blocks_with_mark(int mark) {

@@ -97,7 +97,17 @@ int block_mark_of_item(uint32_t item);
 // The item number the next block will get (a roll-back mark).
 uint32_t next_item_number();
 // Frees every tracked block with first <= item < limit, except mark 2.
+// Inside a log (below) and for a first item the log covers, it visits only
+// the blocks made or moved since `first`; otherwise every record.
 void free_items_between(uint32_t first, uint32_t limit);
+// The driver brackets each text with these (nested texts too; only the
+// outermost pair counts): between them, the addresses records take are
+// noted for free_items_between.
+void begin_item_log();
+void end_item_log();
+// Records free_items_between has looked at since the start (for tests that
+// count a roll-back's work).
+uint64_t tracked_rollback_steps();
 // Frees every tracked block with that mark.
 void free_blocks_with_mark(int mark);
 // Frees the block with that item number.

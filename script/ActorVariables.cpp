@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBindingHooks.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/stActorVars.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlStringHash.h"
@@ -136,6 +137,10 @@ void ReportNamesLeftOut() {
   tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", report.c_str());
 }
 
+// A load's steps stop between two names once a quit ends the game (the
+// game is not played on); other callers pass no poll and go to the end.
+bool StopAsked(LoadStopPoll* stop) { return stop && stop->QuitRequested(); }
+
 val_t* parentCell = 0;
 val_t* creatorCell = 0;
 script_addr_t collideBlock = 0;
@@ -253,7 +258,7 @@ int MeasureMemberOffset(const char* name, int32_t* cell) {
   return *cell;
 }
 
-void DeclareUserVariables() {
+void DeclareUserVariables(LoadStopPoll* stop) {
   script_addr_t cellAddress = 0;
   int32_t* cell = HostCell(&cellAddress);
   if (!cell) return;
@@ -262,7 +267,7 @@ void DeclareUserVariables() {
   int blockSize = stActorVars::BlockSize();
   int index = kBuiltInActorBindings;
   GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
-  for (it.Begin(); !it.Done(); it.Next(), ++index) {
+  for (it.Begin(); !it.Done() && !StopAsked(stop); it.Next(), ++index) {
     std::string name = NameText(it.Key());
     int kind = it.Value();
     int offset = MeasureMemberOffset(name.c_str(), cell);
@@ -302,12 +307,13 @@ std::vector<Actor*> ActorsWithBlocks() {
 // Named variables left at the old default block (names of actors that do
 // not run) follow it to its new place; outside game mode they are declared
 // again with the new Actor type, as the variables of actors are.
-void FollowDefaultBlock(script_addr_t oldDefault) {
+void FollowDefaultBlock(script_addr_t oldDefault, LoadStopPoll* stop) {
   script_addr_t now = DefaultActorBlock();
   std::vector<std::string> names;
   GlMapIterator<tvkString, char, GlStringHash> it(NamedVariables());
   for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
   for (const std::string& name : names) {
+    if (StopAsked(stop)) return;
     val_t* cell = IsActorVariable(name.c_str()) ? FindScriptVariableCell(name.c_str()) : 0;
     if (!cell || cell->p.p != oldDefault) continue;
     if (!InGameModeNow() && !HasCurrentActorType(name.c_str())) {
@@ -319,8 +325,10 @@ void FollowDefaultBlock(script_addr_t oldDefault) {
   }
 }
 
+void DeclareActorVariablesUntil(LoadStopPoll* stop);
+
 // Steps shared by rebuilding and resetting once the new Actor type stands.
-void ApplyNewActorType() {
+void ApplyNewActorType(LoadStopPoll* stop) {
   int size = ComputeActorStructSize();
   stActorVars::SetBlockSize(size);
   size = stActorVars::BlockSize();
@@ -333,8 +341,8 @@ void ApplyNewActorType() {
   }
   script_addr_t oldDefault = DefaultActorBlock();
   ResizeSharedActorBlocks(size);
-  FollowDefaultBlock(oldDefault);
-  DeclareActorVariables();
+  FollowDefaultBlock(oldDefault, stop);
+  DeclareActorVariablesUntil(stop);
   RegisterActorBuiltins();
   NotifyBindingTableChanged();
 }
@@ -388,13 +396,15 @@ void ForgetGameVariable(const char* name) { RemoveScriptSymbol(name, false); }
 
 }  // namespace
 
-void DeclareActorVariables() {
+namespace {
+
+void DeclareActorVariablesUntil(LoadStopPoll* stop) {
   std::vector<stVarBinding>& bindings = Bindings();
   size_t count = size_t(kBuiltInActorBindings + UserVariables().numItems);
   bool resized = bindings.size() != count;
   bindings.assign(count, stVarBinding{0, 0, 0});
   DeclareBuiltInVariables();
-  DeclareUserVariables();
+  DeclareUserVariables(stop);
   DeclareSharedActorVariable("collide");
   DeclareSharedActorVariable("parent");
   DeclareSharedActorVariable("creator");
@@ -405,6 +415,37 @@ void DeclareActorVariables() {
   for (stVarBinding& binding : bindings) WriteArea(binding.cell, InitialActorBlock() + binding.offset, binding.size);
   if (resized) NotifyBindingTableChanged();
 }
+
+void ResetActorVariablesUntil(LoadStopPoll* stop) {
+  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+  std::vector<std::string> names;
+  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
+  for (const std::string& name : names) RemoveScriptSymbol(name.c_str(), false);
+  UserVariables().Clear();
+  ReplaceActorType(std::string(ActorStructHead()) + ActorStructTail());
+  ApplyNewActorType(stop);
+}
+
+void RebuildActorStructUntil(LoadStopPoll* stop) {
+  std::string text = ActorStructHead();
+  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
+  for (it.Begin(); !it.Done(); it.Next()) {
+    std::string name = NameText(it.Key());
+    if (it.Value() == kActorVariableDouble)
+      text += "double " + name + ";";
+    else if (it.Value() == kActorVariableString)
+      text += "char " + name + "[MAX_SCRIPTTEXT];";
+    else
+      text += "long " + name + ";";
+  }
+  text += ActorStructTail();
+  ReplaceActorType(text);
+  ApplyNewActorType(stop);
+}
+
+}  // namespace
+
+void DeclareActorVariables() { DeclareActorVariablesUntil(nullptr); }
 
 void RegisterVariableBinding(const char* name, int index, int offset) {
   std::vector<stVarBinding>& bindings = Bindings();
@@ -536,37 +577,15 @@ bool LoadActorVariables(SDL_RWops* stream, bool append) {
 }
 
 void LoadActorVariableList(const std::vector<stPendingActorVariable>& variables, bool append) {
-  if (!append && UserVariables().numItems > 0) ResetActorVariables();
+  LoadStopPoll stop;
+  if (!append && UserVariables().numItems > 0) ResetActorVariablesUntil(&stop);
   for (const stPendingActorVariable& variable : variables) AddUserVariable(NameText(variable.name), variable.kind);
-  if (UserVariables().numItems > 0) RebuildActorStruct();
+  if (UserVariables().numItems > 0) RebuildActorStructUntil(&stop);
 }
 
-void ResetActorVariables() {
-  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
-  std::vector<std::string> names;
-  for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
-  for (const std::string& name : names) RemoveScriptSymbol(name.c_str(), false);
-  UserVariables().Clear();
-  ReplaceActorType(std::string(ActorStructHead()) + ActorStructTail());
-  ApplyNewActorType();
-}
+void ResetActorVariables() { ResetActorVariablesUntil(nullptr); }
 
-void RebuildActorStruct() {
-  std::string text = ActorStructHead();
-  GlMapIterator<tvkString, char, GlStringHash> it(UserVariables());
-  for (it.Begin(); !it.Done(); it.Next()) {
-    std::string name = NameText(it.Key());
-    if (it.Value() == kActorVariableDouble)
-      text += "double " + name + ";";
-    else if (it.Value() == kActorVariableString)
-      text += "char " + name + "[MAX_SCRIPTTEXT];";
-    else
-      text += "long " + name + ";";
-  }
-  text += ActorStructTail();
-  ReplaceActorType(text);
-  ApplyNewActorType();
-}
+void RebuildActorStruct() { RebuildActorStructUntil(nullptr); }
 
 int ComputeActorStructSize() {
   static const char* const kMeasuringNames[] = {"_tvkActors1", "_tvkt", "_tvkActorAlign"};
@@ -600,14 +619,20 @@ int ComputeActorStructSize() {
 
 void CatchUpWithLoadedGame() {
   GameControl* controller = TheGameControl();
+  LoadStopPoll stop;
   if (controller && controller->gameFileVersion >= 13) {
     std::vector<std::string> names;
     GlMapIterator<tvkString, stActorState, GlStringHash> it(controller->actorStates);
     for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
-    for (const std::string& name : names) DeclareActorTableName(name.substr(0, name.find('.')).c_str());
+    for (const std::string& name : names) {
+      if (stop.QuitRequested()) return;
+      DeclareActorTableName(name.substr(0, name.find('.')).c_str());
+    }
   }
-  for (Actor* actor : ActorsWithBlocks())
+  for (Actor* actor : ActorsWithBlocks()) {
+    if (stop.QuitRequested()) return;
     if (actor->IsRunning()) BindNamedActorVariable(actor, 0);
+  }
 }
 
 int UserActorVariableCount() { return int(UserVariables().numItems); }

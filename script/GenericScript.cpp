@@ -33,6 +33,10 @@ struct StoreState {
   // until then no code holds one, and declaring them all (before every code
   // compiled) would walk every code for nothing.
   bool prototypesHeld = false;
+  // A quit stopped the deferred compilation part-way: the global code is
+  // incomplete until the next game's, and scripts failing against it say
+  // nothing false.
+  bool deferredStopped = false;
 };
 
 // Built on first use and never destroyed: scripts may be removed while the
@@ -173,9 +177,10 @@ void GenericScript::LoadTexts(const std::vector<tvkString>& declarations, const 
   }
 }
 
-void GenericScript::CompileDeferred() {
+bool GenericScript::CompileDeferred() {
   StoreState& state = State();
-  if (state.deferredCodes.Empty()) return;
+  if (state.deferredStopped) return false;
+  if (state.deferredCodes.Empty()) return true;
   RemoveAll();
   GlGrowArray<tvkString> declarations = state.deferredDeclarations;
   GlSList<stNameCode> codes = state.deferredCodes;
@@ -186,8 +191,14 @@ void GenericScript::CompileDeferred() {
   LoadStopPoll stop;
   RunDeclarations(declarations, stop);
   GlSListIterator<stNameCode> it(codes);
-  for (it.Begin(); !it.Done() && !stop.QuitRequested(); it.Next())
+  for (it.Begin(); !it.Done(); it.Next()) {
+    if (stop.QuitRequested()) {
+      state.deferredStopped = true;
+      return false;
+    }
     GenericScript().Add(it.Current().text, it.Current().name, true);
+  }
+  return true;
 }
 
 void GenericScript::RemoveAll() {
@@ -206,6 +217,7 @@ void GenericScript::RemoveAll() {
     for (int i = 0; i < names.Count(); ++i) RemoveSymbols(names[i], false);
   state.codes.Clear();
   state.prototypesHeld = false;
+  state.deferredStopped = false;
 }
 
 void GenericScript::RemoveSymbols(const tvkString& name, bool clearPrototypes) {

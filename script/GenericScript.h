@@ -62,8 +62,10 @@ class GenericScript {
   static void LoadTexts(const std::vector<tvkString>& declarations, const std::vector<stNameCode>& codes,
                         bool append);
   // Compiles what a standalone game's load kept (nothing when no code is
-  // pending); both lists end empty.
-  static void CompileDeferred();
+  // pending); both lists end empty. False when a quit that ends the game
+  // stopped it part-way, now or before (until the codes are removed): the
+  // global code is incomplete, and what fails against it fails for that.
+  static bool CompileDeferred();
 
   static void RemoveAll();
   // Takes what the named source defined out of the interpreter; optionally

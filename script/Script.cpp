@@ -527,8 +527,14 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   game->scripts.Add(scriptName, script);
   bool clean = script->Compile(true, false);
   if (!clean || !script->IsValid()) {
-    // A standalone game compiles its global code only now.
-    GenericScript::CompileDeferred();
+    // A standalone game compiles its global code only now. A quit that
+    // stopped it leaves the script as it is, unreported: it failed against
+    // code the quit kept from compiling, and will not run anyway.
+    if (!GenericScript::CompileDeferred()) {
+      ClearScriptMessages();
+      tvkRWseek(stream, position, SEEK_SET);
+      return;
+    }
     script->Compile(true, true);
     // The author hears of a script that cannot run, with its lines.
     if (!script->IsValid())

@@ -1,6 +1,7 @@
 // Interactive commands: ":rm" of names, tags and leaked memory items, the
 // include-path commands, the help hint and unknown commands.
 #include <string>
+#include <vector>
 
 #include "CompilerTestSupport.h"
 #include "interpreter/preprocessor.h"
@@ -85,6 +86,59 @@ TEST_F(ScriptCommandsTest, RemovingATagUsedAsAMemberKeepsTheOuterStructureWhole)
     EXPECT_EQ(0, outcome.status) << outcome.messages;
     EXPECT_EQ("3 2.5 24 4", outcome.output);
     EXPECT_EQ(0, script_parseString(":rm outer, o, first"));
+}
+
+// Many variables of one wide structure (an actor variable per actor name,
+// the Actor type of thousands of members) beside variables of a structure
+// whose owner goes one after another: each removal searches the table for
+// the next borrower, and the wide structure's members are searched once a
+// search, not once per variable of that type.
+TEST_F(ScriptCommandsTest, ASearchForABorrowerLooksAtEachStructuresMembersOnce) {
+    const int members = 300, wide_variables = 100, removed = 40;
+    std::string text = "struct wide {";
+    for (int i = 0; i < members; ++i)
+        text += " int m" + std::to_string(i) + ";";
+    text += " };";
+    for (int i = 0; i < wide_variables; ++i)
+        text += " struct wide w" + std::to_string(i) + ";";
+    text += " struct shape { int x; };";
+    for (int i = 0; i < removed; ++i)
+        text += " struct shape s" + std::to_string(i) + ";";
+    ASSERT_EQ(0, run(text).status);
+    ASSERT_EQ(0, script_parseString(":rm shape"));
+    // The variable that owns the description now: removing it searches.
+    auto owns = [](const std::string& name) {
+        const symbol_t* symbol = lookup_symbol(namespace_ordinary, name.c_str());
+        for (const type_node_t* node = symbol ? symbol->type : nullptr; node; node = node->next)
+            if (node->code == type_code_struct && !node->borrowed)
+                return true;
+        return false;
+    };
+    std::vector<std::string> left;
+    for (int i = 0; i < removed; ++i)
+        left.push_back("s" + std::to_string(i));
+    uint64_t before = borrower_search_steps();
+    uint32_t table = symbol_count();
+    while (!left.empty()) {
+        size_t owner = 0;
+        while (owner < left.size() && !owns(left[owner]))
+            ++owner;
+        ASSERT_LT(owner, left.size()) << "no variable owns the structure";
+        ASSERT_EQ(0, script_parseString(":rm %s", left[owner].c_str()));
+        left.erase(left.begin() + long(owner));
+        if (!left.empty()) {
+            outcome_t outcome = run(left[0] + ".x = 5; out(\"%d\", " + left[0] + ".x);");
+            ASSERT_EQ("5", outcome.output) << outcome.messages;
+        }
+    }
+    // Each of the removals walks the table once (a node or two a symbol)
+    // and the wide structure's members once: at most about
+    // removed x (table + members). Searching the members for every wide
+    // variable costs removed x wide_variables x members, 1,200,000.
+    uint64_t steps = borrower_search_steps() - before;
+    uint64_t linear = uint64_t(removed) * (2 * table + members);
+    EXPECT_LE(steps, linear) << "table " << table;
+    EXPECT_EQ("3", run("w7.m299 = 3; out(\"%d\", w7.m299);").output);
 }
 
 TEST_F(ScriptCommandsTest, RmFreesLeakedMemoryItemsOnly) {

@@ -3,6 +3,7 @@
 // temporaries, and the roll-back of a failed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -500,6 +501,57 @@ TEST_F(SymbolTableTest, AFailedTextIsRolledBackCompletely) {
     remove_source_name("kept.c");
     EXPECT_EQ(tracked_live_blocks(), blocks);
     EXPECT_EQ(symbol_count(), symbols);
+}
+
+// Beside thousands of names, each failed text (a declaration refused past
+// the names limit is one) takes back what it made by visiting the buckets
+// its own symbols went to and the blocks it made, not the whole table and
+// every block: the work follows the failed texts, not the table.
+TEST_F(SymbolTableTest, AFailedTextsRollBackVisitsOnlyWhatItMade) {
+    const int names = 6000, failures = 40;
+    std::string many;
+    for (int i = 0; i < names; ++i)
+        many += "int many" + std::to_string(i) + ";";
+    ASSERT_EQ(run_script_text(many.c_str()), 0);
+    auto failing = [](int i) {
+        std::string n = std::to_string(i);
+        return "int extra" + n + "; struct shape" + n + " { int a; double b; } v" + n + "; char* t" + n +
+               " = \"text\"; int f" + n + "(int x) { return x + 1; }\n#error refused\n";
+    };
+    // The lists that come to exist on first use settle on a first failure.
+    run_script_text(failing(failures).c_str());
+    messages().clear();
+    uint32_t blocks = tracked_live_blocks();
+    uint32_t symbols = symbol_count();
+    uint64_t symbol_steps = symbol_removal_steps(), block_steps = tracked_rollback_steps();
+    uint64_t items_made = 0;
+    for (int i = 0; i < failures; ++i) {
+        uint32_t items = tracked_item_counter();
+        ASSERT_EQ(run_script_text(failing(i).c_str()), -1);
+        items_made += tracked_item_counter() - items;
+        ASSERT_EQ(lookup_symbol(namespace_ordinary, ("extra" + std::to_string(i)).c_str()), nullptr);
+        ASSERT_EQ(symbol_count(), symbols) << i;
+        ASSERT_EQ(tracked_live_blocks(), blocks) << i;
+    }
+    symbol_steps = symbol_removal_steps() - symbol_steps;
+    block_steps = tracked_rollback_steps() - block_steps;
+    uint32_t longest = 0;
+    for (int bucket = 0; bucket < symbol_bucket_count; ++bucket) {
+        uint32_t length = 0;
+        for (const symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next)
+            ++length;
+        longest = std::max(longest, length);
+    }
+    // Each text names at most eight symbols (its five names, the tag, the
+    // parameter, the literal's helper), each in one bucket; the blocks it
+    // made were each noted once, or twice when they moved. Walking the
+    // table each time visits failures x symbols, the blocks failures x
+    // blocks.
+    EXPECT_LE(symbol_steps, uint64_t(failures) * 8 * (longest + 8)) << "table " << symbols;
+    EXPECT_LE(block_steps, 2 * items_made) << "live blocks " << blocks;
+    // The fixture is large enough to tell the two apart.
+    EXPECT_GT(uint64_t(symbols), 4 * 8 * uint64_t(longest + 8));
+    EXPECT_GT(uint64_t(blocks), 4 * 2 * items_made / failures);
 }
 
 // A failed text leaves no code behind, so a cell its binding took fresh goes

@@ -12,6 +12,7 @@
 #include "actors/stActorVars.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/script_services.h"
+#include "platform/PendingQuit.h"
 #include "platform/tvkLog.h"
 #include "script/ActorVariables.h"
 #include "script/ScriptEngine.h"
@@ -205,6 +206,28 @@ TEST_F(ActorVariablesTest, NamesWithoutActorsFollowTheDefaultBlockAndTheNewType)
     memset(script_translate(before, 496), 0x7F, 496);
   ASSERT_TRUE(RunText("tvkProbeD = waiting.x + waiting.level;")) << Output();
   EXPECT_EQ(probe->d, 0);
+}
+
+// A quit that ends the game stops the load of the game's actor variables
+// before its per-name steps: no variable is declared, no name declared
+// again (the game is not played on). The next load declares them.
+TEST_F(ActorVariablesTest, AQuitThatEndsTheGameStopsTheLoadOfActorVariables) {
+  BindNamedActorVariable(nullptr, "waiting");
+  controller->standalone = 1;
+  PendingQuit::Raise();
+  std::vector<stPendingActorVariable> variables(2);
+  variables[0].name = tvkString("note");
+  variables[1].name = tvkString("level");
+  LoadActorVariableList(variables, false);
+  EXPECT_TRUE(PendingQuit::Take());
+  EXPECT_FALSE(interp_symbol_declared("note"));
+  EXPECT_FALSE(interp_symbol_declared("level"));
+  EXPECT_FALSE(interp_refers_to_type("waiting", "Actor")) << "declared again for the new type";
+  LoadActorVariableList(variables, false);
+  controller->standalone = 0;
+  EXPECT_TRUE(interp_symbol_declared("level"));
+  ASSERT_TRUE(RunText("tvkProbeD = level + 2;")) << Output();
+  EXPECT_EQ(probe->d, 2);
 }
 
 TEST_F(ActorVariablesTest, AStringVariablePointsAtATextFieldOfTheBlock) {

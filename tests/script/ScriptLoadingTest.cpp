@@ -9,6 +9,8 @@
 #include "actors/ActionScriptHooks.h"
 #include "actors/stAction.h"
 #include "interpreter/script_services.h"
+#include "platform/PendingQuit.h"
+#include "platform/tvkLog.h"
 #include "script/GenericScript.h"
 #include "script/Script.h"
 #include "script/ScriptBridge.h"
@@ -109,6 +111,33 @@ TEST_F(ScriptLoadingTest, AStandaloneGameCompilesItsGlobalCodeWhenAScriptFirstNe
   Actor* hero = Running("hero");
   EXPECT_EQ(script->Execute(hero, nullptr), 1);
   EXPECT_EQ(Hits(), 4);
+}
+
+// A quit that ends the game stops the deferred global code before its
+// first code: the script that asked for it fails against code never
+// compiled, which is no fault of the script's, and nothing says it is;
+// nor for the next script. The next game's code compiles again.
+TEST_F(ScriptLoadingTest, AQuitThatStopsTheGlobalCodeLeavesItsScriptsUnreported) {
+  controller->standalone = 1;
+  fixture::GameSpec game;
+  game.globalCodes.push_back({"helpers", "int four() { return 4; }", {}});
+  game.globalCodes.push_back({"more", "int five() { return 5; }", {}});
+  game.scripts.push_back({"useFour", "hits = four() + five();", {}});
+  game.scripts.push_back({"useFive", "hits = five();", {}});
+  ASSERT_TRUE(Load(game)) << SdlError();
+  tvkLogCapture log;
+  PendingQuit::Raise();
+  LoadScriptOnDemand(tvkString("useFour"));
+  LoadScriptOnDemand(tvkString("useFive"));
+  EXPECT_TRUE(PendingQuit::Take());
+  EXPECT_FALSE(log.Contains("SCRIPT", "does not compile"));
+  EXPECT_EQ(FindScriptSymbol("five"), nullptr) << "stopped before the codes";
+  controller->ClearGame();
+  ASSERT_TRUE(Load(game)) << SdlError();
+  LoadScriptOnDemand(tvkString("useFour"));
+  Script* script = TableScript("useFour");
+  ASSERT_NE(script, nullptr);
+  EXPECT_TRUE(script->IsValid());
 }
 
 TEST_F(ScriptLoadingTest, ClearingTheGameTakesScriptsAndGlobalCodeAway) {
