@@ -180,6 +180,9 @@ void Action::AppendRecord(stAction* record) {
 // ---- Loading ---------------------------------------------------------------
 
 bool Action::Load(tvkRWops* stream) {
+  // A table is read once (a damaged one is held, not read again): each of
+  // its refused records is named, also past the log's repeat limit.
+  tvkLogGameDataScope readOnce;
   uint32_t version = GetGameFileVersion();
   // The names are stored strings at every version (their layout follows the
   // version), never the zero-terminated stream strings of old files.

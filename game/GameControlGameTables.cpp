@@ -26,6 +26,7 @@ Path* GameControl::LoadPath(const tvkString& name) {
   // every frame hears of it once.
   if (Path** loaded = pathsByOffset.Find(*offset)) return *loaded;
   if (!gameStream) return nullptr;
+  tvkLogGameDataScope readOnce;  // the record is read once: its refusal is named whatever the count
   unsigned int at = *offset;
   int remembered = tvkRWtell(gameStream);
   Path* path = nullptr;

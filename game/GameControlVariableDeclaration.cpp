@@ -12,6 +12,8 @@ void GameControl::ReleaseVariable(const stVarInfo& variable) {
 }
 
 bool GameControl::DeclareVariable(const tvkString& name, int type, int count, const tvkString& group) {
+  // Declared once a record as the game loads: each refusal names its variable.
+  tvkLogGameDataScope onceARecord;
   tvkString text = name;
   const char* nameText = text.GetCharBuf();
   if (name.length == 0 || IsReservedVariableName(nameText)) return false;

@@ -1,5 +1,6 @@
 // Script memory: reservation, commit-as-you-grow and the block allocator.
 #include "interpreter/script_memory.h"
+#include "foundation/MemoryPolicy.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -383,8 +384,19 @@ script_addr_t script_memory_t::address_of(const void* pointer, uint32_t length) 
     return static_cast<script_addr_t>(offset);
 }
 
+// The first allocation's reservation. A machine that refuses it (a limit on
+// address space below the reservation, say) meets the out-of-memory end,
+// which may first free cached memory and try again; it returns false only
+// when a test's exit hook returns.
+static bool reserve_on_first_use(script_memory_t& space) {
+    while (!space.reserve())
+        if (!OnOutOfMemory(script_default_reservation))
+            return false;
+    return true;
+}
+
 script_addr_t script_memory_t::allocate(uint32_t size) {
-    if (!base_ && !reserve())
+    if (!base_ && !reserve_on_first_use(*this))
         return 0;
     if (size > reserved_)
         return 0;

@@ -65,7 +65,10 @@ public:
 
     // Reserves `bytes` of address space (rounded up to pages, capped at
     // script_max_reservation). False when already reserved or when the host
-    // refuses. Allocation reserves the default size on first use.
+    // refuses. Allocation reserves the default size on first use; when the
+    // machine refuses that, the process ends as out of memory (the message
+    // and exit code 5, see foundation/MemoryPolicy.h): every script and
+    // actor variable lives there, so a player without it could not play.
     bool reserve(uint32_t bytes = script_default_reservation);
     // Gives the reservation back; every address becomes invalid. The global
     // instance is never released.

@@ -2,6 +2,7 @@
 
 LogRepeatLimit::Verdict LogRepeatLimit::Admit(const void* place, tvkLogLevel level, const char* tag,
                                               const char* text) {
+  if (place == kBoundedByGameData) return kShow;
   Place& p = places_[place];
   if (p.shown < kShownPerPlace) {
     ++p.shown;

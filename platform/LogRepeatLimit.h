@@ -10,6 +10,10 @@
 // Invariant: between two ends, a place shows at most kShownPerPlace records
 // and costs one count and one kept text however often it is called.
 //
+// Records said about game data as it is read (tvkLogGameDataScope) come
+// from no place (kBoundedByGameData): the game file bounds them, each damaged
+// record is said once, so every one is shown and none is counted.
+//
 // Not thread-safe on its own: tvkLog holds its lock around every call.
 #ifndef TVK_PLATFORM_LOGREPEATLIMIT_H
 #define TVK_PLATFORM_LOGREPEATLIMIT_H
@@ -26,13 +30,17 @@ class LogRepeatLimit {
   // record, a refused variable...), far less than a flood.
   static constexpr int kShownPerPlace = 32;
 
+  // The place of a record that the game file bounds: always shown.
+  static constexpr const void* kBoundedByGameData = nullptr;
+
   enum Verdict {
     kShow,
     kShowAsLast,  // shown; the place's next records are counted
     kCount,       // counted, kept as the place's last, not shown
   };
 
-  // What to do with one record said at a place.
+  // What to do with one record said at a place (kShow for
+  // kBoundedByGameData, which counts for no place).
   Verdict Admit(const void* place, tvkLogLevel level, const char* tag, const char* text);
 
   struct Counted {

@@ -20,6 +20,9 @@ std::mutex& LogMutex() {
 
 tvkLogCapture* gInnermostCapture = nullptr;
 
+// How many tvkLogGameDataScopes this thread has open.
+thread_local int tGameDataScopes = 0;
+
 // Read once per process, so a value it does not know is reported once.
 tvkLogLevel LevelFromEnvironment() {
   const char* text = std::getenv("TVK_LOG");
@@ -171,8 +174,10 @@ bool tvkLogEnabled(tvkLogLevel level) {
 
 void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...) {
   if (!tvkLogEnabled(level)) return;
-  // The place that speaks: where this call came from.
-  const void* place = __builtin_return_address(0);
+  // The place that speaks: where this call came from; none (not limited)
+  // while a record of game data is read.
+  const void* place =
+      tGameDataScopes > 0 ? LogRepeatLimit::kBoundedByGameData : __builtin_return_address(0);
   char text[kTvkLogTextBytes + 1];
   va_list arguments;
   va_start(arguments, format);
@@ -181,6 +186,10 @@ void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...) {
   std::lock_guard<std::mutex> lock(LogMutex());
   tvkLogRecord(level, tag ? tag : "", text, place);
 }
+
+tvkLogGameDataScope::tvkLogGameDataScope() { ++tGameDataScopes; }
+
+tvkLogGameDataScope::~tvkLogGameDataScope() { --tGameDataScopes; }
 
 tvkLogCapture::tvkLogCapture(bool alsoPrint) : alsoPrint_(alsoPrint), outer_(nullptr) {
   std::lock_guard<std::mutex> lock(LogMutex());

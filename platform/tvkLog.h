@@ -15,7 +15,10 @@
 // only counts them and says the count with the last one at the end
 // (tvkLogSayCounted); a line that standard error cannot take at once (a pipe
 // that nobody reads) is dropped and counted, never waited for. Captures are
-// not limited: they record every entry.
+// not limited: they record every entry. What is said while a
+// tvkLogGameDataScope lives is not limited either: it speaks of records of
+// the game's data, each read once, so the file bounds it (every damaged
+// record is named, however many there are).
 //
 // Messages that the player must show exactly (fatal messages on standard
 // output, message boxes) do not go through here: they keep their own text
@@ -62,6 +65,23 @@ void tvkLogSetShownLevel(tvkLogLevel level);
 
 // The level's word as printed ("error", "warning", "info", "debug").
 const char* tvkLogLevelName(tvkLogLevel level);
+
+// While one lives, what its thread logs speaks of one record of the game's
+// data being read: said once a record (a refused record is remembered and
+// not read again, a warning of a text once a text), so the game file bounds
+// how much of it there is, not how long a script runs. The repeat limit
+// then lets every such line through and does not count it against the
+// place: a game of 40 damaged records names all 40. Lines said deeper down
+// while the record is read (the codec's, a frame's) are covered too. Open
+// one only around the reading of one record; what a script can make a
+// place say again and again stays limited. Scopes nest.
+class tvkLogGameDataScope {
+ public:
+  tvkLogGameDataScope();
+  ~tvkLogGameDataScope();
+  tvkLogGameDataScope(const tvkLogGameDataScope&) = delete;
+  tvkLogGameDataScope& operator=(const tvkLogGameDataScope&) = delete;
+};
 
 struct tvkLogEntry {
   tvkLogLevel level;

@@ -1,6 +1,7 @@
 // ActorVariables: declaration, binding and rebuilding of the actor variables.
 #include "script/ActorVariables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,13 @@ UserVariableMap& NamedVariables() {
   return *names;
 }
 
+// The user variables' names in the order the game declares them (the map
+// keeps no order): what is said of them lists them so.
+std::vector<std::string>& DeclarationOrder() {
+  static std::vector<std::string>* names = new std::vector<std::string>;
+  return *names;
+}
+
 // Names already refused, so that each is reported once.
 UserVariableMap& RefusedNames() {
   static UserVariableMap* names = new UserVariableMap(64, 60);
@@ -125,7 +133,9 @@ void ReportNamesLeftOut() {
     return;
   }
   std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  for (const std::string& declared : DeclarationOrder())
+    if (std::find(names.begin(), names.end(), declared) != names.end())
+      list += (list.empty() ? "" : ", ") + declared;
   std::string report =
       "the scripts' global names are used up (at most 65536 variables and functions, the names of "
       "the games played before included): ";
@@ -356,6 +366,7 @@ void ReplaceActorType(const std::string& text) {
 
 bool AddUserVariable(const std::string& name, int kind) {
   if (!AcceptableUserVariable(name, kind)) return false;
+  if (!UserVariables().Find(tvkString(name.c_str()))) DeclarationOrder().push_back(name);
   UserVariables().Add(tvkString(name.c_str()), char(kind));
   return true;
 }
@@ -422,6 +433,7 @@ void ResetActorVariablesUntil(LoadStopPoll* stop) {
   for (it.Begin(); !it.Done(); it.Next()) names.push_back(NameText(it.Key()));
   for (const std::string& name : names) RemoveScriptSymbol(name.c_str(), false);
   UserVariables().Clear();
+  DeclarationOrder().clear();
   ReplaceActorType(std::string(ActorStructHead()) + ActorStructTail());
   ApplyNewActorType(stop);
 }

@@ -42,6 +42,8 @@ void CompileWarnings::Report(const char* what, const tvkString& name, const tvkS
   if (!Reported().insert(Fingerprint(what, text, warnings)).second) return;
   tvkString nameCopy(name), warningsCopy(warnings);
   const char* nameChars = nameCopy.GetCharBuf();
+  // Said once a text: every text with warnings is named, however many.
+  tvkLogGameDataScope onceAText;
   tvkLog(TVK_LOG_WARNING, "SCRIPT", "the %s \"%s\" compiles with warnings:\n%s", what,
          nameChars ? nameChars : "", warningsCopy.GetCharBuf());
 }

@@ -108,7 +108,9 @@ bool GenericScript::Add(const tvkString& text, const tvkString& name, bool keepO
   state.output = GetScriptOutput();
   if (errors) {
     // Said here, or the author meets only the undeclared names of the action
-    // scripts that use this code, never the reason.
+    // scripts that use this code, never the reason; once a code as the game
+    // loads, so each is named, however many.
+    tvkLogGameDataScope onceACode;
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "the global code \"%s\" does not compile:\n%s", tvkString(name).GetCharBuf(),
            tvkString(state.output).GetCharBuf());
     // Nothing of a failed text stays; a replaced code comes back unless the

@@ -509,6 +509,8 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   if (offset == 0 || game->scripts.Find(scriptName)) return;
   // A record refused before is not read (nor reported) again.
   if (game->refusedScriptOffsets.Find(offset)) return;
+  // Read once: what it says names the record, however many records say so.
+  tvkLogGameDataScope readOnce;
   int position = tvkRWtell(stream);
   if (tvkRWseek(stream, int(offset), SEEK_SET) != int(offset)) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" lies outside the game data",
@@ -622,6 +624,7 @@ void CompileLoadedScripts() {
   GlMapIterator<tvkString, Script*, GlStringHash> it(game->scripts);
   for (it.Begin(); !it.Done(); it.Next()) scripts.push_back(it.Value());
   for (Script* script : scripts) script->Compile(false, false);
+  tvkLogGameDataScope onceAScript;  // each failed script is named, however many
   for (Script* script : scripts) {
     if (script->IsValid()) continue;
     script->Compile(true, true);

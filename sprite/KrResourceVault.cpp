@@ -250,6 +250,7 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
   // A record that yielded no resource is not read again: a game that asks
   // for it every frame hears of it once.
   if (refused.Find(name)) return 0;
+  tvkLogGameDataScope readOnce;  // so each refused record is named, however many
   KrResource* resource = ReadRecord(name, *position);
   if (!resource) refused.Add(name, *position);
   return resource;

@@ -78,9 +78,11 @@ fixture::GameSpec FillingGame(int spare) {
   return spec;
 }
 
-fixture::GameSpec GameWithActorVariables() {
+fixture::GameSpec GameWithActorVariables(
+    std::vector<std::pair<std::string, int>> variables = {{"hp", 0}, {"mana", 1}}) {
   fixture::GameSpec spec = BoxGame();
-  spec.actorVariables = {{"hp", 0}, {"mana", 1}};
+  spec.actorVariables = {};
+  for (const auto& variable : variables) spec.actorVariables.push_back({variable.first, variable.second});
   AddCreateScripts(spec, {"hp = 5; mana = 2.5;"});
   return spec;
 }
@@ -88,7 +90,7 @@ fixture::GameSpec GameWithActorVariables() {
 // Plays the filling game, then the game with actor variables, in a child
 // process; what the second game logged at the warning level, one entry a
 // line (its lines joined by " | ").
-std::string SecondGamesWarnings(int spare) {
+std::string SecondGamesWarnings(int spare, const fixture::GameSpec& secondGame = GameWithActorVariables()) {
   int channel[2];
   if (pipe(channel) != 0) return "no pipe";
   pid_t child = fork();
@@ -101,7 +103,7 @@ std::string SecondGamesWarnings(int spare) {
     {
       tvkLogCapture log;
       harness::RunResult second =
-          e2e::PlayGame(e2e::WriteGame(GameWithActorVariables(), "names-short-" + tag), kFrames);
+          e2e::PlayGame(e2e::WriteGame(secondGame, "names-short-" + tag), kFrames);
       if (!second.opened) report += "not opened\n";
       for (const tvkLogEntry& entry : log.Entries()) {
         if (entry.level != TVK_LOG_WARNING) continue;
@@ -163,6 +165,24 @@ TEST(NamesLimitAcrossGames, AGameLeftWithTooFewNamesForItsActorVariablesSaysSoOn
   // With no name left the limit is met; with six, all is declared.
   EXPECT_GT(limitMet, 0);
   EXPECT_GT(allDeclared, 0);
+}
+
+// With no name left, the line lists what was left out in the order the
+// game declares it, whatever order the names would hash to.
+TEST(NamesLimitAcrossGames, TheActorVariablesLeftOutAreListedAsTheGameDeclaresThem) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"hp", "mana"}, {"mana", "hp"}, {"zeta", "alpha", "mid", "beta", "omega"}};
+  for (const std::vector<std::string>& order : orders) {
+    std::vector<std::pair<std::string, int>> variables;
+    std::string listed;
+    for (const std::string& name : order) {
+      variables.push_back({name, 0});
+      listed += (listed.empty() ? "" : ", ") + name;
+    }
+    SCOPED_TRACE(listed);
+    std::string report = SecondGamesWarnings(0, GameWithActorVariables(variables));
+    EXPECT_EQ(LinesWith(report, "the actor variables " + listed + " are not declared"), 1u) << report;
+  }
 }
 
 }  // namespace

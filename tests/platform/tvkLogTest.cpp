@@ -100,6 +100,12 @@ void RefuseFrees(int from, int count) {
   for (int i = from; i < from + count; ++i) RefuseFree(i);
 }
 
+// Another place.
+__attribute__((noinline)) void RefuseRead(int address) {
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "read of address %d refused", address);
+  asm volatile("" ::: "memory");
+}
+
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -140,6 +146,54 @@ TEST(tvkLogTest, APlaceShowsItsFirst32RecordsThenCountsAndSaysTheCountOnce) {
   RefuseFrees(500, 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "warning SCRIPT: free of address 500 refused\nwarning SCRIPT: free of address 501 refused\n");
+}
+
+// What a place says while a record of game data is read is bounded by the
+// file: every line is shown and none counts against the place, which is
+// held to its first 32 lines again once the scope ends. The scope is its
+// thread's: another thread's place stays limited meanwhile.
+TEST(tvkLogTest, WhatIsSaidWhileGameDataIsReadIsShownWholeAndLeavesThePlacesCountAlone) {
+  ShownLevelGuard guard(TVK_LOG_WARNING);
+  tvkLogSayCounted();
+  testing::internal::CaptureStderr();
+  {
+    tvkLogGameDataScope outer;
+    RefuseFrees(0, 30);
+    {
+      tvkLogGameDataScope inner;  // nested: still the record's
+      RefuseFrees(30, 20);
+    }
+    RefuseFrees(50, 10);
+    std::thread other([] {
+      for (int i = 0; i < 40; ++i) RefuseRead(i);
+    });
+    other.join();
+  }
+  std::vector<std::string> shown = LinesOf(testing::internal::GetCapturedStderr());
+  std::vector<std::string> ours, others;
+  for (const std::string& line : shown) {
+    (line.find("read of") != std::string::npos ? others : ours).push_back(line);
+  }
+  ASSERT_EQ(ours.size(), 60u);
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(ours[size_t(i)], "warning SCRIPT: free of address " + std::to_string(i) + " refused");
+  EXPECT_EQ(others.size(), 32u) << "the other thread's lines were not limited";
+
+  // Out of the scope the place starts from its first line: the 60 did not count.
+  testing::internal::CaptureStderr();
+  RefuseFrees(100, 40);
+  shown = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(shown.size(), 32u);
+  EXPECT_EQ(shown[31].rfind("warning SCRIPT: free of address 131 refused [said 32 times: ", 0), 0u) << shown[31];
+  testing::internal::CaptureStderr();
+  tvkLogSayCounted();
+  std::string counted = testing::internal::GetCapturedStderr();
+  EXPECT_NE(counted.find("... and 8 more like it, not shown; the last of them: free of address 139 refused\n"),
+            std::string::npos)
+      << counted;
+  EXPECT_NE(counted.find("... and 8 more like it, not shown; the last of them: read of address 39 refused\n"),
+            std::string::npos)
+      << counted;
 }
 
 // Standard error a pipe that nobody reads, full: a record is dropped, not

@@ -3,6 +3,8 @@
 // exist is asked of the interpreter by calling them from a script.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ScriptTestSupport.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
@@ -117,6 +119,33 @@ TEST_F(GenericScriptTest, ACodeThatDoesNotCompileSaysWhyOnce) {
     }
     GenericScript::RemoveAll();
   }
+}
+
+// Each global code is said once, as the game loads: every one of 40 codes
+// with warnings, and of 40 that fail, is named on standard error, past the
+// 32 lines the log shows of a place that speaks on every call.
+TEST_F(GenericScriptTest, EveryCodeWithWarningsOrFailingIsNamedHoweverMany) {
+  tvkLogLevel shown = tvkLogShownLevel();
+  tvkLogSetShownLevel(TVK_LOG_WARNING);
+  tvkLogSayCounted();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 40; ++i) {
+    std::string index = std::to_string(i);
+    Add(("int unfinished" + index + "() { }").c_str(), ("warned" + index).c_str());
+    Add(("int broken" + index + "() { return 1 }").c_str(), ("broken" + index).c_str());
+  }
+  tvkLogSayCounted();
+  std::string said = testing::internal::GetCapturedStderr();
+  tvkLogSetShownLevel(shown);
+  for (int i = 0; i < 40; ++i) {
+    std::string index = std::to_string(i);
+    std::string warned = "the global code \"warned" + index + "\" compiles with warnings";
+    std::string broken = "the global code \"broken" + index + "\" does not compile";
+    EXPECT_NE(said.find(warned), std::string::npos) << warned;
+    EXPECT_NE(said.find(broken), std::string::npos) << broken;
+  }
+  EXPECT_EQ(said.find("more like it"), std::string::npos) << said;
+  GenericScript::RemoveAll();
 }
 
 // A standalone game compiles its global code when an action script first
