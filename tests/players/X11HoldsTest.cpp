@@ -9,6 +9,7 @@
 // reports it. The bounds lie far from both what a player that holds on
 // and one that falls behind give (see each test).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -251,8 +252,12 @@ class PointerSnatcher {
       if (made && !took_) {
         took_ = XGrabPointer(x, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
                 GrabSuccess;
+      } else if (!made) {
+        // Woken as soon as the server says something.
+        pollfd readable = {ConnectionNumber(x), POLLIN, 0};
+        poll(&readable, 1, 5);
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
     XCloseDisplay(x);
@@ -267,10 +272,11 @@ class PointerSnatcher {
 // A player that opens a full screen plays (its frames come) beside other
 // programs that want the pointer: one that takes it the moment the
 // player's screen window is made, and a second full-screen player started
-// at the same time. Before, the first kept the player inside SDL's video
-// mode call for as long as it held the pointer, and two players started
-// together were stuck so about once in thirteen. The bound: frames within
-// 20 s (the player starts in well under a second).
+// at the same time. Before, the first kept the handheld player (whose full
+// screen changes mode as play begins, where SDL lets the pointer go for a
+// while) inside SDL's video mode call for as long as it held the pointer,
+// and two players started together were stuck so about once in thirteen.
+// The bound: frames within 20 s (a start takes well under a second).
 TEST_F(X11Holds, AFullScreenPlaysWhateverElseWantsThePointer) {
   constexpr int kPlaysWithinSeconds = 20;
   constexpr int kPairsStartedTogether = 4;
