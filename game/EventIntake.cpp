@@ -57,9 +57,16 @@ int EventIntake::Admit(const SDL_Event* event) {
     return 0;
   }
   if (IsQuittingKeyPress(*event)) return 1;
+  int queued = QueuedEventCount();
+  // Emptied without a pump between (the main loop pumps before it looks
+  // at the queue, and Pump moves on from kFull first).
+  if (gIntake == Intake::kFull && queued == 0) {
+    gIntake = Intake::kTaking;
+    X11InputBacklog::SetRefusing(false);
+  }
   if (gIntake != Intake::kTaking) return 0;
   int mark = event->type == SDL_MOUSEMOTION ? kMotionMark : kInputMark;
-  if (QueuedEventCount() < mark) return 1;
+  if (queued < mark) return 1;
   gIntake = Intake::kFull;
   X11InputBacklog::SetRefusing(true);
   return 0;
