@@ -198,13 +198,19 @@ TEST_F(X11Holds, AnUnpacedFloodLeavesThePlayerInCharge) {
     flood.Stop();
     EXPECT_FALSE(flooded.timedOut) << "still running " << run.timeoutSeconds << " s after its start";
     EXPECT_EQ(0, flooded.exitCode) << flooded.err;
+    EXPECT_GE(flooded.secondsFromQuitToEnd, 0);
+    EXPECT_LT(flooded.secondsFromQuitToEnd, kLongestQuitSeconds);
+#ifndef TVK_UNDER_ASAN
+    // Under AddressSanitizer every event Xlib reads goes through its
+    // allocator, whose quarantine keeps freed blocks (over 100 MB here) and
+    // which reads slower than the server sends: frames and memory say
+    // little there, the quit still holds.
     EXPECT_GE(flood.GrowthPerSecond(), kFewestFramesASecond)
         << "frames a second under the flood; " << flood.EventsSent() << " events sent in " << flood.FloodSeconds()
         << " s";
-    EXPECT_GE(flooded.secondsFromQuitToEnd, 0);
-    EXPECT_LT(flooded.secondsFromQuitToEnd, kLongestQuitSeconds);
     EXPECT_LT(flooded.peakResidentKb, calm.peakResidentKb + kMostGrowthKb)
         << "without the flood: " << calm.peakResidentKb << " kB";
+#endif
   }
 }
 
