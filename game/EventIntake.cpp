@@ -3,8 +3,13 @@
 #include "game/GameControl.h"
 #include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
+#include "platform/X11InputBacklog.h"
 
 namespace {
+
+// Whether input is taken (see EventIntake.h).
+enum class Intake { kTaking, kFull, kDraining };
+Intake gIntake = Intake::kTaking;
 
 // SDL 1.2's queue holds one event fewer than its 128 places.
 constexpr int kQueuePlaces = 128;
@@ -25,7 +30,20 @@ bool IsQuittingKeyPress(const SDL_Event& event) {
 
 void EventIntake::Install() {
   KeptWindowEvents::Clear();
+  gIntake = Intake::kTaking;
   SDL_SetEventFilter(Admit);
+  X11InputBacklog::Attach();
+}
+
+void EventIntake::Pump() {
+  if (gIntake == Intake::kFull && QueuedEventCount() == 0) {
+    gIntake = Intake::kDraining;
+  } else if (gIntake == Intake::kDraining) {
+    gIntake = Intake::kTaking;
+  }
+  X11InputBacklog::SetRefusing(gIntake != Intake::kTaking);
+  X11InputBacklog::GiveBackDropped();
+  SDL_PumpEvents();
 }
 
 int EventIntake::Admit(const SDL_Event* event) {
@@ -39,6 +57,17 @@ int EventIntake::Admit(const SDL_Event* event) {
     return 0;
   }
   if (IsQuittingKeyPress(*event)) return 1;
+  int queued = QueuedEventCount();
+  // Emptied without a pump between (the main loop pumps before it looks
+  // at the queue, and Pump moves on from kFull first).
+  if (gIntake == Intake::kFull && queued == 0) {
+    gIntake = Intake::kTaking;
+    X11InputBacklog::SetRefusing(false);
+  }
+  if (gIntake != Intake::kTaking) return 0;
   int mark = event->type == SDL_MOUSEMOTION ? kMotionMark : kInputMark;
-  return QueuedEventCount() < mark ? 1 : 0;
+  if (queued < mark) return 1;
+  gIntake = Intake::kFull;
+  X11InputBacklog::SetRefusing(true);
+  return 0;
 }

@@ -17,6 +17,13 @@
 //     wait. The places above are kept for a key press that quits the game
 //     (Esc, when the game lets Esc quit), which is taken while there is any
 //     room, and for the player's own events.
+//   - Once input finds no room, no input is taken until the main loop has
+//     emptied the queue and had one pass with nothing new in it, where it
+//     runs what is due (a frame, timers): input that never stops coming
+//     would otherwise keep the queue from ever being empty, and the frames
+//     from ever coming. Meanwhile the window system's input is not even
+//     queued by Xlib (X11InputBacklog), so a pump takes only the time to
+//     read it; what it was is given back once input is taken again.
 // The events the player pushes itself do not pass through the filter.
 #ifndef TVK_GAME_EVENTINTAKE_H
 #define TVK_GAME_EVENTINTAKE_H
@@ -28,9 +35,13 @@ class EventIntake {
   static constexpr int kMotionMark = 64;
   static constexpr int kInputMark = 120;
 
-  // Installs the filter. SDL forgets it whenever its video part starts, so
-  // this follows every start. Main thread.
+  // Installs the filter (and X11InputBacklog's hook). SDL forgets it
+  // whenever its video part starts, so this follows every start. Main
+  // thread.
   static void Install();
+  // One pump of SDL's event sources (SDL_PumpEvents), input taken or not as
+  // above. Main thread; everywhere the player pumps.
+  static void Pump();
   // The filter: 1 lets SDL queue the event, 0 drops it. Main thread, or a
   // signal handler for a quit.
   static int Admit(const SDL_Event* event);

@@ -3,6 +3,7 @@
 
 #include <SDL/SDL.h>
 
+#include "game/EventIntake.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "interpreter/script_embedding.h"
@@ -38,7 +39,7 @@ int PlayerQuitPending() {
   // as long as the window system keeps sending.
   if (PendingQuit::IsRaised()) return 1;
   // As the main loop pumps: the handheld's buttons are its keys.
-  SDL_PumpEvents();
+  EventIntake::Pump();
   TheHandheldButtons().Poll();
   if (PendingQuit::IsRaised()) return 1;
   SDL_Event event;

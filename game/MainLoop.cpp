@@ -3,6 +3,7 @@
 #include "game/KeyCodes.h"
 #include "game/TimerList.h"
 #include "game/FramePacer.h"
+#include "game/EventIntake.h"
 #include "game/GameControl.h"
 #include "game/HandheldButtons.h"
 #include "game/KeptWindowEvents.h"
@@ -22,7 +23,7 @@ constexpr int kQueuePlaces = 128;
 // lack of room), then the handheld's buttons; music
 // that must play again is started here too.
 void PumpEvents() {
-  SDL_PumpEvents();
+  EventIntake::Pump();
   KeptWindowEvents::Requeue();
   TheHandheldButtons().Poll();
   if (GameControl* controller = TheGameControl()) controller->ServiceMusic();

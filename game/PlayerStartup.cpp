@@ -307,8 +307,7 @@ bool InitPlayer() {
 }
 
 SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags) {
-  flags = FullScreenUnlessPointerHeld(flags);
-  SDL_Surface* screen = SDL_SetVideoMode(width, height, depth, flags & ~kOpenGLRequest);
+  SDL_Surface* screen = SetVideoModeTakingPointer(width, height, depth, flags & ~kOpenGLRequest);
   if (screen) gScreenOpened = 1;
   return screen;
 }

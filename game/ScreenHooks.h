@@ -26,9 +26,11 @@ inline ScreenHooks SetScreenHooks(const ScreenHooks& hooks) { return HookTable<S
 // Opens the screen through the installed hook, else as the handheld does.
 SDL_Surface* OpenScreenThroughHooks(int width, int height, Uint32 flags);
 
-// A full screen takes the pointer, and SDL waits for it without end, deaf
-// to every quit, while another program holds it (a second player on the
-// same display): the flags without the full screen then, said once.
-Uint32 FullScreenUnlessPointerHeld(Uint32 flags);
+// SDL_SetVideoMode. A full screen takes the pointer, and SDL waits for it
+// without end, deaf to every quit, while another program holds it (a second
+// player on the same display): the pointer is taken for SDL first (see
+// PointerGrabProbe), and where another program holds it the screen is a
+// window instead, said once.
+SDL_Surface* SetVideoModeTakingPointer(int width, int height, int depth, Uint32 flags);
 
 #endif
