@@ -113,6 +113,30 @@ void leave_text(const outer_state_t& outer) {
 // Pushes the text and compiles it inside a fresh code block; the caller's
 // block is restored afterwards, so entries may nest. A null source name
 // pushes the text under the interpreter's own name.
+// A text refused before it could be compiled (no memory for the
+// interpreter's tables, for its copy or for its input) is reported as an
+// error, so that whoever hears of its failure hears why. The report leaves
+// the failed state as it was: an outer run (a builtin that handed this text
+// on) goes on as it would after any nested text that failed.
+void report_refused_text(const char* what) {
+    int was_failed = script_failed();
+    int was_recovering = script_recovering();
+    clear_script_recovering();
+    script_error("Out of memory: no room for %s", what);
+    if (!was_failed)
+        clear_script_failed();
+    if (!was_recovering)
+        clear_script_recovering();
+}
+
+// The environment the entry points need, reported when it cannot be made.
+bool have_environment() {
+    if (create_script_environment())
+        return true;
+    report_refused_text("the interpreter's tables");
+    return false;
+}
+
 int run_pushed_text(char* buffer, const char* source_name) {
     int depth = input_depth();
     if (source_name)
@@ -121,6 +145,7 @@ int run_pushed_text(char* buffer, const char* source_name) {
         push_interpreter_input(buffer);
     if (input_depth() == depth) {
         tracked_free(__FILE__, __LINE__, buffer);
+        report_refused_text("the text's input");
         return -1;
     }
     code_t saved = environment->code;
@@ -143,8 +168,10 @@ int run_pushed_text(char* buffer, const char* source_name) {
 
 char* copy_for_input(const char* text, size_t length) {
     char* buffer = static_cast<char*>(tracked_malloc(__FILE__, __LINE__, length + 1));
-    if (!buffer)
+    if (!buffer) {
+        report_refused_text("the text");
         return nullptr;
+    }
     memcpy(buffer, text, length);
     buffer[length] = '\0';
     strip_unprintable(buffer);
@@ -202,7 +229,7 @@ int script_parseString(const char* format, ...) {
 }
 
 int script_parse_format(const char* format, va_list arguments) {
-    if (!format || !create_script_environment())
+    if (!format || !have_environment())
         return -1;
     va_list again;
     va_copy(again, arguments);
@@ -211,6 +238,7 @@ int script_parse_format(const char* format, va_list arguments) {
                               : static_cast<char*>(tracked_malloc(__FILE__, __LINE__, size_t(length) + 1));
     if (!buffer) {
         va_end(again);
+        report_refused_text("the text");
         return -1;
     }
     vsnprintf(buffer, size_t(length) + 1, format, again);
@@ -220,14 +248,14 @@ int script_parse_format(const char* format, va_list arguments) {
 }
 
 int run_script_text(const char* text) {
-    if (!text || !create_script_environment())
+    if (!text || !have_environment())
         return -1;
     char* buffer = copy_for_input(text, strlen(text));
     return buffer ? run_pushed_text(buffer, nullptr) : -1;
 }
 
 int run_named_script_text(const char* text, const char* source_name) {
-    if (!text || !source_name || !create_script_environment())
+    if (!text || !source_name || !have_environment())
         return -1;
     char* buffer = copy_for_input(text, strlen(text));
     return buffer ? run_pushed_text(buffer, source_name) : -1;
