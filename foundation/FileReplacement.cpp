@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "foundation/GameFileOpen.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -30,8 +31,11 @@ bool WriteTemporary(const std::string& temporary, const unsigned char* bytes, si
 
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
   bytes.clear();
-  FILE* file = fopen(path, "rb");
-  if (!file) return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kFailed;
+  FILE* file = OpenGameFile(path, "rb");
+  if (!file) {
+    if (errno == ENOENT) return FileReadResult::kMissing;
+    return errno == ENXIO ? FileReadResult::kRefused : FileReadResult::kFailed;
+  }
   unsigned char buffer[8192];
   size_t got = 0;
   while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);

@@ -13,6 +13,7 @@ enum class FileReadResult {
   kRead,     // bytes hold the whole file
   kMissing,  // there is no such file
   kFailed,   // it exists (or may) but could not be read
+  kRefused,  // it is no file but a FIFO or a socket (see GameFileOpen.h)
 };
 
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);

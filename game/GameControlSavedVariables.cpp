@@ -37,7 +37,8 @@ bool InGroup(const stVarInfo& variable, const char* group) {
 
 // What an existing file gives the save: its records, or nothing once a
 // damaged file is out of the way. False when the old file could be neither
-// read nor set aside: saving over it could lose what it holds.
+// read nor set aside (saving over it could lose what it holds), and when it
+// is a FIFO or a socket, which is not ours to replace.
 bool TakeOverOldFile(const char* path, VariableTable& table) {
   std::vector<unsigned char> bytes;
   FileReadResult result = ReadWholeFile(path, bytes);
@@ -45,6 +46,8 @@ bool TakeOverOldFile(const char* path, VariableTable& table) {
   // its work for the stop poll.
   interp_builtin_work(bytes.size());
   if (result == FileReadResult::kMissing) return true;
+  // Saving over a FIFO would put it aside: it is the user's, left alone.
+  if (result == FileReadResult::kRefused) return false;
   std::vector<stVarInfo> records;
   std::string refusal = "it cannot be read";
   if (result == FileReadResult::kRead && ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) {
@@ -102,7 +105,7 @@ void GameControl::LoadVars(const char* fileName, const char* group) {
   std::vector<unsigned char> bytes;
   FileReadResult result = ReadWholeFile(path.c_str(), bytes);
   interp_builtin_work(bytes.size());
-  if (result == FileReadResult::kMissing) return;
+  if (result == FileReadResult::kMissing || result == FileReadResult::kRefused) return;
   std::vector<stVarInfo> records;
   std::string refusal = "it cannot be read";
   if (result != FileReadResult::kRead || !ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) {
