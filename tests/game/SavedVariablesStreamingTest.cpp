@@ -27,8 +27,8 @@ bool AcceptDeclaration(const char*) { return true; }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// The large value: 16 MiB of longs, each a function of its index.
-const int32_t kBigLongs = 4 << 20;
+// The large value: 12 MiB of longs, each a function of its index.
+const int32_t kBigLongs = 3 << 20;
 int32_t BigAt(int32_t index) { return int32_t(uint32_t(index) * 2654435761u + 17u); }
 
 fixture::Bytes BigValue(int32_t longs) {
@@ -110,8 +110,8 @@ class SavedVariablesStreaming : public ::testing::Test {
 };
 
 // Over the tiny file's load, a load or save of the large file may add a few
-// slices of work, far below the 16 MiB value; holding the file whole adds
-// the file and a copy of each value (32 MiB or more).
+// slices of work, far below the 12 MiB value; holding the file whole adds
+// the file and a copy of each value (24 MiB or more).
 const long kSlackKb = 8 << 10;
 const long kBigKb = long(kBigLongs) * 4 / 1024;
 
@@ -206,12 +206,13 @@ TEST_F(SavedVariablesStreaming, ASaveStoppedPartWayLeavesTheOldFileWhole) {
   NewGame();
   Declare("big", 0, longs, "G");
   Declare("score", 0, 0, "G");
-  for (int32_t i = 0; i < longs; ++i) Longs("big")[i] = BigAt(i);
+  int32_t* big = Longs("big");
+  for (int32_t i = 0; i < longs; ++i) big[i] = BigAt(i);
   *Longs("score") = 1;
   controller_->SaveVars("save.dat", "G");
   const fixture::Bytes before = fixture::LoadFile(PathOf("save.dat"));
   ASSERT_GT(before.size(), size_t(longs) * 4);
-  for (int32_t i = 0; i < longs; ++i) Longs("big")[i] = -BigAt(i);
+  for (int32_t i = 0; i < longs; ++i) big[i] = -BigAt(i);
   *Longs("score") = 2;
 
   // The old file's checksum pass reports its bytes after the first 8; the
@@ -252,7 +253,7 @@ TEST_F(SavedVariablesStreaming, ASaveStoppedPartWayLeavesTheOldFileWhole) {
   fixture::Bytes after = fixture::LoadFile(PathOf("save.dat"));
   EXPECT_EQ(after.size(), before.size());
   EXPECT_FALSE(after == before);
-  for (int32_t i = 0; i < longs; ++i) Longs("big")[i] = 0;
+  for (int32_t i = 0; i < longs; ++i) big[i] = 0;
   controller_->LoadVars("save.dat", "G");
   EXPECT_EQ(Longs("big")[longs - 1], -BigAt(longs - 1));
   EXPECT_EQ(*Longs("score"), 2);
