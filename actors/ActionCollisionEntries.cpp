@@ -13,6 +13,7 @@
 #include "actors/Collisions.h"
 #include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
+#include "interpreter/script_embedding.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
 #include "sprite/KrSprite.h"
@@ -281,19 +282,13 @@ void NoteActorMoved(Actor* actor) {
 }
 
 CollisionPairSet& CollisionPairs() {
-  static CollisionPairSet* pairs = new CollisionPairSet(64);
+  static CollisionPairSet* pairs = new CollisionPairSet();
   return *pairs;
 }
 
 void ClearCollisionPairs() { CollisionPairs().Clear(); }
 
-void ForgetCollisionPairsOf(Actor* actor) {
-  GlGrowArray<stActorsInCollision> gone;
-  GlMapIterator<stActorsInCollision, char, stActorsInCollisionHash> it(CollisionPairs());
-  for (it.Begin(); !it.Done(); it.Next())
-    if (it.Key().first == actor || it.Key().second == actor) gone.PushBack(it.Key());
-  for (int i = 0; i < gone.Count(); ++i) CollisionPairs().Remove(gone[i]);
-}
+void ForgetCollisionPairsOf(Actor* actor) { CollisionPairs().ForgetActor(actor); }
 
 void EndCollisionContact(Actor* a, Actor* b) {
   stActorsInCollision key;
@@ -492,6 +487,9 @@ bool CollidesAt(Actor* actor, int x, int y) {
     GlSListIterator<Actor*> it(names.Value());
     for (it.Begin(); !it.Done() && !hit; it.Next()) {
       Actor* other = it.Current();
+      // Asked by a script for each clone of a name, every turn: work; a
+      // quit ends the test (the run ends with it).
+      if (interp_builtin_work(interp_work_per_actor)) break;
       if (other == actor || !IsLive(other) || !TakesPart(other)) continue;
       hit = ActorsTouch(actor, other);
     }

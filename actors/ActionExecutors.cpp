@@ -15,6 +15,7 @@
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
 #include "actors/stTimer.h"
+#include "interpreter/script_embedding.h"
 #include "platform/PendingQuit.h"
 #include "sprite/KrImage.h"
 
@@ -321,10 +322,12 @@ int ExecSendActivationEvent(const char* receiverCloneName) {
 int ExecActorCount(const char* name) {
   if (!name) return 0;
   if (GlSList<Actor*>* list = ActorsByName().Find(name)) {
-    int running = 0;
+    int running = 0, visited = 0;
     GlSListIterator<Actor*> it(list);
-    for (it.Begin(); !it.Done(); it.Next())
+    for (it.Begin(); !it.Done(); it.Next(), ++visited)
       if (it.Current()->IsRunning()) ++running;
+    // Counted by a script every turn over thousands of clones: work.
+    interp_builtin_work(uint64_t(visited) * interp_work_per_actor);
     return running;
   }
   if (!strchr(name, '.')) return 0;

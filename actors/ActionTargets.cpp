@@ -10,6 +10,7 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
 #include "foundation/GlGrowArray.h"
+#include "interpreter/script_embedding.h"
 
 namespace {
 
@@ -76,9 +77,12 @@ int ForEachTarget(const char* target, const TargetRules& rules,
     GlGrowArray<Actor*> named;
     GlSListIterator<Actor*> it(list);
     for (it.Begin(); !it.Done(); it.Next()) named.PushBack(it.Current());
+    // A script may call an action on a name of thousands of clones every
+    // turn: each one visited counts as work, and a quit ends the walk.
     int applied = 0;
     for (int i = 0; i < named.Count(); ++i) {
       Actor* each = named[i];
+      if (interp_builtin_work(interp_work_per_actor)) break;
       if (!IsLive(each) || !each->IsRunning()) continue;
       if (rules.forDestruction && each->IsDestroyRequested()) continue;
       apply(each, context);

@@ -8,8 +8,7 @@
 #ifndef TVK_ACTORS_COLLISIONS_H
 #define TVK_ACTORS_COLLISIONS_H
 
-#include "actors/stActorsInCollision.h"
-#include "foundation/GlMap.h"
+#include "actors/CollisionPairSet.h"
 
 class Actor;
 
@@ -17,8 +16,6 @@ class Actor;
 enum CollisionMoveType { MOVE_EVENT_ACTOR_ONLY = 0, MOVE_COLLIDE_ACTOR_ONLY = 1, MOVE_BOTH_ACTORS = 2 };
 // Where the masses of a physical response come from.
 enum CollisionMassType { USE_CALCULATED_MASS = 3, USE_SPECIFIED_MASS = 4 };
-
-typedef GlMap<stActorsInCollision, char, stActorsInCollisionHash> CollisionPairSet;
 
 // The pairs in contact (made on first use, lives for the process).
 CollisionPairSet& CollisionPairs();

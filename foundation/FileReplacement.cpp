@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "foundation/GameFileOpen.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -17,6 +18,23 @@ FileReplacementCheckpoint gCheckpoint = nullptr;
 // made durable before its content would point at an empty file after a
 // power loss.
 bool FlushToDisk(FILE* file) { return fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+void ReportWriteFailure(const char* path, const std::string& temporary) {
+  tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: writing \"%s\" failed (%s)", path, temporary.c_str(),
+         strerror(errno));
+}
+
+// The temporary file put in place of the old one (the checkpoint first).
+bool PutInPlace(const char* path, const std::string& temporary) {
+  if (gCheckpoint && !gCheckpoint(temporary.c_str())) return false;
+  if (rename(temporary.c_str(), path) != 0) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: renaming \"%s\" over it failed (%s)", path,
+           temporary.c_str(), strerror(errno));
+    remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
 
 bool WriteTemporary(const std::string& temporary, const unsigned char* bytes, size_t size) {
   FILE* file = fopen(temporary.c_str(), "wb");
@@ -30,8 +48,11 @@ bool WriteTemporary(const std::string& temporary, const unsigned char* bytes, si
 
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
   bytes.clear();
-  FILE* file = fopen(path, "rb");
-  if (!file) return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kFailed;
+  FILE* file = OpenGameFile(path, "rb");
+  if (!file) {
+    if (errno == ENOENT) return FileReadResult::kMissing;
+    return errno == ENXIO ? FileReadResult::kRefused : FileReadResult::kFailed;
+  }
   unsigned char buffer[8192];
   size_t got = 0;
   while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
@@ -45,19 +66,35 @@ std::string ReplacementTemporaryPath(const char* path) { return std::string(path
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
   std::string temporary = ReplacementTemporaryPath(path);
   if (!WriteTemporary(temporary, bytes, size)) {
-    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: writing \"%s\" failed (%s)", path, temporary.c_str(),
-           strerror(errno));
+    ReportWriteFailure(path, temporary);
     remove(temporary.c_str());
     return false;
   }
-  if (gCheckpoint && !gCheckpoint(temporary.c_str())) return false;
-  if (rename(temporary.c_str(), path) != 0) {
-    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: renaming \"%s\" over it failed (%s)", path,
-           temporary.c_str(), strerror(errno));
+  return PutInPlace(path, temporary);
+}
+
+bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context) {
+  std::string temporary = ReplacementTemporaryPath(path);
+  // Opened as a game's files are: a FIFO left under the temporary name
+  // must not hold the save in open().
+  FILE* file = OpenGameFile(temporary.c_str(), "wb");
+  if (!file) {
+    ReportWriteFailure(path, temporary);
+    return false;
+  }
+  if (!write(file, context)) {
+    fclose(file);
     remove(temporary.c_str());
     return false;
   }
-  return true;
+  bool flushed = FlushToDisk(file);
+  if (fclose(file) != 0) flushed = false;
+  if (!flushed) {
+    ReportWriteFailure(path, temporary);
+    remove(temporary.c_str());
+    return false;
+  }
+  return PutInPlace(path, temporary);
 }
 
 std::string SetFileAside(const char* path, const char* suffix) {

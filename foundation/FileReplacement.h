@@ -6,6 +6,7 @@
 #define TVK_FOUNDATION_FILEREPLACEMENT_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ enum class FileReadResult {
   kRead,     // bytes hold the whole file
   kMissing,  // there is no such file
   kFailed,   // it exists (or may) but could not be read
+  kRefused,  // it is no file but a FIFO or a socket (see GameFileOpen.h)
 };
 
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
@@ -23,6 +25,13 @@ std::string ReplacementTemporaryPath(const char* path);
 // Writes the bytes as the file's new content (creating it when absent).
 // False, with the old file untouched and reported, when anything fails.
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size);
+
+// Writes the file's new content through write(temporaryFile, context),
+// then puts it in place as ReplaceFileContents does. When write answers
+// false (it says why itself: a failure, or a stop asked for part-way) the
+// temporary file is removed and the old file stays as it was.
+typedef bool (*FileContentWriter)(FILE* temporaryFile, void* context);
+bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context);
 
 // Renames the file to a free name made of the path and the suffix
 // ("save.dat.damaged", then "save.dat.damaged2", ...), so that nothing

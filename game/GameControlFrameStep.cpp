@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
+#include "actors/LoadStopPoll.h"
 #include "actors/Path.h"
 #include "actors/RegionLoad.h"
 #include "actors/Sequence.h"
@@ -310,7 +311,12 @@ void GameControl::CheckCollisions() {
   GlGrowArray<Actor*> actors;
   GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(registry.collisionActors);
   for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Key());
+  // Each actor's events may run a script per actor it touches: among
+  // hundreds of overlapping clones a step runs for seconds, so a quit
+  // leaves the rest of it undone.
+  LoadStopPoll quit;
   for (int i = 0; i < actors.Count(); ++i) {
+    if (quit.QuitRequested()) break;
     Actor* actor = actors[i];
     if (IsValidActor(actor) && actor->GetAction()) actor->GetAction()->CheckAllCollisions(actor);
   }

@@ -1,13 +1,18 @@
 // Saving and restoring groups of game variables (saved-variables files).
 #include <SDL/SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/FileReplacement.h"
+#include "foundation/GameFileOpen.h"
 #include "foundation/GameFilePath.h"
+#include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "game/SavedVariablesFile.h"
 #include "interpreter/script_embedding.h"
@@ -30,27 +35,88 @@ void ReportRefusedLoad(const std::string& path, const std::string& refusal) {
   tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" refused: %s", path.c_str(), refusal.c_str());
 }
 
+// Where loadVars and saveVars report their work (SetSavedVariablesWorkReport).
+SavedVariablesWork gWorkReport = &interp_builtin_work;
+
 bool InGroup(const stVarInfo& variable, const char* group) {
   tvkString wanted(group ? group : "", 0);
   return variable.group == wanted;
 }
 
-// What an existing file gives the save: its records, or nothing once a
-// damaged file is out of the way. False when the old file could be neither
-// read nor set aside: saving over it could lose what it holds.
-bool TakeOverOldFile(const char* path, VariableTable& table) {
-  std::vector<unsigned char> bytes;
-  FileReadResult result = ReadWholeFile(path, bytes);
-  // A script may save a large group every turn: the file's bytes count as
-  // its work for the stop poll.
-  interp_builtin_work(bytes.size());
-  if (result == FileReadResult::kMissing) return true;
-  std::vector<stVarInfo> records;
-  std::string refusal = "it cannot be read";
-  if (result == FileReadResult::kRead && ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) {
-    for (const stVarInfo& record : records) table.Add(record.name, record);
-    return true;
+// A saved-variables file open for reading, checked and its record heads
+// read; the values stay in the file until wanted.
+class SavedFileReader {
+ public:
+  enum Outcome {
+    kMissing,
+    kNotAFile,    // a FIFO or a socket, left alone (GameFileOpen.h)
+    kUnreadable,  // refused: the reason is given
+    kStopped,     // the script's work report said stop
+    kIndexed,
+  };
+  ~SavedFileReader() { Close(); }
+
+  // The file's size and heads. Its bytes count as the script's work for the
+  // stop poll: a script may load or save a large group every turn.
+  Outcome Open(const char* path, std::string& refusal) {
+    FILE* file = OpenGameFile(path, "rb");
+    if (!file) {
+      if (errno == ENOENT) return kMissing;
+      return errno == ENXIO ? kNotAFile : kUnreadable;
+    }
+    struct stat info;
+    stream_ = tvkRWFromFP(file, 1);
+    if (!stream_) {
+      fclose(file);
+      return kUnreadable;
+    }
+    if (fstat(fileno(file), &info) != 0) return kUnreadable;
+    switch (IndexSavedVariables(stream_, int64_t(info.st_size), heads_, refusal, gWorkReport)) {
+      case SavedVariablesResult::kDone: return kIndexed;
+      case SavedVariablesResult::kStopped: return kStopped;
+      case SavedVariablesResult::kRefused: break;
+    }
+    return kUnreadable;
   }
+  void Close() {
+    if (stream_) tvkRWclose(stream_);
+    stream_ = nullptr;
+  }
+  tvkRWops* Stream() const { return stream_; }
+  const std::vector<SavedRecordHead>& Heads() const { return heads_; }
+
+ private:
+  tvkRWops* stream_ = nullptr;
+  std::vector<SavedRecordHead> heads_;
+};
+
+void ReportStoppedSave(const char* path) {
+  tvkLog(TVK_LOG_INFO, "GAME", "saved variables \"%s\" not saved: the script was stopped part-way, the old file is kept",
+         path);
+}
+
+// What an existing file gives the save: its record heads (the values are
+// copied from it while the new file is written), or nothing once a damaged
+// file is out of the way. False when the old file could be neither read nor
+// set aside (saving over it could lose what it holds), when it is a FIFO or
+// a socket, which is not ours to replace, and when the script was stopped.
+bool TakeOverOldFile(const char* path, SavedFileReader& old, VariableTable& table, OldFileValues& oldValues) {
+  std::string refusal = "it cannot be read";
+  switch (old.Open(path, refusal)) {
+    case SavedFileReader::kMissing: return true;
+    case SavedFileReader::kNotAFile: return false;
+    case SavedFileReader::kStopped:
+      ReportStoppedSave(path);
+      return false;
+    case SavedFileReader::kIndexed:
+      for (const SavedRecordHead& record : old.Heads()) {
+        table.Add(record.head.name, record.head);
+        oldValues.Add(record.head.name, record.valueOffset);
+      }
+      return true;
+    case SavedFileReader::kUnreadable: break;
+  }
+  old.Close();
   std::string aside = SetFileAside(path, kDamagedSuffix);
   if (aside.empty()) {
     tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: the old file is refused (%s) and could not be set aside",
@@ -62,7 +128,30 @@ bool TakeOverOldFile(const char* path, VariableTable& table) {
   return true;
 }
 
+// What the save's writer needs, and what it came to.
+struct SaveWriting {
+  VariableTable* table;
+  const SavedFileReader* old;
+  const OldFileValues* oldValues;
+  SavedVariablesResult result;
+};
+
+bool WriteSave(FILE* file, void* context) {
+  SaveWriting& save = *static_cast<SaveWriting*>(context);
+  tvkRWops* out = tvkRWFromFP(file, 0);
+  save.result = out ? WriteSavedVariables(*save.table, save.old->Stream(), *save.oldValues, out, gWorkReport)
+                    : SavedVariablesResult::kRefused;
+  if (out) tvkRWclose(out);
+  return save.result == SavedVariablesResult::kDone;
+}
+
 }  // namespace
+
+SavedVariablesWork SetSavedVariablesWorkReport(SavedVariablesWork report) {
+  SavedVariablesWork previous = gWorkReport;
+  gWorkReport = report ? report : &interp_builtin_work;
+  return previous;
+}
 
 void GameControl::SaveVars(const char* fileName, const char* group) {
   SDL_ClearError();
@@ -70,14 +159,17 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
   if (!madePath) return;
   std::string path = madePath;
   VariableTable table(64, 60);
-  if (!TakeOverOldFile(path.c_str(), table)) return;
+  OldFileValues oldValues(64, 60);
+  SavedFileReader old;
+  if (!TakeOverOldFile(path.c_str(), old, table, oldValues)) return;
   GlMapIterator<tvkString, stVarInfo, GlStringHash> it(variables);
   for (it.Begin(); !it.Done(); it.Next()) {
     const stVarInfo& variable = it.Value();
     if (!InGroup(variable, group)) continue;
-    // A record of the name takes the variable's head and an owned copy of
-    // its value; a new entry refers to the variable's own storage.
+    // The variable's record takes the place of one of its name in the old
+    // file, and refers to the variable's own storage.
     table.Add(variable.name, variable);
+    oldValues.Remove(variable.name);
   }
   if (table.numItems == 0) return;
   if (size_t(table.numItems) > kMaxSavedVariables) {
@@ -85,13 +177,22 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
            table.numItems);
     return;
   }
-  std::vector<unsigned char> image;
-  if (!BuildSavedVariables(table, image)) {
+  if (SavedVariablesFileSize(table, old.Stream() != nullptr, oldValues) == 0) {
     tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: a value is not in script memory", path.c_str());
     return;
   }
-  if (ReplaceFileContents(path.c_str(), image.data(), image.size())) ReportedRefusals().erase(path);
-  interp_builtin_work(image.size());
+  // Streamed into the temporary file: a stop part-way drops it, and the
+  // old file stays whole.
+  SaveWriting save = {&table, &old, &oldValues, SavedVariablesResult::kRefused};
+  if (ReplaceFileByWriting(path.c_str(), &WriteSave, &save)) {
+    ReportedRefusals().erase(path);
+    return;
+  }
+  if (save.result == SavedVariablesResult::kStopped)
+    ReportStoppedSave(path.c_str());
+  else if (save.result == SavedVariablesResult::kRefused)
+    tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: writing it failed, the old file is kept",
+           path.c_str());
 }
 
 void GameControl::LoadVars(const char* fileName, const char* group) {
@@ -99,21 +200,23 @@ void GameControl::LoadVars(const char* fileName, const char* group) {
   const char* madePath = MakeGameFilePath(fileName);
   if (!madePath) return;
   std::string path = madePath;
-  std::vector<unsigned char> bytes;
-  FileReadResult result = ReadWholeFile(path.c_str(), bytes);
-  interp_builtin_work(bytes.size());
-  if (result == FileReadResult::kMissing) return;
-  std::vector<stVarInfo> records;
+  SavedFileReader file;
   std::string refusal = "it cannot be read";
-  if (result != FileReadResult::kRead || !ParseSavedVariables(bytes.data(), bytes.size(), records, refusal)) {
-    ReportRefusedLoad(path, refusal);
-    return;
+  switch (file.Open(path.c_str(), refusal)) {
+    case SavedFileReader::kIndexed: break;
+    case SavedFileReader::kUnreadable: ReportRefusedLoad(path, refusal); return;
+    default: return;
   }
-  for (const stVarInfo& record : records) {
-    stVarInfo* variable = variables.Find(record.name);
-    if (!variable || !(*variable == record) || !InGroup(*variable, group)) continue;
+  // Each value goes straight from the file into its variable.
+  for (const SavedRecordHead& record : file.Heads()) {
+    stVarInfo* variable = variables.Find(record.head.name);
+    if (!variable || !(*variable == record.head) || !InGroup(*variable, group)) continue;
     unsigned char* target = variable->Value();
-    unsigned char* source = record.Value();
-    if (target && source) memcpy(target, source, record.size);
+    if (!target) continue;
+    switch (ReadSavedValue(file.Stream(), record.valueOffset, target, record.head.size, gWorkReport)) {
+      case SavedVariablesResult::kDone: break;
+      case SavedVariablesResult::kStopped: return;
+      case SavedVariablesResult::kRefused: ReportRefusedLoad(path, "a value cannot be read"); return;
+    }
   }
 }

@@ -238,6 +238,10 @@ vm_stop_poll_t interp_set_stop_poll(vm_stop_poll_t poll);
 // true once the runs are to end (the builtin may stop early; the run ends
 // when it returns).
 bool interp_builtin_work(uint64_t bytes);
+// A walk over actors (their names, images or blocks) reports each actor it
+// visits as this many bytes of work: about what a visit costs, as the time
+// of copying that much.
+const uint64_t interp_work_per_actor = 4096;
 // The ceiling on script memory holds only while `query` answers non-zero
 // (called on the main thread when scripts allocate; null: no ceiling).
 void interp_set_game_mode_query(int (*query)());

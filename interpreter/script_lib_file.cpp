@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/GameFileOpen.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/builtin_work.h"
 #include "interpreter/script_format.h"
@@ -105,7 +106,7 @@ val_t fopen_builtin() {
     script_addr_t handle = script_memory().allocate_zeroed(settings.file_struct_size);
     if (!handle)
         return null_pointer_result();
-    FILE* stream = fopen(path, mode);
+    FILE* stream = OpenGameFile(path, mode);
     if (!stream) {
         script_memory().free(handle);
         return null_pointer_result();
@@ -130,7 +131,7 @@ val_t freopen_builtin() {
     const char* path = game_path_of(args.pointer_at(0), name, sizeof name);
     if (!path || !copy_script_text(args.pointer_at(1), mode, sizeof mode))
         return null_pointer_result();
-    FILE* stream = fopen(path, mode);
+    FILE* stream = OpenGameFile(path, mode);
     if (fclose(slot->stream) != 0)
         report_write_error(slot);
     if (!stream) {

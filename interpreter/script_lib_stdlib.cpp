@@ -101,6 +101,8 @@ val_t getenv_builtin() {
     if (!value)
         return null_pointer_result();
     size_t length = strlen(value);
+    // A value may be megabytes long: its search and its copy count as work.
+    vm_builtin_work(uint64_t(length) * 2);
     if (length >= script_max_reservation)
         return null_pointer_result();
     if (environment_copy)
@@ -136,6 +138,9 @@ val_t putenv_builtin() {
         result = unsetenv(copy);
     }
     MemFree(copy);
+    // The copy, the search for '=' and the environment's own copy of the
+    // value: each as long as the text.
+    vm_builtin_work(uint64_t(text.length) * 3);
     return int_value(result);
 }
 

@@ -118,6 +118,9 @@ int CollectCollidingActorVars(GameControl* controller, Actor* actor, unsigned ch
   if (!stage || !stage->Tree() || !actor->GetImage()) return 0;
   GlGrowArray<KrImage*> images;
   stage->Tree()->FindCollidingImages(actor->GetImage(), &images, 0);
+  // Called every turn among thousands of overlapping actors: each image
+  // found is work, and a quit ends the call (the run ends with it).
+  if (interp_builtin_work(uint64_t(images.Count()) * interp_work_per_actor)) return 0;
   GlGrowArray<Actor*> kept;
   for (int i = 0; i < images.Count(); ++i) {
     Actor* other = ActorOfImage(controller, images[i]);
@@ -130,6 +133,7 @@ int CollectCollidingActorVars(GameControl* controller, Actor* actor, unsigned ch
   if (!*array) return 0;
   for (int i = 0; i < kept.Count(); ++i)
     memcpy(*array + blockSize * uint32_t(i), kept[i]->Vars(), blockSize);
+  interp_builtin_work(uint64_t(blockSize) * uint32_t(kept.Count()));
   return kept.Count();
 }
 

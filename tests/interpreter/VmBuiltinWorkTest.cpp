@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -124,6 +125,22 @@ TEST_F(VmBuiltinWorkTest, ASingleLongOutputEndsPartWayWhenTheHostAsks) {
     EXPECT_LT(counted.characters, 2147483647ull / 4);
     set_vm_stop_poll(nullptr);
     EXPECT_EQ("0", run("out(\"%d\", done);").output);
+}
+
+// Every turn asks for an 8 MiB environment value: its search and its copy
+// are work, as a fill of the same size is.
+TEST_F(VmBuiltinWorkTest, ALoopOfLargeEnvironmentCopiesEndsWhenTheHostAsks) {
+    std::string value(8u << 20, 'v');
+    ASSERT_EQ(0, setenv("TVK_LARGE_VALUE", value.c_str(), 1));
+    set_vm_stop_poll(always_stop);
+    outcome_t outcome = run("char *getenv(char *name); int turns = 0;\n"
+                            "while (1) { getenv(\"TVK_LARGE_VALUE\"); turns++; }");
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    set_vm_stop_poll(nullptr);
+    outcome = run("out(\"%d\", turns);");
+    ASSERT_NE("", outcome.output);
+    EXPECT_LT(std::stoi(outcome.output), 500);
+    unsetenv("TVK_LARGE_VALUE");
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// Collision events among clones that all overlap: N clones of "c" stand on
+// one spot, and c's Collision record for "c" runs a script that counts the
+// event. Every frame has N x (N - 1) events, so a frame's cost grows with
+// N squared when one event costs the same at any N: 600 clones against 200
+// give 9 times the events. Played headless through the player's start-up,
+// each run in a child process of its own (bench/FastestPlay.h).
+//
+// Counters: milliseconds of the frames after the one that loads the clones,
+// and of leaving play; ns per event; at 600 (and 1,000) the growth of the
+// frames and of leaving over the 200-clone run of the same session:
+// frames_growth is the frames' time ratio (9 is a constant cost per event
+// at 600, 25 was a cost per event growing with the clones), leave_growth
+// the leave's (3 is linear in the clones).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "actors/ActionKinds.h"
+#include "bench/FastestPlay.h"
+#include "bench/PlayFrames.h"
+#include "bench/PlayedGameBenchmarks.h"
+#include "bench/StartGameFile.h"
+#include "game/GameClock.h"
+#include "platform/ClockHooks.h"
+#include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/ScreenGame.h"
+
+namespace {
+
+// Frame 2 loads the clones; frames 3 to kFrames each run every event.
+constexpr int kFrames = 5;
+constexpr int kLoadingFrame = 2;
+constexpr int kBaseCount = 200;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Phases {
+  double load = 0, frames = 0, leave = 0;
+  int framesRun = 0;
+  double Total() const { return load + frames + leave; }
+};
+
+bool WriteGame(const std::string& file, int count) {
+  std::vector<fixture::ActorRecordSpec> clones;
+  for (int i = 0; i < count; ++i) clones.push_back(fixture::SolidCanvasActor("c", 100, 100, 10, 10, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(clones);
+  fixture::VariableSpec hits;
+  hits.name = "hits";
+  hits.type = 0;
+  hits.size = 4;
+  spec.variables.push_back(hits);
+  spec.scripts.push_back({"hit", "hits++;", {}});
+  fixture::ActionTable table;
+  table.name = "c";
+  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollision)
+                              .Collision("c", 0, false)
+                              .ScriptName("hit")
+                              .Data());
+  spec.actions.push_back(table);
+  fixture::GameFileWriter writer;
+  writer.Game(spec);
+  return writer.WriteTo(file);
+}
+
+bool Play(const std::string& fileName, Phases* phases) {
+  ScopedVirtualClock clock(1000);
+  ResetGameClock();
+  auto t0 = std::chrono::steady_clock::now();
+  if (!StartGameFile(fileName)) return false;
+  auto t1 = t0;
+  int frames = PlayFrames(kFrames, [&](int frame) {
+    if (frame == kLoadingFrame) t1 = std::chrono::steady_clock::now();
+  });
+  auto t2 = std::chrono::steady_clock::now();
+  LeavePlay();
+  auto t3 = std::chrono::steady_clock::now();
+  phases->load = Seconds(t1 - t0);
+  phases->frames = Seconds(t2 - t1);
+  phases->leave = Seconds(t3 - t2);
+  phases->framesRun = frames;
+  return true;
+}
+
+Phases base;
+
+void BM_CollisionEventsAmongClones(benchmark::State& state) {
+  int count = int(state.range(0));
+  std::string fileName = "tvk-collision-events-" + std::to_string(getpid()) + ".game";
+  Phases best;
+  if (!FastestPlay(state, fileName, kFrames, [&](const std::string& file) { return WriteGame(file, count); },
+                   Play, &best))
+    return;
+  double events = double(kFrames - kLoadingFrame) * count * (count - 1);
+  state.counters["frames_ms"] = best.frames * 1e3;
+  state.counters["leave_ms"] = best.leave * 1e3;
+  state.counters["ns_per_event"] = best.frames / events * 1e9;
+  if (count == kBaseCount) {
+    base = best;
+  } else if (base.framesRun) {
+    state.counters["frames_growth"] = best.frames / base.frames;
+    state.counters["leave_growth"] = best.leave / base.leave;
+  }
+}
+
+BENCHMARK(BM_CollisionEventsAmongClones)
+    ->ArgName("clones")
+    ->Arg(kBaseCount)
+    ->Arg(600)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunPlayedGameBenchmarks(argc, argv); }

@@ -1,0 +1,74 @@
+// Opening a script's file without waiting (see GameFileOpen.h).
+#include "foundation/GameFileOpen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/tvkLog.h"
+
+namespace {
+
+// open()'s flags for an fopen mode; false for a mode fopen would refuse.
+bool FlagsOfMode(const char* mode, int* flags) {
+  if (!mode) return false;
+  bool update = strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': *flags = update ? O_RDWR : O_RDONLY; return true;
+    case 'w': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
+  }
+}
+
+// A game that opens its FIFO every turn says so once.
+void ReportRefusal(const char* path, const char* what) {
+  static std::mutex guard;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(guard);
+  if (!reported.insert(path).second) return;
+  tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" refused: it is %s, not a file (opening it could wait for ever)", path, what);
+}
+
+}  // namespace
+
+FILE* OpenGameFile(const char* path, const char* mode) {
+  int flags = 0;
+  if (!path || !FlagsOfMode(mode, &flags)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // A FIFO opened for writing without a reader fails with ENXIO instead of
+  // waiting; for reading it opens at once. Either way it is refused below.
+  int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    close(fd);
+    ReportRefusal(path, S_ISFIFO(info.st_mode) ? "a FIFO" : "a socket");
+    errno = ENXIO;
+    return nullptr;
+  }
+  // A regular file (and a directory, which fails as fopen's would on the
+  // first read) waits for nothing: it is handed out blocking, as fopen's.
+  if (!S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return stream;
+}

@@ -1,0 +1,21 @@
+// Opening the files a game's scripts name (fopen, freopen, loadVars,
+// saveVars) so that the open itself never waits: a FIFO in the game's folder
+// would hold the player in open() until another program opened its other
+// end, and a quit could not end it.
+//
+// The file is opened non-blocking and looked at before it is handed out. A
+// regular file is handed out as fopen would; a FIFO or a socket is refused
+// (logged once per path); a device is handed out but stays non-blocking, so
+// that a read or write it cannot take at once fails instead of waiting
+// (/dev/null and /dev/zero behave as always).
+#ifndef TVK_FOUNDATION_GAMEFILEOPEN_H
+#define TVK_FOUNDATION_GAMEFILEOPEN_H
+
+#include <cstdio>
+
+// fopen's modes ("r", "w", "a", each with "+" and "b"). Null, with errno set
+// (ENOENT for a missing file, ENXIO for a refused one), when the file cannot
+// be opened or is refused; an unknown mode is EINVAL.
+FILE* OpenGameFile(const char* path, const char* mode);
+
+#endif
