@@ -98,45 +98,53 @@ TEST(EndlessScriptMessages, AMillionReportsCostNoMoreMemoryThanTheSameLoopWithou
   }
 }
 
-TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne) {
-  for (const Loop& l : kLoops) {
-    const std::string silent = WriteGame("endless-silent.dat", LoopScript(l.silent, "while (1)"));
-    const std::string reporting = WriteGame("endless-reporting.dat", LoopScript(l.reporting, "while (1)"));
-    ASSERT_NE(silent, "");
-    ASSERT_NE(reporting, "");
-    for (const Program& program : kPrograms) {
-      SCOPED_TRACE(std::string(program.name) + ", " + l.what);
-      // The median of three quits of the silent loop, a steadier reference
-      // than one. How long the silent loop ran does not change its quit.
-      std::vector<double> silentQuits;
-      for (int i = 0; i < 3; ++i) {
-        ChildRun run = RunOf(program, silent);
-        run.quitSign = "GAME: playing ";
-        run.quitDelayMs = 500;
-        ChildOutcome outcome = players::RunChild(run);
-        ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
-        ASSERT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
-        silentQuits.push_back(outcome.cpuSecondsFromQuitToEnd);
-      }
-      std::sort(silentQuits.begin(), silentQuits.end());
-      // The reporting loop reports for 3 s of its processor time before the
-      // quit: the same reports on a busy machine as on an idle one.
-      ChildRun run = RunOf(program, reporting);
+// One test per loop, each within ctest's time on a busy machine: the
+// reporting runs take 3 s of processor time each.
+void ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(const Loop& l) {
+  const std::string silent = WriteGame("endless-silent.dat", LoopScript(l.silent, "while (1)"));
+  const std::string reporting = WriteGame("endless-reporting.dat", LoopScript(l.reporting, "while (1)"));
+  ASSERT_NE(silent, "");
+  ASSERT_NE(reporting, "");
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(std::string(program.name) + ", " + l.what);
+    // The median of three quits of the silent loop, a steadier reference
+    // than one. How long the silent loop ran does not change its quit.
+    std::vector<double> silentQuits;
+    for (int i = 0; i < 3; ++i) {
+      ChildRun run = RunOf(program, silent);
       run.quitSign = "GAME: playing ";
-      run.quitCpuSecondsAfterSign = 3;
+      run.quitDelayMs = 500;
       ChildOutcome outcome = players::RunChild(run);
-      EXPECT_FALSE(outcome.overCap);
-      EXPECT_FALSE(outcome.timedOut);
-      EXPECT_EQ(outcome.signal, 0);
-      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
-      EXPECT_LT(outcome.peakResidentKb, kCapKb);
-      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
-      EXPECT_LT(outcome.cpuSecondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])
-          << "in processor time; the silent loop's quit took " << silentQuits[1] << " s of it";
+      ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
+      ASSERT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+      silentQuits.push_back(outcome.cpuSecondsFromQuitToEnd);
     }
-    std::remove(silent.c_str());
-    std::remove(reporting.c_str());
+    std::sort(silentQuits.begin(), silentQuits.end());
+    // The reporting loop reports for 3 s of its processor time before the
+    // quit: the same reports on a busy machine as on an idle one.
+    ChildRun run = RunOf(program, reporting);
+    run.quitSign = "GAME: playing ";
+    run.quitCpuSecondsAfterSign = 3;
+    ChildOutcome outcome = players::RunChild(run);
+    EXPECT_FALSE(outcome.overCap);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+    EXPECT_LT(outcome.peakResidentKb, kCapKb);
+    EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+    EXPECT_LT(outcome.cpuSecondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])
+        << "in processor time; the silent loop's quit took " << silentQuits[1] << " s of it";
   }
+  std::remove(silent.c_str());
+  std::remove(reporting.c_str());
+}
+
+TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne) {
+  ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(kLoops[0]);
+}
+
+TEST(EndlessScriptMessages, AQuitEndsAnEndlessScriptReportingBadAccessesAsSoonAsASilentOne) {
+  ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(kLoops[1]);
 }
 
 }  // namespace
