@@ -59,9 +59,14 @@ protected:
         total_at_start = tracked_total_bytes();
     }
     void TearDown() override {
-        // Free whatever a test left, marks included.
-        for (uint32_t item = first_item; item < next_item_number(); ++item)
-            free_item(item);
+        // Free whatever a test left, marks included: all but the kept
+        // blocks in one walk of the table, then item by item (a walk each,
+        // so only when a test kept blocks: tens of thousands of items took
+        // the model test seconds of walks, most of its time).
+        free_items_between(first_item, next_item_number());
+        if (tracked_live_blocks() > live_at_start)
+            for (uint32_t item = first_item; item < next_item_number(); ++item)
+                free_item(item);
         set_tracked_game_mode_query(nullptr);
         set_tracked_error_reporter(nullptr);
         tvkMaxGameMem = tvk_default_max_game_mem;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace players {
 
@@ -64,6 +66,8 @@ ChildOutcome RunChild(const ChildRun& run) {
   close(errPipe[1]);
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point signAt, quitAt;
+  double cpuAtQuit = -1;
+  double cpuAtSign = -1;
   bool signSeen = false;
   bool quitSent = false;
   bool outOpen = true;
@@ -78,13 +82,19 @@ ChildOutcome RunChild(const ChildRun& run) {
         (outcome.out.find(run.quitSign) != std::string::npos || outcome.err.find(run.quitSign) != std::string::npos)) {
       signSeen = true;
       signAt = std::chrono::steady_clock::now();
+      cpuAtSign = CpuSecondsSoFar(child);
     }
     if (!run.quitFile.empty() && !signSeen && access(run.quitFile.c_str(), F_OK) == 0) {
       signSeen = true;
       signAt = std::chrono::steady_clock::now();
+      cpuAtSign = CpuSecondsSoFar(child);
     }
-    if (signSeen && !quitSent &&
-        std::chrono::steady_clock::now() - signAt >= std::chrono::milliseconds(run.quitDelayMs)) {
+    auto quitDue = [&] {
+      if (run.quitCpuSecondsAfterSign > 0) return CpuSecondsSoFar(child) - cpuAtSign >= run.quitCpuSecondsAfterSign;
+      return std::chrono::steady_clock::now() - signAt >= std::chrono::milliseconds(run.quitDelayMs);
+    };
+    if (signSeen && !quitSent && quitDue()) {
+      cpuAtQuit = CpuSecondsSoFar(child);
       kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();
@@ -106,11 +116,35 @@ ChildOutcome RunChild(const ChildRun& run) {
   if (quitSent)
     outcome.secondsFromQuitToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
   outcome.peakResidentKb = usage.ru_maxrss;
+  if (child > 0) outcome.cpuSeconds = CpuSecondsOf(usage);
+  if (quitSent && cpuAtQuit >= 0) outcome.cpuSecondsFromQuitToEnd = outcome.cpuSeconds - cpuAtQuit;
   close(outPipe[0]);
   close(errPipe[0]);
   if (child > 0 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (child > 0 && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
+}
+
+double CpuSecondsOf(const rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double CpuSecondsSoFar(pid_t process) {
+  // /proc/PID/stat: "PID (NAME) STATE ..." with the user and system times
+  // of the whole thread group, in clock ticks, as the 14th and 15th fields;
+  // the name may hold spaces and parentheses, so the fields are counted
+  // from its last ')'.
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  unsigned long long user = 0, system = 0;
+  // After the name: state (3), then fields 4 to 13, then utime and stime.
+  if (std::sscanf(text.c_str() + nameEnd + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                  &system) != 2)
+    return -1;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string LineStartingWith(const std::string& text, const std::string& start) {

@@ -4,6 +4,9 @@
 #ifndef TVK_TESTS_PLAYERS_CHILDPROCESS_H
 #define TVK_TESTS_PLAYERS_CHILDPROCESS_H
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <csignal>
 #include <string>
 #include <utility>
@@ -41,6 +44,10 @@ struct ChildRun {
   std::string quitFile;
   int quitSignal = SIGTERM;
   int quitDelayMs = 0;
+  // When above 0, the quit goes instead once the child has taken this much
+  // processor time after the sign: the same work done before it on an idle
+  // machine and a busy one.
+  double quitCpuSecondsAfterSign = 0;
 };
 
 struct ChildOutcome {
@@ -51,11 +58,27 @@ struct ChildOutcome {
   long peakResidentKb = 0;  // the child's largest resident size
   // From the quit signal to the child's end; -1 when none was sent.
   double secondsFromQuitToEnd = -1;
+  // The processor time the child took, user and system, all its threads
+  // (wait4's resource usage): other work on a busy machine stretches it far
+  // less than the time on the clock. -1 when the child was never waited for.
+  double cpuSeconds = -1;
+  // The part of it taken from the quit signal to the end; -1 when none was
+  // sent.
+  double cpuSecondsFromQuitToEnd = -1;
   std::string out;
   std::string err;
 };
 
 ChildOutcome RunChild(const ChildRun& run);
+
+// The processor time, user and system, that a resource usage counts.
+double CpuSecondsOf(const rusage& usage);
+
+// The processor time a running process has taken so far, all its threads
+// (to the clock tick, 10 ms); -1 when it cannot be read. Read just before a
+// signal and taken from CpuSecondsOf(wait4's usage), it gives what the
+// process took after the signal.
+double CpuSecondsSoFar(pid_t process);
 
 // The first line of text that starts with start, without its line end;
 // empty when no line does.

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,9 @@
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/harness/HeadlessGame.h"
+#include "tests/players/ChildProcess.h"
 #include "tests/players/PrivateXvfb.h"
+#include "tests/players/QuitBounds.h"
 
 namespace {
 
@@ -302,11 +304,14 @@ class DesktopWindowTest : public ::testing::Test {
 
   // Waits up to timeoutSeconds for the player to end; the seconds it took
   // and its status, or -1 when it did not end (it is killed then).
-  double SecondsUntilThePlayerEnds(int timeoutSeconds, int* status) {
+  // *cpuSeconds: the processor time the player took in all.
+  double SecondsUntilThePlayerEnds(int timeoutSeconds, int* status, double* cpuSeconds) {
     auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(timeoutSeconds)) {
       DrainErrors();
-      if (waitpid(player_, status, WNOHANG) == player_) {
+      rusage usage = {};
+      if (wait4(player_, status, WNOHANG, &usage) == player_) {
+        *cpuSeconds = players::CpuSecondsOf(usage);
         player_ = -1;
         DrainErrors();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -398,13 +403,9 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
 // pointer motions over the window have come in meanwhile: SIGTERM, and the
 // window's close button. The motions would fill SDL's event queue (it holds
 // 127 events) and leave the quit no room; before, neither ended the player.
-//
-// Promptly is measured against the same player's SIGTERM with no motions, in
-// the same test (the median of three), so that the bound holds on a busy
-// machine and in the sanitizer tree.
+// The quit is bounded as in tests/players/QuitBounds.h.
 TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
   constexpr int kMotions = 500;
-  constexpr double kMostTimesTheReference = 20;
   const std::string game = directory_ + "/game.dat";
   fixture::GameFileWriter writer;
   writer.Game(EndlessScriptGame());
@@ -420,14 +421,8 @@ TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
 
   const struct {
     const char* what;
-    int motions;
     bool closeButton;
-  } cases[] = {{"reference: SIGTERM, no motion", 0, false},
-               {"reference: SIGTERM, no motion", 0, false},
-               {"reference: SIGTERM, no motion", 0, false},
-               {"SIGTERM after the motions", kMotions, false},
-               {"the close button after the motions", kMotions, true}};
-  std::vector<double> reference;
+  } cases[] = {{"SIGTERM after the motions", false}, {"the close button after the motions", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     errors_.clear();
@@ -436,31 +431,26 @@ TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
     ASSERT_TRUE(StartPlayerAndWaitUntilItPlays(display, game)) << "the player did not play:\n" << errors_;
     // The box is created in the first frames; its script then loops.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    user.MovePointer(c.motions);
+    user.MovePointer(kMotions);
     // The player looks at the window's events every 100 ms while the
     // script runs: by now it has taken in the motions.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cpuAtQuit = players::CpuSecondsSoFar(player_);
     if (c.closeButton) {
       user.PressCloseButton();
     } else {
       kill(player_, SIGTERM);
     }
     int status = 0;
-    double seconds = SecondsUntilThePlayerEnds(30, &status);
+    double cpuSeconds = -1;
+    double seconds = SecondsUntilThePlayerEnds(30, &status, &cpuSeconds);
     if (seconds < 0) {
       ADD_FAILURE() << "the player did not end:\n" << errors_;
       continue;
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << errors_;
     EXPECT_NE(errors_.find("Script stopped: quit requested"), std::string::npos) << errors_;
-    if (c.motions == 0) {
-      reference.push_back(seconds);
-      continue;
-    }
-    ASSERT_EQ(reference.size(), 3u) << "the player did not end without motions";
-    std::sort(reference.begin(), reference.end());
-    EXPECT_LT(seconds, kMostTimesTheReference * reference[1])
-        << "the quit with no motion took " << reference[1] << " s";
+    EXPECT_TRUE(players::QuitWithinBounds(seconds, cpuAtQuit >= 0 ? cpuSeconds - cpuAtQuit : -1));
   }
 }
 

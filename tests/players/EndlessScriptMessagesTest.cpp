@@ -15,6 +15,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 #include "tests/players/QuittablePrograms.h"
 
 namespace {
@@ -50,7 +51,12 @@ const int kReports = 1000000;
 const long kSlackKb = 12 << 10;
 // A player that keeps growing is stopped here rather than take the machine.
 const long kCapKb = 200 << 10;
-// The quit of an endless reporting script against that of a silent one.
+// The quit of an endless reporting script against that of a silent one, in
+// processor time: the two do the same work but for the reports, so a busy
+// machine or the sanitizer tree stretches both alike. Before, the reports'
+// text grew with the run, and the quit after 3 s of processor time of it
+// took 0.44 to 1.6 s of processor time, 10 to 40 times the silent loop's
+// (0.03 to 0.04 s); now about as much as the silent loop's.
 const double kMostTimesASilentQuit = 8;
 
 std::string WriteGame(const std::string& name, const std::string& createScript) {
@@ -92,48 +98,53 @@ TEST(EndlessScriptMessages, AMillionReportsCostNoMoreMemoryThanTheSameLoopWithou
   }
 }
 
-TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne) {
-  for (const Loop& l : kLoops) {
-    const std::string silent = WriteGame("endless-silent.dat", LoopScript(l.silent, "while (1)"));
-    const std::string reporting = WriteGame("endless-reporting.dat", LoopScript(l.reporting, "while (1)"));
-    ASSERT_NE(silent, "");
-    ASSERT_NE(reporting, "");
-    for (const Program& program : kPrograms) {
-      SCOPED_TRACE(std::string(program.name) + ", " + l.what);
-      // The median of three quits of the silent loop, a steadier reference
-      // than one. How long the silent loop ran does not change its quit.
-      std::vector<double> silentQuits;
-      for (int i = 0; i < 3; ++i) {
-        ChildRun run = RunOf(program, silent);
-        run.quitSign = "GAME: playing ";
-        run.quitDelayMs = 500;
-        ChildOutcome outcome = players::RunChild(run);
-        ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
-        silentQuits.push_back(outcome.secondsFromQuitToEnd);
-      }
-      std::sort(silentQuits.begin(), silentQuits.end());
-      // The quicker of two quits of the reporting loop: a busy machine only
-      // ever slows a run, while output that grows slows every run alike.
-      double quickestQuit = -1;
-      for (int i = 0; i < 2; ++i) {
-        ChildRun run = RunOf(program, reporting);
-        run.quitSign = "GAME: playing ";
-        run.quitDelayMs = 3000;
-        ChildOutcome outcome = players::RunChild(run);
-        EXPECT_FALSE(outcome.overCap);
-        EXPECT_FALSE(outcome.timedOut);
-        EXPECT_EQ(outcome.signal, 0);
-        EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
-        EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-        EXPECT_LT(outcome.peakResidentKb, kCapKb);
-        if (quickestQuit < 0 || outcome.secondsFromQuitToEnd < quickestQuit) quickestQuit = outcome.secondsFromQuitToEnd;
-      }
-      EXPECT_LT(quickestQuit, kMostTimesASilentQuit * silentQuits[1])
-          << "the silent loop's quit took " << silentQuits[1] << " s";
+// One test per loop, each within ctest's time on a busy machine: the
+// reporting runs take 3 s of processor time each.
+void ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(const Loop& l) {
+  const std::string silent = WriteGame("endless-silent.dat", LoopScript(l.silent, "while (1)"));
+  const std::string reporting = WriteGame("endless-reporting.dat", LoopScript(l.reporting, "while (1)"));
+  ASSERT_NE(silent, "");
+  ASSERT_NE(reporting, "");
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(std::string(program.name) + ", " + l.what);
+    // The median of three quits of the silent loop, a steadier reference
+    // than one. How long the silent loop ran does not change its quit.
+    std::vector<double> silentQuits;
+    for (int i = 0; i < 3; ++i) {
+      ChildRun run = RunOf(program, silent);
+      run.quitSign = "GAME: playing ";
+      run.quitDelayMs = 500;
+      ChildOutcome outcome = players::RunChild(run);
+      ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err;
+      ASSERT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+      silentQuits.push_back(outcome.cpuSecondsFromQuitToEnd);
     }
-    std::remove(silent.c_str());
-    std::remove(reporting.c_str());
+    std::sort(silentQuits.begin(), silentQuits.end());
+    // The reporting loop reports for 3 s of its processor time before the
+    // quit: the same reports on a busy machine as on an idle one.
+    ChildRun run = RunOf(program, reporting);
+    run.quitSign = "GAME: playing ";
+    run.quitCpuSecondsAfterSign = 3;
+    ChildOutcome outcome = players::RunChild(run);
+    EXPECT_FALSE(outcome.overCap);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+    EXPECT_LT(outcome.peakResidentKb, kCapKb);
+    EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+    EXPECT_LT(outcome.cpuSecondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])
+        << "in processor time; the silent loop's quit took " << silentQuits[1] << " s of it";
   }
+  std::remove(silent.c_str());
+  std::remove(reporting.c_str());
+}
+
+TEST(EndlessScriptMessages, AQuitEndsAnEndlessReportingScriptAsSoonAsASilentOne) {
+  ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(kLoops[0]);
+}
+
+TEST(EndlessScriptMessages, AQuitEndsAnEndlessScriptReportingBadAccessesAsSoonAsASilentOne) {
+  ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(kLoops[1]);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ struct Outcome {
   bool timedOut = false;
   // From the quit request (quitWhenPlaying) to the player's end; -1: none.
   double secondsFromQuitToEnd = -1;
+  // The player's processor time before the quit request and from it to
+  // the end (wait4's resource usage); -1: none.
+  double cpuSecondsBeforeQuit = -1;
+  double cpuSecondsFromQuitToEnd = -1;
   std::string out;
   std::string err;
 };
@@ -142,6 +147,7 @@ Outcome Execute(const ProcessRun& run) {
     }
     if (run.quitWhenPlaying && !quitSent && playing &&
         std::chrono::steady_clock::now() - playingAt >= std::chrono::milliseconds(run.quitDelayMs)) {
+      outcome.cpuSecondsBeforeQuit = players::CpuSecondsSoFar(child);
       kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();
@@ -153,9 +159,13 @@ Outcome Execute(const ProcessRun& run) {
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  if (run.quitWhenPlaying && quitSent)
+  rusage usage = {};
+  wait4(child, &status, 0, &usage);
+  if (run.quitWhenPlaying && quitSent) {
     outcome.secondsFromQuitToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
+    if (outcome.cpuSecondsBeforeQuit >= 0)
+      outcome.cpuSecondsFromQuitToEnd = players::CpuSecondsOf(usage) - outcome.cpuSecondsBeforeQuit;
+  }
   close(outPipe[0]);
   close(errPipe[0]);
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -276,32 +286,14 @@ TEST_F(PlayerProcess, TheCommandLineSelectsTheGame) {
 // proportion to the actors loaded. Before, the player loaded them all and
 // then left play in time growing with their square: minutes at this size.
 //
-// Promptly is measured against the same player leaving a small game, timed
-// in the same test, so that the bound means the same on an idle machine, a
-// busy one and in the sanitizer tree: the quit took 6 to 12 times as long as
-// a small game's (0.15 to 2.4 s), a quit that waited for the whole load 160
-// to 290 times (4 to 17 s; over 30 s on a busy machine).
+// Promptly is measured in the player's processor time, against what it took
+// before the quit (starting and loading the actors): the same kind of work,
+// which a busy machine and the sanitizer tree stretch alike. The quit took
+// about a tenth of that (0.07 to 0.1 s against 0.6 to 0.9 s in the release
+// tree); a quit that waited for the whole load and left play in time
+// growing with the square of the actors took 4 to 17 s, 5 to 20 times it.
 TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   constexpr int kActors = 50000;
-  constexpr double kMostTimesASmallGamesQuit = 40;
-  std::vector<double> smallGamesQuit;
-  std::string small = GameFile("small.dat");
-  for (const Player& player : kPlayers) {
-    SCOPED_TRACE(std::string(player.name) + ", a small game");
-    // The median of three, a steadier reference than one.
-    std::vector<double> seconds;
-    for (int i = 0; i < 3; ++i) {
-      ProcessRun run;
-      run.argv = {player.path, small};
-      run.quitWhenPlaying = true;
-      Outcome outcome = Execute(run);
-      ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
-      seconds.push_back(outcome.secondsFromQuitToEnd);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    smallGamesQuit.push_back(seconds[1]);
-  }
   // Children first, the first record read reads the whole chain ahead of
   // itself, inside one look-up.
   const struct {
@@ -316,8 +308,7 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
   for (const auto& shape : shapes) {
     std::string game = PathOf(shape.file);
     ASSERT_TRUE(fixture::ManyActorsGame(kActors, shape.tree, shape.order).WriteTo(game));
-    for (size_t which = 0; which < std::size(kPlayers); ++which) {
-      const Player& player = kPlayers[which];
+    for (const Player& player : kPlayers) {
       SCOPED_TRACE(std::string(player.name) + ", " + shape.what);
       ProcessRun run;
       run.argv = {player.path, game};
@@ -327,9 +318,9 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
       Outcome outcome = Execute(run);
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASmallGamesQuit * smallGamesQuit[which])
-          << "a small game's quit took " << smallGamesQuit[which] << " s";
+      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+      EXPECT_LT(outcome.cpuSecondsFromQuitToEnd, outcome.cpuSecondsBeforeQuit)
+          << "in processor time, from the quit to the end against before it";
     }
   }
 }
@@ -1088,19 +1079,13 @@ fixture::GameFileWriter CreateScriptGame(const std::string& script) {
 // taken before it: no load starts, and each program ends as a quit ends it
 // (the players with 0, the tool with 128 + the signal), the script stopped.
 // (A quit with the queue full is shown in tests/game, QuitWithAFullQueue.)
-//
-// Promptly is measured against the same program's quit of a script that
-// loops without asking for a load, in the same test (the median of three),
-// so that the bound holds on a busy machine and in the sanitizer tree.
+// The quit is bounded as in tests/players/QuitBounds.h.
 TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatAskedForLoadsAndIsTakenFirst) {
-  constexpr double kMostTimesTheReference = 20;
   std::string asking = PathOf("asking.dat");
   // Each script says it has reached its endless loop by writing this file:
   // a signal before then would find no script to stop.
   const std::string looping = "fclose(fopen(\"looping\", \"w\")); while (1) x = x + 1;";
   ASSERT_TRUE(CreateScriptGame("int i; for (i = 0; i < 127; i++) LoadGame(\"zz\"); " + looping).WriteTo(asking));
-  std::string endless = PathOf("endless.dat");
-  ASSERT_TRUE(CreateScriptGame(looping).WriteTo(endless));
   const struct {
     const char* name;
     std::vector<std::string> argv;  // the game file follows
@@ -1122,14 +1107,6 @@ TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatAskedForLoadsAndIsTakenFirst
   };
   for (const auto& program : programs) {
     SCOPED_TRACE(program.name);
-    std::vector<double> seconds;
-    for (int i = 0; i < 3; ++i) {
-      Outcome outcome = Execute(runOf(program.argv, endless, program.headless, SIGTERM));
-      ASSERT_FALSE(outcome.timedOut) << outcome.err;
-      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
-      seconds.push_back(outcome.secondsFromQuitToEnd);
-    }
-    std::sort(seconds.begin(), seconds.end());
     for (int signal : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
       Outcome outcome = Execute(runOf(program.argv, asking, program.headless, signal));
@@ -1137,9 +1114,7 @@ TEST_F(PlayerProcess, ASignalEndsAnEndlessScriptThatAskedForLoadsAndIsTakenFirst
       EXPECT_EQ(outcome.signal, 0);
       EXPECT_EQ(outcome.exitCode, program.headless ? 128 + signal : 0) << outcome.err;
       EXPECT_TRUE(Contains(outcome.err, "Script stopped: quit requested")) << outcome.err;
-      EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesTheReference * seconds[1])
-          << "the quit of a script that does not fill the queue took " << seconds[1] << " s";
+      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
     }
   }
 }

@@ -3,21 +3,22 @@
 // a flood of input from the window system while a script runs without end,
 // or opening a full screen while another player holds the pointer.
 //
-// Each quit is timed from the signal to the player's end and bounded by a
-// ratio to the same player's quit of a small game in the same test (the
-// median of three), so that the bound holds on a busy machine and in the
-// sanitizer tree. The signal goes only once the player has said it got as
-// far as the test waits for.
+// Each quit is measured from the signal to the player's end, on the clock and
+// in the player's processor time, against the bounds of tests/players/
+// QuitBounds.h: far from what a player takes also on a busy machine and in
+// the sanitizer tree, and far from the holds these tests guard against (a
+// load going on to its end for a minute, a quit never taken). The signal
+// goes only once the player has said it got as far as the test waits for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -34,13 +35,14 @@
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/ChildProcess.h"
 #include "tests/players/PrivateXvfb.h"
+#include "tests/players/QuitBounds.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kMostTimesTheReference = 20;
 const char* const kMissingMenu = "/nonexistent/tvk-menu";
 const std::string kPlaying = "GAME: playing ";
 
@@ -106,20 +108,28 @@ class PlayerProcess {
 
   // Sends the signal and waits up to timeoutSeconds for the end: the
   // seconds it took, -1 when the player did not end (it is killed then).
+  // QuitCpuSeconds() then tells the processor time it took after the signal.
   double QuitAndTime(int signal, int timeoutSeconds) {
     // Ended already: nothing to signal (and kill(-1) would reach every
     // process there is).
     if (pid_ <= 0) return -1;
+    double cpuAtQuit = players::CpuSecondsSoFar(pid_);
     Clock::time_point start = Clock::now();
     kill(pid_, signal);
     while (SecondsSince(start) < timeoutSeconds) {
       Read();
-      if (Ended()) return SecondsSince(start);
+      if (Ended()) {
+        if (cpuAtQuit >= 0) quitCpuSeconds_ = cpuSeconds_ - cpuAtQuit;
+        return SecondsSince(start);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     Stop();
     return -1;
   }
+  // The processor time the player took from the quit signal to its end; -1
+  // when it did not end by itself.
+  double QuitCpuSeconds() const { return quitCpuSeconds_; }
 
   // The player's exit code; -1 when it did not exit by itself.
   int ExitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
@@ -144,7 +154,9 @@ class PlayerProcess {
   }
   bool Ended() {
     if (pid_ <= 0) return true;
-    if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
+    rusage usage = {};
+    if (wait4(pid_, &status_, WNOHANG, &usage) != pid_) return false;
+    cpuSeconds_ = players::CpuSecondsOf(usage);
     pid_ = -1;
     Read();
     return true;
@@ -153,6 +165,8 @@ class PlayerProcess {
   pid_t pid_ = -1;
   int fd_ = -1;
   int status_ = -1;
+  double cpuSeconds_ = -1;
+  double quitCpuSeconds_ = -1;
   std::string output_;
 };
 
@@ -222,22 +236,6 @@ class QuitWhileBusy : public ::testing::Test {
     return path;
   }
 
-  // The median of three quits of the game once the player says it plays.
-  double ReferenceQuit(const Player& player, const std::string& game,
-                       const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<double> seconds;
-    for (int i = 0; i < 3; ++i) {
-      PlayerProcess process;
-      EXPECT_TRUE(process.Start({player.path, game}, env, directory_));
-      EXPECT_TRUE(process.WaitForText(kPlaying, 60)) << process.Output();
-      double quit = process.QuitAndTime(SIGTERM, 60);
-      EXPECT_GE(quit, 0);
-      seconds.push_back(quit);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[1];
-  }
-
   // A private X server (skips the test when Xvfb is missing); its display.
   int StartServer() {
     std::string xvfb = players::FindXvfb();
@@ -263,14 +261,11 @@ class QuitWhileBusy : public ::testing::Test {
 // A game of many game variables, loaded at start-up or by a script's
 // LoadGame: the quit comes while the player loads it. Each variable costs
 // the load something, so a load that went on to its end took longer the
-// more there were (20,000 took a minute in the release tree before). The
-// quit still gives back what the load made until then, which takes longer
-// the further the load got: it comes early, and is bounded more loosely.
+// more there were (20,000 took a minute of processor time in the release
+// tree before). The quit still gives back what the load made until then,
+// which takes longer the further the load got: it comes early.
 TEST_F(QuitWhileBusy, AQuitEndsALoadOfManyGameVariables) {
   constexpr int kVariables = 20000;
-  constexpr double kMostTimesASmallGamesQuit = 40;
-  std::string small = PathOf("small.dat");
-  ASSERT_TRUE(fixture::MinimalGame().WriteTo(small));
   std::string big = PathOf("big.dat");
   ASSERT_TRUE(ManyVariablesGame(kVariables).WriteTo(big));
   std::string loading = PathOf("loading");
@@ -279,7 +274,6 @@ TEST_F(QuitWhileBusy, AQuitEndsALoadOfManyGameVariables) {
       ScriptGame("fclose(fopen(\"" + loading + "\", \"w\")); LoadGame(\"" + big + "\");").WriteTo(loader));
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
-    double reference = ReferenceQuit(player, small, {});
     const struct {
       const char* what;
       std::string game;
@@ -298,7 +292,7 @@ TEST_F(QuitWhileBusy, AQuitEndsALoadOfManyGameVariables) {
       double quit = process.QuitAndTime(SIGTERM, 120);
       ASSERT_GE(quit, 0) << "still loading 120 s after the quit";
       EXPECT_EQ(0, process.ExitCode()) << process.Output();
-      EXPECT_LT(quit, kMostTimesASmallGamesQuit * reference) << "a small game's quit took " << reference << " s";
+      EXPECT_TRUE(players::QuitWithinBounds(quit, process.QuitCpuSeconds()));
     }
   }
 }
@@ -328,7 +322,7 @@ void FloodWithInput(int display, int perSecond, double seconds) {
 
 // A script loops without end while the window gets 30,000 key presses (and
 // their releases) and 30,000 pointer motions a second: the quit that
-// follows ends the player as promptly as without the flood. The handheld
+// follows ends the player promptly all the same. The handheld
 // player's screen is a full screen, which takes the pointer and hides it.
 TEST_F(QuitWhileBusy, AFloodOfInputDoesNotHoldAQuit) {
   int display = StartServer();
@@ -342,9 +336,6 @@ TEST_F(QuitWhileBusy, AFloodOfInputDoesNotHoldAQuit) {
       leakOptions_};
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
-    std::string small = PathOf("small.dat");
-    ASSERT_TRUE(fixture::MinimalGame().WriteTo(small));
-    double reference = ReferenceQuit(player, small, env);
     std::remove(looping.c_str());
     PlayerProcess process;
     ASSERT_TRUE(process.Start({player.path, endless}, env, directory_));
@@ -353,7 +344,10 @@ TEST_F(QuitWhileBusy, AFloodOfInputDoesNotHoldAQuit) {
     double quit = process.QuitAndTime(SIGTERM, 120);
     ASSERT_GE(quit, 0) << "still running 120 s after the quit";
     EXPECT_EQ(0, process.ExitCode()) << process.Output();
-    EXPECT_LT(quit, kMostTimesTheReference * reference) << "a small game's quit took " << reference << " s";
+    // The player may first take in the input queued before the quit, as
+    // much as the load let pile up: its processor time is not bounded
+    // apart from the clock (1.2 s in the release tree at a load of 22).
+    EXPECT_TRUE(players::QuitWithinBounds(quit, process.QuitCpuSeconds(), players::kMostQuitSeconds));
   }
 }
 
@@ -378,7 +372,7 @@ void FloodAsFastAsTaken(int display, double seconds) {
 
 // A script loops without end in a full screen (which takes the pointer)
 // while the window system sends input as fast as it can: the quit that
-// follows ends the player as promptly as without the flood. Before, each
+// follows ends the player promptly all the same. Before, each
 // pointer motion in a taken pointer walked the window system's whole queue:
 // the player fell ever further behind and never got to the quit.
 TEST_F(QuitWhileBusy, AnUnpacedFloodInAFullScreenDoesNotHoldAQuit) {
@@ -389,8 +383,6 @@ TEST_F(QuitWhileBusy, AnUnpacedFloodInAFullScreenDoesNotHoldAQuit) {
   std::string looping = PathOf("looping");
   std::string endless = PathOf("endless.dat");
   ASSERT_TRUE(ScriptGame("fclose(fopen(\"" + looping + "\", \"w\")); while (1) x = x + 1;", 1).WriteTo(endless));
-  std::string small = PathOf("small.dat");
-  ASSERT_TRUE(fixture::MinimalGame().WriteTo(small));
   const std::vector<std::pair<std::string, std::string>> env = {
       {"DISPLAY", ":" + std::to_string(display)}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_VIDEO_WINDOW_POS", "0,0"},
       leakOptions_};
@@ -398,7 +390,6 @@ TEST_F(QuitWhileBusy, AnUnpacedFloodInAFullScreenDoesNotHoldAQuit) {
   // player's because the game asks for one.
   for (const Player& player : kPlayers) {
     SCOPED_TRACE(player.name);
-    double reference = ReferenceQuit(player, small, env);
     std::remove(looping.c_str());
     PlayerProcess process;
     ASSERT_TRUE(process.Start({player.path, endless}, env, directory_));
@@ -407,14 +398,17 @@ TEST_F(QuitWhileBusy, AnUnpacedFloodInAFullScreenDoesNotHoldAQuit) {
     double quit = process.QuitAndTime(SIGTERM, 120);
     ASSERT_GE(quit, 0) << "still running 120 s after the quit";
     EXPECT_EQ(0, process.ExitCode()) << process.Output();
-    EXPECT_LT(quit, kMostTimesTheReference * reference) << "a small game's quit took " << reference << " s";
+    // The player may first take in the input queued before the quit, as
+    // much as the load let pile up: its processor time is not bounded
+    // apart from the clock (1.2 s in the release tree at a load of 22).
+    EXPECT_TRUE(players::QuitWithinBounds(quit, process.QuitCpuSeconds(), players::kMostQuitSeconds));
   }
 }
 
 // A second player opens a full screen on a display where another full-
 // screen player holds the pointer: it says so and plays in a window, and a
-// quit ends it as it ends the first. Before, it waited for the pointer
-// inside SDL until the first ended, deaf to every quit.
+// quit ends it as it ends the first, within the bounds. Before, it waited
+// for the pointer inside SDL until the first ended, deaf to every quit.
 TEST_F(QuitWhileBusy, AFullScreenPlayerBesideAnotherPlaysInAWindow) {
   int display = StartServer();
   if (server_ <= 0) GTEST_SKIP() << "Xvfb is not installed";
@@ -447,10 +441,10 @@ TEST_F(QuitWhileBusy, AFullScreenPlayerBesideAnotherPlaysInAWindow) {
     double quit = beside.QuitAndTime(SIGTERM, 60);
     ASSERT_GE(quit, 0) << "still running 60 s after the quit";
     EXPECT_EQ(0, beside.ExitCode()) << beside.Output();
-    // The first player's quit, with nothing beside it, is the reference.
-    double reference = first.QuitAndTime(SIGTERM, 60);
-    ASSERT_GE(reference, 0);
-    EXPECT_LT(quit, kMostTimesTheReference * reference) << "the first player's quit took " << reference << " s";
+    EXPECT_TRUE(players::QuitWithinBounds(quit, beside.QuitCpuSeconds()));
+    double firstQuit = first.QuitAndTime(SIGTERM, 60);
+    EXPECT_TRUE(players::QuitWithinBounds(firstQuit, first.QuitCpuSeconds()));
+    EXPECT_EQ(0, first.ExitCode()) << first.Output();
   }
 }
 

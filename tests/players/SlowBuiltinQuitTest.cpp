@@ -1,13 +1,13 @@
 // A quit ends a script whose every turn calls a slow builtin (a fill of a
 // large block, a save of a large group of variables, an output padded to a
-// million characters) as soon as it ends a plain endless loop, and so it
-// does a single output padded to two billion characters. For both players
-// and the headless tool. The saved-variables file stays whole.
+// million characters) as soon as it ends a plain endless loop, within the
+// poll's 100 ms of the script's run, and so it does a single output padded
+// to two billion characters. For both players and the headless tool. The
+// saved-variables file stays whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +21,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 #include "tests/players/QuittablePrograms.h"
 
 namespace {
@@ -61,17 +62,11 @@ std::vector<Case> Cases() {
            "fprintf(f, \"%2147483647d\", 1); while (1) score++;"},
   };
 }
-const char kPlainLoop[] = "while (1) score++;";
-
-// Quits of the slow loops against the slowest of three quits of the plain
-// loop in the same run. A running script looks at the quit once per 100 ms
-// of its run, so a quit waits for up to that long depending on when the
-// signal falls; the three plain quits are signalled a third of that apart,
-// so that the slowest of them waits for most of it. Before, the slow loops
-// took from 35 s to minutes.
-const double kMostTimesAPlainQuit = 10;
-const int kPlainQuitDelaysMs[] = {300, 333, 367};
-const int kSlowQuitDelayMs = 300;
+// The quits are bounded as in tests/players/QuitBounds.h. Before, the slow
+// loops took from 35 s to minutes of processor time to quit (the builtin
+// looked at the quit only every 16384 calls), the single field 12 s; now
+// each looks at it within the poll's 100 ms of its run.
+const int kQuitDelayMs = 300;
 
 fixture::VariableSpec Long(const std::string& name, uint32_t count) {
   fixture::VariableSpec spec;
@@ -136,8 +131,6 @@ class SlowBuiltinQuit : public ::testing::Test {
 };
 
 TEST_F(SlowBuiltinQuit, AQuitEndsASlowBuiltinLoopAsSoonAsAPlainOne) {
-  const std::string plain = PathOf("plain.dat");
-  ASSERT_TRUE(WriteGame(plain, kSaysItRuns + kPlainLoop));
   std::vector<Case> cases = Cases();
   std::vector<std::string> games;
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -146,23 +139,15 @@ TEST_F(SlowBuiltinQuit, AQuitEndsASlowBuiltinLoopAsSoonAsAPlainOne) {
   }
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    double plainQuit = 0;
-    for (int delayMs : kPlainQuitDelaysMs) {
-      ChildOutcome outcome = Quit(program, plain, delayMs);
-      ASSERT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
-      ASSERT_GE(outcome.secondsFromQuitToEnd, 0);
-      plainQuit = std::max(plainQuit, outcome.secondsFromQuitToEnd);
-    }
     for (size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].what);
       std::remove(PathOf(kSavedFile).c_str());
-      ChildOutcome outcome = Quit(program, games[i], kSlowQuitDelayMs);
+      ChildOutcome outcome = Quit(program, games[i], kQuitDelayMs);
       EXPECT_FALSE(outcome.timedOut);
       EXPECT_EQ(outcome.signal, 0);
       EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
       ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
-      EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesAPlainQuit * plainQuit)
-          << "the plain loop's quit took " << plainQuit << " s";
+      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
       EXPECT_NE(outcome.err.find("Script stopped: quit requested"), std::string::npos)
           << outcome.err.substr(0, 2000);
       if (cases[i].script.find("saveVars") != std::string::npos) ExpectSavedFileWhole();

@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ struct QuitOutcome {
   bool ended = false;    // the player ended after the quit
   int exitCode = -1;
   double secondsFromQuitToEnd = -1;
+  double cpuSecondsFromQuitToEnd = -1;
 };
 
 // Runs the player with standard error a pipe that nobody reads; once the
@@ -170,14 +172,17 @@ QuitOutcome QuitWithStandardErrorFull(const Program& program, const std::string&
     }
     if (filler >= 0) close(filler);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpuAtQuit = players::CpuSecondsSoFar(child);
     kill(child, SIGTERM);
     const Clock::time_point quit = Clock::now();
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() - quit < std::chrono::seconds(60))
+    rusage usage = {};
+    while (wait4(child, &status, WNOHANG, &usage) == 0 && Clock::now() - quit < std::chrono::seconds(60))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     outcome.ended = WIFEXITED(status) || WIFSIGNALED(status);
     if (outcome.ended) {
       outcome.secondsFromQuitToEnd = std::chrono::duration<double>(Clock::now() - quit).count();
+      if (cpuAtQuit >= 0) outcome.cpuSecondsFromQuitToEnd = players::CpuSecondsOf(usage) - cpuAtQuit;
       outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
   }
@@ -191,10 +196,9 @@ QuitOutcome QuitWithStandardErrorFull(const Program& program, const std::string&
   return outcome;
 }
 
-// The quit of an endless refusing script against that of a plain endless
-// loop, both with standard error full.
-const double kMostTimesAPlainQuit = 8;
-
+// The quits of an endless plain loop and of an endless refusing script, both
+// with standard error full, are bounded as in tests/players/QuitBounds.h: a
+// player that waits for the pipe never ends.
 TEST(StandardErrorFlood, AStandardErrorThatNobodyReadsNeverKeepsThePlayerFromQuitting) {
   const std::string sign = fixture::TemporaryName("flood-runs");
   const std::string says = "FILE *f = fopen(\"" + sign + "\", \"w\"); fputs(\"runs\", f); fclose(f); ";
@@ -207,25 +211,18 @@ TEST(StandardErrorFlood, AStandardErrorThatNobodyReadsNeverKeepsThePlayerFromQui
   const std::string signPath = fixture::TemporaryDirectory() + "/" + sign;
   for (const Program& program : kPlayers) {
     SCOPED_TRACE(program.name);
-    std::vector<double> plainQuits;
-    for (int i = 0; i < 3; ++i) {
-      QuitOutcome outcome = QuitWithStandardErrorFull(program, plain, signPath);
+    const struct {
+      const char* what;
+      const std::string& game;
+    } loops[] = {{"the plain loop", plain}, {"the refusing loop", refusing}};
+    for (const auto& loop : loops) {
+      SCOPED_TRACE(loop.what);
+      QuitOutcome outcome = QuitWithStandardErrorFull(program, loop.game, signPath);
       ASSERT_TRUE(outcome.started);
-      ASSERT_TRUE(outcome.ended) << "the plain loop did not quit";
+      ASSERT_TRUE(outcome.ended) << "it did not quit";
       EXPECT_EQ(outcome.exitCode, 0);
-      plainQuits.push_back(outcome.secondsFromQuitToEnd);
+      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
     }
-    std::sort(plainQuits.begin(), plainQuits.end());
-    // The quicker of two: a busy machine only ever slows a run.
-    double quickest = -1;
-    for (int i = 0; i < 2; ++i) {
-      QuitOutcome outcome = QuitWithStandardErrorFull(program, refusing, signPath);
-      ASSERT_TRUE(outcome.started);
-      ASSERT_TRUE(outcome.ended) << "the refusing loop did not quit";
-      EXPECT_EQ(outcome.exitCode, 0);
-      if (quickest < 0 || outcome.secondsFromQuitToEnd < quickest) quickest = outcome.secondsFromQuitToEnd;
-    }
-    EXPECT_LT(quickest, kMostTimesAPlainQuit * plainQuits[1]) << "the plain loop's quit took " << plainQuits[1] << " s";
   }
   std::remove(plain.c_str());
   std::remove(refusing.c_str());
