@@ -3,6 +3,7 @@
 #include "game/GameControl.h"
 #include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
+#include "platform/QuitWatchdog.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void EventIntake::Install() {
 
 int EventIntake::Admit(const SDL_Event* event) {
   if (event->type == SDL_QUIT) {
+    // The window's close button: a quit from outside the game.
     PendingQuit::Raise();
+    QuitWatchdog::Arm();
     return 1;
   }
   if (KeptWindowEvents::ChangesGameState(*event)) {
