@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -44,6 +45,9 @@ std::string ReplacementTemporaryPath(const char* path) { return std::string(path
 
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
   std::string temporary = ReplacementTemporaryPath(path);
+  // Should the quit watchdog end the process meanwhile, the file stays as it
+  // was and the unfinished temporary file goes.
+  ScopedReplacementNote note(temporary.c_str());
   if (!WriteTemporary(temporary, bytes, size)) {
     tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: writing \"%s\" failed (%s)", path, temporary.c_str(),
            strerror(errno));

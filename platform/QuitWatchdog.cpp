@@ -17,6 +17,7 @@
 namespace {
 
 constexpr long long kNanosPerMs = 1000000;
+constexpr size_t kStackBytes = 128 * 1024;
 
 // The moment the end comes (CLOCK_MONOTONIC, ns); 0 while not armed.
 std::atomic<long long> gDeadline(0);
@@ -110,8 +111,14 @@ void QuitWatchdog::Start(const QuitWatchdogEnd& end) {
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
+  // A small stack: the thread needs a few pages, and a process under a
+  // data limit (RLIMIT_DATA counts thread stacks) keeps its memory.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kStackBytes);
   pthread_t thread;
-  bool started = pthread_create(&thread, nullptr, Watch, nullptr) == 0;
+  bool started = pthread_create(&thread, &attributes, Watch, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (!started) return;
   pthread_detach(thread);

@@ -88,4 +88,13 @@ class QuitWatchdog {
   [[noreturn]] static void EndNow();
 };
 
+// Notes a file replacement's temporary file for the life of the object.
+class ScopedReplacementNote {
+ public:
+  explicit ScopedReplacementNote(const char* temporaryPath) { QuitWatchdog::NoteReplacement(temporaryPath); }
+  ~ScopedReplacementNote() { QuitWatchdog::ForgetReplacement(); }
+  ScopedReplacementNote(const ScopedReplacementNote&) = delete;
+  ScopedReplacementNote& operator=(const ScopedReplacementNote&) = delete;
+};
+
 #endif
