@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/GameFileOpen.h"
+#include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
 
 namespace {
@@ -65,6 +66,9 @@ std::string ReplacementTemporaryPath(const char* path) { return std::string(path
 
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
   std::string temporary = ReplacementTemporaryPath(path);
+  // Should the quit watchdog end the process meanwhile, the file stays as it
+  // was and the unfinished temporary file goes.
+  ScopedReplacementNote note(temporary.c_str());
   if (!WriteTemporary(temporary, bytes, size)) {
     ReportWriteFailure(path, temporary);
     remove(temporary.c_str());
@@ -75,6 +79,7 @@ bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t si
 
 bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context) {
   std::string temporary = ReplacementTemporaryPath(path);
+  ScopedReplacementNote note(temporary.c_str());
   // Opened as a game's files are: a FIFO left under the temporary name
   // must not hold the save in open().
   FILE* file = OpenGameFile(temporary.c_str(), "wb");

@@ -4,6 +4,7 @@
 #include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
 #include "platform/X11InputBacklog.h"
+#include "platform/QuitWatchdog.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ void EventIntake::Pump() {
 
 int EventIntake::Admit(const SDL_Event* event) {
   if (event->type == SDL_QUIT) {
+    // The window's close button: a quit from outside the game.
     PendingQuit::Raise();
+    QuitWatchdog::Arm();
     return 1;
   }
   if (KeptWindowEvents::ChangesGameState(*event)) {

@@ -27,7 +27,11 @@
 #include "game/StartupHooks.h"
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
+#include "interpreter/script_embedding.h"
+#include "platform/DeviceMenuHooks.h"
 #include "platform/DisplayConnectionHold.h"
+#include "platform/QuitSignals.h"
+#include "platform/QuitWatchdog.h"
 #include "platform/TextArtQuitSignals.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
@@ -130,12 +134,16 @@ void EndFailedStart(GameControl* controller) {
 void KeepPointerPositionsAbsolute() { setenv("SDL_MOUSE_RELATIVE", "0", 0); }
 
 // SDL_Init with the variant's flags, on a display that stays up while SDL
-// connects to it (see DisplayConnectionHold); a game drawn as text art ends
+// connects to it and that answers (see DisplayConnectionHold); a game drawn as text art ends
 // on the usual signals as any other (see TextArtQuitSignals), and input
 // piling up in the queue never keeps a quit out (see EventIntake).
 bool StartMediaLibrary() {
   KeepPointerPositionsAbsolute();
   DisplayConnectionHold display;
+  if (display.SilentDisplay()) {
+    SDL_SetError("%s", MissingDisplayReason().c_str());
+    return false;
+  }
   TextArtQuitSignals& quitSignals = TheTextArtQuitSignals();
   quitSignals.NoteBeforeStart();
   if (!StartSdlWithoutTextArt(gVariant.initFlags)) return false;
@@ -221,8 +229,7 @@ int PlayerMain(int argc, char** argv, const PlayerVariant& variant) {
 int RunPlayer(int argc, char** argv) {
   // Answered before the media library starts, so that it needs no display.
   if (AsksForUsage(argc, argv)) {
-    std::printf("%s\n", UsageLine(argc, argv).c_str());
-    std::fflush(stdout);
+    tvkWriteMessage(STDOUT_FILENO, UsageLine(argc, argv).c_str(), "\n");
     ReturnToDeviceMenu();
     return kExitNormal;
   }
@@ -252,9 +259,14 @@ int RunPlayer(int argc, char** argv) {
   ResetMainLoop();
   while (PlayStep()) {
   }
+  // However the game ended, the process ends now: within the watchdog's
+  // grace, or by the watchdog.
+  QuitWatchdog::Arm();
   std::string damage = GameOpenFailureReason();
-  ShutdownPlayer();
+  ShutdownPlayerForExit();
   if (!damage.empty()) {
+    // Shown after the shut-down, for as long as the user takes to read it.
+    QuitWatchdog::Disarm();
     ReportLoadFailure(damage);
     return kExitNoGame;
   }
@@ -270,15 +282,13 @@ bool PlayStep() {
 bool InitPlayer() {
   const SDL_version* linked = SDL_Linked_Version();
   if (linked->minor <= 1) {
-    std::puts("SDL version must be at least 1.2.0");
-    std::fflush(stdout);
+    tvkWriteMessage(STDOUT_FILENO, "SDL version must be at least 1.2.0\n");
     ExitPlayer(kExitSdlTooOld);
     return false;
   }
   if (!StartMediaLibrary()) {
     // An error, so on standard error with every other error.
-    std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
-    std::fflush(stderr);
+    tvkWriteMessage(STDERR_FILENO, "Couldn't initialize SDL: ", SDL_GetError(), "\n");
     ExitPlayer(kExitSdlInitFailed);
     return false;
   }
@@ -337,6 +347,32 @@ void ShutdownPlayer() {
   Mix_CloseAudio();
   SDL_Quit();
   ReturnToDeviceMenu();
+}
+
+void ShutdownPlayerForExit() {
+  SetShuttingDown(true);
+  if (gJoystick && SDL_JoystickOpened(0)) {
+    SDL_JoystickClose(gJoystick);
+    gJoystick = nullptr;
+  }
+  TheHandheldButtons().Close();
+  // What the script wrote to its files reaches them.
+  interp_close_script_files();
+  // The audio thread stops before the exit handlers run.
+  CloseMixer();
+  SDL_Quit();
+  // SDL's shut-down gave the terminal of a text-art screen back.
+  QuitWatchdog::ForgetTerminal();
+  ReturnToDeviceMenu();
+}
+
+void CatchQuitsFromTheStart(bool handsBackToMenu) {
+  QuitSignals::Install();
+  if (handsBackToMenu) PrepareMenuProgram();
+  QuitWatchdogEnd end = {};
+  end.replaceProcess = handsBackToMenu ? StartPreparedMenuProgram : nullptr;
+  end.armedByTheGame = true;
+  QuitWatchdog::Start(end);
 }
 
 void CloseDevMem() {

@@ -67,8 +67,22 @@ SDL_Surface* OpenScreen(int width, int height, int depth, uint32_t flags);
 // the command line's game argument (null unless there was exactly one).
 void FinishStartup(const char* argument, int unused);
 // Orderly teardown: joystick, play, controller, engine, audio, media
-// library, device menu.
+// library, device menu. For a process that goes on (tests, benchmarks).
 void ShutdownPlayer();
+// The teardown of a process that ends next: only what the end of the
+// process does not do for it (input devices, the script's open files, the
+// audio thread, the media library's shut-down, which gives the screen and a
+// text-art terminal back, the device menu). The game's actors, timers and
+// tables, the controller and the engine are left to the process's end, which
+// gives their memory back at once: freeing them one by one took seconds in a
+// game of many actors (about 25 us an actor). They stay reachable from the
+// player's globals, so a leak check at the exit does not count them.
+void ShutdownPlayerForExit();
+// The first thing a player's main does: SIGINT and SIGTERM are quits from
+// then on (QuitSignals), and the quit watchdog runs (QuitWatchdog): a quit
+// ends the process within its grace whatever the main thread is in, with
+// exit code 0 and, when handsBackToMenu (the handheld), the menu program.
+void CatchQuitsFromTheStart(bool handsBackToMenu);
 // Closes the device memory descriptor and hands the device to its menu
 // program; returns only when that did not happen (always on the desktop).
 void ReturnToDeviceMenu();

@@ -29,13 +29,17 @@ bool IsTextArtDriver(const char* name) {
   return false;
 }
 
-std::string MissingDisplay() {
+}  // namespace
+
+std::string MissingDisplayReason() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "no display (DISPLAY is not set)";
   std::string name(display);
   if (name.size() > kDisplayNameShown) name = name.substr(0, kDisplayNameShown) + "...";
   return "the display " + name + " does not answer";
 }
+
+namespace {
 
 // The video driver SDL runs; empty when none does.
 std::string RunningDriver() {
@@ -51,7 +55,7 @@ bool RefuseChosenTextArtDriver() {
   tvkLog(TVK_LOG_INFO, "VIDEO",
          "video driver %s refused: it is used only when SDL_VIDEODRIVER names it", driver.c_str());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_SetError("%s", MissingDisplay().c_str());
+  SDL_SetError("%s", MissingDisplayReason().c_str());
   return true;
 }
 
@@ -66,7 +70,7 @@ bool StartSdlWithoutTextArt(uint32_t flags) {
     const char* error = SDL_GetError();
     if (SdlTriesX11First() && (flags & SDL_INIT_VIDEO) && error &&
         std::strcmp(error, kNoVideoDevice) == 0) {
-      SDL_SetError("%s", MissingDisplay().c_str());
+      SDL_SetError("%s", MissingDisplayReason().c_str());
     }
     return false;
   }

@@ -9,6 +9,7 @@
 #define TVK_GAME_TEXTARTVIDEODRIVERS_H
 
 #include <cstdint>
+#include <string>
 
 // SDL_Init with the flags, kept off the text-art drivers. False when SDL
 // could not be started or only a text-art driver was left: SDL's error text
@@ -17,5 +18,9 @@ bool StartSdlWithoutTextArt(uint32_t flags);
 
 // SDL draws with a text-art driver (one the user named).
 bool TextArtDriverRuns();
+
+// Why no display can be used: "no display (DISPLAY is not set)" or "the
+// display NAME does not answer" (within SDL's 127 characters of error text).
+std::string MissingDisplayReason();
 
 #endif

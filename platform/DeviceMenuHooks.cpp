@@ -1,5 +1,6 @@
 #include "platform/DeviceMenuHooks.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,7 +40,33 @@ void ExecMenuProgram() {
          strerror(reason));
 }
 
+// The menu program PrepareMenuProgram found: the folder to change into (an
+// absolute path) and the name to start there; empty when there is none.
+char gPreparedFolder[PATH_MAX];
+char gPreparedProgram[PATH_MAX];
+
 }  // namespace
+
+void PrepareMenuProgram() {
+  gPreparedFolder[0] = '\0';
+  gPreparedProgram[0] = '\0';
+  const char* program = std::getenv(kDeviceMenuVariable);
+  if (!program || !*program) return;
+  std::string path(program);
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char absolute[PATH_MAX];
+  if (!realpath(folder.c_str(), absolute)) return;
+  std::string started = slash == std::string::npos ? path : "./" + path.substr(slash + 1);
+  if (std::strlen(absolute) >= sizeof gPreparedFolder || started.size() >= sizeof gPreparedProgram) return;
+  std::strcpy(gPreparedFolder, absolute);
+  std::strcpy(gPreparedProgram, started.c_str());
+}
+
+void StartPreparedMenuProgram() {
+  if (!gPreparedProgram[0] || chdir(gPreparedFolder) != 0) return;
+  execl(gPreparedProgram, gPreparedProgram, static_cast<char*>(nullptr));
+}
 
 DeviceMenuHooks DefaultDeviceMenuHooks() {
   DeviceMenuHooks hooks = {};

@@ -40,4 +40,13 @@ inline DeviceMenuHooks SetDeviceMenuHooks(const DeviceMenuHooks& hooks) {
 // InstallHandheldPlatformHooks so that every exit path goes through it.
 void HandDeviceToMenu();
 
+// For the quit watchdog's last-resort end (QuitWatchdog), which may not read
+// the environment or allocate: PrepareMenuProgram looks up the menu program
+// as the default ReturnToMenu does, now (main thread, at the start, in the
+// folder the player started in), and StartPreparedMenuProgram starts that
+// program in its folder doing only what a signal handler may. It returns
+// only when there is none or it could not be started.
+void PrepareMenuProgram();
+void StartPreparedMenuProgram();
+
 #endif

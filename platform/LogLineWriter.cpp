@@ -13,7 +13,8 @@
 static_assert(LogLineWriter::kPendingBytes + LogLineWriter::kLineBytes <= PIPE_BUF,
               "a pipe takes a line and its count whole only within PIPE_BUF");
 
-LogLineWriter::LogLineWriter(int fd) : fd_(fd), ownPipeFd_(-1), pipeDevice_(0), pipeInode_(0), dropped_(0) {}
+LogLineWriter::LogLineWriter(int fd, const char* streamName)
+    : fd_(fd), ownPipeFd_(-1), pipeDevice_(0), pipeInode_(0), dropped_(0), streamName_(streamName) {}
 
 LogLineWriter::~LogLineWriter() {
   if (ownPipeFd_ >= 0) close(ownPipeFd_);
@@ -74,7 +75,7 @@ bool LogLineWriter::WriteWhole(int fd, const char* bytes, size_t length) {
 size_t LogLineWriter::PendingLine(char* into) const {
   if (dropped_ == 0) return 0;
   int length = std::snprintf(into, kPendingBytes,
-                             "warning LOG: %lld log line%s not written: standard error took no more\n", dropped_,
-                             dropped_ == 1 ? " was" : "s were");
+                             "warning LOG: %lld log line%s not written: %s took no more\n", dropped_,
+                             dropped_ == 1 ? " was" : "s were", streamName_);
   return length > 0 && size_t(length) < kPendingBytes ? size_t(length) : 0;
 }

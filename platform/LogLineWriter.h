@@ -29,7 +29,8 @@ class LogLineWriter {
   static constexpr size_t kLineBytes = 2048;
   static constexpr size_t kPendingBytes = 128;  // the line counting dropped ones
 
-  explicit LogLineWriter(int fd);
+  // streamName names the stream in the line counting dropped lines.
+  explicit LogLineWriter(int fd, const char* streamName = "standard error");
   ~LogLineWriter();
   LogLineWriter(const LogLineWriter&) = delete;
   LogLineWriter& operator=(const LogLineWriter&) = delete;
@@ -53,6 +54,7 @@ class LogLineWriter {
   dev_t pipeDevice_;
   ino_t pipeInode_;
   long long dropped_;
+  const char* streamName_;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "platform/EventPostOnce.h"
+#include "platform/QuitWatchdog.h"
 
 #include <atomic>
 
@@ -26,4 +27,5 @@ void PendingQuit::Post() {
   // One quit waiting says all that more would: a game asking without end
   // takes one slot of the queue.
   if (PostEventOnce(quit) == EventPost::kQueueFull) Raise();
+  QuitWatchdog::ArmForTheGame();
 }

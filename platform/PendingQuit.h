@@ -20,7 +20,8 @@ class PendingQuit {
   // True once per request, which it takes back. Main thread.
   static bool Take();
   // Queues a quit event unless one waits already, or raises the request when
-  // the queue has no room for it, so that the quit is not lost. Main thread, with SDL started.
+  // the queue has no room for it, so that the quit is not lost; arms the
+  // quit watchdog for the game's quit. Main thread, with SDL started.
   static void Post();
 };
 

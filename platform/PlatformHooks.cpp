@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/tvkLog.h"
+
 // Weak, so that a program linking no media library (the script runner)
 // needs none for this default alone; where the library is linked (the
 // player) the call is the library's.
@@ -19,9 +21,9 @@ void QuitSdl() {
   if (SDL_Quit) SDL_Quit();
 }
 
+// Never waits for standard error's reader (see tvkWriteMessage).
 void PrintFatalErrorToStderr(const char* message, const char* caption) {
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", message ? message : "");
-  std::fflush(stderr);
+  tvkWriteMessage(STDERR_FILENO, caption, ": ", message, "\n");
 }
 
 std::atomic<bool> gRunning{true};

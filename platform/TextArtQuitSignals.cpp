@@ -3,36 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/PendingQuit.h"
-
-namespace {
-
-void NoteQuitSignal(int) { PendingQuit::Raise(); }
-
-bool EndsByDefault(int signalNumber) {
-  struct sigaction current = {};
-  return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
-}
-
-void CatchQuitSignal(int signalNumber) {
-  struct sigaction action = {};
-  action.sa_handler = NoteQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signalNumber, &action, nullptr);
-}
-
-}  // namespace
+#include "platform/QuitSignals.h"
+#include "platform/QuitWatchdog.h"
 
 void TextArtQuitSignals::NoteBeforeStart() {
-  interruptDefault_ = EndsByDefault(SIGINT);
-  terminateDefault_ = EndsByDefault(SIGTERM);
+  interruptDefault_ = QuitSignals::EndsOrQuits(SIGINT);
+  terminateDefault_ = QuitSignals::EndsOrQuits(SIGTERM);
   terminalNoted_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal_) == 0;
 }
 
 void TextArtQuitSignals::TakeBack() {
-  if (interruptDefault_) CatchQuitSignal(SIGINT);
-  if (terminateDefault_) CatchQuitSignal(SIGTERM);
+  if (interruptDefault_) QuitSignals::Catch(SIGINT);
+  if (terminateDefault_) QuitSignals::Catch(SIGTERM);
+  // Should the process end without SDL's shut-down, the terminal still goes
+  // back to how it was.
+  if (terminalNoted_) QuitWatchdog::NoteTerminal(STDIN_FILENO, terminal_);
   termios now = {};
   if (!terminalNoted_ || !(terminal_.c_lflag & ISIG) || tcgetattr(STDIN_FILENO, &now) != 0) return;
   // Only the interrupt key: the other keys that signal (quit, suspend) stay

@@ -11,9 +11,12 @@
 // The library's own end of the text-art screen (on SDL's shut-down) puts the
 // terminal back as it found it.
 //
-// The handlers only raise the pending quit (PendingQuit), which the main
-// loop and a running script's stop poll look at: SDL's queue is not for
-// signal handlers.
+// The handlers are the players' own (QuitSignals): they raise the pending
+// quit (PendingQuit), which the main loop and a running script's stop poll
+// look at, and arm the quit watchdog; SDL's queue is not for signal
+// handlers. The terminal's settings from before the start are handed to the
+// watchdog, which puts them back should the process end without SDL's
+// shut-down.
 #ifndef TVK_PLATFORM_TEXTARTQUITSIGNALS_H
 #define TVK_PLATFORM_TEXTARTQUITSIGNALS_H
 
@@ -26,7 +29,8 @@ class TextArtQuitSignals {
   TextArtQuitSignals& operator=(const TextArtQuitSignals&) = delete;
 
   // Notes the terminal's settings and which of the two signals end the
-  // process by default. Main thread, before SDL starts.
+  // process by default or are the players' quit. Main thread, before SDL
+  // starts.
   void NoteBeforeStart();
   // Takes back the signals that ended the process by default (one ignored
   // stays ignored) and, where the terminal on standard input made Ctrl-C a

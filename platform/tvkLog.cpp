@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/LogLineWriter.h"
@@ -58,6 +61,11 @@ tvkLogLevel& ShownLevel() {
 // and exit handlers' last moments.
 LogLineWriter& StandardError() {
   static LogLineWriter* writer = new LogLineWriter(STDERR_FILENO);
+  return *writer;
+}
+
+LogLineWriter& StandardOutput() {
+  static LogLineWriter* writer = new LogLineWriter(STDOUT_FILENO, "standard output");
   return *writer;
 }
 
@@ -145,6 +153,37 @@ void tvkLogRecord(tvkLogLevel level, const char* tag, const char* text, const vo
 void tvkLogSayCounted() {
   std::lock_guard<std::mutex> lock(LogMutex());
   SayCountedLocked();
+}
+
+void tvkWriteMessage(int fd, const char* first, const char* second, const char* third, const char* fourth,
+                     const char* fifth) {
+  bool toOutput = fd == STDOUT_FILENO;
+  FILE* stream = toOutput ? stdout : stderr;
+  std::lock_guard<std::mutex> lock(LogMutex());
+  if (__fpending(stream) > 0) std::fflush(stream);
+  LogLineWriter& writer = toOutput ? StandardOutput() : StandardError();
+  // Gathered without the allocator (the message may say that memory ran
+  // out), a log line at a time.
+  char piece[LogLineWriter::kLineBytes];
+  size_t used = 0;
+  for (const char* part : {first, second, third, fourth, fifth}) {
+    for (const char* c = part ? part : ""; *c; ++c) {
+      if (used == sizeof piece) {
+        size_t cut = used;
+        for (size_t end = used; end > used / 2; --end) {
+          if (piece[end - 1] == '\n') {
+            cut = end;
+            break;
+          }
+        }
+        writer.Write(piece, cut);
+        std::memmove(piece, piece + cut, used - cut);
+        used -= cut;
+      }
+      piece[used++] = *c;
+    }
+  }
+  if (used > 0) writer.Write(piece, used);
 }
 
 const char* tvkLogLevelName(tvkLogLevel level) {

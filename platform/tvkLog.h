@@ -21,8 +21,9 @@
 // record is named, however many there are).
 //
 // Messages that the player must show exactly (fatal messages on standard
-// output, message boxes) do not go through here: they keep their own text
-// and channel.
+// output, message boxes, the usage line) are not log records: they keep their
+// own text and stream, but go out through tvkWriteMessage, which waits for
+// no reader either.
 //
 // Tests see what was logged through tvkLogCapture: while one is alive, every
 // entry (of every level, from any thread) is recorded in the innermost
@@ -54,6 +55,17 @@ void tvkLog(tvkLogLevel level, const char* tag, const char* format, ...)
 // then every place shows its first records again. Runs by itself as the
 // process ends (exit); a program that ends otherwise (exec) calls it first.
 void tvkLogSayCounted();
+
+// Writes the parts, one after the other, as they are (no level, no tag, no
+// limit per place; null parts are empty) to standard output or standard
+// error (fd 1 or 2; any other is taken as 2) through the
+// log's writer: a part the stream cannot take at once is dropped and counted
+// (and the count said with the next line that goes out), never waited for.
+// Text longer than a log line goes out in pieces, cut after a line end where
+// one is in reach. What stdio holds for the stream is flushed first, so that
+// it comes before. Nothing is allocated. Any thread.
+void tvkWriteMessage(int fd, const char* first, const char* second = "", const char* third = "",
+                     const char* fourth = "", const char* fifth = "");
 
 // True when an entry of this level would be printed or captured; lets a
 // caller skip building an expensive message.

@@ -2,11 +2,13 @@
 #include "platform/windows/DesktopEntry.h"
 
 #include <SDL/SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/PlatformHooks.h"
+#include "platform/tvkLog.h"
 #include "platform/windows/CommandLine.h"
 
 namespace {
@@ -26,8 +28,7 @@ void RegisterExitHooksOnce() {
 }  // namespace
 
 void ShowStartupError(const char* title, const char* text) {
-  std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
-  std::fflush(stderr);
+  tvkWriteMessage(STDERR_FILENO, title, ": ", text, "\n");
 }
 
 int ReportOutOfMemory() {

@@ -1,11 +1,13 @@
 // The desktop player's process-ending behaviour: fatal messages in a message
 // box with the error icon, no device menu, no purgeable-memory cap; and no
 // handheld button device.
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/PlatformHooks.h"
+#include "platform/tvkLog.h"
 #include "platform/windows/MessageWindowHooks.h"
 
 namespace {
@@ -15,8 +17,8 @@ namespace {
 // caption and text go to standard error, and, when there is a display, to a
 // dialog window as well (a player started from a desktop has no terminal).
 void ShowErrorMessageBox(const char* message, const char* caption) {
-  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", message ? message : "");
-  std::fflush(stderr);
+  // Never waits for standard error's reader (see tvkWriteMessage).
+  tvkWriteMessage(STDERR_FILENO, "[", caption, "] ", message, "\n");
   const char* display = std::getenv("DISPLAY");
   if (display && *display) CurrentMessageWindowHooks().ShowInWindow(message, caption);
 }

@@ -8,6 +8,9 @@
 #include "script/ScriptBridge.h"
 
 int main(int argc, char** argv) {
+  // A quit from the first moment: a signal before SDL sets up its own would
+  // end the process by its default action, without the menu program.
+  CatchQuitsFromTheStart(true);
   // The media libraries allocate through the memory policy from their first
   // call on (SDL_Init included).
   BindLibraryAllocators();

@@ -23,6 +23,9 @@ int RunDesktopPlayer(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A quit from the first moment: a signal before SDL sets up its own would
+  // end the process by its default action.
+  CatchQuitsFromTheStart(false);
   // The media libraries allocate through the memory policy from their first
   // call on (SDL_Init included).
   BindLibraryAllocators();

@@ -245,7 +245,11 @@ RunResult RunHeadless(const RunOptions& options) {
   result.framesRun = frame;
   result.undeliveredEvents = int(input.size() - next);
   result.gameClockAtEnd = tvkGetTicks();
-  ShutdownPlayer();
+  if (options.processEndsAfter) {
+    ShutdownPlayerForExit();
+  } else {
+    ShutdownPlayer();
+  }
   SDL_Event leftover;
   while (SDL_PollEvent(&leftover)) {
   }

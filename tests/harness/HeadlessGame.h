@@ -40,6 +40,11 @@ struct RunOptions {
   // Called after every frame with the frame number (tests read actors).
   void (*afterFrame)(int frame, void* context) = nullptr;
   void* context = nullptr;
+  // The process ends after the run (the tool): the shut-down leaves the
+  // game's memory to the process's end (ShutdownPlayerForExit), which a
+  // quit of a large game would otherwise wait for. Tests in one process
+  // leave it unset, so that every run gives back what it took.
+  bool processEndsAfter = false;
 };
 
 struct RunResult {

@@ -15,8 +15,12 @@
 // game ended, stopped running frames (suspended) or the run was
 // interrupted, input events never delivered, and captures not written; a
 // requested capture that was not written makes the exit code 3. SIGINT and SIGTERM end the run as a
-// quit does, and the exit code is 130 or 143 (128 + the signal). While it
-// runs, a terminal on standard error shows the frame reached.
+// quit does, and the exit code is 130 or 143 (128 + the signal); should the
+// run not end within the quit watchdog's grace (a script held in a library
+// call, a standard output nobody reads), the watchdog ends it with the same
+// code and the summary's first part. Every word on standard error goes out
+// through the log's writer, which never waits for a reader. While it runs,
+// a terminal on standard error shows the frame reached.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,8 @@
 
 #include "foundation/LibraryAllocators.h"
 #include "platform/PendingQuit.h"
+#include "platform/QuitWatchdog.h"
+#include "platform/tvkLog.h"
 #include "tests/harness/HeadlessGame.h"
 #include "tests/harness/tool/HeadlessArguments.h"
 #include "tests/harness/tool/ProgressLine.h"
@@ -45,6 +51,11 @@ constexpr int kBadArguments = 2;
 constexpr int kSignalCodeBase = 128;
 
 std::atomic<int> gInterruption(0);
+// For the watchdog's summary: the frames asked for and run, and whether the
+// main thread has said its own summary.
+int gFramesAsked = 0;
+std::atomic<int> gFramesRun(0);
+std::atomic<bool> gSummarySaid(false);
 
 // Ends the run as a quit request ends a game: the pending quit, which needs
 // no room in the event queue (a game may have filled it) and no queue at all
@@ -56,6 +67,7 @@ void TakeInterruptions(sigset_t signals) {
     if (sigwait(&signals, &signalNumber) != 0) return;
     gInterruption = signalNumber;
     PendingQuit::Raise();
+    QuitWatchdog::Arm();
   }
 }
 
@@ -71,32 +83,75 @@ void CatchInterruptions() {
 
 const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
 
+// One message on standard error, never waited for.
+void Say(const std::string& text) { tvkWriteMessage(STDERR_FILENO, text.c_str()); }
+
 void PrintSummary(const harness::RunOptions& options, const harness::RunResult& result,
                   const std::string& missing) {
-  std::fprintf(stderr, "tvk-headless: ran %d of %d frames", result.framesRun, options.frames);
+  const std::string frame = std::to_string(result.framesRun);
+  std::string summary = "tvk-headless: ran " + frame + " of " + std::to_string(options.frames) + " frames";
   if (gInterruption) {
-    std::fprintf(stderr, "; interrupted (%s) at frame %d", SignalName(gInterruption), result.framesRun);
+    summary += std::string("; interrupted (") + SignalName(gInterruption) + ") at frame " + frame;
   } else if (result.ended) {
-    std::fprintf(stderr, "; the game ended at frame %d", result.framesRun);
+    summary += "; the game ended at frame " + frame;
   } else if (result.loadFailed) {
-    std::fprintf(stderr, "; the game to load could not be opened, which ended the game after frame %d",
-                 result.framesRun);
+    summary += "; the game to load could not be opened, which ended the game after frame " + frame;
   } else if (!result.damage.empty()) {
-    std::fprintf(stderr, "; damaged game data ended the game after frame %d", result.framesRun);
+    summary += "; damaged game data ended the game after frame " + frame;
   }
-  if (result.stalled) {
-    std::fprintf(stderr, "; frames stopped after frame %d (the game is suspended)", result.framesRun);
-  }
+  if (result.stalled) summary += "; frames stopped after frame " + frame + " (the game is suspended)";
   if (result.undeliveredEvents > 0) {
-    std::fprintf(stderr, "; %d input event(s) not delivered", result.undeliveredEvents);
+    summary += "; " + std::to_string(result.undeliveredEvents) + " input event(s) not delivered";
   }
-  if (!missing.empty()) std::fprintf(stderr, "; captures not written: %s", missing.c_str());
-  std::fprintf(stderr, "\n");
+  if (!missing.empty()) summary += "; captures not written: " + missing;
+  gSummarySaid = true;
+  Say(summary + "\n");
+}
+
+// The watchdog's part of the summary, made without the allocator or stdio
+// (the main thread may hold their locks): the frames run and the signal.
+size_t AppendText(char* into, size_t used, size_t room, const char* text) {
+  while (*text && used + 1 < room) into[used++] = *text++;
+  return used;
+}
+
+size_t AppendNumber(char* into, size_t used, size_t room, int number) {
+  char digits[12];
+  int count = 0;
+  unsigned value = number < 0 ? 0u : unsigned(number);
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0 && used + 1 < room) into[used++] = digits[--count];
+  return used;
+}
+
+size_t WatchdogSummary(char* into, size_t room) {
+  if (gSummarySaid || room == 0) return 0;
+  int frames = gFramesRun;
+  size_t used = AppendText(into, 0, room, "tvk-headless: ran ");
+  used = AppendNumber(into, used, room, frames);
+  used = AppendText(into, used, room, " of ");
+  used = AppendNumber(into, used, room, gFramesAsked);
+  used = AppendText(into, used, room, " frames; interrupted (");
+  used = AppendText(into, used, room, SignalName(gInterruption));
+  used = AppendText(into, used, room, ") at frame ");
+  used = AppendNumber(into, used, room, frames);
+  used = AppendText(into, used, room, "\n");
+  return used;
+}
+
+int WatchdogExitCode() { return kSignalCodeBase + gInterruption; }
+
+void NoteFrame(int frame, void* context) {
+  gFramesRun = frame;
+  harness::ProgressLine::AfterFrame(frame, context);
 }
 
 int Refuse(const std::string& reason) {
-  if (!reason.empty()) std::fprintf(stderr, "tvk-headless: %s\n", reason.c_str());
-  std::fprintf(stderr, "%s\n", harness::HeadlessUsage());
+  if (!reason.empty()) Say("tvk-headless: " + reason + "\n");
+  Say(std::string(harness::HeadlessUsage()) + "\n");
   return kBadArguments;
 }
 
@@ -145,11 +200,11 @@ bool ReadInputScript(const std::string& path, harness::RunOptions* options) {
   if (path == "-") return true;
   std::string text, error;
   if (!ReadWholeFile(path, &text, &error)) {
-    std::fprintf(stderr, "tvk-headless: cannot read %s: %s\n", path.c_str(), error.c_str());
+    Say("tvk-headless: cannot read " + path + ": " + error + "\n");
     return false;
   }
   if (!harness::ParseInputScript(text, &options->input, &error)) {
-    std::fprintf(stderr, "tvk-headless: %s: %s\n", path.c_str(), error.c_str());
+    Say("tvk-headless: " + path + ": " + error + "\n");
     return false;
   }
   return true;
@@ -163,7 +218,7 @@ std::string WriteCaptures(const harness::RunOptions& options, const harness::Run
     auto entry = result.screens.find(frame);
     std::string path = outDirectory + "/frame-" + std::to_string(frame) + ".bmp";
     bool written = entry != result.screens.end() && entry->second.WriteBmp(path);
-    if (entry != result.screens.end() && !written) std::fprintf(stderr, "tvk-headless: cannot write %s\n", path.c_str());
+    if (entry != result.screens.end() && !written) Say("tvk-headless: cannot write " + path + "\n");
     if (!written) missing += (missing.empty() ? "" : ", ") + std::to_string(frame);
   }
   return missing;
@@ -172,21 +227,30 @@ std::string WriteCaptures(const harness::RunOptions& options, const harness::Run
 }  // namespace
 
 int main(int argc, char** argv) {
-  BindLibraryAllocators();
+  // A quit from the first moment (see QuitSignals): signals are taken before
+  // anything else, and the watchdog ends a quit the run does not end.
   CatchInterruptions();
+  QuitWatchdogEnd end = {};
+  end.exitCode = WatchdogExitCode;
+  end.lastLine = WatchdogSummary;
+  end.armedByTheGame = false;
+  QuitWatchdog::Start(end);
+  BindLibraryAllocators();
   harness::HeadlessArguments arguments;
   std::string reason;
   if (!harness::ParseHeadlessArguments(argc, argv, &arguments, &reason)) return Refuse(reason);
   if (arguments.help) {
-    std::printf("%s\n", harness::HeadlessUsage());
+    tvkWriteMessage(STDOUT_FILENO, harness::HeadlessUsage(), "\n");
     return 0;
   }
   harness::RunOptions& options = arguments.options;
   if (!PrepareOutFolder(arguments.outDirectory, !options.capture.empty(), &reason)) return Refuse(reason);
   if (!ReadInputScript(arguments.scriptPath, &options)) return kBadArguments;
   harness::ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, options.frames);
-  options.afterFrame = harness::ProgressLine::AfterFrame;
+  options.afterFrame = NoteFrame;
   options.context = &progress;
+  options.processEndsAfter = true;
+  gFramesAsked = options.frames;
   harness::RunResult result = harness::RunHeadless(options);
   progress.Clear();
   // The player says on standard output why a game cannot be opened; here,
@@ -195,13 +259,13 @@ int main(int argc, char** argv) {
     std::fwrite(result.output.data(), 1, result.output.size(), stdout);
     std::fflush(stdout);
   } else if (!result.output.empty()) {
-    std::fprintf(stderr, "tvk-headless: %s", result.output.c_str());
+    Say("tvk-headless: " + result.output);
   }
   // Damage found while the game played ends it as it ends the players.
-  if (!result.damage.empty()) std::fprintf(stderr, "tvk-headless: %s\n", result.damage.c_str());
+  if (!result.damage.empty()) Say("tvk-headless: " + result.damage + "\n");
   std::string missing = WriteCaptures(options, result, arguments.outDirectory);
   for (int frame : result.redrawMismatches)
-    std::fprintf(stderr, "tvk-headless: frame %d: the redraw differs from a full redraw\n", frame);
+    Say("tvk-headless: frame " + std::to_string(frame) + ": the redraw differs from a full redraw\n");
   if (!result.opened) return result.exitCode;
   PrintSummary(options, result, missing);
   if (gInterruption) return kSignalCodeBase + gInterruption;

@@ -1,0 +1,172 @@
+#include "platform/QuitWatchdog.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/LogLineWriter.h"
+#include "platform/PendingQuit.h"
+
+namespace {
+
+constexpr long long kNanosPerMs = 1000000;
+constexpr size_t kStackBytes = 128 * 1024;
+
+// The moment the end comes (CLOCK_MONOTONIC, ns); 0 while not armed.
+std::atomic<long long> gDeadline(0);
+static_assert(ATOMIC_LLONG_LOCK_FREE == 2, "a signal handler arms the watchdog");
+std::atomic<bool> gStarted(false);
+// Posted by Arm (sem_post may be called from a signal handler).
+sem_t gWake;
+
+// Read by the watchdog's thread while the main thread may change them: each
+// set of fields is written only while its flag is clear, and read only after
+// the flag was seen raised (a sequence count tells a read that raced a
+// change, which is then left alone).
+QuitWatchdogEnd gEnd = {};
+LogLineWriter* gLastLineWriter = nullptr;
+
+constexpr size_t kPathBytes = 4096;
+char gReplacementPath[kPathBytes];
+std::atomic<unsigned> gReplacementSequence(0);  // odd while being changed
+std::atomic<bool> gReplacementNoted(false);
+
+int gTerminalFd = -1;
+termios gTerminalSettings = {};
+std::atomic<bool> gTerminalNoted(false);
+
+long long MonotonicNanos() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void SleepUntil(long long deadline) {
+  timespec until = {static_cast<time_t>(deadline / 1000000000LL), static_cast<long>(deadline % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void WriteLastLine() {
+  if (!gEnd.lastLine || !gLastLineWriter) return;
+  char line[LogLineWriter::kLineBytes];
+  size_t length = gEnd.lastLine(line, sizeof line);
+  if (length > 0) gLastLineWriter->Write(line, length);
+}
+
+// Only a path noted whole and still noted after it was copied: a
+// replacement that began meanwhile is not touched.
+void RemoveUnfinishedReplacement() {
+  unsigned before = gReplacementSequence.load();
+  if ((before & 1) || !gReplacementNoted.load()) return;
+  char path[kPathBytes];
+  memcpy(path, gReplacementPath, kPathBytes);
+  path[kPathBytes - 1] = '\0';
+  if (gReplacementSequence.load() != before || !gReplacementNoted.load()) return;
+  unlink(path);
+}
+
+// Written only when the terminal takes it at once.
+void WriteToTerminal(int fd, const char* text) {
+  pollfd ready = {fd, POLLOUT, 0};
+  if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT)) (void)!write(fd, text, strlen(text));
+}
+
+void RestoreTerminal() {
+  if (!gTerminalNoted.load()) return;
+  tcsetattr(gTerminalFd, TCSANOW, &gTerminalSettings);
+  // Plain colours, the cursor shown, the screen the text art replaced back.
+  WriteToTerminal(gTerminalFd, "\033[0m\033[?25h\033[?1049l\r\n");
+}
+
+void* Watch(void*) {
+  for (;;) {
+    while (sem_wait(&gWake) != 0) {
+    }
+    for (long long deadline = gDeadline.load(); deadline != 0; deadline = gDeadline.load()) {
+      if (MonotonicNanos() >= deadline) QuitWatchdog::EndNow();
+      SleepUntil(deadline);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void QuitWatchdog::Start(const QuitWatchdogEnd& end) {
+  gEnd = end;
+  if (gStarted.load()) return;
+  gLastLineWriter = new LogLineWriter(STDERR_FILENO);
+  if (sem_init(&gWake, 0, 0) != 0) return;
+  // Every signal goes to the other threads: the quit signals' handlers run
+  // where they do today, and a signal never wakes this thread early.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  // A small stack: the thread needs a few pages, and a process under a
+  // data limit (RLIMIT_DATA counts thread stacks) keeps its memory.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  pthread_t thread;
+  bool started = pthread_create(&thread, &attributes, Watch, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!started) return;
+  pthread_detach(thread);
+  gStarted.store(true);
+  // A signal caught before the thread ran could not arm it.
+  if (PendingQuit::IsRaised()) Arm();
+}
+
+void QuitWatchdog::Arm() {
+  if (!gStarted.load()) return;
+  long long unarmed = 0;
+  if (gDeadline.compare_exchange_strong(unarmed, MonotonicNanos() + kQuitGraceMs * kNanosPerMs)) sem_post(&gWake);
+}
+
+void QuitWatchdog::ArmForTheGame() {
+  if (gEnd.armedByTheGame) Arm();
+}
+
+void QuitWatchdog::Disarm() { gDeadline.store(0); }
+
+bool QuitWatchdog::IsArmed() { return gDeadline.load() != 0; }
+
+void QuitWatchdog::NoteReplacement(const char* temporaryPath) {
+  size_t length = strlen(temporaryPath);
+  gReplacementNoted.store(false);
+  if (length >= kPathBytes) return;
+  gReplacementSequence.fetch_add(1);
+  memcpy(gReplacementPath, temporaryPath, length + 1);
+  gReplacementSequence.fetch_add(1);
+  gReplacementNoted.store(true);
+}
+
+void QuitWatchdog::ForgetReplacement() { gReplacementNoted.store(false); }
+
+void QuitWatchdog::NoteTerminal(int fd, const termios& settings) {
+  gTerminalNoted.store(false);
+  gTerminalFd = fd;
+  gTerminalSettings = settings;
+  gTerminalNoted.store(true);
+}
+
+void QuitWatchdog::ForgetTerminal() { gTerminalNoted.store(false); }
+
+void QuitWatchdog::EndNow() {
+  int code = gEnd.exitCode ? gEnd.exitCode() : 0;
+  WriteLastLine();
+  RemoveUnfinishedReplacement();
+  RestoreTerminal();
+  if (gEnd.replaceProcess) gEnd.replaceProcess();
+  _exit(code);
+}
