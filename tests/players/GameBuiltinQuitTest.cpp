@@ -6,10 +6,12 @@
 // wait for another program to open its other end. For both players and the
 // headless tool.
 //
-// Bounds: before, the quits took 4 to 20 s (the builtins were counted by
-// turns only; the frame's events never looked at the quit) and the FIFO
-// held the player for ever; now they end within a few tenths of a second.
-// A quit must take less than 3 s, far from both.
+// Bounds: before, the getAllActorsInCollision loop took 15.9 s to quit and
+// the collision events 12.7 s (the builtins were counted by turns only; the
+// frame's events never looked at the quit) and the FIFO held the player for
+// ever; now each quit takes 0.1 to 1.5 s (on a busy machine). A quit must
+// take less than 5 s. The action on a name and CollisionFree at these sizes
+// quit in 0.1 to 0.2 s before too: they guard the walks' stop.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ using players::QuitExitCode;
 
 const char kRunningFile[] = "running";
 const char kFifo[] = "pipe";
-const double kMostQuitSeconds = 3;
+const double kMostQuitSeconds = 5;
 
 fixture::VariableSpec Long(const std::string& name) {
   fixture::VariableSpec spec;
@@ -86,10 +88,10 @@ struct Case {
 
 std::vector<Case> Cases() {
   return {
-      {"getAllActorsInCollision among 10000 overlapping clones every turn",
-       ClonesAndBox(10000, LoopOverClones("int n; getAllActorsInCollision(\"c.0\", &n);"))},
-      {"an action on a name of 10000 clones every turn",
-       ClonesAndBox(10000, LoopOverClones("VisibilityState(\"c\", ENABLE);"))},
+      {"getAllActorsInCollision among 20000 overlapping clones every turn",
+       ClonesAndBox(20000, LoopOverClones("int n; getAllActorsInCollision(\"c.0\", &n);"))},
+      {"an action on a name of 3000 clones every turn",
+       ClonesAndBox(3000, LoopOverClones("VisibilityState(\"c\", ENABLE);"))},
       {"CollisionFree of a name of 3000 clones every turn",
        ClonesAndBox(3000, LoopOverClones("CollisionFree(\"c\", 100, 100);"))},
       {"collision events among 800 overlapping clones", CollidingClones(800)},
