@@ -334,16 +334,18 @@ TEST_F(PlayerProcess, AQuitEndsAGameOfManyActorsPromptly) {
 // drifts along a path, so the view's place changes every frame.
 //
 // Sized for the tree: a call per actor overflows 256 KiB by 10,000 levels in
-// the release tree, and 64 KiB by 1,000 in the sanitizer tree, whose frames
-// are larger and whose player is several times slower (a chain of 20,000
-// took a minute and more a run on a busy machine there).
+// the release tree, so 128 KiB by 5,000, and 64 KiB by 1,000 in the
+// sanitizer tree, whose frames are larger and whose player is several times
+// slower; each chain is twice the depth that overflows. (A chain of 20,000
+// took a minute and more a run on a busy machine in the sanitizer tree, and
+// over 70 s in the release tree at a load of 70 on 8 cores.)
 TEST_F(PlayerProcess, ADeepParentChainPlaysUnderASmallStack) {
 #if defined(TVK_UNDER_ASAN)
   constexpr int kActors = 5000;
   constexpr rlim_t kStack = 64 * 1024;
 #else
-  constexpr int kActors = 20000;
-  constexpr rlim_t kStack = 256 * 1024;
+  constexpr int kActors = 10000;
+  constexpr rlim_t kStack = 128 * 1024;
 #endif
   fixture::ManyActorsChain deepestLater;
   deepestLater.deepestCreatedLater = true;
