@@ -4,29 +4,27 @@
 // player ends as soon as it has said the table was not read. For both
 // players and the headless tool.
 //
-// Each quit is bounded by a ratio to the same program's quit of the game
-// without the table in the same test (the median of three, signalled the
-// same way), so that the bound holds on a busy machine and in the
-// sanitizer tree: in the release tree a quit that waits for the table
-// (3,000,000 entries) came 2.4 to 7.7 s after the signal, one that stops
-// the reading comes in 0.06 to 0.07 s, a small game's in about 0.03 s.
+// Each quit is held to the process tests' bounds of a quit (QuitBounds.h:
+// processor time and the clock, both far from either figure): in the release
+// tree a quit that waited for the table (3,000,000 entries) came 2.4 to 7.7 s
+// after the signal, one that stops the reading comes in 0.06 to 0.07 s. The
+// line the stopped reading says shows that the stop, not the end of the
+// table, ended the load.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/StoredStringWriter.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 #include "tests/players/QuittablePrograms.h"
 
 namespace {
 
 constexpr uint32_t kEntries = 3000000;
-constexpr double kMostTimesASmallGamesQuit = 20;
 // Said as the load applies the game's properties, just before the table
 // is read: more mixing channels than the mixer takes.
 constexpr uint16_t kTooManyChannels = 300;
@@ -64,27 +62,19 @@ players::ChildOutcome QuitDuringTheLoad(const players::Program& program, const s
 }
 
 TEST(QuitDuringTableLoad, AQuitWhileMillionsOfEmbeddedFilesAreReadEndsThePlayerAtOnce) {
-  std::string small = fixture::TemporaryPath("no-files") + ".dat";
-  ASSERT_TRUE(WriteGameWithEmptyFiles(small, 0));
   std::string path = fixture::TemporaryPath("empty-files") + ".dat";
   ASSERT_TRUE(WriteGameWithEmptyFiles(path, kEntries));
   for (const players::Program& program : players::kPrograms) {
     SCOPED_TRACE(program.name);
-    std::vector<double> reference;
-    for (int i = 0; i < 3; ++i) reference.push_back(QuitDuringTheLoad(program, small).secondsFromQuitToEnd);
-    std::sort(reference.begin(), reference.end());
-    ASSERT_GE(reference[0], 0) << "the small game never said " << kSaidBeforeTheTable;
     players::ChildOutcome outcome = QuitDuringTheLoad(program, path);
     ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "never said " << kSaidBeforeTheTable << "\n" << outcome.err;
     EXPECT_EQ(outcome.exitCode, players::QuitExitCode(program)) << outcome.err;
-    EXPECT_LT(outcome.secondsFromQuitToEnd, kMostTimesASmallGamesQuit * reference[1])
-        << "a small game's quit took " << reference[1] << " s\n" << outcome.err;
+    EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
     // The signal came while the table was read.
     EXPECT_NE(outcome.err.find("embedded-file table not read: the load was stopped"), std::string::npos)
         << outcome.err;
   }
   std::remove(path.c_str());
-  std::remove(small.c_str());
 }
 
 }  // namespace
