@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace players {
 
@@ -44,6 +45,26 @@ long ResidentKb(pid_t child) {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
 }
+
+// The CPU time the child took so far (/proc/PID/stat's utime and stime,
+// every thread), -1 when it cannot be read.
+double CpuSecondsSoFar(pid_t child) {
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return -1;
+  // The fields after the command's name, which is in parentheses and may
+  // hold spaces: state is field 3, utime 14, stime 15.
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  long long ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::atoll(field.c_str());
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+double Seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
 
 }  // namespace
 
@@ -85,6 +106,7 @@ ChildOutcome RunChild(const ChildRun& run) {
     }
     if (signSeen && !quitSent &&
         std::chrono::steady_clock::now() - signAt >= std::chrono::milliseconds(run.quitDelayMs)) {
+      outcome.cpuSecondsBeforeQuit = CpuSecondsSoFar(child);
       kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();
@@ -106,6 +128,7 @@ ChildOutcome RunChild(const ChildRun& run) {
   if (quitSent)
     outcome.secondsFromQuitToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count();
   outcome.peakResidentKb = usage.ru_maxrss;
+  outcome.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   close(outPipe[0]);
   close(errPipe[0]);
   if (child > 0 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);

@@ -51,6 +51,12 @@ struct ChildOutcome {
   long peakResidentKb = 0;  // the child's largest resident size
   // From the quit signal to the child's end; -1 when none was sent.
   double secondsFromQuitToEnd = -1;
+  // CPU time (user and system, every thread) the child took in all (wait4's
+  // figure) and up to the moment the quit signal went (read just before;
+  // -1 when none was sent): the quit's own CPU time is the difference, a
+  // figure a busy machine does not stretch as it does wall time.
+  double cpuSeconds = 0;
+  double cpuSecondsBeforeQuit = -1;
   std::string out;
   std::string err;
 };
