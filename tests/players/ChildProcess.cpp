@@ -47,6 +47,7 @@ long ResidentKb(pid_t child) {
   return 0;
 }
 
+
 }  // namespace
 
 ChildOutcome RunChild(const ChildRun& run) {
@@ -95,6 +96,7 @@ ChildOutcome RunChild(const ChildRun& run) {
     };
     if (signSeen && !quitSent && quitDue()) {
       cpuAtQuit = CpuSecondsSoFar(child);
+      outcome.cpuSecondsBeforeQuit = cpuAtQuit;
       kill(child, run.quitSignal);
       quitSent = true;
       quitAt = std::chrono::steady_clock::now();

@@ -65,6 +65,9 @@ struct ChildOutcome {
   // The part of it taken from the quit signal to the end; -1 when none was
   // sent.
   double cpuSecondsFromQuitToEnd = -1;
+  // The processor time it had taken when the quit signal went (read just
+  // before it); -1 when none was sent.
+  double cpuSecondsBeforeQuit = -1;
   std::string out;
   std::string err;
 };
