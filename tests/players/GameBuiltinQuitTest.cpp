@@ -86,10 +86,20 @@ struct Case {
   fixture::GameSpec game;
 };
 
+// Overlapping clones make every frame's collision step cost the square of
+// their number: loading 20,000 took 35 s a program in the release tree. Half
+// as many keep the walk's cost far above the poll's reach, and the sanitizer
+// tree's build, ten times slower, plays a quarter of those.
+#if TVK_UNDER_ASAN
+const int kManyClones = 2500;
+#else
+const int kManyClones = 10000;
+#endif
+
 std::vector<Case> Cases() {
   return {
-      {"getAllActorsInCollision among 20000 overlapping clones every turn",
-       ClonesAndBox(20000, LoopOverClones("int n; getAllActorsInCollision(\"c.0\", &n);"))},
+      {"getAllActorsInCollision among many overlapping clones every turn",
+       ClonesAndBox(kManyClones, LoopOverClones("int n; getAllActorsInCollision(\"c.0\", &n);"))},
       {"an action on a name of 3000 clones every turn",
        ClonesAndBox(3000, LoopOverClones("VisibilityState(\"c\", ENABLE);"))},
       {"CollisionFree of a name of 3000 clones every turn",
