@@ -82,7 +82,7 @@ fixture::GameSpec GameWithActorVariables(
     std::vector<std::pair<std::string, int>> variables = {{"hp", 0}, {"mana", 1}}) {
   fixture::GameSpec spec = BoxGame();
   spec.actorVariables = {};
-  for (const auto& variable : variables) spec.actorVariables.push_back({variable.first, variable.second});
+  for (const auto& variable : variables) spec.actorVariables.push_back({variable.first, static_cast<uint8_t>(variable.second)});
   AddCreateScripts(spec, {"hp = 5; mana = 2.5;"});
   return spec;
 }
