@@ -27,7 +27,9 @@ struct _XDisplay;
 
 class DisplayConnectionHold {
  public:
-  static constexpr int kAnswerSeconds = 5;
+  // A server on a busy machine may take seconds to answer a new client: the
+  // limit tells a slow display from a silent one, not a fast one from a slow.
+  static constexpr int kAnswerSeconds = 10;
 
   DisplayConnectionHold();
   // Leaves the display.

@@ -7,7 +7,7 @@
 // with one that comes while the player waits for it), and a standard error
 // or output that is a full pipe nobody reads. The bound, 10 s, is far from
 // both: the fixed player ends within about a second (the watchdog's grace)
-// or five (the display's answer limit), the faulty one not in the minute it
+// or ten (the display's answer limit), the faulty one not in the minute it
 // is given.
 #include <gtest/gtest.h>
 
