@@ -423,8 +423,23 @@ script_addr_t script_memory_t::allocate_zeroed(uint32_t size) {
     uint64_t end = uint64_t(address) + block_size(address);
     if (end > never_used_from)
         end = never_used_from > address ? never_used_from : address;
-    memset(base_ + address, 0, static_cast<size_t>(end - address));
+    clear_range(address, end);
     return address;
+}
+
+// A large range is cleared by dropping its whole pages, which then read as
+// zero without being written: writing them would touch every page of a large
+// global array that the script may never use.
+void script_memory_t::clear_range(uint64_t start, uint64_t end) {
+    uint64_t first_page = round_up(start, page_size);
+    uint64_t last_page = end / page_size * page_size;
+    if (end - start >= decommit_threshold && first_page < last_page &&
+        madvise(base_ + first_page, last_page - first_page, MADV_DONTNEED) == 0) {
+        memset(base_ + start, 0, static_cast<size_t>(first_page - start));
+        memset(base_ + last_page, 0, static_cast<size_t>(end - last_page));
+        return;
+    }
+    memset(base_ + start, 0, static_cast<size_t>(end - start));
 }
 
 bool script_memory_t::free(script_addr_t address) {

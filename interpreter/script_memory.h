@@ -149,6 +149,7 @@ public:
 
 private:
     friend struct script_memory_impl_t;
+    void clear_range(uint64_t start, uint64_t end);
     bool live_bit(uint32_t granule) const {
         return (live_map_[granule / 64] >> (granule % 64)) & 1u;
     }

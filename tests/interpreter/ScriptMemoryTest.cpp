@@ -237,6 +237,35 @@ TEST_F(ScriptMemoryTest, PagesGivenBackAreNotTouchedToZeroThemAgain) {
     EXPECT_EQ(bytes[size - 1], 0);
 }
 
+// A large freed block below the top keeps its pages; made again as a zeroed
+// block (a large global array, say), it reads zero from its first byte to its
+// last without its pages being written one by one: they are given back and
+// hold no memory until the script writes them. The blocks start and end
+// inside pages, so the partial pages at both ends are cleared too.
+TEST_F(ScriptMemoryTest, ALargeZeroedBlockBelowTheTopIsClearedWithoutTouchingItsPages) {
+    const uint32_t sizes[] = {(1u << 20) + 5, (8u << 20) + 100};
+    for (uint32_t size : sizes) {
+        space.release();
+        ASSERT_TRUE(space.reserve(kSmallReservation));
+        script_addr_t offset = space.allocate(100);  // the large block starts inside a page
+        script_addr_t block = space.allocate(size);
+        script_addr_t above = space.allocate(100);   // keeps the top above the large block
+        ASSERT_TRUE(offset && block && above);
+        ASSERT_NE(block % 4096, 0u);
+        ASSERT_GT(above, block);
+        memset(space.translate(block, size), 0xCD, size);
+        ASSERT_TRUE(space.free(block));
+        uint64_t before = resident_bytes();
+        script_addr_t again = space.allocate_zeroed(size);
+        ASSERT_EQ(again, block) << "made again where it was";
+        uint64_t after = resident_bytes();
+        EXPECT_LT(after + size / 2, before) << size << ": resident before " << before << " after " << after;
+        const unsigned char* bytes = static_cast<const unsigned char*>(space.translate(again, size));
+        for (uint32_t i = 0; i < size; ++i)
+            ASSERT_EQ(bytes[i], 0) << size << " at " << i;
+    }
+}
+
 TEST_F(ScriptMemoryTest, FreedLargeBlocksCoalesceAndLowerTheTop) {
     uint32_t start = space.limit();
     script_addr_t a = space.allocate(5000);
