@@ -36,6 +36,7 @@ struct script_env_t {
     uint32_t string_count;
     code_t code;                // block being compiled or run
     uint32_t free_cell_count;   // global cell indices released for reuse
+    uint32_t free_cell_capacity;
     uint32_t* free_cells;
     uint32_t bound_cell_count;  // cells kept for names of removed bindings
     uint32_t bound_cell_capacity;

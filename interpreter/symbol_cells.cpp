@@ -300,18 +300,31 @@ int assign_symbol_cell(symbol_t* symbol, int level) {
     return 1;
 }
 
+namespace {
+
+// The list of released cells grows by half again, not by one: a roll-back
+// releases the cells of a whole text one by one.
+bool grow_free_cells(script_env_t* env) {
+    uint32_t capacity = env->free_cell_capacity < 16 ? 16 : env->free_cell_capacity + env->free_cell_capacity / 2;
+    void* list = tracked_realloc(__FILE__, __LINE__, env->free_cells, sizeof(uint32_t) * capacity);
+    if (!list)
+        return false;
+    set_block_mark(__FILE__, __LINE__, list, tracked_mark_keep);
+    env->free_cells = static_cast<uint32_t*>(list);
+    env->free_cell_capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
 void release_global_cell(uint32_t index) {
     script_env_t* env = symbol_environment();
     val_t* cell = global_cell(index);
     if (!env || !cell)
         return;
     memset(cell, 0, sizeof *cell);
-    void* list = tracked_realloc(__FILE__, __LINE__, env->free_cells,
-                                 sizeof(uint32_t) * (env->free_cell_count + 1));
-    if (!list)
+    if (env->free_cell_count == env->free_cell_capacity && !grow_free_cells(env))
         return;  // the cell is lost to reuse, nothing worse
-    set_block_mark(__FILE__, __LINE__, list, tracked_mark_keep);
-    env->free_cells = static_cast<uint32_t*>(list);
     env->free_cells[env->free_cell_count++] = index;
 }
 

@@ -503,6 +503,30 @@ TEST_F(SymbolTableTest, AFailedTextIsRolledBackCompletely) {
     EXPECT_EQ(symbol_count(), symbols);
 }
 
+// A failed text gives its global cells back for reuse one by one; the list
+// that keeps them grows by steps, not by one cell a time (a realloc a cell
+// copies the whole list each time where the allocator moves blocks: 65,534
+// globals took minutes to roll back under the sanitizers). The failed text
+// asks for no more memory than the same text that succeeds, but for a few
+// growths of that list.
+TEST_F(SymbolTableTest, AFailedTextGivesItsCellsBackInAFewGrowths) {
+    const int globals = 4000;
+    auto declarations = [&](const char* prefix) {
+        std::string text;
+        for (int i = 0; i < globals; ++i)
+            text += std::string("int ") + prefix + std::to_string(i) + ";\n";
+        return text;
+    };
+    uint32_t first = tracked_request_count();
+    ASSERT_EQ(run_script_text(declarations("kept").c_str()), 0);
+    uint32_t succeeding = tracked_request_count() - first;
+    first = tracked_request_count();
+    ASSERT_EQ(run_script_text((declarations("dropped") + "#error refused\n").c_str()), -1);
+    uint32_t failing = tracked_request_count() - first;
+    messages().clear();
+    EXPECT_LT(failing, succeeding + globals / 8) << "succeeding text " << succeeding;
+}
+
 // Beside thousands of names, each failed text (a declaration refused past
 // the names limit is one) takes back what it made by visiting the buckets
 // its own symbols went to and the blocks it made, not the whole table and
