@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actors/ActionKinds.h"
-#include "tests/fixture/ActionTableWriter.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
@@ -38,17 +37,8 @@ const char* const kCeilingReport = "Attempt to access 1000000 bytes.";
 
 // A game whose one actor runs the script when it is created.
 std::string WriteGame(const std::string& path, const std::string& createScript) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
-  spec.scripts.push_back({"create", createScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("create")
-                              .Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
-  writer.Game(spec);
+  writer.Game(e2e::BoxRunningOnCreate(createScript));
   return writer.WriteTo(path) ? path : std::string();
 }
 

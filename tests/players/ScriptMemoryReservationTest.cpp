@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "actors/ActionKinds.h"
-#include "tests/fixture/ActionTableWriter.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
@@ -23,16 +22,8 @@ using players::CountOccurrences;
 // A game whose one actor has an actor variable and runs a script when it
 // is created; the script ends the game.
 std::string WriteGame(const std::string& path) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate("hp = 5; if (hp == 5) ExitGame();", "sCreate");
   spec.actorVariables = {{"hp", 0}};
-  spec.scripts.push_back({"sCreate", "hp = 5; if (hp == 5) ExitGame();", {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("sCreate")
-                              .Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer.WriteTo(path) ? path : std::string();
