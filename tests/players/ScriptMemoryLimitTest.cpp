@@ -14,6 +14,7 @@
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BothPlayers.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -70,13 +71,7 @@ TEST(ScriptMemoryLimitTest, AnEndlessAllocationEndsWithinTheLimit) {
                     "if (x == 99) ExitGame();");
   ASSERT_NE(reference, "");
   ASSERT_NE(endless, "");
-  const struct {
-    const char* name;
-    const char* path;
-    bool handheld;
-  } players[] = {{"player-windows", TVK_PLAYER_WINDOWS, false},
-                 {"player-handheld", TVK_PLAYER_HANDHELD, true}};
-  for (const auto& player : players) {
+  for (const auto& player : players::kBothPlayers) {
     SCOPED_TRACE(player.name);
     ChildOutcome base = Play(player.path, reference, 0);
     ASSERT_EQ(base.exitCode, 0) << base.err;

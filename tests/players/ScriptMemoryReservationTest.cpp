@@ -11,6 +11,7 @@
 #include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BothPlayers.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -49,13 +50,7 @@ TEST(ScriptMemoryReservation, AMachineThatRefusesItEndsThePlayerAsOutOfMemory) {
 #else
   const std::string game = WriteGame(fixture::TemporaryPath("script-memory-reservation.dat"));
   ASSERT_NE(game, "");
-  const struct {
-    const char* name;
-    const char* path;
-    bool handheld;
-  } players[] = {{"player-windows", TVK_PLAYER_WINDOWS, false},
-                 {"player-handheld", TVK_PLAYER_HANDHELD, true}};
-  for (const auto& player : players) {
+  for (const auto& player : players::kBothPlayers) {
     SCOPED_TRACE(player.name);
     // Room for the reservation: the script runs and ends the game.
     ChildOutcome roomy = PlayUnder(player.path, game, 4000000);
