@@ -22,39 +22,17 @@
 #include <string>
 
 #include "bench/FastestPlay.h"
-#include "bench/PlayFrames.h"
+#include "bench/LoadAndLeave.h"
 #include "bench/PlayedGameBenchmarks.h"
-#include "bench/StartGameFile.h"
-#include "bench/ThreadCpuSeconds.h"
-#include "game/GameClock.h"
-#include "game/PlayerStartup.h"
-#include "platform/ClockHooks.h"
 #include "tests/fixture/ActionChainGame.h"
 
 namespace {
 
 constexpr int kFrames = 3;
 
-struct Phases {
-  double load = 0, leave = 0;
-  int framesRun = 0;
-  double Total() const { return load + leave; }
-};
+using Phases = LoadAndLeavePhases;
 
-bool Play(const std::string& fileName, Phases* phases) {
-  ScopedVirtualClock clock(1000);
-  ResetGameClock();
-  double t0 = ThreadCpuSeconds();
-  if (!StartGameFile(fileName)) return false;
-  int frames = PlayFrames(kFrames);
-  double t1 = ThreadCpuSeconds();
-  LeavePlay();
-  double t2 = ThreadCpuSeconds();
-  phases->load = t1 - t0;
-  phases->leave = t2 - t1;
-  phases->framesRun = frames;
-  return true;
-}
+bool Play(const std::string& fileName, Phases* phases) { return PlayLoadAndLeave(fileName, kFrames, phases); }
 
 // The shorter chain's run.
 Phases shorter;
@@ -68,15 +46,13 @@ void BM_ActionChain(benchmark::State& state) {
     return fixture::ActionChainGame(length, fixture::ChainEnd::kRoot).WriteTo(file);
   };
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
-  state.counters["load_ms"] = best.load * 1e3;
-  state.counters["leave_ms"] = best.leave * 1e3;
+  ReportLoadAndLeave(state, best);
   if (!haveShorter) {
     shorter = best;
     haveShorter = true;
     return;
   }
-  state.counters["growth"] = best.Total() / shorter.Total();
-  state.counters["load_growth"] = best.load / shorter.load;
+  ReportGrowth(state, best, shorter);
 }
 
 // The shorter chain first: the longer one divides by it.

@@ -23,40 +23,21 @@
 #include <string>
 
 #include "bench/FastestPlay.h"
-#include "bench/PlayFrames.h"
+#include "bench/LoadAndLeave.h"
 #include "bench/PlayedGameBenchmarks.h"
-#include "bench/StartGameFile.h"
-#include "bench/ThreadCpuSeconds.h"
-#include "game/GameClock.h"
 #include "game/GameControl.h"
-#include "platform/ClockHooks.h"
 #include "tests/fixture/EmbeddedSoundsGame.h"
 
 namespace {
 
 constexpr int kFrames = 3;
 
-struct Phases {
-  double load = 0, leave = 0;
-  int framesRun = 0;
-  double Total() const { return load + leave; }
-};
+using Phases = LoadAndLeavePhases;
 
 // A play counts only when every sound was opened and loaded.
 bool Play(const std::string& fileName, int sounds, Phases* phases) {
-  ScopedVirtualClock clock(1000);
-  ResetGameClock();
-  double t0 = ThreadCpuSeconds();
-  if (!StartGameFile(fileName)) return false;
-  int frames = PlayFrames(kFrames);
-  double t1 = ThreadCpuSeconds();
-  bool allLoaded = TheGameControl()->soundCache.numItems == sounds;
-  LeavePlay();
-  double t2 = ThreadCpuSeconds();
-  phases->load = t1 - t0;
-  phases->leave = t2 - t1;
-  phases->framesRun = allLoaded ? frames : -1;
-  return true;
+  return PlayLoadAndLeave(fileName, kFrames, phases,
+                          [&] { return TheGameControl()->soundCache.numItems == sounds; });
 }
 
 // The run of the smaller count.
@@ -70,15 +51,13 @@ void BM_EmbeddedSounds(benchmark::State& state) {
   auto write = [&](const std::string& file) { return fixture::EmbeddedSoundsGame(count).WriteTo(file); };
   auto play = [&](const std::string& file, Phases* out) { return Play(file, count, out); };
   if (!FastestPlay(state, fileName, kFrames, write, play, &best)) return;
-  state.counters["load_ms"] = best.load * 1e3;
-  state.counters["leave_ms"] = best.leave * 1e3;
+  ReportLoadAndLeave(state, best);
   if (!haveSmaller) {
     smaller = best;
     haveSmaller = true;
     return;
   }
-  state.counters["growth"] = best.Total() / smaller.Total();
-  state.counters["load_growth"] = best.load / smaller.load;
+  ReportGrowth(state, best, smaller);
   state.counters["leave_growth"] = best.leave / smaller.leave;
 }
 

@@ -34,50 +34,25 @@
 #include <string>
 
 #include "bench/FastestPlay.h"
-#include "bench/PlayFrames.h"
+#include "bench/LoadAndLeave.h"
 #include "bench/PlayedGameBenchmarks.h"
 #include "bench/RunInChild.h"
-#include "bench/StartGameFile.h"
-#include "bench/ThreadCpuSeconds.h"
-#include "game/GameClock.h"
-#include "game/MainLoop.h"
-#include "game/PlayerStartup.h"
-#include "platform/ClockHooks.h"
-#include "platform/tvkLog.h"
-#include "script/ScriptBridge.h"
 #include "tests/fixture/ManyNamesGame.h"
 
 namespace {
 
 constexpr int kFrames = 3;
 
-struct Phases {
-  double load = 0, leave = 0;
-  int framesRun = 0;
-  double Total() const { return load + leave; }
-};
+using Phases = LoadAndLeavePhases;
 
-bool PlayFor(int frameCount, const std::string& fileName, Phases* phases) {
-  ScopedVirtualClock clock(1000);
-  ResetGameClock();
-  double t0 = ThreadCpuSeconds();
-  if (!StartGameFile(fileName)) return false;
-  int frames = PlayFrames(frameCount);
-  double t1 = ThreadCpuSeconds();
-  LeavePlay();
-  double t2 = ThreadCpuSeconds();
-  phases->load = t1 - t0;
-  phases->leave = t2 - t1;
-  phases->framesRun = frames;
-  return true;
-}
-
-bool Play(const std::string& fileName, Phases* phases) { return PlayFor(kFrames, fileName, phases); }
+bool Play(const std::string& fileName, Phases* phases) { return PlayLoadAndLeave(fileName, kFrames, phases); }
 
 // A chained game loads its next one on its fourth frame; both games play
 // this many in all.
 constexpr int kChainFrames = 6;
-bool PlayChain(const std::string& fileName, Phases* phases) { return PlayFor(kChainFrames, fileName, phases); }
+bool PlayChain(const std::string& fileName, Phases* phases) {
+  return PlayLoadAndLeave(fileName, kChainFrames, phases);
+}
 
 // The smaller count's run of each kind.
 std::map<int, Phases> smaller;
@@ -90,16 +65,14 @@ void BM_ManyNames(benchmark::State& state) {
   Phases best;
   auto write = [&](const std::string& file) { return fixture::ManyNamesGame(kind, count).WriteTo(file); };
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
-  state.counters["load_ms"] = best.load * 1e3;
-  state.counters["leave_ms"] = best.leave * 1e3;
+  ReportLoadAndLeave(state, best);
   auto known = smaller.find(int(state.range(0)));
   if (known == smaller.end()) {
     smaller[int(state.range(0))] = best;
     return;
   }
   const Phases& base = known->second;
-  state.counters["growth"] = best.Total() / base.Total();
-  state.counters["load_growth"] = best.load / base.load;
+  ReportGrowth(state, best, base);
   state.counters["leave_growth"] = best.leave / base.leave;
 }
 

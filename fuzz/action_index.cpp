@@ -30,6 +30,7 @@
 #include "actors/Actor.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "fuzz/ActorWorld.h"
 #include "fuzz/FuzzInput.h"
 #include "game/GameControl.h"
 #include "sprite/KrStage.h"
@@ -51,20 +52,6 @@ bool RunCondition(const char*, Actor*, Actor*, int* result) {
 std::string PoolName(uint32_t index) {
     return (index % kAllNames < kTableNames ? "n" : "x") + std::to_string(index % kTableNames);
 }
-
-struct World {
-    World() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
-        fuzz::QuietWarnings();
-        surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-        stage = new KrStage(surface);
-        controller = new GameControl;
-        controller->CreateAxis();
-    }
-    SDL_Surface* surface;
-    KrStage* stage;
-    GameControl* controller;
-};
 
 fixture::Bytes Record(uint32_t which) {
     switch (which % 3) {
@@ -130,7 +117,9 @@ void Dispatch(Actor* actor, uint32_t event, int a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    static bool quiet = fuzz::QuietWarnings();
+    static fuzz::ActorWorld world;
+    (void)quiet;
     fuzz::Reader in{data, size};
     int tableCount = int(in.take(1) % 8) + 1;
     int entries = int(in.take(1) % 17);

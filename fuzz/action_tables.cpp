@@ -24,6 +24,7 @@
 #include "sprite/KrStage.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "fuzz/ActorWorld.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
@@ -39,22 +40,6 @@ bool RunCondition(const char* name, Actor*, Actor*, int* result) {
   *result = (strlen(name) % 2) == 0;
   return true;
 }
-
-// What actors need around them, made once.
-struct World {
-  World() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
-    // Refusals of fuzzed data are expected by the thousand.
-    tvkLogSetShownLevel(TVK_LOG_ERROR);
-    surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    stage = new KrStage(surface);
-    controller = new GameControl;
-    controller->CreateAxis();
-  }
-  SDL_Surface* surface;
-  KrStage* stage;
-  GameControl* controller;
-};
 
 void Dispatch(Actor* actor, uint32_t event, int a, int b) {
   Action* action = actor->GetAction();
@@ -100,7 +85,13 @@ void Dispatch(Actor* actor, uint32_t event, int a, int b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  // Refusals of fuzzed data are expected by the thousand.
+  static bool quiet = [] {
+    tvkLogSetShownLevel(TVK_LOG_ERROR);
+    return true;
+  }();
+  static fuzz::ActorWorld world;
+  (void)quiet;
   fuzz::Reader in{data, size};
   uint32_t version = kVersions[in.take(1) % (sizeof kVersions / sizeof kVersions[0])];
   uint32_t layout = in.take(1);

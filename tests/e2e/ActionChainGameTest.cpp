@@ -52,10 +52,7 @@ TEST(ActionChainGame, AChainIsFollowedToItsRootAndACycleThroughAnotherNameIsCutO
     std::string path = e2e::WriteGame(spec, "action-chain-" + std::to_string(number++));
     tvkLogCapture log;
     harness::RunResult run = e2e::PlayGame(path, kFrames, {kFrames});
-    ASSERT_TRUE(run.opened) << run.output;
-    EXPECT_EQ(run.framesRun, kFrames);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.damage, "");
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectPlayedThrough(run, kFrames));
     EXPECT_EQ(Occurrences(log, kCycleWarning), c.warning ? 1u : 0u);
     if (c.warning) EXPECT_EQ(Occurrences(log, c.warning), 1u);
     e2e::Area box = e2e::AreaOf(run.screens[kFrames], e2e::kRed);

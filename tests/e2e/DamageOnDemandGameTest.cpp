@@ -156,10 +156,7 @@ TEST(DamageOnDemandGame, EachDamagedRecordIsLeftOutAndSaidOnceAsTheGamePlaysOn) 
     std::string path = e2e::WriteGame(game, "damage-on-demand-" + std::to_string(number++));
     tvkLogCapture log;
     harness::RunResult run = e2e::PlayGame(path, kFrames, {kFrames});
-    ASSERT_TRUE(run.opened) << run.output;
-    EXPECT_EQ(run.framesRun, kFrames);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.damage, "");
+    ASSERT_NO_FATAL_FAILURE(e2e::ExpectPlayedThrough(run, kFrames));
     // Said once: the refusal, and every other line shown at the default
     // level (a block's codec may give its own reason beside it).
     std::map<std::string, int> shown;

@@ -47,6 +47,16 @@ inline harness::RunResult PlayGame(const std::string& path, int frames,
   return harness::RunHeadless(options);
 }
 
+// The run opened the game (else the test stops: call it under
+// ASSERT_NO_FATAL_FAILURE) and played all the frames to a normal end, with
+// no damage said.
+inline void ExpectPlayedThrough(const harness::RunResult& run, int frames) {
+  ASSERT_TRUE(run.opened) << run.output;
+  EXPECT_EQ(run.framesRun, frames);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.damage, "");
+}
+
 }  // namespace e2e
 
 #endif

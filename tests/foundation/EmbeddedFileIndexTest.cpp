@@ -18,6 +18,7 @@
 #include "platform/tvkLog.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/ContainerWriter.h"
+#include "tests/foundation/ScopedReadingSettings.h"
 #include "tests/foundation/StopAtAsk.h"
 
 using fixture::Bytes;
@@ -51,12 +52,6 @@ class RegisteredTable {
   // stop: asked while the table is read and indexed (may be null).
   explicit RegisteredTable(const std::vector<std::string>& names, LoadStop* readStop = nullptr,
                            LoadStop* indexStop = nullptr) {
-    savedPrefixed_ = IsStreamStringPrefixed();
-    savedVersion_ = GetGameFileVersion();
-    savedScrambled_ = AreStringsScrambled();
-    SetStreamStringPrefixed(true);
-    SetGameFileVersion(30);
-    SetStringsScrambled(true);
     fixture::ContainerWriter writer;
     writer.PlayerImage(Bytes(16, 0x90)).Vault(Bytes(8, 0x11)).GameStream(Bytes(8, 0x22));
     for (size_t i = 0; i < names.size(); ++i) writer.AddFile(names[i], {uint8_t(i), uint8_t(i >> 8)});
@@ -73,9 +68,6 @@ class RegisteredTable {
     FreeEmbeddedFiles();
     if (container_) tvkRWclose(container_);
     RegisterEmbeddedFiles(nullptr, 0, nullptr);
-    SetStreamStringPrefixed(savedPrefixed_);
-    SetGameFileVersion(savedVersion_);
-    SetStringsScrambled(savedScrambled_);
   }
   bool Read() const { return read_; }
   // Where the reading of the table left the container, from the table's start.
@@ -92,14 +84,13 @@ class RegisteredTable {
   }
 
  private:
+  // Names as a game stream of version 30 stores them.
+  ScopedReadingSettings settings_{true, 30, true};
   Bytes bytes_;
   tvkRWops* container_ = nullptr;
   bool read_ = false;
   int position_ = -1;
   int tableStart_ = 0;
-  bool savedPrefixed_ = false;
-  uint32_t savedVersion_ = 0;
-  bool savedScrambled_ = false;
 };
 
 TEST(EmbeddedFileIndex, ANameFindsTheFirstEntryOfEverySpellingOfIt) {

@@ -18,6 +18,7 @@
 #include "foundation/tvkRWops.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/ContainerWriter.h"
+#include "tests/foundation/ScopedReadingSettings.h"
 
 using fixture::Bytes;
 
@@ -42,13 +43,6 @@ Bytes ReadAll(tvkRWops* stream) {
 class EmbeddedFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedPrefixed_ = IsStreamStringPrefixed();
-    savedVersion_ = GetGameFileVersion();
-    savedScrambled_ = AreStringsScrambled();
-    // Names as a game stream of version 30 stores them.
-    SetStreamStringPrefixed(true);
-    SetGameFileVersion(30);
-    SetStringsScrambled(true);
     music_ = Sequence(300, 7);
     level_ = Sequence(9, 100);
     gameStream_ = Sequence(200, 50);
@@ -71,9 +65,6 @@ class EmbeddedFilesTest : public ::testing::Test {
     if (container_) tvkRWclose(container_);
     FreeEmbeddedFiles();
     remove(path_.c_str());
-    SetStreamStringPrefixed(savedPrefixed_);
-    SetGameFileVersion(savedVersion_);
-    SetStringsScrambled(savedScrambled_);
   }
 
   const std::string path_ = fixture::TemporaryPath("container");
@@ -81,9 +72,9 @@ class EmbeddedFilesTest : public ::testing::Test {
   uint32_t filesBase_ = 0;
   uint32_t gameStreamStart_ = 0;
   Bytes music_, level_, gameStream_;
-  bool savedPrefixed_ = false;
-  uint32_t savedVersion_ = 0;
-  bool savedScrambled_ = false;
+  // Names as a game stream of version 30 stores them (set before SetUp,
+  // put back after TearDown).
+  ScopedReadingSettings settings_{true, 30, true};
 };
 
 TEST_F(EmbeddedFilesTest, NamesMatchWithEitherSeparatorButWithCase) {

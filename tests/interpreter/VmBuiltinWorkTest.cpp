@@ -68,6 +68,20 @@ protected:
         set_vm_stop_poll(nullptr);
         CompilerFixture::TearDown();
     }
+
+    // Runs the endless loop, which counts its turns in `turns`, with the
+    // host's poll saying stop whenever it is asked; then, with the poll
+    // gone, a run that reads the turns and runs `after`. Call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void run_until_stopped(const std::string& loop, const std::string& after, int* turns) {
+        set_vm_stop_poll(always_stop);
+        outcome_t outcome = run(loop);
+        EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+        set_vm_stop_poll(nullptr);
+        outcome = run("out(\"%d\", turns);" + after);
+        ASSERT_NE("", outcome.output);
+        *turns = std::stoi(outcome.output);
+    }
 };
 
 // Counts worked out by hand: "%2147483646dX" of 1 is 2147483645 blanks, "1"
@@ -99,18 +113,15 @@ TEST_F(VmBuiltinWorkTest, AFormatCountPastIntMaxIsNegative) {
 // hundred turns at most, far fewer than the thousands of jumps and calls
 // after which the machine itself looks at the clock.
 TEST_F(VmBuiltinWorkTest, ALoopOfLargeFillsEndsWhenTheHostAsks) {
-    set_vm_stop_poll(always_stop);
-    outcome_t outcome = run(
+    int turns = 0;
+    ASSERT_NO_FATAL_FAILURE(run_until_stopped(
         "void *malloc(unsigned n); void *memset(void *d, int c, unsigned n); void free(void *p);\n"
         "int turns = 0; char *block = malloc(32 << 20);\n"
-        "while (1) { memset(block, turns, 32 << 20); turns++; }");
-    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
-    set_vm_stop_poll(nullptr);
-    outcome = run("out(\"%d\", turns); free(block);");
-    ASSERT_NE("", outcome.output);
+        "while (1) { memset(block, turns, 32 << 20); turns++; }",
+        " free(block);", &turns));
     // The first fill may take the whole 100 ms on a busy machine (its pages
     // are new): no lower bound.
-    EXPECT_LT(std::stoi(outcome.output), 500);
+    EXPECT_LT(turns, 500);
 }
 
 // One output whose padding alone would take 2048 runs of a slow sink (1 ms
@@ -132,14 +143,11 @@ TEST_F(VmBuiltinWorkTest, ASingleLongOutputEndsPartWayWhenTheHostAsks) {
 TEST_F(VmBuiltinWorkTest, ALoopOfLargeEnvironmentCopiesEndsWhenTheHostAsks) {
     std::string value(8u << 20, 'v');
     ASSERT_EQ(0, setenv("TVK_LARGE_VALUE", value.c_str(), 1));
-    set_vm_stop_poll(always_stop);
-    outcome_t outcome = run("char *getenv(char *name); int turns = 0;\n"
-                            "while (1) { getenv(\"TVK_LARGE_VALUE\"); turns++; }");
-    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
-    set_vm_stop_poll(nullptr);
-    outcome = run("out(\"%d\", turns);");
-    ASSERT_NE("", outcome.output);
-    EXPECT_LT(std::stoi(outcome.output), 500);
+    int turns = 0;
+    ASSERT_NO_FATAL_FAILURE(run_until_stopped("char *getenv(char *name); int turns = 0;\n"
+                                              "while (1) { getenv(\"TVK_LARGE_VALUE\"); turns++; }",
+                                              "", &turns));
+    EXPECT_LT(turns, 500);
     unsetenv("TVK_LARGE_VALUE");
 }
 

@@ -107,9 +107,7 @@ TEST(ActionChainProcess, AQuitDuringTheLoadOfALongChainEndsTheProgramPromptly) {
     run.quitDelayMs = 500;
     run.timeoutSeconds = 240;
     ChildOutcome outcome = players::RunChild(run);
-    EXPECT_FALSE(outcome.timedOut);
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, players::QuitExitCode(program)) << outcome.err.substr(0, 2000);
+    players::ExpectQuitExit(outcome, players::QuitExitCode(program));
     EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
     EXPECT_LT(outcome.secondsFromQuitToEnd, kMostOfTheWholeRun * wholeRun)
         << "the whole load and play took " << wholeRun << " s";

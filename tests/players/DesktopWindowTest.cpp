@@ -352,10 +352,7 @@ TEST_F(DesktopWindowTest, TheWindowShowsTheHeadlessFrame) {
   EXPECT_EQ(At565(expected.At(263, 147)), 0x00FC00u);
   EXPECT_EQ(At565(expected.At(0, 0)), 0x304860u);
 
-  FILE* suppressions = std::fopen((directory_ + "/leaks.supp").c_str(), "w");
-  ASSERT_TRUE(suppressions);
-  std::fputs("leak:libX11.so\n", suppressions);
-  std::fclose(suppressions);
+  ASSERT_TRUE(players::WriteXlibLeakSuppressions(directory_ + "/leaks.supp"));
 
   const int display = StartServer();
   ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
@@ -410,10 +407,7 @@ TEST_F(DesktopWindowTest, AQuitEndsAnEndlessScriptUnderPointerMotions) {
   fixture::GameFileWriter writer;
   writer.Game(EndlessScriptGame());
   ASSERT_TRUE(writer.WriteTo(game));
-  FILE* suppressions = std::fopen((directory_ + "/leaks.supp").c_str(), "w");
-  ASSERT_TRUE(suppressions);
-  std::fputs("leak:libX11.so\n", suppressions);
-  std::fclose(suppressions);
+  ASSERT_TRUE(players::WriteXlibLeakSuppressions(directory_ + "/leaks.supp"));
   const int display = StartServer();
   ASSERT_GE(display, 0) << "Xvfb is installed but did not start";
   XUser user(display);

@@ -69,12 +69,7 @@ class DisplayStartTest : public ::testing::Test {
     if (xvfb_.empty()) GTEST_SKIP() << "Xvfb is not installed: the start on a display is not checked";
     directory_ = fixture::TemporaryPath("display-start");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    // Xlib keeps a few strings until the process ends; in a sanitizer
-    // build the leak checker is told so, and checks the rest.
-    FILE* suppressions = std::fopen(Suppressions().c_str(), "w");
-    ASSERT_NE(suppressions, nullptr);
-    std::fputs("leak:libX11.so\n", suppressions);
-    std::fclose(suppressions);
+    ASSERT_TRUE(players::WriteXlibLeakSuppressions(Suppressions()));
   }
   void TearDown() override {
     if (server_ > 0) StopChild(server_);

@@ -127,9 +127,7 @@ void ExpectTheQuitOfAnEndlessReportingScriptAsOfASilentOne(const Loop& l) {
     run.quitCpuSecondsAfterSign = 3;
     ChildOutcome outcome = players::RunChild(run);
     EXPECT_FALSE(outcome.overCap);
-    EXPECT_FALSE(outcome.timedOut);
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+    players::ExpectQuitExit(outcome, QuitExitCode(program));
     EXPECT_LT(outcome.peakResidentKb, kCapKb);
     EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
     EXPECT_LT(outcome.cpuSecondsFromQuitToEnd, kMostTimesASilentQuit * silentQuits[1])

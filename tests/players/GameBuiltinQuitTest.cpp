@@ -27,6 +27,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/GameFolderTest.h"
 #include "tests/players/QuittablePrograms.h"
 
 namespace {
@@ -35,9 +36,9 @@ using players::ChildOutcome;
 using players::ChildRun;
 using players::kPrograms;
 using players::Program;
+using players::kSaysItRuns;
 using players::QuitExitCode;
 
-const char kRunningFile[] = "running";
 const char kFifo[] = "pipe";
 const double kMostQuitSeconds = 5;
 
@@ -59,8 +60,6 @@ fixture::GameSpec ClonesAndBox(int count, const std::string& script) {
   spec.variables.push_back(Long("score"));
   return spec;
 }
-
-const std::string kSaysItRuns = std::string("fclose(fopen(\"") + kRunningFile + "\", \"w\"));\n";
 
 // The script loops once the clones are there (ActorCount sees them).
 std::string LoopOverClones(const std::string& body) {
@@ -112,18 +111,13 @@ std::vector<Case> Cases() {
   };
 }
 
-class GameBuiltinQuit : public ::testing::Test {
+class GameBuiltinQuit : public players::GameFolderTest {
  protected:
+  GameBuiltinQuit() : GameFolderTest("game-builtin-quit") {}
   void SetUp() override {
-    directory_ = fixture::TemporaryPath("game-builtin-quit");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(GameFolderTest::SetUp());
     ASSERT_EQ(mkfifo(PathOf(kFifo).c_str(), 0600), 0);
   }
-  void TearDown() override { (void)!system(("rm -rf '" + directory_ + "'").c_str()); }
-
-  std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
-
-  std::string directory_;
 };
 
 TEST_F(GameBuiltinQuit, AQuitEndsWorkOverManyActorsAndAFifoHoldsNothing) {
@@ -139,16 +133,10 @@ TEST_F(GameBuiltinQuit, AQuitEndsWorkOverManyActorsAndAFifoHoldsNothing) {
     SCOPED_TRACE(program.name);
     for (size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].what);
-      ChildRun run = players::PlayingRun(program, games[i]);
+      ChildRun run = players::QuitOnceRunning(program, games[i], directory_, 500, 60);
       if (program.headless) run.argv.back() = "100000";
-      run.cwd = directory_;
-      run.quitFile = PathOf(kRunningFile);
-      run.quitDelayMs = 500;
-      run.timeoutSeconds = 60;
       ChildOutcome outcome = players::RunChild(run);
-      EXPECT_FALSE(outcome.timedOut);
-      EXPECT_EQ(outcome.signal, 0);
-      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+      players::ExpectQuitExit(outcome, QuitExitCode(program));
       ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the game never said it runs\n" << outcome.err.substr(0, 2000);
       EXPECT_LT(outcome.secondsFromQuitToEnd, kMostQuitSeconds);
     }

@@ -78,9 +78,7 @@ TEST(LargeGameQuit, AQuitOfAGameOfManyActorsCostsLittleOfItsMaking) {
     run.env.push_back({"ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1"});
 #endif
     ChildOutcome outcome = players::RunChild(run);
-    EXPECT_FALSE(outcome.timedOut);
-    EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+    players::ExpectQuitExit(outcome, QuitExitCode(program));
     ASSERT_GT(outcome.cpuSecondsBeforeQuit, 0) << "never ready\n" << outcome.err.substr(0, 2000);
     const double quit = outcome.cpuSeconds - outcome.cpuSecondsBeforeQuit;
     EXPECT_LT(quit, kMostOfTheMaking * outcome.cpuSecondsBeforeQuit)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace players {
@@ -67,6 +68,13 @@ pid_t StartXvfb(const std::string& xvfb, const std::vector<std::string>& argumen
   if (server > 0) *display = ReadDisplayNumber(numberPipe[0], waitSeconds);
   close(numberPipe[0]);
   return server;
+}
+
+bool WriteXlibLeakSuppressions(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  std::fputs("leak:libX11.so\n", file);
+  return std::fclose(file) == 0;
 }
 
 }  // namespace players

@@ -20,6 +20,12 @@ std::string FindXvfb();
 pid_t StartXvfb(const std::string& xvfb, const std::vector<std::string>& arguments, int waitSeconds,
                 int* display);
 
+// Writes at path the leak checker's suppressions for the few strings Xlib
+// keeps until the process ends, so that a sanitizer build's leak check of a
+// player on a display, told of the file by LSAN_OPTIONS, checks the rest.
+// False when the file cannot be written.
+bool WriteXlibLeakSuppressions(const std::string& path);
+
 }  // namespace players
 
 #endif

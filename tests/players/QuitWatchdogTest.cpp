@@ -31,6 +31,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/GameFolderTest.h"
 #include "tests/players/PrivateXvfb.h"
 #include "tests/players/QuittablePrograms.h"
 
@@ -40,12 +41,11 @@ using players::ChildOutcome;
 using players::ChildRun;
 using players::kPrograms;
 using players::Program;
+using players::kSaysItRuns;
 using players::QuitExitCode;
 
 constexpr double kMostSecondsToEnd = 10;
 constexpr int kHoldTimeoutSeconds = 60;
-const char kRunningFile[] = "running";
-const std::string kSaysItRuns = std::string("fclose(fopen(\"") + kRunningFile + "\", \"w\"));\n";
 
 bool WriteGame(const std::string& path, const std::string& script) {
   fixture::GameFileWriter writer;
@@ -53,42 +53,26 @@ bool WriteGame(const std::string& path, const std::string& script) {
   return writer.WriteTo(path);
 }
 
-class QuitWatchdogTest : public ::testing::Test {
+class QuitWatchdogTest : public players::GameFolderTest {
  protected:
+  QuitWatchdogTest() : GameFolderTest("quit-watchdog") {}
   void SetUp() override {
-    directory_ = fixture::TemporaryPath("quit-watchdog");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    // Xlib keeps a few strings until the process ends; in a sanitizer build
-    // the leak checker is told so, and checks the rest.
+    ASSERT_NO_FATAL_FAILURE(GameFolderTest::SetUp());
     std::string suppressions = PathOf("leaks.supp");
-    FILE* file = std::fopen(suppressions.c_str(), "w");
-    ASSERT_NE(nullptr, file);
-    std::fputs("leak:libX11.so\n", file);
-    std::fclose(file);
+    ASSERT_TRUE(players::WriteXlibLeakSuppressions(suppressions));
     leakOptions_ = {"LSAN_OPTIONS", "suppressions=" + suppressions};
   }
-  void TearDown() override { (void)!system(("rm -rf '" + directory_ + "'").c_str()); }
-
-  std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
-
   ChildRun QuitOnceRunning(const Program& program, const std::string& game) const {
-    ChildRun run = players::PlayingRun(program, game);
-    run.cwd = directory_;
-    run.quitFile = PathOf(kRunningFile);
-    run.quitDelayMs = 300;
-    run.timeoutSeconds = kHoldTimeoutSeconds;
+    ChildRun run = players::QuitOnceRunning(program, game, directory_, 300, kHoldTimeoutSeconds);
     run.env.push_back(leakOptions_);
     return run;
   }
 
-  std::string directory_;
   std::pair<std::string, std::string> leakOptions_;
 };
 
 void ExpectEndedInTime(const ChildOutcome& outcome, int exitCode) {
-  EXPECT_FALSE(outcome.timedOut) << "still held " << kHoldTimeoutSeconds << " s after the quit";
-  EXPECT_EQ(outcome.signal, 0);
-  EXPECT_EQ(outcome.exitCode, exitCode) << outcome.err.substr(0, 2000);
+  players::ExpectQuitExit(outcome, exitCode);
   ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "never signalled\n" << outcome.err.substr(0, 2000);
   EXPECT_LT(outcome.secondsFromQuitToEnd, kMostSecondsToEnd);
 }

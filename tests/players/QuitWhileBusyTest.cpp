@@ -216,13 +216,8 @@ class QuitWhileBusy : public ::testing::Test {
   void SetUp() override {
     directory_ = fixture::TemporaryPath("quit-busy");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    // Xlib keeps a few strings until the process ends; in a sanitizer build
-    // the leak checker is told so, and checks the rest.
     std::string suppressions = PathOf("leaks.supp");
-    FILE* file = std::fopen(suppressions.c_str(), "w");
-    ASSERT_NE(nullptr, file);
-    std::fputs("leak:libX11.so\n", file);
-    std::fclose(file);
+    ASSERT_TRUE(players::WriteXlibLeakSuppressions(suppressions));
     leakOptions_ = {"LSAN_OPTIONS", "suppressions=" + suppressions};
   }
   void TearDown() override {

@@ -1,10 +1,13 @@
 // The three programs that play a game and end on SIGTERM (both players and
-// the headless tool), for the tests that quit each while a script works, and
-// the quiet run of a game in one of them.
+// the headless tool), for the tests that quit each while a script works, the
+// quiet run of a game in one of them, and the sign a game's script gives
+// that it works.
 #ifndef TVK_TESTS_PLAYERS_QUITTABLEPROGRAMS_H
 #define TVK_TESTS_PLAYERS_QUITTABLEPROGRAMS_H
 
 #include <signal.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -37,6 +40,32 @@ inline ChildRun PlayingRun(const Program& program, const std::string& game) {
              {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
              {"TVK_DIALOG_PROGRAM", ""}};
   return run;
+}
+
+// The file a game's script writes in its folder once it reaches the work a
+// test quits it in (a signal before then would find no script to stop), and
+// the script's statement that writes it.
+const char kRunningFile[] = "running";
+const std::string kSaysItRuns = std::string("fclose(fopen(\"") + kRunningFile + "\", \"w\"));\n";
+
+// The playing run in the game's folder, quit quitDelayMs after its script
+// says it runs, killed after timeoutSeconds.
+inline ChildRun QuitOnceRunning(const Program& program, const std::string& game, const std::string& folder,
+                                int quitDelayMs, int timeoutSeconds) {
+  ChildRun run = PlayingRun(program, game);
+  run.cwd = folder;
+  run.quitFile = folder + "/" + kRunningFile;
+  run.quitDelayMs = quitDelayMs;
+  run.timeoutSeconds = timeoutSeconds;
+  return run;
+}
+
+// The program's end after a quit: within its time limit, by its own exit
+// (not a signal), with exitCode (QuitExitCode(program) for a quit).
+inline void ExpectQuitExit(const ChildOutcome& outcome, int exitCode) {
+  EXPECT_FALSE(outcome.timedOut) << "still running at its time limit";
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitCode, exitCode) << outcome.err.substr(0, 2000);
 }
 
 }  // namespace players

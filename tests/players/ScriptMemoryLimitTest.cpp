@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "actors/ActionKinds.h"
-#include "tests/fixture/ActionTableWriter.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BothPlayers.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -38,17 +38,8 @@ const char* const kCeilingReport = "Attempt to access 1000000 bytes.";
 
 // A game whose one actor runs the script when it is created.
 std::string WriteGame(const std::string& path, const std::string& createScript) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
-  spec.scripts.push_back({"create", createScript, {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("create")
-                              .Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
-  writer.Game(spec);
+  writer.Game(e2e::BoxRunningOnCreate(createScript));
   return writer.WriteTo(path) ? path : std::string();
 }
 
@@ -80,13 +71,7 @@ TEST(ScriptMemoryLimitTest, AnEndlessAllocationEndsWithinTheLimit) {
                     "if (x == 99) ExitGame();");
   ASSERT_NE(reference, "");
   ASSERT_NE(endless, "");
-  const struct {
-    const char* name;
-    const char* path;
-    bool handheld;
-  } players[] = {{"player-windows", TVK_PLAYER_WINDOWS, false},
-                 {"player-handheld", TVK_PLAYER_HANDHELD, true}};
-  for (const auto& player : players) {
+  for (const auto& player : players::kBothPlayers) {
     SCOPED_TRACE(player.name);
     ChildOutcome base = Play(player.path, reference, 0);
     ASSERT_EQ(base.exitCode, 0) << base.err;

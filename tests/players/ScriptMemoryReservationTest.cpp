@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "actors/ActionKinds.h"
-#include "tests/fixture/ActionTableWriter.h"
+#include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/players/BothPlayers.h"
 #include "tests/players/ChildProcess.h"
 
 namespace {
@@ -23,16 +23,8 @@ using players::CountOccurrences;
 // A game whose one actor has an actor variable and runs a script when it
 // is created; the script ends the game.
 std::string WriteGame(const std::string& path) {
-  fixture::GameSpec spec =
-      fixture::ScreenGameWith({fixture::SolidCanvasActor("box", 0, 50, 10, 10, 0x00FC00)});
+  fixture::GameSpec spec = e2e::BoxRunningOnCreate("hp = 5; if (hp == 5) ExitGame();", "sCreate");
   spec.actorVariables = {{"hp", 0}};
-  spec.scripts.push_back({"sCreate", "hp = 5; if (hp == 5) ExitGame();", {}});
-  fixture::ActionTable table;
-  table.name = "box";
-  table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor)
-                              .ScriptName("sCreate")
-                              .Data());
-  spec.actions.push_back(table);
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer.WriteTo(path) ? path : std::string();
@@ -58,13 +50,7 @@ TEST(ScriptMemoryReservation, AMachineThatRefusesItEndsThePlayerAsOutOfMemory) {
 #else
   const std::string game = WriteGame(fixture::TemporaryPath("script-memory-reservation.dat"));
   ASSERT_NE(game, "");
-  const struct {
-    const char* name;
-    const char* path;
-    bool handheld;
-  } players[] = {{"player-windows", TVK_PLAYER_WINDOWS, false},
-                 {"player-handheld", TVK_PLAYER_HANDHELD, true}};
-  for (const auto& player : players) {
+  for (const auto& player : players::kBothPlayers) {
     SCOPED_TRACE(player.name);
     // Room for the reservation: the script runs and ends the game.
     ChildOutcome roomy = PlayUnder(player.path, game, 4000000);

@@ -21,6 +21,7 @@
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ScreenGame.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/GameFolderTest.h"
 #include "tests/players/QuitBounds.h"
 #include "tests/players/QuittablePrograms.h"
 
@@ -30,12 +31,9 @@ using players::ChildOutcome;
 using players::ChildRun;
 using players::kPrograms;
 using players::Program;
+using players::kSaysItRuns;
 using players::QuitExitCode;
 
-// Written by each script once it reaches its loop: a signal before then
-// would find no script to stop.
-const char kRunningFile[] = "running";
-const std::string kSaysItRuns = std::string("fclose(fopen(\"") + kRunningFile + "\", \"w\"));\n";
 // The script's output file, a link to /dev/null: the padded texts cost the
 // time of writing them, not the disk.
 const char kOutputLink[] = "padded.txt";
@@ -87,24 +85,16 @@ bool WriteGame(const std::string& path, const std::string& script) {
   return writer.WriteTo(path);
 }
 
-class SlowBuiltinQuit : public ::testing::Test {
+class SlowBuiltinQuit : public players::GameFolderTest {
  protected:
+  SlowBuiltinQuit() : GameFolderTest("slow-builtin-quit") {}
   void SetUp() override {
-    directory_ = fixture::TemporaryPath("slow-builtin-quit");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(GameFolderTest::SetUp());
     ASSERT_EQ(symlink("/dev/null", PathOf(kOutputLink).c_str()), 0);
   }
-  void TearDown() override { (void)!system(("rm -rf '" + directory_ + "'").c_str()); }
-
-  std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
 
   ChildOutcome Quit(const Program& program, const std::string& game, int delayMs) const {
-    ChildRun run = players::PlayingRun(program, game);
-    run.cwd = directory_;
-    run.quitFile = PathOf(kRunningFile);
-    run.quitDelayMs = delayMs;
-    run.timeoutSeconds = 120;
-    return players::RunChild(run);
+    return players::RunChild(players::QuitOnceRunning(program, game, directory_, delayMs, 120));
   }
 
   // The saved file parses whole, with the two variables of the group and a
@@ -126,8 +116,6 @@ class SlowBuiltinQuit : public ::testing::Test {
       EXPECT_GE(score, 1);
     }
   }
-
-  std::string directory_;
 };
 
 TEST_F(SlowBuiltinQuit, AQuitEndsASlowBuiltinLoopAsSoonAsAPlainOne) {
@@ -143,9 +131,7 @@ TEST_F(SlowBuiltinQuit, AQuitEndsASlowBuiltinLoopAsSoonAsAPlainOne) {
       SCOPED_TRACE(cases[i].what);
       std::remove(PathOf(kSavedFile).c_str());
       ChildOutcome outcome = Quit(program, games[i], kQuitDelayMs);
-      EXPECT_FALSE(outcome.timedOut);
-      EXPECT_EQ(outcome.signal, 0);
-      EXPECT_EQ(outcome.exitCode, QuitExitCode(program)) << outcome.err.substr(0, 2000);
+      players::ExpectQuitExit(outcome, QuitExitCode(program));
       ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
       EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
       EXPECT_NE(outcome.err.find("Script stopped: quit requested"), std::string::npos)

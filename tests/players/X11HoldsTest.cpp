@@ -116,13 +116,8 @@ class X11Holds : public ::testing::Test {
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
     directory_ = fixture::TemporaryPath("x11-holds");
     ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    // Xlib keeps a few strings until the process ends; in a sanitizer build
-    // the leak checker is told so, and checks the rest.
     std::string suppressions = PathOf("leaks.supp");
-    FILE* file = std::fopen(suppressions.c_str(), "w");
-    ASSERT_NE(nullptr, file);
-    std::fputs("leak:libX11.so\n", file);
-    std::fclose(file);
+    ASSERT_TRUE(players::WriteXlibLeakSuppressions(suppressions));
     server_ = players::StartXvfb(xvfb, {"-screen", "0", "640x480x24", "-nolisten", "tcp"}, 20, &display_);
     ASSERT_GT(server_, 0);
     ASSERT_GE(display_, 0);
