@@ -103,8 +103,15 @@ TEST_F(DisplayStartTest, EveryStartOnADisplayThatResetsReachesThePlayersMessage)
   BusyMachine busy;
   // Every third start names X11 in capitals (SDL takes a driver's name in
   // any case), five for each player; the others leave the choice to SDL, as
-  // a user who names none does.
-  for (int start = 0; start < 30; ++start) {
+  // a user who names none does. A sanitizer-built player takes seconds to
+  // start and end on the busy machine: twelve starts there keep every
+  // player and driver twice over and stay far inside the test's time.
+#ifdef TVK_UNDER_ASAN
+  const int starts = 12;
+#else
+  const int starts = 30;
+#endif
+  for (int start = 0; start < starts; ++start) {
     const auto& player = players[start % 2];
     const std::string driver = start % 3 == 2 ? "X11" : "";
     SCOPED_TRACE(std::string(player.path) + ", SDL_VIDEODRIVER=" + driver + ", start " +
