@@ -24,7 +24,8 @@
 // BM_Makers: 10,000 and 40,000 makers, each of which makes an actor in its
 // Create Actor event (the load region gets an actor more with every event);
 // load_ratio at 40,000: its load over the 10,000-maker load of the same run
-// (linear is 4; a walk of the whole region after every event made it 20).
+// (linear is 4; when the walk went over the whole region again after every
+// event, 20,000 makers took 5 times the CPU time of 10,000 in tvk-headless).
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
