@@ -15,7 +15,17 @@
 
 namespace {
 
+// Fewer under AddressSanitizer, which slows the play, not the count.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAKERS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MAKERS_UNDER_ASAN)
+constexpr int kMakers = 1000;
+#else
 constexpr int kMakers = 2000;
+#endif
 constexpr int kFrames = 3;
 
 struct Counts {
