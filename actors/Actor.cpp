@@ -11,6 +11,7 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
+#include "actors/CreateEventWalk.h"
 #include "actors/Sequence.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
@@ -426,6 +427,7 @@ void Actor::LowerCloneCounterAfterRemoval() {
 
 void Actor::Activate() {
   running = 1;
+  CreateEventWalk::ActorChanged(this);
   blockFilled = 0;
   ActorServices::BindNamedActorVariable(this);
   ActorHost* controller = TheActorHost();

@@ -2,6 +2,7 @@
 // actors of its name).
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/CreateEventWalk.h"
 
 void Actor::SetAction(Action* newAction) {
   if (newAction == action) return;
@@ -13,6 +14,7 @@ void Actor::SetAction(Action* newAction) {
   if (!old) CountActorWithoutAction(actorName, -1);
   if (!action) CountActorWithoutAction(actorName, +1);
   if (old) old->Release();
+  CreateEventWalk::ActorChanged(this);
 }
 
 void Actor::ReleaseAction() {
@@ -20,6 +22,7 @@ void Actor::ReleaseAction() {
   action = nullptr;
   if (old) CountActorWithoutAction(actorName, +1);
   if (old) old->Release();
+  CreateEventWalk::ActorChanged(this);
 }
 
 void Actor::RunDestroyActorEvent() {

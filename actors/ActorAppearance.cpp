@@ -4,6 +4,7 @@
 #include "actors/ActorNameRegistry.h"
 #include "actors/RegionLoad.h"
 #include "actors/ActorServices.h"
+#include "actors/CreateEventWalk.h"
 #include "actors/SlowCanvas.h"
 #include "actors/Text.h"
 #include "actors/Tile.h"
@@ -209,13 +210,19 @@ void Actor::CopyRegionsFrom(Actor* other) {
   regions.Clear();
   GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(other->regions);
   for (it.Begin(); !it.Done(); it.Next()) regions.Add(it.Key(), 1);
+  CreateEventWalk::ActorChanged(this);
 }
 
-bool Actor::RemoveRegion(RegionLoad* region) { return regions.Remove(region); }
+bool Actor::RemoveRegion(RegionLoad* region) {
+  if (!regions.Remove(region)) return false;
+  CreateEventWalk::ActorChanged(this);
+  return true;
+}
 
 bool Actor::AddRegion(RegionLoad* region) {
   if (!region) return false;
   regions.Add(region, 1);
+  CreateEventWalk::ActorChanged(this);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorHost.h"
 #include "actors/ActorServices.h"
+#include "actors/CreateEventWalk.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
 #include "sprite/KrNodeTree.h"
@@ -119,8 +120,10 @@ void Actor::ReparentToAxis() {
 void Actor::ReparentToView() { SetParent(ActorServices::ViewActor()); }
 
 void Actor::RequestDestroy(Actor* from, Actor* to, int value1, int value2) {
-  if (value1 == kMessageDestroyActor && value2 == kMessageDestroyActor && to)
+  if (value1 == kMessageDestroyActor && value2 == kMessageDestroyActor && to) {
     to->destroyRequested = 1;
+    CreateEventWalk::ActorChanged(to);
+  }
   if (ActorHost* controller = TheActorHost()) controller->PostMessage(from, to, value1, value2);
 }
 

@@ -6,6 +6,7 @@
 #include "actors/ActorHost.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
+#include "actors/CreateEventWalk.h"
 #include "actors/LoadStopPoll.h"
 #include "actors/SlowCanvas.h"
 #include "foundation/GameStreamReader.h"
@@ -89,7 +90,8 @@ RegionLoad::RegionLoad()
             false, -1),
       names(64, 60),
       createdActors(64, 60),
-      loaded(0) {
+      loaded(0),
+      walk_(nullptr) {
   ForgetLastView();
   isRegion = 1;
   GetImage()->SetSolidBox(false);
@@ -193,6 +195,7 @@ void RegionLoad::LoadActors() {
   loaded = 1;
   RegionLoadingFlag = 1;
   createdActors.Clear();
+  NoteMembersReset();
   std::vector<tvkString> list;
   GlMapIterator<tvkString, char, GlStringHash> it(names);
   for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
@@ -205,36 +208,28 @@ void RegionLoad::LoadActors() {
       game->FindActor(name, kLoadIfMissing);
     }
   }
-  if (!stop.QuitRequested()) FireCreateEvents();
+  if (!stop.QuitRequested()) FireCreateEvents(&stop);
   RegionLoadingFlag = 0;
 }
 
 void RegionLoad::FireCreateEvents() {
+  LoadStopPoll stop;
+  FireCreateEvents(&stop);
+}
+
+void RegionLoad::FireCreateEvents(LoadStopPoll* stop) {
   if (!loaded) return;
   RegionLoadingFlag = 1;
-  for (bool again = true; again;) {
-    again = false;
-    int count = createdActors.numItems;
-    std::vector<Actor*> actors;
-    GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
-    for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
-    for (Actor* actor : actors) {
-      // A refused record's actor, or one an earlier create event deleted.
-      if (!IsLive(actor)) {
-        createdActors.Remove(actor);
-        again = true;
-        break;
-      }
-      actor->destroyRequested = 0;
-      Action* action = actor->GetAction();
-      if (actor->IsRunning() && action && actor->GetRegionCount() == 1) action->HandleCreateActor(actor);
-      if (createdActors.numItems != count) {
-        again = true;
-        break;
-      }
-    }
-  }
+  CreateEventWalk walk(&createdActors);
+  CreateEventWalk* outer = walk_;
+  walk_ = &walk;
+  walk.Run(stop);
+  walk_ = outer;
   RegionLoadingFlag = 0;
+}
+
+void RegionLoad::NoteMembersReset() {
+  if (walk_) walk_->MembersReset();
 }
 
 void RegionLoad::Unload() {
@@ -254,6 +249,7 @@ void RegionLoad::Unload() {
       Actor::RequestDestroy(actor, actor, kMessageDestroyActor, kMessageDestroyActor);
   }
   createdActors.Clear();
+  NoteMembersReset();
 }
 
 void RegionLoad::AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving) {
@@ -273,16 +269,19 @@ void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
   for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
   for (Actor* actor : actors) {
     if (!IsLive(actor) || actor->GetRegionCount() <= 1) continue;
-    if (actor->RemoveRegion(previous)) previous->createdActors.Remove(actor);
+    if (actor->RemoveRegion(previous)) previous->RemoveActor(actor);
   }
 }
 
 void RegionLoad::AddActor(Actor* actor) {
   createdActors.Remove(actor);
   createdActors.Add(actor, 1);
+  if (walk_) walk_->MemberAdded(actor);
 }
 
-void RegionLoad::RemoveActor(Actor* actor) { createdActors.Remove(actor); }
+void RegionLoad::RemoveActor(Actor* actor) {
+  if (createdActors.Remove(actor) && walk_) walk_->MemberRemoved(actor);
+}
 
 void RegionLoad::AddActorToCurrent(Actor* actor) {
   if (!currentRegion || !actor || actor->IsView()) return;
@@ -296,6 +295,7 @@ void RegionLoad::DetachActors() {
   for (Actor* actor : actors)
     if (IsLive(actor)) actor->RemoveRegion(this);
   createdActors.Clear();
+  NoteMembersReset();
 }
 
 void RegionLoad::DetachAll() {

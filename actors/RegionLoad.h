@@ -18,7 +18,9 @@
 #include "foundation/GlStringHash.h"
 #include "sprite/KrBounds.h"
 
+class CreateEventWalk;
 class GameStreamReader;
+class LoadStopPoll;
 
 class RegionLoad : public Actor {
  public:
@@ -44,7 +46,10 @@ class RegionLoad : public Actor {
   // last update saw it.
   static void UpdateView();
   void LoadActors();
+  // Runs the Create Actor events of the actors the region holds (see
+  // CreateEventWalk), asking the stop poll between actors.
   void FireCreateEvents();
+  void FireCreateEvents(LoadStopPoll* stop);
   void Unload();
   static void ReleaseSharedActors(RegionLoad* previous);
   void AddActor(Actor* actor);
@@ -82,8 +87,14 @@ class RegionLoad : public Actor {
   static void AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving);
 
   GlMap<tvkString, char, GlStringHash> names;
+  // Tells the walk under way that createdActors was emptied.
+  void NoteMembersReset();
+
   GlMap<Actor*, char, GlPointerHash<Actor*> > createdActors;
   uint8_t loaded;
+  // The create event walk under way over createdActors (told of every
+  // change to it), or null.
+  CreateEventWalk* walk_;
 };
 
 #endif

@@ -20,6 +20,12 @@
 // growth_past_startup: per_actor_growth with the time of a game without
 // actors (the start-up every run pays) taken from both runs first, so that
 // the start-up cannot hide growth at 1,000.
+//
+// BM_Makers: 10,000 and 40,000 makers, each of which makes an actor in its
+// Create Actor event (the load region gets an actor more with every event);
+// load_ratio at 40,000: its load over the 10,000-maker load of the same run
+// (linear is 4; when the walk went over the whole region again after every
+// event, 20,000 makers took 5 times the CPU time of 10,000 in tvk-headless).
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -57,6 +63,7 @@ constexpr int kLoadingFrame = 2;
 constexpr int kSmallestCount = 1000;
 // The shapes (the benchmark's second argument): 0 flat, 1 chain, and:
 constexpr int kViewInChain = 2;
+constexpr int kMakersSmall = 10000;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -128,6 +135,23 @@ void BM_ManyActors(benchmark::State& state) {
   }
 }
 
+std::map<int, Phases> makers;
+
+void BM_Makers(benchmark::State& state) {
+  int count = int(state.range(0));
+  std::string fileName = "tvk-makers-" + std::to_string(getpid()) + ".game";
+  auto write = [&](const std::string& file) {
+    return fixture::MinimalGameOf(fixture::ManyMakersSpec(count)).WriteTo(file);
+  };
+  Phases best;
+  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
+  state.counters["load_ms"] = best.load * 1e3;
+  state.counters["frames_ms"] = best.frames * 1e3;
+  makers[count] = best;
+  if (count != kMakersSmall && makers.count(kMakersSmall))
+    state.counters["load_ratio"] = best.load / makers[kMakersSmall].load;
+}
+
 // Second argument: 0 flat, 1 chain, 2 view in chain. The short runs the
 // growth figures divide by run first, and more often: their best is the
 // steadier.
@@ -146,6 +170,12 @@ BENCHMARK(BM_ManyActors)
     ->Args({10000, 1})
     ->Args({50000, 1})
     ->Args({10000, kViewInChain})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Makers)
+    ->ArgName("makers")
+    ->Arg(kMakersSmall)
+    ->Arg(4 * kMakersSmall)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "actors/Actor.h"
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
+#include "actors/CreateEventWalk.h"
 #include "game/ActiveActorTable.h"
 #include "game/ActorNameStates.h"
 #include "game/GameControl.h"
@@ -68,6 +69,8 @@ void GameControl::AddActor(Actor* actor) {
   ActorNameStates::Instance().Append(list, actor);
   registry.liveActors.Add(actor, 1);
   IndexInactiveActor(actor);
+  // A new actor may take the place of a deleted one a region still holds.
+  CreateEventWalk::ActorChanged(actor);
 }
 
 void GameControl::IndexInactiveActor(Actor* actor) {
@@ -117,6 +120,7 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
   }
   registry.pendingDeletions.Remove(actor);
   registry.liveActors.Remove(actor);
+  CreateEventWalk::ActorChanged(actor);
   // The collision set must not outlive its members: the removal marker the
   // actor would post arrives only next frame.
   registry.collisionActors.Remove(actor);
