@@ -288,9 +288,22 @@ KrResource* KrResourceVault::ReadRecordBody(const tvkString& name, uint32_t type
   const char* text = printable.GetCharBuf();
   KrResourceFactory* factory = KrResourceFactory::Instance();
   if (storedSize == size) {
+    // A body read straight from the file is bounded by nothing but the
+    // file: a damaged one runs on into the records after it, and may make
+    // a resource of their bytes (under a name of their bytes). A reader
+    // that leaves its record's declared size has read someone else's.
+    const int bodyStart = tvkRWtell(heldStream);
     KrResource* made = factory->Create(type, size, heldStream);
     delete factory;
-    if (!made) tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" of type %u refused: damaged body", text, type);
+    const int bodyEnd = tvkRWtell(heldStream);
+    if (!made) {
+      tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" of type %u refused: damaged body", text, type);
+    } else if (bodyStart < 0 || bodyEnd < bodyStart || int64_t(bodyEnd) - bodyStart > int64_t(size)) {
+      tvkLog(TVK_LOG_WARNING, "VAULT", "record \"%s\" of type %u refused: its body runs past its %u bytes",
+             text, type, size);
+      delete made;
+      made = 0;
+    }
     return made;
   }
 

@@ -378,6 +378,61 @@ TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
   EXPECT_EQ(0, vault.ResourceCount());
 }
 
+// A body stored as it is read is read straight from the file, where nothing
+// but the record's declared size says where it ends. Each record here holds
+// the same whole sprite body (a frame read at once and a deferred one the
+// reader steps over), under a declared size below, at or above its length:
+// a record of 3 bytes followed by bytes that make a sprite is a damaged
+// record, not that sprite.
+TEST_F(KrResourceVaultTest, ARawBodyThatRunsPastItsDeclaredSizeIsRefusedByName) {
+  fixture::SpriteSpec spec;
+  spec.name = "hero";
+  fixture::ActionSpec walk;
+  walk.name = "walk";
+  walk.frames.push_back(fixture::SolidFrame(2, 2, [](int x, int y) { return 0xff000000u + uint32_t(x + 4 * y); }));
+  walk.frames.push_back(fixture::SolidFrame(3, 1, [](int x, int) { return 0xff102030u + uint32_t(x); }));
+  walk.frames.back().deferred = true;
+  spec.actions.push_back(walk);
+  ByteWriter bodyWriter;
+  fixture::WriteSpriteRecord(bodyWriter, spec, 5, true);
+  const Bytes body = bodyWriter.Data();
+  const uint32_t length = uint32_t(body.size());
+
+  struct SizeCase {
+    uint32_t declared;
+    bool refused;
+  };
+  const SizeCase cases[] = {{0, true}, {3, true}, {length - 1, true}, {length, false}, {length + 8, false}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.declared);
+    ResourceFileWriter writer("2.1.5");
+    writer.AddRawRecord("front", KrResource::kSprite, c.declared, c.declared, body);
+    writer.AddRecord("after", KrResource::kBinaryData, writer.BinaryDataBody("after", 2, Bytes(16, 7)));
+    KrResourceVault vault;
+    ASSERT_TRUE(Open(vault, writer.Build()));
+    tvkLogCapture log;
+    KrSpriteResource* sprite = vault.GetSprite(tvkString("front"));
+    if (c.refused) {
+      EXPECT_EQ(nullptr, sprite);
+      EXPECT_EQ(0, vault.ResourceCount());
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT"));
+      const std::string said = "record \"front\" of type 2 refused: its body runs past its " +
+                               std::to_string(c.declared) + " bytes";
+      EXPECT_TRUE(log.Contains("VAULT", said.c_str()));
+      // Asked for again, it is not read again.
+      EXPECT_EQ(nullptr, vault.GetSprite(tvkString("front")));
+      EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT"));
+    } else {
+      ASSERT_NE(nullptr, sprite);
+      EXPECT_TRUE(sprite->Name() == tvkString("hero"));
+      KrAction* action = sprite->FindAction(tvkString("walk"));
+      ASSERT_NE(nullptr, action);
+      EXPECT_EQ(2, action->NumFrames());
+      EXPECT_EQ(0u, log.Count(TVK_LOG_WARNING, "VAULT"));
+    }
+  }
+}
+
 // A game loader that runs after the vault sets the string form, scrambling
 // and game-file version that its on-demand records are read with. Each case
 // is a container whose vault version and game version disagree; its records
