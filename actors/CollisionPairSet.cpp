@@ -1,58 +1,65 @@
 #include "actors/CollisionPairSet.h"
 
-void CollisionPairSet::Add(const stActorsInCollision& pair, char value) {
-  if (pairs_.Find(pair)) return;
-  pairs_.Add(pair, value);
-  numItems = pairs_.numItems;
-  partners_[pair.first].insert(pair.second);
-  partners_[pair.second].insert(pair.first);
+#include <utility>
+
+void CollisionPairSet::Add(const stActorsInCollision& pair, char) {
+  if (!contacts_[pair.first].asFirst.Insert(pair.second)) {
+    DropIfEmpty(pair.first);  // there already, or no room
+    return;
+  }
+  if (!contacts_[pair.second].asSecond.Insert(pair.first)) {
+    // No room for the other side: the pair is not held at all.
+    contacts_[pair.first].asFirst.Erase(pair.second);
+    DropIfEmpty(pair.first);
+    DropIfEmpty(pair.second);
+    return;
+  }
+  ++numItems;
 }
 
-// The two stay partners while either order of the pair is held.
-void CollisionPairSet::Unlink(Actor* a, Actor* b) {
-  stActorsInCollision reverse;
-  reverse.first = b;
-  reverse.second = a;
-  if (pairs_.Find(reverse)) return;
-  for (Actor* side : {a, b}) {
-    auto found = partners_.find(side);
-    if (found == partners_.end()) continue;
-    found->second.erase(side == a ? b : a);
-    if (found->second.empty()) partners_.erase(found);
-  }
+bool CollisionPairSet::Find(const stActorsInCollision& pair) const {
+  auto found = contacts_.find(pair.first);
+  return found != contacts_.end() && found->second.asFirst.Contains(pair.second);
 }
 
 bool CollisionPairSet::Remove(const stActorsInCollision& pair) {
-  if (!pairs_.Remove(pair)) return false;
-  numItems = pairs_.numItems;
-  Unlink(pair.first, pair.second);
+  auto first = contacts_.find(pair.first);
+  if (first == contacts_.end() || !first->second.asFirst.Erase(pair.second)) return false;
+  auto second = contacts_.find(pair.second);
+  if (second != contacts_.end()) second->second.asSecond.Erase(pair.first);
+  --numItems;
+  DropIfEmpty(pair.first);
+  DropIfEmpty(pair.second);
   return true;
 }
 
+void CollisionPairSet::DropIfEmpty(Actor* actor) {
+  auto found = contacts_.find(actor);
+  if (found != contacts_.end() && found->second.Empty()) contacts_.erase(found);
+}
+
 void CollisionPairSet::Clear() {
-  pairs_.Clear();
-  partners_.clear();
+  contacts_.clear();
   numItems = 0;
 }
 
 void CollisionPairSet::ForgetActor(Actor* actor) {
-  auto found = partners_.find(actor);
-  if (found == partners_.end()) return;
-  std::unordered_set<Actor*> partners;
-  partners.swap(found->second);
-  partners_.erase(found);
-  for (Actor* other : partners) {
-    stActorsInCollision pair;
-    pair.first = actor;
-    pair.second = other;
-    pairs_.Remove(pair);
-    pair.first = other;
-    pair.second = actor;
-    pairs_.Remove(pair);
-    auto back = partners_.find(other);
-    if (back == partners_.end()) continue;
-    back->second.erase(actor);
-    if (back->second.empty()) partners_.erase(back);
-  }
-  numItems = pairs_.numItems;
+  auto found = contacts_.find(actor);
+  if (found == contacts_.end()) return;
+  Contacts own = std::move(found->second);
+  contacts_.erase(found);
+  // A pair of the actor with itself is in both of its sets: counted once.
+  numItems -= own.asFirst.Count() + own.asSecond.Count() - (own.asFirst.Contains(actor) ? 1 : 0);
+  own.asFirst.ForEach([&](Actor* other) {
+    auto back = contacts_.find(other);
+    if (back == contacts_.end()) return;
+    back->second.asSecond.Erase(actor);
+    if (back->second.Empty()) contacts_.erase(back);
+  });
+  own.asSecond.ForEach([&](Actor* other) {
+    auto back = contacts_.find(other);
+    if (back == contacts_.end()) return;
+    back->second.asFirst.Erase(actor);
+    if (back->second.Empty()) contacts_.erase(back);
+  });
 }
