@@ -3,13 +3,15 @@
 #include <utility>
 
 void CollisionPairSet::Add(const stActorsInCollision& pair, char) {
-  if (!contacts_[pair.first].asFirst.Insert(pair.second)) {
+  Contacts* first = contacts_.Add(pair.first);
+  if (!first || !first->asFirst.Insert(pair.second)) {
     DropIfEmpty(pair.first);  // there already, or no room
     return;
   }
-  if (!contacts_[pair.second].asSecond.Insert(pair.first)) {
+  Contacts* second = contacts_.Add(pair.second);  // may move *first
+  if (!second || !second->asSecond.Insert(pair.first)) {
     // No room for the other side: the pair is not held at all.
-    contacts_[pair.first].asFirst.Erase(pair.second);
+    if (Contacts* again = contacts_.Find(pair.first)) again->asFirst.Erase(pair.second);
     DropIfEmpty(pair.first);
     DropIfEmpty(pair.second);
     return;
@@ -18,15 +20,14 @@ void CollisionPairSet::Add(const stActorsInCollision& pair, char) {
 }
 
 bool CollisionPairSet::Find(const stActorsInCollision& pair) const {
-  auto found = contacts_.find(pair.first);
-  return found != contacts_.end() && found->second.asFirst.Contains(pair.second);
+  const Contacts* first = contacts_.Find(pair.first);
+  return first && first->asFirst.Contains(pair.second);
 }
 
 bool CollisionPairSet::Remove(const stActorsInCollision& pair) {
-  auto first = contacts_.find(pair.first);
-  if (first == contacts_.end() || !first->second.asFirst.Erase(pair.second)) return false;
-  auto second = contacts_.find(pair.second);
-  if (second != contacts_.end()) second->second.asSecond.Erase(pair.first);
+  Contacts* first = contacts_.Find(pair.first);
+  if (!first || !first->asFirst.Erase(pair.second)) return false;
+  if (Contacts* second = contacts_.Find(pair.second)) second->asSecond.Erase(pair.first);
   --numItems;
   DropIfEmpty(pair.first);
   DropIfEmpty(pair.second);
@@ -34,32 +35,32 @@ bool CollisionPairSet::Remove(const stActorsInCollision& pair) {
 }
 
 void CollisionPairSet::DropIfEmpty(Actor* actor) {
-  auto found = contacts_.find(actor);
-  if (found != contacts_.end() && found->second.Empty()) contacts_.erase(found);
+  Contacts* found = contacts_.Find(actor);
+  if (found && found->Empty()) contacts_.Erase(actor);
 }
 
 void CollisionPairSet::Clear() {
-  contacts_.clear();
+  contacts_.Clear();
   numItems = 0;
 }
 
 void CollisionPairSet::ForgetActor(Actor* actor) {
-  auto found = contacts_.find(actor);
-  if (found == contacts_.end()) return;
-  Contacts own = std::move(found->second);
-  contacts_.erase(found);
+  Contacts* found = contacts_.Find(actor);
+  if (!found) return;
+  Contacts own = std::move(*found);
+  contacts_.Erase(actor);
   // A pair of the actor with itself is in both of its sets: counted once.
   numItems -= own.asFirst.Count() + own.asSecond.Count() - (own.asFirst.Contains(actor) ? 1 : 0);
   own.asFirst.ForEach([&](Actor* other) {
-    auto back = contacts_.find(other);
-    if (back == contacts_.end()) return;
-    back->second.asSecond.Erase(actor);
-    if (back->second.Empty()) contacts_.erase(back);
+    Contacts* back = contacts_.Find(other);
+    if (!back) return;
+    back->asSecond.Erase(actor);
+    DropIfEmpty(other);
   });
   own.asSecond.ForEach([&](Actor* other) {
-    auto back = contacts_.find(other);
-    if (back == contacts_.end()) return;
-    back->second.asFirst.Erase(actor);
-    if (back->second.Empty()) contacts_.erase(back);
+    Contacts* back = contacts_.Find(other);
+    if (!back) return;
+    back->asFirst.Erase(actor);
+    DropIfEmpty(other);
   });
 }

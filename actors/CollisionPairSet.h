@@ -7,9 +7,8 @@
 #ifndef TVK_ACTORS_COLLISIONPAIRSET_H
 #define TVK_ACTORS_COLLISIONPAIRSET_H
 
-#include <unordered_map>
-
 #include "actors/ActorPointerSet.h"
+#include "actors/ActorSlotMap.h"
 #include "actors/stActorsInCollision.h"
 
 class Actor;
@@ -41,7 +40,7 @@ class CollisionPairSet {
   // Drops the actor's record once it has no partner left.
   void DropIfEmpty(Actor* actor);
 
-  std::unordered_map<Actor*, Contacts> contacts_;
+  ActorSlotMap<Contacts> contacts_;
 };
 
 #endif

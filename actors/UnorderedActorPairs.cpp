@@ -1,28 +1,30 @@
 #include "actors/UnorderedActorPairs.h"
 
 void UnorderedActorPairs::Add(const stActorsInCollision2& pair) {
-  if (!partners_[pair.first].Insert(pair.second)) return;  // there already, or no room
-  if (pair.first != pair.second && !partners_[pair.second].Insert(pair.first)) {
-    // No room for the other side: the pair is not held at all.
-    partners_[pair.first].Erase(pair.second);
-    return;
+  ActorPointerSet* first = partners_.Add(pair.first);
+  if (!first || !first->Insert(pair.second)) return;  // there already, or no room
+  if (pair.first != pair.second) {
+    ActorPointerSet* second = partners_.Add(pair.second);  // may move *first
+    if (!second || !second->Insert(pair.first)) {
+      // No room for the other side: the pair is not held at all.
+      if (ActorPointerSet* again = partners_.Find(pair.first)) again->Erase(pair.second);
+      return;
+    }
   }
   ++numItems;
 }
 
 bool UnorderedActorPairs::Contains(const stActorsInCollision2& pair) const {
-  auto found = partners_.find(pair.first);
-  return found != partners_.end() && found->second.Contains(pair.second);
+  const ActorPointerSet* first = partners_.Find(pair.first);
+  return first && first->Contains(pair.second);
 }
 
 void UnorderedActorPairs::Clear() {
-  for (auto it = partners_.begin(); it != partners_.end();) {
-    if (it->second.Empty()) {
-      it = partners_.erase(it);
-    } else {
-      it->second.Clear();
-      ++it;
-    }
-  }
+  if (partners_.Count() == 0) return;
+  partners_.Filter([](Actor*, ActorPointerSet& partners) {
+    if (partners.Empty()) return false;
+    partners.Clear();
+    return true;
+  });
   numItems = 0;
 }

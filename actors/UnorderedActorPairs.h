@@ -8,9 +8,8 @@
 #ifndef TVK_ACTORS_UNORDEREDACTORPAIRS_H
 #define TVK_ACTORS_UNORDEREDACTORPAIRS_H
 
-#include <unordered_map>
-
 #include "actors/ActorPointerSet.h"
+#include "actors/ActorSlotMap.h"
 #include "actors/stActorsInCollision.h"
 
 class Actor;
@@ -27,7 +26,7 @@ class UnorderedActorPairs {
   int numItems = 0;
 
  private:
-  std::unordered_map<Actor*, ActorPointerSet> partners_;
+  ActorSlotMap<ActorPointerSet> partners_;
 };
 
 #endif
