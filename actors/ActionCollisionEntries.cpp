@@ -303,7 +303,7 @@ void Action::HandleCollision(Actor* actor, Actor* other) {
   stActorsInCollision key;
   key.first = actor;
   key.second = other;
-  bool alreadyColliding = CollisionPairs().Find(key) != nullptr;
+  bool alreadyColliding = CollisionPairs().Find(key);
   if (!alreadyColliding) CollisionPairs().Add(key, 0);
   if (ActorHost* game = TheActorHost()) {
     stActorsInCollision2 framePair;

@@ -1,58 +1,66 @@
 #include "actors/CollisionPairSet.h"
 
-void CollisionPairSet::Add(const stActorsInCollision& pair, char value) {
-  if (pairs_.Find(pair)) return;
-  pairs_.Add(pair, value);
-  numItems = pairs_.numItems;
-  partners_[pair.first].insert(pair.second);
-  partners_[pair.second].insert(pair.first);
+#include <utility>
+
+void CollisionPairSet::Add(const stActorsInCollision& pair, char) {
+  Contacts* first = contacts_.Add(pair.first);
+  if (!first || !first->asFirst.Insert(pair.second)) {
+    DropIfEmpty(pair.first);  // there already, or no room
+    return;
+  }
+  Contacts* second = contacts_.Add(pair.second);  // may move *first
+  if (!second || !second->asSecond.Insert(pair.first)) {
+    // No room for the other side: the pair is not held at all.
+    if (Contacts* again = contacts_.Find(pair.first)) again->asFirst.Erase(pair.second);
+    DropIfEmpty(pair.first);
+    DropIfEmpty(pair.second);
+    return;
+  }
+  ++numItems;
 }
 
-// The two stay partners while either order of the pair is held.
-void CollisionPairSet::Unlink(Actor* a, Actor* b) {
-  stActorsInCollision reverse;
-  reverse.first = b;
-  reverse.second = a;
-  if (pairs_.Find(reverse)) return;
-  for (Actor* side : {a, b}) {
-    auto found = partners_.find(side);
-    if (found == partners_.end()) continue;
-    found->second.erase(side == a ? b : a);
-    if (found->second.empty()) partners_.erase(found);
-  }
+bool CollisionPairSet::Find(const stActorsInCollision& pair) const {
+  const Contacts* first = contacts_.Find(pair.first);
+  return first && first->asFirst.Contains(pair.second);
 }
 
 bool CollisionPairSet::Remove(const stActorsInCollision& pair) {
-  if (!pairs_.Remove(pair)) return false;
-  numItems = pairs_.numItems;
-  Unlink(pair.first, pair.second);
+  Contacts* first = contacts_.Find(pair.first);
+  if (!first || !first->asFirst.Erase(pair.second)) return false;
+  if (Contacts* second = contacts_.Find(pair.second)) second->asSecond.Erase(pair.first);
+  --numItems;
+  DropIfEmpty(pair.first);
+  DropIfEmpty(pair.second);
   return true;
 }
 
+void CollisionPairSet::DropIfEmpty(Actor* actor) {
+  Contacts* found = contacts_.Find(actor);
+  if (found && found->Empty()) contacts_.Erase(actor);
+}
+
 void CollisionPairSet::Clear() {
-  pairs_.Clear();
-  partners_.clear();
+  contacts_.Clear();
   numItems = 0;
 }
 
 void CollisionPairSet::ForgetActor(Actor* actor) {
-  auto found = partners_.find(actor);
-  if (found == partners_.end()) return;
-  std::unordered_set<Actor*> partners;
-  partners.swap(found->second);
-  partners_.erase(found);
-  for (Actor* other : partners) {
-    stActorsInCollision pair;
-    pair.first = actor;
-    pair.second = other;
-    pairs_.Remove(pair);
-    pair.first = other;
-    pair.second = actor;
-    pairs_.Remove(pair);
-    auto back = partners_.find(other);
-    if (back == partners_.end()) continue;
-    back->second.erase(actor);
-    if (back->second.empty()) partners_.erase(back);
-  }
-  numItems = pairs_.numItems;
+  Contacts* found = contacts_.Find(actor);
+  if (!found) return;
+  Contacts own = std::move(*found);
+  contacts_.Erase(actor);
+  // A pair of the actor with itself is in both of its sets: counted once.
+  numItems -= own.asFirst.Count() + own.asSecond.Count() - (own.asFirst.Contains(actor) ? 1 : 0);
+  own.asFirst.ForEach([&](Actor* other) {
+    Contacts* back = contacts_.Find(other);
+    if (!back) return;
+    back->asSecond.Erase(actor);
+    DropIfEmpty(other);
+  });
+  own.asSecond.ForEach([&](Actor* other) {
+    Contacts* back = contacts_.Find(other);
+    if (!back) return;
+    back->asFirst.Erase(actor);
+    DropIfEmpty(other);
+  });
 }

@@ -1,15 +1,15 @@
-// The pairs of actors in contact, keyed by (event actor, collide actor),
-// with each actor's partners on either side beside them: an actor that goes
-// takes its pairs with it at the cost of its own contacts, not of every
-// pair in the game (among a thousand overlapping clones, a million).
+// The pairs of actors in contact, keyed by (event actor, collide actor).
+// Each actor has its own flat sets of partners, one per side: the look-ups
+// of one actor's collision test stay within that actor's arrays whatever
+// the number of pairs in the game (among a thousand overlapping clones, a
+// million), and an actor that goes takes its pairs with it at the cost of
+// its own contacts.
 #ifndef TVK_ACTORS_COLLISIONPAIRSET_H
 #define TVK_ACTORS_COLLISIONPAIRSET_H
 
-#include <unordered_map>
-#include <unordered_set>
-
+#include "actors/ActorPointerSet.h"
+#include "actors/ActorSlotMap.h"
 #include "actors/stActorsInCollision.h"
-#include "foundation/GlMap.h"
 
 class Actor;
 
@@ -19,8 +19,8 @@ class CollisionPairSet {
   void Add(const stActorsInCollision& pair, char value = 0);
   // True when the pair was there.
   bool Remove(const stActorsInCollision& pair);
-  // Non-null when the pair is there.
-  char* Find(const stActorsInCollision& pair) const { return pairs_.Find(pair); }
+  // True when the pair is there.
+  bool Find(const stActorsInCollision& pair) const;
   void Clear();
   // Removes every pair with the actor on either side.
   void ForgetActor(Actor* actor);
@@ -29,11 +29,18 @@ class CollisionPairSet {
   int numItems = 0;
 
  private:
-  void Unlink(Actor* a, Actor* b);
+  // One actor's partners: asFirst holds b for each pair (actor, b),
+  // asSecond holds a for each pair (a, actor).
+  struct Contacts {
+    ActorPointerSet asFirst;
+    ActorPointerSet asSecond;
+    bool Empty() const { return asFirst.Empty() && asSecond.Empty(); }
+  };
 
-  GlMap<stActorsInCollision, char, stActorsInCollisionHash> pairs_{64};
-  // The actors each actor is paired with, in either order.
-  std::unordered_map<Actor*, std::unordered_set<Actor*>> partners_;
+  // Drops the actor's record once it has no partner left.
+  void DropIfEmpty(Actor* actor);
+
+  ActorSlotMap<Contacts> contacts_;
 };
 
 #endif

@@ -10,7 +10,9 @@
 // frames and of leaving over the 200-clone run of the same session:
 // frames_growth is the frames' time ratio (9 is a constant cost per event
 // at 600, 25 was a cost per event growing with the clones), leave_growth
-// the leave's (3 is linear in the clones).
+// the leave's (3 is linear in the clones). The frames are also timed on the
+// thread's CPU clock (frames_cpu_ms, frames_cpu_growth), which the machine's
+// other work does not stretch; the fastest play is the one of least CPU.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "bench/PlayFrames.h"
 #include "bench/PlayedGameBenchmarks.h"
 #include "bench/StartGameFile.h"
+#include "bench/ThreadCpuSeconds.h"
 #include "game/GameClock.h"
 #include "platform/ClockHooks.h"
 #include "tests/fixture/ActionTableWriter.h"
@@ -39,9 +42,10 @@ constexpr int kBaseCount = 200;
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 struct Phases {
-  double load = 0, frames = 0, leave = 0;
+  double load = 0, frames = 0, leave = 0;  // wall clock
+  double cpuLoad = 0, cpuFrames = 0, cpuLeave = 0;
   int framesRun = 0;
-  double Total() const { return load + frames + leave; }
+  double Total() const { return cpuLoad + cpuFrames + cpuLeave; }
 };
 
 bool WriteGame(const std::string& file, int count) {
@@ -69,15 +73,25 @@ bool WriteGame(const std::string& file, int count) {
 bool Play(const std::string& fileName, Phases* phases) {
   ScopedVirtualClock clock(1000);
   ResetGameClock();
+  double c0 = ThreadCpuSeconds();
   auto t0 = std::chrono::steady_clock::now();
   if (!StartGameFile(fileName)) return false;
   auto t1 = t0;
+  double c1 = c0;
   int frames = PlayFrames(kFrames, [&](int frame) {
-    if (frame == kLoadingFrame) t1 = std::chrono::steady_clock::now();
+    if (frame == kLoadingFrame) {
+      c1 = ThreadCpuSeconds();
+      t1 = std::chrono::steady_clock::now();
+    }
   });
+  double c2 = ThreadCpuSeconds();
   auto t2 = std::chrono::steady_clock::now();
   LeavePlay();
+  double c3 = ThreadCpuSeconds();
   auto t3 = std::chrono::steady_clock::now();
+  phases->cpuLoad = c1 - c0;
+  phases->cpuFrames = c2 - c1;
+  phases->cpuLeave = c3 - c2;
   phases->load = Seconds(t1 - t0);
   phases->frames = Seconds(t2 - t1);
   phases->leave = Seconds(t3 - t2);
@@ -96,12 +110,14 @@ void BM_CollisionEventsAmongClones(benchmark::State& state) {
     return;
   double events = double(kFrames - kLoadingFrame) * count * (count - 1);
   state.counters["frames_ms"] = best.frames * 1e3;
+  state.counters["frames_cpu_ms"] = best.cpuFrames * 1e3;
   state.counters["leave_ms"] = best.leave * 1e3;
   state.counters["ns_per_event"] = best.frames / events * 1e9;
   if (count == kBaseCount) {
     base = best;
   } else if (base.framesRun) {
     state.counters["frames_growth"] = best.frames / base.frames;
+    state.counters["frames_cpu_growth"] = best.cpuFrames / base.cpuFrames;
     state.counters["leave_growth"] = best.leave / base.leave;
   }
 }

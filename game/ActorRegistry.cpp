@@ -52,11 +52,11 @@ void ActorRegistry::AddCollisionActor(Actor* actor) {
 }
 
 void ActorRegistry::AddCollisionPair(const stActorsInCollision2& pair) {
-  if (!collisionPairs.Find(pair)) collisionPairs.Add(pair, 1);
+  collisionPairs.Add(pair);
 }
 
 bool ActorRegistry::IsCollisionPair(const stActorsInCollision2& pair) const {
-  return collisionPairs.Find(pair) != nullptr;
+  return collisionPairs.Contains(pair);
 }
 
 void ActorRegistry::ClearCollisionPairs() { collisionPairs.Clear(); }

@@ -10,6 +10,7 @@
 #ifndef TVK_GAME_ACTORREGISTRY_H
 #define TVK_GAME_ACTORREGISTRY_H
 
+#include "actors/UnorderedActorPairs.h"
 #include "actors/stActorsInCollision.h"
 #include "foundation/GlGrowArray.h"
 #include "foundation/GlMap.h"
@@ -34,7 +35,7 @@ class ActorRegistry {
   ActorIndex inactiveActors;             // loaded actors that are not running
   GlSList<ActorMessage*> messageQueue;   // first in, first out
   GlGrowArray<Actor*> modalStack;        // innermost last
-  GlMap<stActorsInCollision2, char, stActorsInCollisionHash> collisionPairs;
+  UnorderedActorPairs collisionPairs;    // pairs found in collision this frame
 
   // Whether the actor exists (null never does).
   bool IsValidActor(Actor* actor) const;
