@@ -308,13 +308,18 @@ void RegionLoad::DetachAll() {
   }
 }
 
+// The regions are taken in the table's order, as a walk restarted after each
+// deletion would take them, but in one walk: a restart went over every
+// bucket the deleted ones had emptied, so deleting 40,000 regions cost 9
+// times 10,000. A region the deletion of another took along is passed over, and
+// regions made meanwhile are taken by the next round.
 void RegionLoad::DeleteAll() {
   while (Regions().numItems > 0) {
-    GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(Regions());
-    it.Begin();
-    RegionLoad* region = it.Key();
-    if (region == defaultRegion) defaultRegion = nullptr;
-    delete region;
+    for (RegionLoad* region : RegionList()) {
+      if (!Regions().Find(region)) continue;
+      if (region == defaultRegion) defaultRegion = nullptr;
+      delete region;
+    }
   }
 }
 

@@ -26,6 +26,20 @@
 // load_ratio at 40,000: its load over the 10,000-maker load of the same run
 // (linear is 4; when the walk went over the whole region again after every
 // event, 20,000 makers took 5 times the CPU time of 10,000 in tvk-headless).
+//
+// BM_OldClones: 10,000 and 40,000 actors of one name in an old game file
+// (version 8) whose records all store clone index 0, each resolved to the
+// next free index as it loads; load_ratio at 40,000: its load over the
+// 10,000 load of the same run (linear is 4; when each record walked the
+// name's whole list to find who held an index, 40,000 took 8 times 10,000:
+// 9.4 s against 1.2 s).
+//
+// BM_DeleteRegions: 10,000 and 40,000 regions made in a started game
+// without actors, then deleted all at once (as clearing the game deletes
+// them); delete_ratio at 40,000: that deletion over the 10,000 one of the
+// same run (linear is 4; when the deletion started its walk of the region
+// table over at the first bucket after each region, it was 8.9: 1.45 s
+// against 0.16 s).
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
@@ -38,6 +52,7 @@
 #include <map>
 #include <string>
 
+#include "actors/RegionLoad.h"
 #include "bench/FastestPlay.h"
 #include "bench/PlayFrames.h"
 #include "bench/PlayedGameBenchmarks.h"
@@ -152,6 +167,49 @@ void BM_Makers(benchmark::State& state) {
     state.counters["load_ratio"] = best.load / makers[kMakersSmall].load;
 }
 
+std::map<int, Phases> oldClones;
+
+void BM_OldClones(benchmark::State& state) {
+  int count = int(state.range(0));
+  std::string fileName = "tvk-old-clones-" + std::to_string(getpid()) + ".game";
+  auto write = [&](const std::string& file) {
+    return fixture::MinimalGameOf(fixture::ManyOldClonesSpec(count)).WriteTo(file);
+  };
+  Phases best;
+  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
+  state.counters["load_ms"] = best.load * 1e3;
+  state.counters["frames_ms"] = best.frames * 1e3;
+  oldClones[count] = best;
+  if (count != kMakersSmall && oldClones.count(kMakersSmall))
+    state.counters["load_ratio"] = best.load / oldClones[kMakersSmall].load;
+}
+
+std::map<int, Phases> deletedRegions;
+
+void BM_DeleteRegions(benchmark::State& state) {
+  int count = int(state.range(0));
+  std::string fileName = "tvk-delete-regions-" + std::to_string(getpid()) + ".game";
+  auto write = [](const std::string& file) { return fixture::MinimalGame().WriteTo(file); };
+  // The leave phase here times the deletion of the regions.
+  auto playAndDelete = [count](const std::string& file, Phases* phases) {
+    ScopedVirtualClock clock(1000);
+    ResetGameClock();
+    if (!StartGameFile(file)) return false;
+    phases->framesRun = PlayFrames(kFrames, [](int) {});
+    for (int i = 0; i < count; ++i) new RegionLoad;
+    auto t0 = std::chrono::steady_clock::now();
+    RegionLoad::DeleteAll();
+    phases->leave = Seconds(std::chrono::steady_clock::now() - t0);
+    return true;
+  };
+  Phases best;
+  if (!FastestPlay(state, fileName, kFrames, write, playAndDelete, &best)) return;
+  state.counters["delete_ms"] = best.leave * 1e3;
+  deletedRegions[count] = best;
+  if (count != kMakersSmall && deletedRegions.count(kMakersSmall))
+    state.counters["delete_ratio"] = best.leave / deletedRegions[kMakersSmall].leave;
+}
+
 // Second argument: 0 flat, 1 chain, 2 view in chain. The short runs the
 // growth figures divide by run first, and more often: their best is the
 // steadier.
@@ -174,6 +232,20 @@ BENCHMARK(BM_ManyActors)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Makers)
     ->ArgName("makers")
+    ->Arg(kMakersSmall)
+    ->Arg(4 * kMakersSmall)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OldClones)
+    ->ArgName("clones")
+    ->Arg(kMakersSmall)
+    ->Arg(4 * kMakersSmall)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_DeleteRegions)
+    ->ArgName("regions")
     ->Arg(kMakersSmall)
     ->Arg(4 * kMakersSmall)
     ->Iterations(2)

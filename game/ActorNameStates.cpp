@@ -5,6 +5,10 @@
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
 
+namespace {
+uint64_t cloneIndexLooks = 0;
+}  // namespace
+
 ActorNameStates& ActorNameStates::Instance() {
   static ActorNameStates* instance = new ActorNameStates;  // lives as long as the process
   return *instance;
@@ -50,12 +54,14 @@ void ActorNameStates::File(NameSets* sets, Actor* actor) {
   sets->notRunning.erase(key);
   sets->runningIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   sets->loadedIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
+  sets->allIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   actor->filedRunning = actor->running ? 1 : 0;
   actor->filedLoaded = actor->loadedActor ? 1 : 0;
   actor->filedCloneIndex = actor->cloneIndex;
   (actor->running ? sets->running : sets->notRunning)[key] = actor;
   if (actor->running) sets->runningIndexes.insert(std::make_pair(actor->cloneIndex, key));
   if (actor->loadedActor) sets->loadedIndexes.insert(std::make_pair(actor->cloneIndex, key));
+  sets->allIndexes.insert(std::make_pair(actor->cloneIndex, key));
 }
 
 void ActorNameStates::Unfile(const tvkString& name, Actor* actor) {
@@ -66,6 +72,7 @@ void ActorNameStates::Unfile(const tvkString& name, Actor* actor) {
   sets->notRunning.erase(key);
   sets->runningIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   sets->loadedIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
+  sets->allIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   if (sets->running.empty() && sets->notRunning.empty()) {
     names.Remove(name);
     delete sets;
@@ -149,4 +156,30 @@ int ActorNameStates::HighestCloneIndex(const tvkString& name, bool wantRunning) 
     File(sets, actor);
   }
   return -1;
+}
+
+uint64_t ActorNameStates::CloneIndexLooks() { return cloneIndexLooks; }
+
+Actor* ActorNameStates::FirstWithCloneIndex(const tvkString& name, int cloneIndex,
+                                            bool (*isLive)(const Actor*, const void*), const void* context) {
+  NameSets* sets = SetsOf(name, false);
+  if (!sets) return 0;
+  CloneIndexSet& indexes = sets->allIndexes;
+  auto entry = indexes.lower_bound(std::make_pair(cloneIndex, uint64_t(0)));
+  while (entry != indexes.end() && entry->first == cloneIndex) {
+    ++cloneIndexLooks;
+    uint64_t key = entry->second;
+    Actor* actor = ActorOf(sets, key);
+    // A deleted actor's filing, or one whose address a later actor took: the
+    // pointer is compared, never followed, before the actor is known live.
+    if (!actor || !isLive(actor, context) || actor->registrationNumber != key) {
+      entry = indexes.erase(entry);
+      continue;
+    }
+    if (actor->filedCloneIndex == actor->cloneIndex) return actor;
+    // Its index changed since it was filed: file it again and look anew.
+    File(sets, actor);
+    entry = indexes.lower_bound(std::make_pair(cloneIndex, key));
+  }
+  return 0;
 }

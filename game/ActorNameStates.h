@@ -3,7 +3,10 @@
 // it, so the actor leaves the singly linked list in constant time; for every
 // name it keeps the running actors and the others apart, each ordered by
 // registration, so "the first running (or not running) actor of the name" is
-// found without walking the list.
+// found without walking the list; and it files every actor of the name by
+// clone index, so the first actor of the name holding an index is found
+// without a walk either (old game files resolve a clash of clone indexes for
+// every actor record they load).
 //
 // It shadows the by-name lists and must see every change the registry makes
 // to them (Append, Remove). Should other code edit a list behind its back,
@@ -50,6 +53,15 @@ class ActorNameStates {
   // The highest clone index among the name's actors that are running
   // (wantRunning) or loaded (otherwise); -1 when none qualifies.
   int HighestCloneIndex(const tvkString& name, bool wantRunning);
+  // The first actor of the name, in registration order (the order of its
+  // list), whose clone index is cloneIndex; null when there is none. Filings
+  // of actors isLive refuses (deleted behind the registry's back) are
+  // skipped and dropped, never followed.
+  Actor* FirstWithCloneIndex(const tvkString& name, int cloneIndex, bool (*isLive)(const Actor*, const void*),
+                             const void* context);
+  // Filings FirstWithCloneIndex has looked at since the process started:
+  // tests count them to see that a lookup stays near its answer.
+  static uint64_t CloneIndexLooks();
   // Forgets everything (the by-name registry was emptied).
   void Clear();
 
@@ -60,6 +72,7 @@ class ActorNameStates {
     std::map<uint64_t, Actor*> notRunning;
     CloneIndexSet runningIndexes;  // (clone index, registration) of running actors
     CloneIndexSet loadedIndexes;   // the same for loaded actors
+    CloneIndexSet allIndexes;      // the same for every actor of the name
   };
   Actor* ActorOf(NameSets* sets, uint64_t registration) const;
   static bool FiledAsNow(const Actor* actor);

@@ -132,8 +132,11 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
 }
 
 void GameControl::RekeyActorCloneName(Actor* actor, const tvkString& oldCloneName) {
-  if (!IsValidActor(actor) || oldCloneName == actor->GetCloneName()) return;
+  if (!IsValidActor(actor)) return;
+  // Filed by its index even when the name stays (two indexes whose clone
+  // names are cut to the same text).
   ActorNameStates::Instance().Refile(actor);
+  if (oldCloneName == actor->GetCloneName()) return;
   ActorIndex& runningActors = registry.runningActors;
   ActorIndex& inactiveActors = registry.inactiveActors;
   Actor** running = runningActors.Find(oldCloneName);
@@ -177,11 +180,10 @@ Actor* GameControl::GetActor(const tvkString& name, bool lookAtRunning, bool all
 }
 
 Actor* GameControl::FindActorByCloneIndex(const tvkString& name, int cloneIndex) const {
-  GlSList<Actor*>* list = ActorsByName().Find(name);
-  GlSListIterator<Actor*> it(list);
-  for (it.Begin(); !it.Done(); it.Next())
-    if (it.Current()->GetCloneIndex() == cloneIndex) return it.Current();
-  return nullptr;
+  auto isLive = [](const Actor* actor, const void* controller) {
+    return static_cast<const GameControl*>(controller)->IsValidActor(const_cast<Actor*>(actor));
+  };
+  return ActorNameStates::Instance().FirstWithCloneIndex(name, cloneIndex, isLive, this);
 }
 
 Actor* GameControl::FindViewActor() const {

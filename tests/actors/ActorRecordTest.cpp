@@ -16,6 +16,7 @@
 #include "sprite/KrSpriteResource.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/tvkRWops.h"
+#include "game/ActorNameStates.h"
 #include "tests/actors/ActorRecordSupport.h"
 #include "tests/actors/ActorTestFixture.h"
 #include "tests/actors/TextTestSupport.h"
@@ -246,6 +247,25 @@ TEST_F(ActorRecord, OldCloneIndexClashTakesTheNextFreeIndex) {
     ASSERT_NE(newer, nullptr);
     EXPECT_EQ(newer->GetCloneIndex(), c.stored);
   }
+}
+
+// Many old records of one name that all store index 0: record i takes index
+// i (the counter's next), and finding who holds an index looks at a few
+// actors per record, not at every actor of the name read before it (a walk
+// of the name's list looks at about count * count / 2, 80,000 at 400).
+TEST_F(ActorRecord, ManyOldCloneIndexClashesLookAtAFewActorsEach) {
+  constexpr int kRecords = 400;
+  ActorRecordSpec spec = Rich();
+  spec.name = "crew";
+  spec.cloneIndex = 0;
+  uint64_t before = ActorNameStates::CloneIndexLooks();
+  for (int i = 0; i < kRecords; ++i) {
+    Actor* read = Read(spec, 8);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetCloneIndex(), i);
+  }
+  uint64_t looks = ActorNameStates::CloneIndexLooks() - before;
+  EXPECT_LE(looks, uint64_t(4 * kRecords)) << "actors looked at: " << looks;
 }
 
 TEST_F(ActorRecord, ViewRecordFillsTheExistingViewWhenAsked) {

@@ -10,6 +10,7 @@
 
 #include "actors/ActionGameLink.h"
 #include "actors/Actor.h"
+#include "actors/ActorNameRegistry.h"
 #include "actors/Tile.h"
 #include "game/GameControl.h"
 #include "game/TimerList.h"
@@ -44,6 +45,46 @@ TEST_F(ActorRegistry, GetActorFindsByNameCloneNameAndIndex) {
   EXPECT_EQ(Get("ship"), first);
   EXPECT_EQ(controller->FindActorByCloneIndex(tvkString("ship"), 1), nullptr);
   EXPECT_FALSE(controller->IsValidActor(second));
+}
+
+// The actor found by clone index is the first of the name's list holding
+// it, whatever indexes the actors took and left, whoever was deleted: checked
+// against a walk of the list after every random step. A name of 32
+// characters with indexes of nine digits: the clone names are cut to the
+// same 41 characters, so a new index leaves the clone name as it was.
+TEST_F(ActorRegistry, FindByCloneIndexAnswersAsAWalkOfTheNamesList) {
+  const struct {
+    const char* name;
+    int base;
+  } cases[] = {{"ship", 0}, {"abcdefghijklmnopqrstuvwxyz012345", 100000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvkString name(c.name);
+    std::mt19937 random(76);
+    std::vector<Actor*> actors;
+    auto walk = [&name](int index) -> Actor* {
+      GlSListIterator<Actor*> it(ActorsByName().Find(name));
+      for (it.Begin(); !it.Done(); it.Next())
+        if (it.Current()->GetCloneIndex() == index) return it.Current();
+      return nullptr;
+    };
+    for (int step = 0; step < 600; ++step) {
+      int what = int(random() % 4);
+      if (what == 0 || actors.empty()) {
+        actors.push_back(random() % 2 ? Running(c.name) : Make(c.name));
+      } else if (what == 1) {
+        actors[random() % actors.size()]->SetCloneIndex(c.base + int(random() % 8));
+      } else if (what == 2 && actors.size() > 1) {
+        size_t at = random() % actors.size();
+        delete actors[at];
+        actors.erase(actors.begin() + long(at));
+      }
+      for (int index = c.base - 1; index < c.base + 10; ++index)
+        ASSERT_EQ(controller->FindActorByCloneIndex(name, index), walk(index))
+            << "step " << step << ", index " << index;
+    }
+    for (Actor* actor : actors) delete actor;
+  }
 }
 
 TEST_F(ActorRegistry, ReservedNamesAnswerTheirValues) {
