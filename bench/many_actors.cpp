@@ -150,38 +150,30 @@ void BM_ManyActors(benchmark::State& state) {
   }
 }
 
-std::map<int, Phases> makers;
-
-void BM_Makers(benchmark::State& state) {
+// The load of a game of `count` actors the spec makes, and its ratio to the
+// load of the small size played earlier in the same run.
+void LoadOfMany(benchmark::State& state, const std::string& stem, fixture::GameSpec (*spec)(int),
+                std::map<int, Phases>& loads) {
   int count = int(state.range(0));
-  std::string fileName = "tvk-makers-" + std::to_string(getpid()) + ".game";
-  auto write = [&](const std::string& file) {
-    return fixture::MinimalGameOf(fixture::ManyMakersSpec(count)).WriteTo(file);
-  };
+  std::string fileName = stem + std::to_string(getpid()) + ".game";
+  auto write = [&](const std::string& file) { return fixture::MinimalGameOf(spec(count)).WriteTo(file); };
   Phases best;
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["frames_ms"] = best.frames * 1e3;
-  makers[count] = best;
-  if (count != kMakersSmall && makers.count(kMakersSmall))
-    state.counters["load_ratio"] = best.load / makers[kMakersSmall].load;
+  loads[count] = best;
+  if (count != kMakersSmall && loads.count(kMakersSmall))
+    state.counters["load_ratio"] = best.load / loads[kMakersSmall].load;
 }
+
+std::map<int, Phases> makers;
+
+void BM_Makers(benchmark::State& state) { LoadOfMany(state, "tvk-makers-", fixture::ManyMakersSpec, makers); }
 
 std::map<int, Phases> oldClones;
 
 void BM_OldClones(benchmark::State& state) {
-  int count = int(state.range(0));
-  std::string fileName = "tvk-old-clones-" + std::to_string(getpid()) + ".game";
-  auto write = [&](const std::string& file) {
-    return fixture::MinimalGameOf(fixture::ManyOldClonesSpec(count)).WriteTo(file);
-  };
-  Phases best;
-  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
-  state.counters["load_ms"] = best.load * 1e3;
-  state.counters["frames_ms"] = best.frames * 1e3;
-  oldClones[count] = best;
-  if (count != kMakersSmall && oldClones.count(kMakersSmall))
-    state.counters["load_ratio"] = best.load / oldClones[kMakersSmall].load;
+  LoadOfMany(state, "tvk-old-clones-", fixture::ManyOldClonesSpec, oldClones);
 }
 
 std::map<int, Phases> deletedRegions;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tvkLog.h"
+#include "tests/e2e/PlayCatchingWarnings.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/GameFileWriter.h"
@@ -43,25 +43,16 @@ fixture::GameFileWriter DamagedActionTables() {
   return fixture::MinimalGameOf(spec);
 }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using e2e::Occurrences;
 
 // Every record past the 32nd too: the log's repeat limit is for what a
 // script can make a place say without end, and a file holds so many records.
 TEST(ManyDamagedRecordsGame, StandardErrorNamesEveryDamagedActionRecordOnceHoweverMany) {
-  tvkLogLevel shown = tvkLogShownLevel();
-  tvkLogSetShownLevel(TVK_LOG_WARNING);
   fixture::GameFileWriter game = DamagedActionTables();
   std::string path = e2e::WriteGame(game, "many-damaged-action-records");
-  tvkLogSayCounted();  // every place starts afresh
-  testing::internal::CaptureStderr();
-  harness::RunResult run = e2e::PlayGame(path, kFrames);
-  tvkLogSayCounted();  // what the end of the player says
-  std::string said = testing::internal::GetCapturedStderr();
-  tvkLogSetShownLevel(shown);
+  e2e::CaughtRun caught = e2e::PlayCatchingWarnings(path, kFrames);
+  const harness::RunResult& run = caught.run;
+  const std::string& said = caught.said;
   ASSERT_TRUE(run.opened) << run.output;
   EXPECT_EQ(run.framesRun, kFrames);
   for (int i = 0; i < kRecords; ++i) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tvkLog.h"
+#include "tests/e2e/PlayCatchingWarnings.h"
 #include "tests/e2e/PlayWrittenGame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/ResourceFileWriter.h"
@@ -98,11 +98,7 @@ DamagedSpriteGame DamagedSprites(const std::vector<Damage>& turns) {
   return made;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using e2e::Occurrences;
 
 struct Case {
   const char* what;
@@ -122,17 +118,12 @@ TEST(ManyDamagedVaultRecordsGame, StandardErrorNamesEveryRefusedSpriteRecordOnce
   int number = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    tvkLogLevel shown = tvkLogShownLevel();
-    tvkLogSetShownLevel(TVK_LOG_WARNING);
     DamagedSpriteGame made = DamagedSprites(c.turns);
     ASSERT_EQ(made.damaged.size(), size_t(kRecords));
     std::string path = e2e::WriteGame(made.game, "many-damaged-vault-records-" + std::to_string(number++));
-    tvkLogSayCounted();  // every place starts afresh
-    testing::internal::CaptureStderr();
-    harness::RunResult run = e2e::PlayGame(path, kFrames);
-    tvkLogSayCounted();  // what the end of the player says
-    std::string said = testing::internal::GetCapturedStderr();
-    tvkLogSetShownLevel(shown);
+    e2e::CaughtRun caught = e2e::PlayCatchingWarnings(path, kFrames);
+    const harness::RunResult& run = caught.run;
+    const std::string& said = caught.said;
     ASSERT_TRUE(run.opened) << run.output;
     EXPECT_EQ(run.framesRun, kFrames);
     EXPECT_EQ(run.exitCode, 0);
