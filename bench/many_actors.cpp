@@ -150,13 +150,13 @@ void BM_ManyActors(benchmark::State& state) {
   }
 }
 
-// The load of a game of `count` actors the spec makes, and its ratio to the
-// load of the small size played earlier in the same run.
-void LoadOfMany(benchmark::State& state, const std::string& stem, fixture::GameSpec (*spec)(int),
+// The load of a game of `count` actors as gameOf describes it, and its ratio
+// to the load of the small size played earlier in the same run.
+void LoadOfMany(benchmark::State& state, const std::string& stem, fixture::GameSpec (*gameOf)(int),
                 std::map<int, Phases>& loads) {
   int count = int(state.range(0));
   std::string fileName = stem + std::to_string(getpid()) + ".game";
-  auto write = [&](const std::string& file) { return fixture::MinimalGameOf(spec(count)).WriteTo(file); };
+  auto write = [&](const std::string& file) { return fixture::MinimalGameOf(gameOf(count)).WriteTo(file); };
   Phases best;
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["load_ms"] = best.load * 1e3;
