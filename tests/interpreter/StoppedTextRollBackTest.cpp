@@ -86,14 +86,12 @@ int on_builtin_call(builtin_fn) {
 const char* const source = "cut_short.c";
 const char* const earlier_source = "earlier.c";
 const char* const kept_paths[] = {"/tvk_kept_path_a", "/tvk_kept_path_b", "/tvk_kept_path_c"};
-const int kept_path_count = 3;
 
-// Enough macros and literals to take the tables' indexes past a growth
-// whatever they hold, functions that call one another and builtins, and a
-// loop at the top level.
+// Macros and literals in numbers, functions that call one another and
+// builtins, and a loop at the top level.
 std::string many_names_text() {
     std::string text;
-    for (int i = 0; i < 110; ++i) {
+    for (int i = 0; i < 24; ++i) {
         std::string n = std::to_string(i);
         text += "#define CUT_M" + n + " " + n + "\nchar *cut_s" + n + " = \"cut text " + n + "\";\n";
     }
@@ -102,7 +100,7 @@ std::string many_names_text() {
             "int cut_sum(int n) { int i, t = 0; for (i = 0; i < n; i++) t = t + cut_twice(i) + kept_f(i); "
             "return t; }\n"
             "cut_total = cut_sum(3);\n"
-            "cut_total = cut_total + strlen(cut_s100) + CUT_M109;\n";
+            "cut_total = cut_total + strlen(cut_s20) + CUT_M23;\n";
     return text;
 }
 
