@@ -50,6 +50,7 @@ bool Play(const std::string& fileName, Phases* phases) { return PlayLoadAndLeave
 // A chained game loads its next one on its fourth frame; both games play
 // this many in all.
 constexpr int kChainFrames = 6;
+constexpr int kMacroCodesSmaller = 4000;
 bool PlayChain(const std::string& fileName, Phases* phases) {
   return PlayLoadAndLeave(fileName, kChainFrames, phases);
 }
@@ -144,6 +145,44 @@ void BM_NamesPastTheLimit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NamesPastTheLimit)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A game of count global codes, each defining a macro and a function that
+// returns it, whose box loads the game again on every frame: leaving the
+// game forgets every code's source, then the codes compile anew. Counter:
+// growth, the run at 16,000 codes over the run at 4,000 (linear is 4; goal:
+// at most 8).
+void BM_MacroCodesReloaded(benchmark::State& state) {
+  char here[4096];
+  if (!getcwd(here, sizeof here)) {
+    state.SkipWithError("no working folder");
+    return;
+  }
+  int count = int(state.range(0));
+  std::string fileName = std::string(here) + "/tvk-macro-codes-" + std::to_string(getpid()) + ".game";
+  auto write = [&](const std::string& file) {
+    fixture::GameSpec spec = fixture::MacroCodesSpec(count);
+    for (auto& script : spec.scripts)
+      if (script.name == "everyFrame") script.text += " LoadGame(\"" + file + "\");";
+    return fixture::MinimalGameOf(spec).WriteTo(file);
+  };
+  Phases best;
+  if (!FastestPlay(state, fileName, kChainFrames, write, PlayChain, &best)) return;
+  ReportLoadAndLeave(state, best);
+  static Phases base;
+  if (state.range(0) == kMacroCodesSmaller) {
+    base = best;
+    return;
+  }
+  ReportGrowth(state, best, base);
+}
+
+// The smaller count first: the larger one divides by it.
+BENCHMARK(BM_MacroCodesReloaded)
+    ->ArgNames({"codes"})
+    ->Arg(kMacroCodesSmaller)
+    ->Arg(4 * kMacroCodesSmaller)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // With a next game, the box's script loads that one (for chains of games).
 int WriteGame(const char* label, const char* count, const char* path, const char* next, const char* prefix) {

@@ -2,7 +2,8 @@
 // drives (their top-level code runs, stopped by a watchdog when it loops). A leading byte below 32 fails that allocation of the
 // run as if memory were short. Every text that fails must leave the tracked
 // memory, the symbol table, the macro table, the source names, the string
-// table and the input stack exactly as they were before it.
+// table and the input stack exactly as they were before it, but for the
+// include paths of earlier texts that its commands removed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != 0) {
         // Only the name of the text itself, pushed before its marks, stays.
         remove_source_name(source);
+        // What its commands took away of the older state stays away (as a
+        // name ":rm" removes does): an include path an earlier text added
+        // and this one removed freed its stored copy.
+        int paths_removed = include_paths_before - include_path_count();
+        check(paths_removed >= 0);
+        before.blocks -= uint32_t(paths_removed);
         baseline_t after = now();
         if (!same(after, before)) {
             fprintf(stderr, "after a failed text: blocks %u/%u symbols %u/%u macros %d/%d sources %d/%d strings %u/%u depth %d/%d if %d/%d\n",

@@ -27,10 +27,12 @@ void put(name_index_entry_t* entries, uint32_t mask, uint32_t hash, uintptr_t va
     entries[at] = name_index_entry_t{value, hash, 1};
 }
 
+// The array stays, emptied, for the owner's refill: it is older than the
+// insertion that failed, and a text that fails for want of memory must not
+// free what it did not make.
 void give_up(name_index_t* index) {
-    tracked_free(__FILE__, __LINE__, index->entries);
-    index->entries = nullptr;
-    index->mask = 0;
+    if (index->entries)
+        memset(index->entries, 0, sizeof(name_index_entry_t) * (index->mask + 1));
     index->count = 0;
     index->failed = true;
 }

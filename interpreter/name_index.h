@@ -39,7 +39,7 @@ uint32_t name_index_hash(const char* name);
 
 inline bool name_index_usable(const name_index_t* index) { return !index->failed; }
 
-// Adds an entry; on failure the index turns unusable (and frees its array).
+// Adds an entry; on failure the index turns unusable (its array kept, empty).
 void name_index_insert(name_index_t* index, uint32_t hash, uintptr_t value);
 // Removes the entry with that hash and value, if present.
 void name_index_remove(name_index_t* index, uint32_t hash, uintptr_t value);

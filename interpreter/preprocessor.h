@@ -67,6 +67,13 @@ int find_macro(const char* name);
 int macro_count();
 void remove_macro_at(int index);
 void remove_macros_of_source(const char* source_name);
+// Removes the macros of those stored source names (nulls are passed over) as
+// remove_macros_of_source would one name after the other, in one walk of the
+// table: the macros that stay keep their order.
+void remove_macros_of_sources(char* const* stored_names, uint32_t count);
+// Macros looked at by the removals by source since the start (for tests
+// that count their work).
+uint64_t macro_removal_steps();
 // The macro changes of a text: begun when its compilation begins (with the
 // item mark of its roll-back), ended when it is done. Older macros that a
 // running text takes away are kept until the outermost text has ended.

@@ -1,8 +1,11 @@
 // The macro table: definitions in order, named by index, found by a 32-bit
 // name sum before the names are compared.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "interpreter/preprocessor_state.h"
@@ -53,6 +56,9 @@ void free_macro(pp_macro_t* macro) {
     tracked_free(__FILE__, __LINE__, macro->no_expand);
     tracked_free(__FILE__, __LINE__, macro);
 }
+
+// Macros looked at by removals by source.
+uint64_t removal_steps = 0;
 
 // A running text: macros from `item_mark` on are its own (or its nested
 // texts'); what it takes away of the older ones is retired from `retired`
@@ -482,6 +488,7 @@ void remove_macros_of_source(const char* source_name) {
         return;
     int kept = 0;
     for (int i = 0; i < pp.macro_count; ++i) {
+        removal_steps++;
         if (pp.macros[i]->source_name == stored)
             retire_macro(pp.macros[i]);
         else
@@ -492,6 +499,42 @@ void remove_macros_of_source(const char* source_name) {
     pp.macro_count = kept;
     rebuild_macro_index();
 }
+
+// A game that loads itself forgets every one of its sources at once: one
+// walk and one rebuild of the index for them all, where one removal a name
+// walked the whole table each time. The macros leave in the order the
+// removals one by one took them (by name as listed, then table order), so
+// that the texts under way put back and free them alike.
+void remove_macros_of_sources(char* const* stored_names, uint32_t count) {
+    std::unordered_map<const char*, uint32_t> rank;
+    for (uint32_t i = 0; i < count; ++i)
+        if (stored_names[i])
+            rank.emplace(stored_names[i], i);
+    if (rank.empty())
+        return;
+    std::vector<std::pair<uint32_t, pp_macro_t*>> leaving;
+    int kept = 0;
+    for (int i = 0; i < pp.macro_count; ++i) {
+        removal_steps++;
+        auto found = rank.find(pp.macros[i]->source_name);
+        if (found != rank.end())
+            leaving.push_back({found->second, pp.macros[i]});
+        else
+            pp.macros[kept++] = pp.macros[i];
+    }
+    if (leaving.empty())
+        return;
+    pp.macro_count = kept;
+    std::stable_sort(leaving.begin(), leaving.end(),
+                     [](const std::pair<uint32_t, pp_macro_t*>& a, const std::pair<uint32_t, pp_macro_t*>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& macro : leaving)
+        retire_macro(macro.second);
+    rebuild_macro_index();
+}
+
+uint64_t macro_removal_steps() { return removal_steps; }
 
 void begin_macro_changes(uint32_t item_mark) {
     macro_floors.push_back({item_mark, retired_macros.size()});

@@ -181,9 +181,7 @@ void interp_forget_sources(const char* const* source_names, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
         stored[i] = const_cast<char*>(stored_source_name(source_names[i]));
     remove_symbols_of_sources(stored, count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (stored[i])
-            remove_macros_of_source(stored[i]);
+    remove_macros_of_sources(stored, count);
     remove_stored_source_names(stored, count);
     tracked_free(__FILE__, __LINE__, block);
 }

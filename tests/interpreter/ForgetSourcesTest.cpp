@@ -18,6 +18,8 @@ protected:
     void TearDown() override {
         for (const char* source : {"a.c", "b.c", "c.c", "d.c", "after.c"})
             interp_forget_source(source);
+        for (const std::string& source : numbered_)
+            interp_forget_source(source.c_str());
         CompilerFixture::TearDown();
     }
 
@@ -25,6 +27,23 @@ protected:
         messages().clear();
         ASSERT_EQ(0, run_named_script_text(text, source)) << source << ": " << messages();
     }
+
+    // Code i defines M<i> and a function that uses it; every fourth code
+    // also defines a macro of its own that stays (K<i>, from kept<i>.c).
+    void compile_numbered(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string n = std::to_string(i);
+            std::string text = "#define M" + n + " " + n + "\nint f" + n + "(void) { return M" + n + "; }\n";
+            numbered_.push_back("code" + n + ".c");
+            compile(text.c_str(), numbered_.back().c_str());
+            if (i % 4 == 0) {
+                numbered_.push_back("kept" + n + ".c");
+                compile(("#define K" + n + " " + n + "\n").c_str(), numbered_.back().c_str());
+            }
+        }
+    }
+
+    std::vector<std::string> numbered_;
 
     static int cell_of(const char* name) {
         symbol_t* symbol = lookup_symbol(namespace_ordinary, name);
@@ -64,6 +83,41 @@ TEST_F(ForgetSourcesTest, ManySourcesGoAsTheyWouldOneByOne) {
     EXPECT_EQ(a2, cell_of("n2"));
     EXPECT_EQ(a1, cell_of("n3"));
     EXPECT_EQ(b1, cell_of("n4"));
+}
+
+// Forgetting a game's codes all at once looks at each macro of the table
+// once, not once per code, and leaves the macros the codes did not define
+// in their order.
+TEST_F(ForgetSourcesTest, ForgettingManySourcesWalksTheMacrosOnce) {
+    const int codes = 40;
+    const int macros_before = macro_count();
+    compile_numbered(codes);
+    const int kept = codes / 4;
+    ASSERT_EQ(macros_before + codes + kept, macro_count());
+    std::vector<const char*> doomed;
+    for (int i = 0; i < codes; ++i)
+        doomed.push_back(numbered_[size_t(i + (i + 3) / 4)].c_str());
+    ASSERT_EQ("code1.c", std::string(doomed[1]));
+    ASSERT_EQ("code4.c", std::string(doomed[4]));
+
+    uint64_t steps = macro_removal_steps();
+    interp_forget_sources(doomed.data(), uint32_t(doomed.size()));
+    // One look at each macro the table held.
+    EXPECT_EQ(uint64_t(macros_before + codes + kept), macro_removal_steps() - steps);
+
+    EXPECT_EQ(macros_before + kept, macro_count());
+    for (int i = 0; i < codes; ++i) {
+        std::string n = std::to_string(i);
+        EXPECT_FALSE(interp_macro_defined(("M" + n).c_str())) << n;
+        EXPECT_EQ(nullptr, lookup_symbol(namespace_ordinary, ("f" + n).c_str())) << n;
+        if (i % 4 == 0)
+            EXPECT_EQ(macros_before + i / 4, find_macro(("K" + n).c_str())) << n;
+    }
+    // A name defined again after its source went is a new definition at the
+    // end of the table.
+    compile("#define M3 33\n#define K0 0\nint again = M3;\n", "after.c");
+    EXPECT_EQ(macros_before + kept, find_macro("M3"));
+    EXPECT_EQ(macros_before, find_macro("K0"));
 }
 
 }  // namespace
