@@ -102,7 +102,7 @@ void BM_JoiningTables(benchmark::State& state) {
 BENCHMARK(BM_JoiningTables)->ArgNames({"links"})->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Frame 2 loads the actors (and their tables); the frames after it are timed.
-constexpr int kPlayFrames = 12;
+constexpr int kPlayFrames = 42;
 constexpr int kLoadingFrames = 2;
 
 struct PlayPhases {
