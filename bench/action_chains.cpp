@@ -16,12 +16,12 @@
 // link as its parent, with a record of its own and one actor each (1,000 and
 // 4,000): a table that joins must not walk the chain to join it. Counters as
 // above; growth is the 4,000 run over the 1,000 run.
-// BM_ChainPlay plays such games for kPlayFrames frames after the one that
-// loads the actors: the joining tables without records of their own (500,
-// 2,000, 1,000, 4,000), and N clones of the deepest link of an N-link chain
-// (500, 2,000); every actor's Draw Actor event reaches the root's record
-// every frame. Counters: CPU milliseconds of the frames after the loading
-// one (frames_ms); frames_growth is a run's over the run of a quarter its
+// BM_ChainPlay plays such games for kPlayFrames frames, timing those after
+// the first kLoadingFrames (which load the actors): the joining tables
+// without records of their own (500, 2,000, 1,000, 4,000), and N clones of
+// the deepest link of an N-link chain (500, 2,000); every actor's Draw
+// Actor event reaches the root's record every frame. Counters: CPU milliseconds of the frames after the loading
+// ones (frames_ms); frames_growth is a run's over the run of a quarter its
 // size in the same family (4 is linear; goal: at most 8).
 //
 // `bench_action_chains --write LENGTH FILE` writes one of the games for
@@ -101,9 +101,10 @@ void BM_JoiningTables(benchmark::State& state) {
 
 BENCHMARK(BM_JoiningTables)->ArgNames({"links"})->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Frame 2 loads the actors (and their tables); the frames after it are timed.
+// The first kLoadingFrames frames load the actors and their tables and are
+// left out; the frames after them are timed.
 constexpr int kPlayFrames = 42;
-constexpr int kLoadingFrames = 2;
+constexpr int kLoadingFrames = 12;
 
 struct PlayPhases {
   double load = 0, frames = 0, leave = 0;
