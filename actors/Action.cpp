@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "actors/ActionChainLoad.h"
 #include "actors/ActionGameLink.h"
@@ -37,6 +39,30 @@ DamagedActionMap& DamagedActions() {
   return *held;
 }
 
+// The offsets of the records refused whole: each is read, and its refusal
+// said, once, however often its names are asked for.
+std::unordered_set<uint32_t>& RefusedRecords() {
+  static std::unordered_set<uint32_t>* refused = new std::unordered_set<uint32_t>;
+  return *refused;
+}
+
+uint64_t chainLinksLookedUp = 0;
+
+// Kept chain answers are current while their epoch is this one (never 0).
+uint64_t chainEpoch = 1;
+
+// Parent names a kept answer found no Action for in this epoch: an Action
+// entered under one of them lengthens those chains.
+GlMap<tvkString, char, GlStringHash>& UnresolvedParentNames() {
+  static GlMap<tvkString, char, GlStringHash>* names = new GlMap<tvkString, char, GlStringHash>;
+  return *names;
+}
+
+void NewChainEpoch() {
+  ++chainEpoch;
+  UnresolvedParentNames().Clear();
+}
+
 }  // namespace
 
 Action::ActionMap& Action::GetActionMap() {
@@ -56,7 +82,7 @@ Action::ActionMap& Action::GetKeyUpActions() {
 
 Action::Action() {}
 
-Action::Action(const tvkString& actorName) : name(actorName) { GetActionMap().Add(name, this); }
+Action::Action(const tvkString& actorName) : name(actorName) { EnterInMap(name, this); }
 
 Action::~Action() {
   bool keepScripts = ActionKeepsScriptsOnDelete();
@@ -89,8 +115,15 @@ void Action::RemoveFromModuleMaps() {
   ActionMap* maps[] = {&GetActionMap(), &GetKeyDownActions(), &GetKeyUpActions()};
   for (ActionMap* map : maps) {
     Action** entry = map->Find(name);
-    if (entry && *entry == this) map->Remove(name);
+    if (!entry || *entry != this) continue;
+    if (map == &GetActionMap()) MapEntryChanging(name);
+    map->Remove(name);
   }
+}
+
+void Action::EnterInMap(const tvkString& actorName, Action* action) {
+  MapEntryChanging(actorName);
+  GetActionMap().Add(actorName, action);
 }
 
 // ---- Filing ----------------------------------------------------------------
@@ -148,6 +181,7 @@ void Action::AddAction(stAction* record, RecordList* previous) {
   RecordList* list = ListFor(record, true);
   if (event.kind == kEventKeyDown) GetKeyDownActions().Add(name, this);
   if (event.kind == kEventKeyUp) GetKeyUpActions().Add(name, this);
+  ChainEdited();
   if (list) {
     if (!previous) {
       list->PushBack(record);
@@ -185,14 +219,21 @@ bool Action::Load(tvkRWops* stream) {
   tvkLogGameDataScope readOnce;
   uint32_t version = GetGameFileVersion();
   // The names are stored strings at every version (their layout follows the
-  // version), never the zero-terminated stream strings of old files.
-  ReadStoredString(name, stream, false);
+  // version), never the zero-terminated stream strings of old files. A name
+  // cut short by the end of the data leaves nothing to read the records
+  // from: the whole table is refused, before it takes a name in the map.
+  tvkString readName, readParent;
+  if (!ReadStoredString(readName, stream, false)) return RefuseWhole("its name", soughtAs);
+  if (version > kLastParentlessVersion && !ReadStoredString(readParent, stream, false))
+    return RefuseWhole("its parent name", readName);
+  name = readName;
   // An earlier Action of the name that no actor or child holds would be
   // left unreachable by the replacement: it goes.
   Action** earlier = GetActionMap().Find(name);
   if (earlier && *earlier != this && (*earlier)->referenceCount == 0) delete *earlier;
-  GetActionMap().Add(name, this);
-  if (version > kLastParentlessVersion) ReadStoredString(parentName, stream, false);
+  EnterInMap(name, this);
+  parentName = readParent;
+  ChainEdited();
   recordCount = StreamReadLE16(stream);
   uint16_t recordSize = StreamReadLE16(stream);
   outOfViewFlag = 0;
@@ -237,6 +278,19 @@ bool Action::Load(tvkRWops* stream) {
   return true;
 }
 
+bool Action::RefuseWhole(const char* what, tvkString tableName) {
+  if (tableName.length > 0) {
+    tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": %s runs past the end of the game data; the table refused",
+           tableName.GetCharBuf(), what);
+  } else {
+    tvkLog(TVK_LOG_WARNING, "ACTION", "an action table: %s runs past the end of the game data; the table refused",
+           what);
+  }
+  refusedWhole = true;
+  foundDamaged = true;
+  return false;
+}
+
 void Action::LoadAll(tvkRWops* stream) {
   uint16_t count = StreamReadLE16(stream);
   for (int i = 0; i < count; ++i) {
@@ -260,7 +314,9 @@ Action* Action::LoadByName(const tvkString& actorName) {
   // A damaged record filed under several names is read, and its damage
   // said, once: the other names get the Action read from it.
   if (Action* damaged = HeldForDamageAt(offset)) return damaged;
-  return ActionChainLoad(stream).Run(offset);
+  if (RefusedWholeAt(offset)) return nullptr;
+  ActionChainLoad load(stream);
+  return load.Run(offset, key);
 }
 
 Action* Action::HeldForDamageAt(uint32_t offset) {
@@ -273,7 +329,12 @@ void Action::HoldForDamage() {
   DamagedActions()[recordOffset] = Retain();
 }
 
+bool Action::RefusedWholeAt(uint32_t offset) { return RefusedRecords().count(offset) != 0; }
+
+void Action::NoteRefusedWholeAt(uint32_t offset) { RefusedRecords().insert(offset); }
+
 void Action::ReleaseDamagedActions() {
+  RefusedRecords().clear();
   DamagedActionMap held;
   held.swap(DamagedActions());
   for (const DamagedActionMap::value_type& action : held) action.second->Release();
@@ -306,9 +367,12 @@ void Action::Release() {
 
 Action* Action::GetParent() const {
   if (parentName.length == 0) return nullptr;
+  ++chainLinksLookedUp;
   Action** found = GetActionMap().Find(parentName);
   return found ? *found : nullptr;
 }
+
+uint64_t Action::ChainLinksLookedUp() { return chainLinksLookedUp; }
 
 int Action::ChainLimit() { return GetActionMap().numItems + 1; }
 
@@ -333,66 +397,133 @@ void Action::DropParentForCycle() {
          "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
          name.GetCharBuf(), parentName.GetCharBuf());
   parentName.Clear();
+  ChainEdited();
   foundDamaged = true;
 }
 
 // ---- Queries ---------------------------------------------------------------
 
-bool Action::AskUpChain(OwnQuery own, bool inherited) const {
-  int limit = ChainLimit();
-  for (const Action* a = this; a && limit-- > 0; a = a->GetParent()) {
-    if ((a->*own)()) return true;
-    if (!inherited) return false;
+bool Action::Owns(ChainKind kind) const {
+  switch (kind) {
+    case kChainDrawActor: return OwnDrawActor();
+    case kChainCreateActor: return OwnCreateActor();
+    case kChainDestroyActor: return OwnDestroyActor();
+    case kChainOutOfVision: return OwnOutOfVision();
+    case kChainMouseEnter: return OwnMouseEnter();
+    case kChainMouseLeave: return OwnMouseLeave();
+    case kChainMoveFinish: return OwnMoveFinish();
+    case kChainKeyDown: return OwnKeyDown();
+    case kChainKeyUp: return OwnKeyUp();
+    case kChainMouseButtonDown: return OwnMouseButtonDown();
+    case kChainMouseButtonUp: return OwnMouseButtonUp();
+    case kChainCollision: return OwnCollision();
+    case kChainCollisionFinish: return OwnCollisionFinish();
+    case kChainActivationEvent: return OwnActivationEvent();
+    case kChainTimer: return OwnTimer();
+    case kChainAnimationFinish: return OwnAnimationFinish();
+    case kChainPathFinish: return OwnPathFinish();
+    case kChainAnyActorCollision: return OwnAnyActorCollision();
+    case kChainCollisionNames: return collisionNames.numItems > 0;
+    default: return false;
+  }
+}
+
+// ---- Kept chain answers ----------------------------------------------------
+
+const Action::ChainAnswers* Action::Answers() const {
+  if (answers.epoch != chainEpoch) WorkOutAnswers();
+  return answers.cycles ? nullptr : &answers;
+}
+
+// One walk up from this Action to the first one whose answers are kept (or
+// the chain's end), then the answers from the top down: each Action's
+// answer for a kind is its parent, when the parent owns records of it, else
+// the parent's own answer. A walk longer than there are Actions has met one
+// twice: every Action of it leads into a cycle, and keeps only that.
+void Action::WorkOutAnswers() const {
+  std::vector<const Action*> walked;
+  const Action* top = nullptr;
+  bool cycles = false;
+  size_t bound = size_t(ChainLimit());
+  for (const Action* at = this;;) {
+    walked.push_back(at);
+    const Action* parent = at->GetParent();
+    if (!parent) {
+      if (at->parentName.length > 0) UnresolvedParentNames().Add(at->parentName, 1);
+      break;
+    }
+    parent->feedsAnswersIn = chainEpoch;
+    if (parent->answers.epoch == chainEpoch) {
+      top = parent;
+      cycles = parent->answers.cycles;
+      break;
+    }
+    if (walked.size() >= bound) {
+      cycles = true;
+      break;
+    }
+    at = parent;
+  }
+  for (size_t i = walked.size(); i-- > 0;) {
+    ChainAnswers& kept = walked[i]->answers;
+    kept.epoch = chainEpoch;
+    kept.cycles = cycles;
+    if (cycles) continue;
+    const Action* parent = i + 1 < walked.size() ? walked[i + 1] : top;
+    for (int k = 0; k < kChainKinds; ++k) {
+      ChainKind kind = ChainKind(k);
+      kept.above[k] = !parent ? nullptr : parent->Owns(kind) ? const_cast<Action*>(parent) : parent->answers.above[k];
+    }
+  }
+}
+
+bool Action::ChainSettled() const { return answers.epoch == chainEpoch && !answers.cycles; }
+
+void Action::ChainEdited() {
+  answers.epoch = 0;
+  if (feedsAnswersIn == chainEpoch) NewChainEpoch();
+}
+
+void Action::MapEntryChanging(const tvkString& actorName) {
+  Action** entry = GetActionMap().Find(actorName);
+  bool fed = entry && *entry && (*entry)->feedsAnswersIn == chainEpoch;
+  if (fed || UnresolvedParentNames().Find(actorName)) NewChainEpoch();
+}
+
+Action* Action::NextUp(ChainKind kind) const {
+  const ChainAnswers* kept = Answers();
+  return kept ? kept->above[kind] : GetParent();
+}
+
+bool Action::AskUpChain(ChainKind kind, bool inherited) const {
+  if (Owns(kind)) return true;
+  if (!inherited) return false;
+  if (const ChainAnswers* kept = Answers()) return kept->above[kind] != nullptr;
+  int limit = ChainLimit() - 1;
+  for (const Action* a = GetParent(); a && limit-- > 0; a = a->GetParent()) {
+    if (a->Owns(kind)) return true;
   }
   return false;
 }
 
-bool Action::HasDrawActor(bool inherited) const { return AskUpChain(&Action::OwnDrawActor, inherited); }
-bool Action::HasCreateActor(bool inherited) const {
-  return AskUpChain(&Action::OwnCreateActor, inherited);
-}
-bool Action::HasDestroyActor(bool inherited) const {
-  return AskUpChain(&Action::OwnDestroyActor, inherited);
-}
-bool Action::HasOutOfVision(bool inherited) const {
-  return AskUpChain(&Action::OwnOutOfVision, inherited);
-}
-bool Action::HasMouseEnter(bool inherited) const {
-  return AskUpChain(&Action::OwnMouseEnter, inherited);
-}
-bool Action::HasMouseLeave(bool inherited) const {
-  return AskUpChain(&Action::OwnMouseLeave, inherited);
-}
-bool Action::HasMoveFinish(bool inherited) const {
-  return AskUpChain(&Action::OwnMoveFinish, inherited);
-}
-bool Action::HasKeyDown(bool inherited) const { return AskUpChain(&Action::OwnKeyDown, inherited); }
-bool Action::HasKeyUp(bool inherited) const { return AskUpChain(&Action::OwnKeyUp, inherited); }
-bool Action::HasMouseButtonDown(bool inherited) const {
-  return AskUpChain(&Action::OwnMouseButtonDown, inherited);
-}
-bool Action::HasMouseButtonUp(bool inherited) const {
-  return AskUpChain(&Action::OwnMouseButtonUp, inherited);
-}
-bool Action::HasCollision(bool inherited) const {
-  return AskUpChain(&Action::OwnCollision, inherited);
-}
-bool Action::HasCollisionFinish(bool inherited) const {
-  return AskUpChain(&Action::OwnCollisionFinish, inherited);
-}
-bool Action::HasActivationEvent(bool inherited) const {
-  return AskUpChain(&Action::OwnActivationEvent, inherited);
-}
-bool Action::HasTimer(bool inherited) const { return AskUpChain(&Action::OwnTimer, inherited); }
-bool Action::HasAnimationFinish(bool inherited) const {
-  return AskUpChain(&Action::OwnAnimationFinish, inherited);
-}
-bool Action::HasPathFinish(bool inherited) const {
-  return AskUpChain(&Action::OwnPathFinish, inherited);
-}
-bool Action::HasAnyActorCollision() const {
-  return AskUpChain(&Action::OwnAnyActorCollision, true);
-}
+bool Action::HasDrawActor(bool inherited) const { return AskUpChain(kChainDrawActor, inherited); }
+bool Action::HasCreateActor(bool inherited) const { return AskUpChain(kChainCreateActor, inherited); }
+bool Action::HasDestroyActor(bool inherited) const { return AskUpChain(kChainDestroyActor, inherited); }
+bool Action::HasOutOfVision(bool inherited) const { return AskUpChain(kChainOutOfVision, inherited); }
+bool Action::HasMouseEnter(bool inherited) const { return AskUpChain(kChainMouseEnter, inherited); }
+bool Action::HasMouseLeave(bool inherited) const { return AskUpChain(kChainMouseLeave, inherited); }
+bool Action::HasMoveFinish(bool inherited) const { return AskUpChain(kChainMoveFinish, inherited); }
+bool Action::HasKeyDown(bool inherited) const { return AskUpChain(kChainKeyDown, inherited); }
+bool Action::HasKeyUp(bool inherited) const { return AskUpChain(kChainKeyUp, inherited); }
+bool Action::HasMouseButtonDown(bool inherited) const { return AskUpChain(kChainMouseButtonDown, inherited); }
+bool Action::HasMouseButtonUp(bool inherited) const { return AskUpChain(kChainMouseButtonUp, inherited); }
+bool Action::HasCollision(bool inherited) const { return AskUpChain(kChainCollision, inherited); }
+bool Action::HasCollisionFinish(bool inherited) const { return AskUpChain(kChainCollisionFinish, inherited); }
+bool Action::HasActivationEvent(bool inherited) const { return AskUpChain(kChainActivationEvent, inherited); }
+bool Action::HasTimer(bool inherited) const { return AskUpChain(kChainTimer, inherited); }
+bool Action::HasAnimationFinish(bool inherited) const { return AskUpChain(kChainAnimationFinish, inherited); }
+bool Action::HasPathFinish(bool inherited) const { return AskUpChain(kChainPathFinish, inherited); }
+bool Action::HasAnyActorCollision() const { return AskUpChain(kChainAnyActorCollision, true); }
 
 void Action::RegisterKeyActions() {
   if (!OwnKeyDown() && HasKeyDown(true)) GetKeyDownActions().Add(name, this);

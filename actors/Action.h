@@ -17,6 +17,16 @@
 //   bounded anyway;
 // - the Action deletes on its last Release exactly the parent it retained.
 //
+// What a chain answers (which Action above holds records of each kind) is
+// worked out once and kept with each Action of the chain: the answers stay
+// true while no Action of the chain changes its records or its parent name
+// and no name of the chain gets another Action. Such a change starts a new
+// chain epoch, which makes every kept answer stale, but only when the
+// changed Action or name fed a kept answer; a table that joins a chain, or
+// records read into an Action no other one inherits from, keep them. A
+// chain thousands of Actions deep costs an event or a query one step, not
+// one look-up of every link by name.
+//
 // Event handling (the wrappers below) runs on the main thread only. Each
 // wrapper draws a new event stamp, runs the matching records through
 // Execute and lets the parent handle what this Action has no records for:
@@ -95,6 +105,12 @@ class Action {
   // whose block expanded short, or a parent that would make a cycle was
   // refused.
   bool FoundDamaged() const { return foundDamaged; }
+  // True when Load refused the whole table: its name or its parent name ran
+  // past the end of the data. Such an Action holds nothing and stands in no
+  // map; the refusal is said by Load, naming the table by soughtAs (the
+  // name the table was looked for under; empty: not known).
+  bool RefusedWhole() const { return refusedWhole; }
+  void SetSoughtAs(const tvkString& sought) { soughtAs = sought; }
   // Old game streams: an LE16 count of Action records, each into a new
   // Action, then one byte. Parent chains that cycle are cut afterwards.
   static void LoadAll(tvkRWops* stream);
@@ -107,7 +123,8 @@ class Action {
   // actors of the name come and go; the other names the index files that
   // record under get the same Action.
   static Action* LoadByName(const tvkString& name);
-  // Releases the Actions held for their damage (the game is cleared).
+  // Releases the Actions held for their damage and forgets the records
+  // refused whole (the game is cleared).
   static void ReleaseDamagedActions();
 
   // Files a record under its event (by its event kind); previous is the list
@@ -152,8 +169,48 @@ class Action {
   void Release();
   int GetReferenceCount() const { return referenceCount; }
 
-  // The Action of the parent name in the module map, or null.
+  // The Action of the parent name in the module map, or null. Each call is
+  // one chain link looked up by name.
   Action* GetParent() const;
+  // Chain links looked up by name since the program started, for measuring
+  // what the walks up parent chains cost.
+  static uint64_t ChainLinksLookedUp();
+
+  // ---- Walking up the parent chain ---------------------------------------
+
+  // What a walk up the chain looks for: the records of one list or table
+  // (or the any-actor collision flag, or any collision name).
+  enum ChainKind {
+    kChainDrawActor,
+    kChainCreateActor,
+    kChainDestroyActor,
+    kChainOutOfVision,
+    kChainMouseEnter,
+    kChainMouseLeave,
+    kChainMoveFinish,
+    kChainKeyDown,
+    kChainKeyUp,
+    kChainMouseButtonDown,
+    kChainMouseButtonUp,
+    kChainCollision,
+    kChainCollisionFinish,
+    kChainActivationEvent,
+    kChainTimer,
+    kChainAnimationFinish,
+    kChainPathFinish,
+    kChainAnyActorCollision,
+    kChainCollisionNames,
+    kChainKinds
+  };
+  // Whether this Action's own records are of the kind.
+  bool Owns(ChainKind kind) const;
+  // The next Action a walk up the chain for the kind has to look at: the
+  // nearest one above this that owns records of the kind (null: none). The
+  // Actions between own none, so a walk that skips them runs what it would
+  // have run. On a chain that cycles (only Actions loaded one by one, not
+  // by name, can make one) it is the parent, and the walk stays bounded by
+  // the number of Actions as before.
+  Action* NextUp(ChainKind kind) const;
   tvkString GetParentName() const { return parentName; }
   const tvkString& GetName() const { return name; }
 
@@ -286,9 +343,26 @@ class Action {
   const NameTable& GetPathFinishTable() const { return pathFinishTable; }
 
  private:
-  // Which of the own-record queries a chain walk asks.
-  typedef bool (Action::*OwnQuery)() const;
-  bool AskUpChain(OwnQuery own, bool inherited) const;
+  bool AskUpChain(ChainKind kind, bool inherited) const;
+
+  // The kept answers of this Action's chain, worked out when stale; null
+  // when the chain cycles.
+  struct ChainAnswers {
+    uint64_t epoch = 0;  // kept while it equals the chain epoch
+    bool cycles = false;
+    Action* above[kChainKinds] = {};
+  };
+  const ChainAnswers* Answers() const;
+  void WorkOutAnswers() const;
+  // True when this Action's answers are kept and its chain ends: no walk
+  // from below that reaches it can find a cycle beyond it.
+  bool ChainSettled() const;
+  // This Action's records or parent name changed: its answers go, and
+  // every kept answer when one was worked out through it.
+  void ChainEdited();
+  // The Action the module map holds under the name is about to change.
+  static void MapEntryChanging(const tvkString& name);
+  static void EnterInMap(const tvkString& name, Action* action);
   // The longest parent chain a walk follows: one more than the Actions that
   // exist (a chain cannot be longer without a cycle).
   static int ChainLimit();
@@ -300,6 +374,12 @@ class Action {
   // name and counts the Action as damaged.
   void DropParentForCycle();
   void RemoveFromModuleMaps();
+  // Says that the table's name or parent name (what) runs past the end of
+  // the data, naming it by tableName, and marks it refused whole; false.
+  bool RefuseWhole(const char* what, tvkString tableName);
+  // Whether the record at an offset was refused whole; notes one that was.
+  static bool RefusedWholeAt(uint32_t offset);
+  static void NoteRefusedWholeAt(uint32_t offset);
   // The Action held for the damage of the record at an offset, or null.
   static Action* HeldForDamageAt(uint32_t offset);
   // Holds this Action (one reference) for the damage of its record, found
@@ -315,9 +395,9 @@ class Action {
   void DropEmptyEntry(const stAction* record);
 
   // Handlers proper, each a loop up the parent chain: level counts the
-  // parents already asked.
+  // Actions already asked.
   void RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,
-               RecordList* (Action::*listOf)(int key), int key, int level);
+               RecordList* (Action::*listOf)(int key), ChainKind kind, int key, int level);
   void KeyDown(Actor* actor, int key, int repeatIndex, uint32_t stamp, unsigned bits, int level);
   void KeyUp(Actor* actor, int key, uint32_t stamp, unsigned bits, int level);
   void AnimationFinish(Actor* actor, const tvkString& animation, uint32_t stamp, unsigned bits,
@@ -336,8 +416,9 @@ class Action {
   Action* PathFinishLevel(Actor* actor, const tvkString& path, uint32_t stamp, unsigned* categories, int level);
   Action* ActivationEventLevel(Actor* actor, Actor* sender, const tvkString& senderName, uint32_t stamp,
                                unsigned* categories, bool* allCounted, int level);
-  // The parent when categories are left and the chain bound allows.
-  Action* NextLevel(unsigned categories, int level) const;
+  // The next Action up the chain for the kind when categories are left and
+  // the chain bound allows.
+  Action* NextLevel(ChainKind kind, unsigned categories, int level) const;
 
   RecordList* DrawActorList(int) { return &drawActorList; }
   RecordList* CreateActorList(int) { return &createActorList; }
@@ -404,6 +485,12 @@ class Action {
   // name); released on destruction whatever the parent name says by then.
   Action* retainedParent = nullptr;
   bool foundDamaged = false;
+  bool refusedWhole = false;
+  tvkString soughtAs;
+  mutable ChainAnswers answers;
+  // The chain epoch in which an answer of another Action was worked out
+  // through this one.
+  mutable uint64_t feedsAnswersIn = 0;
   // The offset of the record it was loaded from by name (0: not so loaded).
   uint32_t recordOffset = 0;
 };

@@ -5,9 +5,12 @@
 #include "actors/ActionGameLink.h"
 #include "foundation/tvkRWops.h"
 
-Action* ActionChainLoad::Run(uint32_t offset) {
+Action* ActionChainLoad::Run(uint32_t offset, const tvkString& name) {
   int resumeAt = tvkRWtell(stream_);
-  Read(offset);
+  if (!Read(offset, name)) {
+    tvkRWseek(stream_, resumeAt, SEEK_SET);
+    return nullptr;
+  }
   while (!quit_ && TakeParentOfLast()) {
   }
   tvkRWseek(stream_, resumeAt, SEEK_SET);
@@ -19,11 +22,17 @@ Action* ActionChainLoad::Run(uint32_t offset) {
   return Finish();
 }
 
-Action* ActionChainLoad::Read(uint32_t offset) {
+Action* ActionChainLoad::Read(uint32_t offset, const tvkString& name) {
   tvkRWseek(stream_, int(offset), SEEK_SET);
   Action* action = new Action;
   action->recordOffset = offset;
+  action->SetSoughtAs(name);
   action->Load(stream_);
+  if (action->RefusedWhole()) {
+    Action::NoteRefusedWholeAt(offset);
+    delete action;
+    return nullptr;
+  }
   action->Retain();
   chain_.push_back({action, nullptr});
   offsets_.insert(offset);
@@ -49,7 +58,7 @@ bool ActionChainLoad::TakeParentOfLast() {
     return false;
   }
   uint32_t offset = ActionRecordOffset(action->parentName.GetCharBuf());
-  if (offset == 0) return false;
+  if (offset == 0 || Action::RefusedWholeAt(offset)) return false;
   if (offsets_.count(offset)) {
     action->DropParentForCycle();
     return false;
@@ -58,9 +67,9 @@ bool ActionChainLoad::TakeParentOfLast() {
   // for it.
   parent = Action::HeldForDamageAt(offset);
   bool read = parent == nullptr;
-  if (read) parent = Read(offset);
+  if (read) parent = Read(offset, action->parentName);
   chain_[last].parent = parent;
-  return read;
+  return read && parent;
 }
 
 void ActionChainLoad::RefuseNameCyclesOfLoad() {
@@ -78,13 +87,16 @@ void ActionChainLoad::RefuseNameCycles(Action::ActionMap& map) {
 
 // Each Action is visited by one walk only: a walk that meets an Action an
 // earlier walk visited stops there (what lies beyond was walked, and any
-// cycle in it cut), so the whole check is linear.
+// cycle in it cut), so the whole check is linear. A walk stops as well at
+// an Action whose chain is known to end (its answers are kept): a table
+// joining a long chain walks up to the chain, not along it.
 void ActionChainLoad::RefuseNameCyclesFrom(const std::vector<Action*>& starts) {
   std::unordered_map<const Action*, size_t> walkOf;
   for (size_t walk = 0; walk < starts.size(); ++walk) {
     Action* before = nullptr;
     int limit = Action::ChainLimit();
     for (Action* at = starts[walk]; at && limit-- >= 0; before = at, at = at->GetParent()) {
+      if (at->ChainSettled()) break;
       std::pair<std::unordered_map<const Action*, size_t>::iterator, bool> visit = walkOf.emplace(at, walk);
       if (visit.second) continue;
       if (visit.first->second == walk && before) before->DropParentForCycle();
@@ -100,33 +112,13 @@ void ActionChainLoad::LinkFromTheTop() {
   }
 }
 
+// Top first, so that each Action's question finds the answers of the
+// chain above it kept.
 void ActionChainLoad::RegisterKeys() {
   for (size_t i = chain_.size(); i-- > 0;) {
     Action* action = chain_[i].action;
-    if (!action->retainedParent) continue;
-    unsigned bits = InheritedKeyBits(action);
-    if (!action->OwnKeyDown() && (bits & 1u)) Action::GetKeyDownActions().Add(action->name, action);
-    if (!action->OwnKeyUp() && (bits & 2u)) Action::GetKeyUpActions().Add(action->name, action);
+    if (action->retainedParent) action->RegisterKeyActions();
   }
-}
-
-unsigned ActionChainLoad::InheritedKeyBits(Action* action) {
-  std::vector<Action*> unknown;
-  unsigned bits = 0;
-  int limit = Action::ChainLimit();
-  for (Action* at = action; at && limit-- > 0; at = at->GetParent()) {
-    std::unordered_map<const Action*, unsigned>::const_iterator known = keyBits_.find(at);
-    if (known != keyBits_.end()) {
-      bits = known->second;
-      break;
-    }
-    unknown.push_back(at);
-  }
-  for (size_t i = unknown.size(); i-- > 0;) {
-    bits |= (unknown[i]->OwnKeyDown() ? 1u : 0u) | (unknown[i]->OwnKeyUp() ? 2u : 0u);
-    keyBits_[unknown[i]] = bits;
-  }
-  return bits;
 }
 
 Action* ActionChainLoad::Finish() {

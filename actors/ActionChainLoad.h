@@ -35,9 +35,10 @@ class ActionChainLoad {
   explicit ActionChainLoad(tvkRWops* stream) : stream_(stream) {}
 
   // The Action of the record at offset, its parents found or read and
-  // retained, key maps and the records' damage registered. The stream
-  // position is kept.
-  Action* Run(uint32_t offset);
+  // retained, key maps and the records' damage registered; name is the name
+  // it was looked for under. Null when the record is refused whole. The
+  // stream position is kept.
+  Action* Run(uint32_t offset, const tvkString& name);
 
   // Drops the inheritance that closes a cycle of parent names among the
   // Actions of a map, each cycle once, in time linear in the Actions walked.
@@ -49,12 +50,14 @@ class ActionChainLoad {
     Action* parent;  // found or read for it (null: none)
   };
 
-  // A new Action read from the record at offset, appended to the chain and
-  // held by the load (an Action of the same name read later must not delete
-  // it from under the load).
-  Action* Read(uint32_t offset);
+  // A new Action read from the record at offset (looked for under name),
+  // appended to the chain and held by the load (an Action of the same name
+  // read later must not delete it from under the load). Null when the
+  // record is refused whole: it is noted, so that it is not read again.
+  Action* Read(uint32_t offset, const tvkString& name);
   // Finds or reads the parent of the chain's last Action; true when it read
-  // a new record (the chain grew).
+  // a new record (the chain grew). A parent refused whole leaves the last
+  // Action without one.
   bool TakeParentOfLast();
   // Drops every parent name of the load that closes a cycle of names.
   void RefuseNameCyclesOfLoad();
@@ -66,10 +69,6 @@ class ActionChainLoad {
   // holds and no name reaches any more is deleted. The first Action.
   Action* Finish();
 
-  // Own key bits (1: Key Down, 2: Key Up) of the Actions up the parent
-  // names from action, memoised over the load.
-  unsigned InheritedKeyBits(Action* action);
-
   // Walks of parent names from each start; the first revisit within a walk
   // drops the parent name of the Action before it. visited carries over.
   static void RefuseNameCyclesFrom(const std::vector<Action*>& starts);
@@ -78,7 +77,6 @@ class ActionChainLoad {
   std::vector<Link> chain_;  // child first
   std::unordered_set<uint32_t> offsets_;
   std::unordered_set<const Action*> members_;
-  std::unordered_map<const Action*, unsigned> keyBits_;
   LoadStopPoll stop_;
   bool quit_ = false;
 };

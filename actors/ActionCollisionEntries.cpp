@@ -257,7 +257,8 @@ void RunCollisionTables(Action* action, bool finish, Actor* actor, Actor* other,
   unsigned bits = kAllCategories;
   const tvkString otherName(other->GetName());
   const tvkString otherCloneName(other->GetCloneName());
-  for (int level = 0; action && bits && level < ChainLimit(); ++level, action = action->GetParent()) {
+  Action::ChainKind kind = finish ? Action::kChainCollisionFinish : Action::kChainCollision;
+  for (int level = 0; action && bits && level < ChainLimit(); ++level, action = action->NextUp(kind)) {
     const Action::NameTable& table = finish ? action->GetCollisionFinishTable() : action->GetCollisionTable();
     if ((bits & kCollideName) &&
         RunCollisionEntry(table.Find(otherName), actor, other, stamp, alreadyColliding, angle))
@@ -342,7 +343,7 @@ void Action::TestCollisionPair(Actor* actor, Actor* other) {
 
 void Action::CheckCollisions(Actor* actor) {
   Action* action = this;
-  for (int level = 0; action && level < ChainLimit(); ++level, action = action->GetParent()) {
+  for (int level = 0; action && level < ChainLimit(); ++level, action = action->NextUp(kChainCollisionNames)) {
     GlGrowArray<tvkString> names;
     GlMapIterator<tvkString, unsigned char, GlStringHash> it(action->GetCollisionNames());
     for (it.Begin(); !it.Done(); it.Next()) names.PushBack(it.Key());

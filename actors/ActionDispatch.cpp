@@ -7,7 +7,9 @@
 // entry as a category with one bit: the bit is cleared as soon as one record
 // of the category runs, and the parent is asked only for the bits still
 // set. Every walk up the parent chain is bounded by the number of Actions,
-// and is a loop: a chain may be tens of thousands of Actions long.
+// and is a loop: a chain may be tens of thousands of Actions long. A walk
+// steps straight to the next Action up that holds records of its kind
+// (NextUp): the ones in between would run nothing and clear no bit.
 #include "actors/Action.h"
 
 #include <cstdio>
@@ -100,7 +102,7 @@ uint32_t Action::TakeEventStamp() { return TakeStamp(); }
 // ---- Plain lists -------------------------------------------------------------
 
 void Action::RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragged,
-                     RecordList* (Action::*listOf)(int key), int key, int level) {
+                     RecordList* (Action::*listOf)(int key), ChainKind kind, int key, int level) {
   for (Action* at = this;; ++level) {
     if (list && !list->Empty()) {
       GlSListIterator<stAction*> it(list);
@@ -112,7 +114,7 @@ void Action::RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragg
       }
       return;
     }
-    Action* parent = at->GetParent();
+    Action* parent = at->NextUp(kind);
     if (!parent || level >= ChainLimit()) return;
     at = parent;
     list = (at->*listOf)(key);
@@ -120,19 +122,19 @@ void Action::RunList(RecordList* list, Actor* actor, uint32_t stamp, bool* dragg
 }
 
 void Action::HandleDrawActor(Actor* actor) {
-  RunList(&drawActorList, actor, TakeStamp(), nullptr, &Action::DrawActorList, 0, 0);
+  RunList(&drawActorList, actor, TakeStamp(), nullptr, &Action::DrawActorList, kChainDrawActor, 0, 0);
 }
 
 void Action::HandleMouseEnter(Actor* actor) {
   uint32_t stamp = TakeStamp();
   if (!(ActorEventMask(actor) & EVENTMOUSEENTER)) return;
-  RunList(&mouseEnterList, actor, stamp, nullptr, &Action::MouseEnterList, 0, 0);
+  RunList(&mouseEnterList, actor, stamp, nullptr, &Action::MouseEnterList, kChainMouseEnter, 0, 0);
 }
 
 void Action::HandleMouseLeave(Actor* actor) {
   uint32_t stamp = TakeStamp();
   if (!(ActorEventMask(actor) & EVENTMOUSELEAVE)) return;
-  RunList(&mouseLeaveList, actor, stamp, nullptr, &Action::MouseLeaveList, 0, 0);
+  RunList(&mouseLeaveList, actor, stamp, nullptr, &Action::MouseLeaveList, kChainMouseLeave, 0, 0);
 }
 
 // A Create Actor record may create an actor whose own Create Actor event
@@ -143,7 +145,7 @@ void Action::HandleCreateActor(Actor* actor) {
   inCreateEvent = true;
   ActorSetCreateEventFired(actor);
   if (ActorEventMask(actor) & EVENTCREATE) {
-    RunList(&createActorList, actor, TakeStamp(), nullptr, &Action::CreateActorList, 0, 0);
+    RunList(&createActorList, actor, TakeStamp(), nullptr, &Action::CreateActorList, kChainCreateActor, 0, 0);
   }
   inCreateEvent = outer;
 }
@@ -152,29 +154,29 @@ void Action::HandleDestroyActor(Actor* actor) {
   if (ActorsBeingClearedForEdit()) return;
   uint32_t stamp = TakeStamp();
   if (!(ActorEventMask(actor) & EVENTDESTROYACTOR)) return;
-  RunList(&destroyActorList, actor, stamp, nullptr, &Action::DestroyActorList, 0, 0);
+  RunList(&destroyActorList, actor, stamp, nullptr, &Action::DestroyActorList, kChainDestroyActor, 0, 0);
 }
 
 void Action::HandleOutOfVision(Actor* actor) {
   uint32_t stamp = TakeStamp();
   if (!(ActorEventMask(actor) & EVENTOUTOFVISION)) return;
-  RunList(&outOfVisionList, actor, stamp, nullptr, &Action::OutOfVisionList, 0, 0);
+  RunList(&outOfVisionList, actor, stamp, nullptr, &Action::OutOfVisionList, kChainOutOfVision, 0, 0);
 }
 
 void Action::HandleMoveFinish(Actor* actor) {
-  RunList(&moveFinishList, actor, TakeStamp(), nullptr, &Action::MoveFinishList, 0, 0);
+  RunList(&moveFinishList, actor, TakeStamp(), nullptr, &Action::MoveFinishList, kChainMoveFinish, 0, 0);
 }
 
 bool Action::HandleMouseButtonDown(Actor* actor, int, int, int button) {
   bool dragged = false;
   RunList(MouseButtonDownList(button), actor, TakeStamp(), &dragged, &Action::MouseButtonDownList,
-          button, 0);
+          kChainMouseButtonDown, button, 0);
   return dragged;
 }
 
 void Action::HandleMouseButtonUp(Actor* actor, int, int, int button) {
   RunList(MouseButtonUpList(button), actor, TakeStamp(), nullptr, &Action::MouseButtonUpList,
-          button, 0);
+          kChainMouseButtonUp, button, 0);
 }
 
 uint32_t Action::HandleTimer(Actor* actor, tvkTimerID id) {
@@ -195,15 +197,16 @@ void Action::Timer(Actor* actor, const char* timerName, uint32_t stamp, int leve
       RunEntry(list, actor, stamp, Always);
       return;
     }
-    Action* parent = at->GetParent();
+    Action* parent = at->NextUp(kChainTimer);
     if (!parent || level >= ChainLimit()) return;
     at = parent;
   }
 }
 
-Action* Action::NextLevel(unsigned bits, int level) const {
-  Action* parent = GetParent();
-  return bits && parent && level < ChainLimit() ? parent : nullptr;
+Action* Action::NextLevel(ChainKind kind, unsigned bits, int level) const {
+  if (!bits) return nullptr;
+  Action* parent = NextUp(kind);
+  return parent && level < ChainLimit() ? parent : nullptr;
 }
 
 void Action::HandleActorMessage(Actor*, Actor*, int, int) {}
@@ -249,7 +252,7 @@ Action* Action::KeyDownLevel(Actor* actor, int key, int repeatIndex, uint32_t st
       bits &= ~kKeyInOrder;
     }
   }
-  return NextLevel(bits, level);
+  return NextLevel(kChainKeyDown, bits, level);
 }
 
 void Action::HandleKeyUp(Actor* actor, int key) {
@@ -267,7 +270,7 @@ Action* Action::KeyUpLevel(Actor* actor, int key, uint32_t stamp, unsigned* cate
   if ((bits & kKeyAny) && RunEntry(keyUpTable.Find(kKeyListAny), actor, stamp, Always)) {
     bits &= ~kKeyAny;
   }
-  return NextLevel(bits, level);
+  return NextLevel(kChainKeyUp, bits, level);
 }
 
 void Action::HandleAnimationFinish(Actor* actor) {
@@ -293,7 +296,7 @@ Action* Action::AnimationFinishLevel(Actor* actor, const tvkString& animation, u
       RunEntry(animationFinishTable.Find(kAnyAnimationKey), actor, stamp, Always)) {
     bits &= ~kAnimationAny;
   }
-  return NextLevel(bits, level);
+  return NextLevel(kChainAnimationFinish, bits, level);
 }
 
 void Action::HandlePathFinish(Actor* actor) {
@@ -318,7 +321,7 @@ Action* Action::PathFinishLevel(Actor* actor, const tvkString& path, uint32_t st
   if ((bits & kPathAny) && RunEntry(pathFinishTable.Find(kAnyPathKey), actor, stamp, Always)) {
     bits &= ~kPathAny;
   }
-  return NextLevel(bits, level);
+  return NextLevel(kChainPathFinish, bits, level);
 }
 
 void Action::HandleActivationEvent(Actor* actor, Actor* sender) {
@@ -358,5 +361,5 @@ Action* Action::ActivationEventLevel(Actor* actor, Actor* sender, const tvkStrin
       bits &= ~kActivationAll;
     }
   }
-  return NextLevel(bits, level);
+  return NextLevel(kChainActivationEvent, bits, level);
 }

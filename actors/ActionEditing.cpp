@@ -42,6 +42,7 @@ bool Action::SetParentName(const tvkString& newParent) {
     if (!ParentChainAvoids(name, newParent)) return false;
   }
   parentName = newParent;
+  ChainEdited();
   return true;
 }
 
@@ -134,6 +135,7 @@ bool Action::RemoveAction(stAction* record) {
   if (recordCount > 0) --recordCount;
   if (RecordList* list = ListFor(record, false)) list->Remove(record);
   DropEmptyEntry(record);
+  ChainEdited();
   if (editedRecord == record) editedRecord = nullptr;
   return true;
 }
@@ -170,6 +172,7 @@ tvkString Action::GetScriptErrors(bool force) {
 }
 
 void Action::FixAnimationFinishEvents(Actor* actor) {
+  ChainEdited();
   // Keys first: dissolving edits the table being looked at.
   GlGrowArray<tvkString> keys;
   for (uint32_t b = 0; animationFinishTable.buckets && b < animationFinishTable.numBuckets; ++b) {

@@ -113,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     Action* action = new Action;
     action->Load(stream);
+    // A table refused whole stands in no map: nobody else will delete it.
+    if (action->RefusedWhole()) delete action;
   }
   tvkRWclose(stream);
 

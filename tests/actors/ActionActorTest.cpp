@@ -776,4 +776,153 @@ TEST_F(ActionActorTest, ConvertsPointsThroughTheEventActorsImage) {
   EXPECT_EQ(y, 4);
 }
 
+// A chain of links, each naming the one before as its parent, with the
+// root's one Draw Actor record; then a table joining each link, and an
+// actor of each joining table; then as many clones of the deepest link.
+// Loading each joining table, activating its actor (which asks whether it
+// has collision events) and every Draw Actor event of a frame look up a few
+// links by name each, not the whole chain above them: walked link by link
+// the joins took about 2 x links x links look-ups, and a frame of either
+// kind of actor links x links / 2.
+TEST_F(ActionActorTest, TablesJoiningALongChainLookUpAFewLinksEach) {
+  constexpr int kLinks = 48;
+  // Budgets worked out for a walk that stops at the first link whose
+  // answers are known: the joining table's parent is missing, the new
+  // link's is found, the cycle check and the key query ask one each.
+  constexpr uint64_t kPerJoin = 8;
+  constexpr uint64_t kPerDraw = 1;
+  auto link = [](int i) { return "link" + std::to_string(i); };
+  std::vector<ActionTable> tables;
+  for (int i = 0; i < kLinks; ++i) {
+    ActionTable t;
+    t.name = link(i);
+    if (i > 0) t.parentName = link(i - 1);
+    if (i == 0) t.records = {ScriptRecord(kEventDrawActor, "root")};
+    tables.push_back(t);
+    ActionTable join;
+    join.name = "join" + std::to_string(i);
+    join.parentName = link(i);
+    tables.push_back(join);
+  }
+  StoreTables(tables);
+
+  uint64_t before = Action::ChainLinksLookedUp();
+  std::vector<Actor*> joiners;
+  for (int i = 0; i < kLinks; ++i) {
+    Actor* actor = Make(("join" + std::to_string(i)).c_str());
+    ASSERT_NE(actor->GetAction(false), nullptr) << i;
+    actor->Activate();
+    joiners.push_back(actor);
+  }
+  uint64_t joining = Action::ChainLinksLookedUp() - before;
+  EXPECT_LE(joining, kPerJoin * kLinks);
+
+  std::vector<Actor*> clones;
+  for (int i = 0; i < kLinks; ++i) {
+    Actor* actor = Make(link(kLinks - 1).c_str());
+    ASSERT_NE(actor->GetAction(false), nullptr) << i;
+    actor->Activate();
+    clones.push_back(actor);
+  }
+  for (const std::vector<Actor*>* actors : {&joiners, &clones}) {
+    Log() = action_test::ScriptLog();
+    before = Action::ChainLinksLookedUp();
+    for (Actor* actor : *actors) actor->GetAction()->HandleDrawActor(actor);
+    EXPECT_LE(Action::ChainLinksLookedUp() - before, kPerDraw * kLinks);
+    EXPECT_EQ(Log().names, Names(size_t(kLinks), "root"));
+    EXPECT_EQ(Log().eventActors, *actors);
+  }
+}
+
+// What a chain answers is kept, and must follow every change of the chain:
+// records added to or removed from a link, a parent name set, a parent
+// name that had no Action getting one, a name taken over by another Action.
+TEST_F(ActionActorTest, AnswersOfAChainFollowEveryChangeOfIt) {
+  Action* dad = MakeAction("dad", "", {KeyRecord(97, "dad97")});
+  Action* mid = MakeAction("mid", "dad", {});
+  Action* kid = MakeAction("kid", "mid", {});
+  Actor* actor = Make("kid");
+  actor->GetAction(false);
+  auto draws = [&]() {
+    Log() = action_test::ScriptLog();
+    kid->HandleDrawActor(actor);
+    return Log().names;
+  };
+  EXPECT_TRUE(kid->HasKeyDown(true));
+  EXPECT_FALSE(kid->HasDrawActor(true));
+  EXPECT_EQ(draws(), Names());
+
+  stEvent draw;
+  draw.Clear();
+  draw.kind = kEventDrawActor;
+  Action::SetEditingEvent(draw, false);
+  Action::SetEditedRecord(nullptr);
+  stAction* record = mid->AddNewAction("Event Actor", kActionScriptEditor, nullptr);
+  strcpy(record->params.script.name, "midDraw");
+  EXPECT_TRUE(kid->HasDrawActor(true));
+  EXPECT_EQ(draws(), Names({"midDraw"}));
+  EXPECT_TRUE(mid->RemoveAction(record));
+  delete record;
+  EXPECT_FALSE(kid->HasDrawActor(true));
+  EXPECT_EQ(draws(), Names());
+
+  // The middle link drops its parent: the kid no longer reaches the keys.
+  EXPECT_TRUE(mid->SetParentName(tvkString("")));
+  EXPECT_FALSE(kid->HasKeyDown(true));
+  EXPECT_TRUE(kid->SetParentName(tvkString("dad")));
+  EXPECT_TRUE(kid->HasKeyDown(true));
+
+  // Another Action takes the name "dad": events follow the name.
+  Action* newDad = new Action(tvkString("dad"));
+  EXPECT_FALSE(kid->HasKeyDown(true));
+  delete newDad;
+  EXPECT_FALSE(kid->HasKeyDown(true));  // "dad" now names no Action
+  delete dad;
+
+  // A parent name without an Action, until one is made under it.
+  Action* orphan = MakeAction("orphan", "ghost", {});
+  EXPECT_FALSE(orphan->HasDrawActor(true));
+  EXPECT_FALSE(orphan->HasAnyActorCollision());
+  MakeAction("ghost", "", {ScriptRecord(kEventDrawActor, "ghostDraw"),
+                           ActionRecordBuilder(kActionScriptEditor, kEventCollision).EventName("Any Actor").Data()});
+  EXPECT_TRUE(orphan->HasDrawActor(true));
+  EXPECT_TRUE(orphan->HasAnyActorCollision());
+  Log() = action_test::ScriptLog();
+  orphan->HandleDrawActor(actor);
+  EXPECT_EQ(Log().names, Names({"ghostDraw"}));
+}
+
+// A table in the middle of a chain of nine whose name runs past the end of
+// the data: refused whole and said once, naming it by the name it was
+// looked for under, however many actors ask for it or reach it; the links
+// below it work without inheriting from it.
+TEST_F(ActionActorTest, ATableRefusedWholeInAChainIsSaidOnceAndEndsTheChainBelowIt) {
+  std::vector<ActionTable> tables;
+  for (int i = 0; i < 9; ++i) {
+    ActionTable t = Table(i == 0 ? "box" : ("t" + std::to_string(i)).c_str(), i == 8 ? "" : ("t" + std::to_string(i + 1)).c_str());
+    if (i == 8) t.records = {ScriptRecord(kEventDrawActor, "rootDraw")};
+    if (i == 4) t.cut = ActionTable::CutName::kName;
+    tables.push_back(t);
+  }
+  StoreTables(tables);
+  tvkLogCapture log;
+  Actor* box = Running("box");
+  Action* action = box->GetAction(false);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(Running("t4")->GetAction(false), nullptr);
+  ASSERT_NE(Running("t2")->GetAction(false), nullptr);
+  EXPECT_EQ(Running("t6")->GetAction(false)->GetParent()->GetName(), tvkString("t7"));
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+  EXPECT_TRUE(log.Contains("ACTION", "actions of \"t4\": its name runs past the end of the game data; the table refused"));
+  int links = 0;
+  for (Action* at = action; at; at = at->GetParent()) ++links;
+  EXPECT_EQ(links, 4);  // box, t1, t2, t3
+  EXPECT_FALSE(action->HasDrawActor(true));
+  // A new game forgets the refusal: the record is read, and said, again.
+  ForgetTables();
+  StoreTables(tables);
+  EXPECT_EQ(Running("t4")->GetAction(false), nullptr);
+  EXPECT_EQ(log.Count(TVK_LOG_WARNING), 2u);
+}
+
 }  // namespace

@@ -123,6 +123,50 @@ TEST_F(ActionTest, RefusesACountBeyondTheRecordsPresent) {
   EXPECT_EQ(log.Count(TVK_LOG_WARNING, "ACTION"), 1u);
 }
 
+// A name or parent name whose stored count runs past the end of the data
+// leaves nothing to read the records from: the table is refused whole, said
+// once, and takes no name in the map (the parent name used to read as
+// empty, the count then as 0, and the table stood there empty, unsaid).
+TEST_F(ActionTest, ANameRunningPastTheEndRefusesTheWholeTable) {
+  const struct {
+    const char* what;
+    ActionTable::CutName cut;
+    const char* soughtAs;
+    const char* warning;
+  } cases[] = {
+      {"the parent name", ActionTable::CutName::kParentName, "",
+       "actions of \"ball\": its parent name runs past the end of the game data; the table refused"},
+      {"the name, looked for as ball", ActionTable::CutName::kName, "ball",
+       "actions of \"ball\": its name runs past the end of the game data; the table refused"},
+      {"the name, looked for under no name", ActionTable::CutName::kName, "",
+       "an action table: its name runs past the end of the game data; the table refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ActionTable table;
+    table.name = "ball";
+    table.parentName = "wall";
+    table.records = {ScriptRecord(kEventDrawActor, "a")};
+    table.cut = c.cut;
+    fixture::ByteWriter out;
+    fixture::WriteActionTable(out, table, 50);
+    SetGameFileVersion(50);
+    tvkRWops* stream = tvkRWFromConstMem(out.Data().data(), int(out.Size()));
+    tvkLogCapture log;
+    Action* action = new Action;
+    action->SetSoughtAs(tvkString(c.soughtAs));
+    EXPECT_FALSE(action->Load(stream));
+    tvkRWclose(stream);
+    EXPECT_TRUE(action->RefusedWhole());
+    EXPECT_TRUE(action->FoundDamaged());
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+    EXPECT_TRUE(log.Contains("ACTION", c.warning));
+    EXPECT_EQ(Action::GetActionMap().numItems, 0u);
+    EXPECT_FALSE(action->HasDrawActor(true));
+    delete action;
+  }
+}
+
 TEST_F(ActionTest, ACutRecordEndsTheTableWithOneWarning) {
   ActionTable table;
   table.name = "hero";
