@@ -42,8 +42,10 @@ int PlayerQuitPending() {
   EventIntake::Pump();
   TheHandheldButtons().Poll();
   if (PendingQuit::IsRaised()) return 1;
+  // The game's own quit waits for the main loop: the script that asked
+  // goes on to its end.
   SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
+  if (!PendingQuit::GameQuitQueued() && SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
   return QuittingKeyPressQueued() ? 1 : 0;
 }
 

@@ -13,19 +13,48 @@ namespace {
 std::atomic<bool> gRaised(false);
 static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "a signal handler sets the request");
 
+// The game's own request, until the main loop reads a quit: asked, queued
+// by Post, noted for want of room. Main thread only.
+bool gGameQuitAsked = false;
+bool gGameQuitQueued = false;
+bool gGameQuitUnqueued = false;
+
 }  // namespace
 
 void PendingQuit::Raise() { gRaised.store(true); }
 
 bool PendingQuit::IsRaised() { return gRaised.load(); }
 
-bool PendingQuit::Take() { return gRaised.exchange(false); }
+bool PendingQuit::Take() {
+  bool games = gGameQuitUnqueued;
+  gGameQuitUnqueued = false;
+  return gRaised.exchange(false) || games;
+}
 
 void PendingQuit::Post() {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
   // One quit waiting says all that more would: a game asking without end
   // takes one slot of the queue.
-  if (PostEventOnce(quit) == EventPost::kQueueFull) Raise();
-  QuitWatchdog::ArmForTheGame();
+  gGameQuitAsked = true;
+  switch (PostEventOnce(quit)) {
+    case EventPost::kPosted:
+      gGameQuitQueued = true;
+      break;
+    case EventPost::kAlreadyQueued:
+      break;
+    case EventPost::kQueueFull:
+      gGameQuitUnqueued = true;
+      break;
+  }
+}
+
+bool PendingQuit::GameQuitQueued() { return gGameQuitQueued; }
+
+void PendingQuit::NoteRead() {
+  bool games = gGameQuitAsked;
+  gGameQuitAsked = false;
+  gGameQuitQueued = false;
+  gGameQuitUnqueued = false;
+  if (games) QuitWatchdog::ArmForTheGame();
 }
