@@ -17,6 +17,8 @@
 #ifndef TVK_PLATFORM_PENDINGQUIT_H
 #define TVK_PLATFORM_PENDINGQUIT_H
 
+#include <SDL/SDL.h>
+
 class PendingQuit {
  public:
   // Notes a quit request from outside the game. Any thread, and inside a
@@ -31,9 +33,8 @@ class PendingQuit {
   // notes it for Take when the queue has no room for it, so that the quit is
   // not lost. Main thread, with SDL started.
   static void Post();
-  // True while the quit event waiting in the queue is the game's own (Post
-  // queued it and the main loop has not read it). Main thread.
-  static bool GameQuitQueued();
+  // True when the event is a quit that Post queued (it carries a mark).
+  static bool IsGamesQuit(const SDL_Event& event);
   // The main loop read a quit (queued or taken): the game's own request is
   // over, and the quit watchdog is armed for it. Main thread.
   static void NoteRead();

@@ -60,6 +60,16 @@ fixture::GameSpec BoxAmongClones(const std::string& script) {
   return e2e::BoxRunningEveryFrame("if (ActorCount(\"c\") < 2) return;\n" + script, clones);
 }
 
+// The name ChangeAnimation is given: long enough that the calls cost
+// something, short enough that one call stays far within the poll's reach
+// (the sanitizers' checks of each text function make a call several times
+// slower).
+#if TVK_UNDER_ASAN
+const int kNameMegabytes = 1;
+#else
+const int kNameMegabytes = 4;
+#endif
+
 // A text of `megabytes` MiB, "T=aaa...", in p.
 std::string LargeText(int megabytes) {
   return "int size = " + std::to_string(megabytes) +
@@ -79,8 +89,8 @@ std::vector<Case> Cases() {
       {"saveVars of a small group every turn", saves},
       {"CollisionFree of the box among many actors every turn",
        BoxAmongClones(kSaysItRuns + "while (1) CollisionFree(\"box\", 10, 10);")},
-      {"ChangeAnimation of a 16 MiB name every turn",
-       e2e::BoxRunningOnCreate(LargeText(16) + kSaysItRuns + "while (1) ChangeAnimation(p, p, 0);")},
+      {"ChangeAnimation of a name of megabytes every turn",
+       e2e::BoxRunningOnCreate(LargeText(kNameMegabytes) + kSaysItRuns + "while (1) ChangeAnimation(p, p, 0);")},
       // The C library's setenv alone takes half a second and more of a 16
       // MiB value on a busy machine, longer than any look could be paced:
       // a call that long is no short builtin.
