@@ -13,8 +13,8 @@ namespace {
 
 int GameModeForScriptMemory() { return InGameModeNow() ? 1 : 0; }
 
-// Every queued key press is looked at: SDL 1.2's queue holds one event
-// fewer than its 128 places.
+// Every queued key press or quit is looked at: SDL 1.2's queue holds one
+// event fewer than its 128 places.
 constexpr int kKeyPressesLooked = 128;
 
 // A queued Esc press that the game would take as its end (the game lets Esc
@@ -26,6 +26,17 @@ bool QuittingKeyPressQueued() {
   int count = SDL_PeepEvents(presses, kKeyPressesLooked, SDL_PEEKEVENT, SDL_KEYDOWNMASK);
   for (int i = 0; i < count; ++i) {
     if (controller->QuitsOnKeyPress(presses[i].key.keysym.sym)) return true;
+  }
+  return false;
+}
+
+// A queued quit that the game did not post. The game's own waits for the
+// main loop: the script that asked goes on to its end.
+bool QuitFromOutsideQueued() {
+  SDL_Event quits[kKeyPressesLooked];
+  int count = SDL_PeepEvents(quits, kKeyPressesLooked, SDL_PEEKEVENT, SDL_QUITMASK);
+  for (int i = 0; i < count; ++i) {
+    if (!PendingQuit::IsGamesQuit(quits[i])) return true;
   }
   return false;
 }
@@ -42,8 +53,7 @@ int PlayerQuitPending() {
   EventIntake::Pump();
   TheHandheldButtons().Poll();
   if (PendingQuit::IsRaised()) return 1;
-  SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return 1;
+  if (QuitFromOutsideQueued()) return 1;
   return QuittingKeyPressQueued() ? 1 : 0;
 }
 

@@ -79,6 +79,9 @@ int WaitForEventOrFrame(SDL_Event* event) {
 int RunMainLoopStep() {
   SDL_Event event;
   if (!WaitForEventOrFrame(&event)) return 0;
+  // The game's own quit is over once read here, where the last resort
+  // starts to count for it.
+  if (event.type == SDL_QUIT) PendingQuit::NoteRead();
   if (IsRepeatedMotion(event)) return 1;
   tvkRecordKeyEvent(event);
   GameControl* controller = TheGameControl();

@@ -25,6 +25,7 @@
 
 #include "foundation/MemoryPolicy.h"
 #include "interpreter/script_messages.h"
+#include "interpreter/stop_poll_pacer.h"
 #include "interpreter/tracked_memory.h"
 #include "interpreter/type_model.h"
 #include "interpreter/vm_jump_records.h"
@@ -101,17 +102,19 @@ const instr_t* running_pc = nullptr;
 val_t run_result = {};
 val_t* argument_pointer = nullptr;
 int argument_count = 0;
-// Written by any thread (a watchdog, the frame thread), read at jumps.
-std::atomic<int> stop_request{0};
+// What a run must look at, read as one word at every jump, call and
+// builtin return so that the look costs a loop a single load: the stop
+// request (any thread: a watchdog, the frame thread) and the stop poll's
+// turn (raised by the pacer, stop_poll_pacer.h).
+std::atomic<int> attention{0};
+const int attention_stop = 1;
+const int attention_poll_due = 2;
 
-// The host's stop poll (main thread) and how often the clock is looked at:
-// every this many jumps, calls and returns of a run.
+// The host's stop poll (main thread).
 vm_stop_poll_t stop_poll = nullptr;
-const int32_t poll_check_period = 16384;
 
-// When a run last asked the host; unset until the run's first clock look,
-// so the time before it is not counted (runs that end sooner never read
-// the clock at all).
+// When a run last asked the host; unset until the run's first look, so the
+// time before it is not counted (runs that end sooner never ask).
 struct poll_clock_t {
     bool started;
     std::chrono::steady_clock::time_point anchor;
@@ -123,14 +126,11 @@ struct poll_clock_t {
 // returns.
 poll_clock_t poll_clocks[max_vm_nesting];
 bool stop_asked_in_builtin = false;
-// Work builtins may still report before the clock is looked at again.
-int64_t work_before_clock_look = vm_work_slice_bytes;
-// A builtin call counts for this many jumps in the countdown: a builtin of
-// fixed but sizeable cost (a file opened, an actor made) turns a loop fewer
-// times between two looks at the clock than a plain jump does.
-const int32_t builtin_call_turns = 16;
 
-// The slow path of the stop poll: true when the host wants the run to end.
+void raise_poll_due() { attention.fetch_or(attention_poll_due, std::memory_order_relaxed); }
+
+// The host is asked once vm_stop_poll_interval_ms of the run's time have
+// passed since it was last asked (or since the run first looked).
 bool host_asks_stop(poll_clock_t& clock) {
     if (!stop_poll)
         return false;
@@ -147,6 +147,17 @@ bool host_asks_stop(poll_clock_t& clock) {
         return false;
     post_message("%s", vm_stop_poll_message);
     return true;
+}
+
+// The slow path of the look: true when the run is to end.
+__attribute__((noinline)) bool attention_says_stop(poll_clock_t& clock) {
+    int word = attention.load(std::memory_order_relaxed);
+    if (word & attention_stop)
+        return true;
+    if (!(word & attention_poll_due))
+        return false;
+    attention.fetch_and(~attention_poll_due, std::memory_order_relaxed);
+    return host_asks_stop(clock);
 }
 
 void no_start_run(script_env_t*) {}
@@ -335,24 +346,30 @@ val_t vm_run_result() { return run_result; }
 int vm_nesting_count() { return nesting; }
 val_t* getargs() { return argument_pointer; }
 int getargcount() { return argument_count; }
-void set_vm_stop_request(int stop) { stop_request.store(stop, std::memory_order_relaxed); }
-int vm_stop_requested() { return stop_request.load(std::memory_order_relaxed); }
+void set_vm_stop_request(int stop) {
+    if (stop)
+        attention.fetch_or(attention_stop, std::memory_order_relaxed);
+    else
+        attention.fetch_and(~attention_stop, std::memory_order_relaxed);
+}
+int vm_stop_requested() { return (attention.load(std::memory_order_relaxed) & attention_stop) ? 1 : 0; }
+void vm_stop_poll_due() { raise_poll_due(); }
 
 const char* const vm_stop_poll_message = "Script stopped: quit requested\n";
 const char* const vm_stack_exhausted_message = "Script stack exhausted: recursion too deep\n";
 const char* const vm_invalid_jump_buffer_message = "Invalid jump buffer in __longjmp\n";
 const char* const vm_past_the_end_message = "Script ran past the end of its code\n";
 
-bool vm_builtin_work(uint64_t bytes) {
-    if (stop_asked_in_builtin || stop_request.load(std::memory_order_relaxed))
+bool vm_builtin_work(uint64_t) {
+    if (stop_asked_in_builtin)
         return true;
-    if (nesting < 1)
-        return false;
-    work_before_clock_look -= int64_t(bytes > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : bytes);
-    if (work_before_clock_look > 0)
-        return false;
-    work_before_clock_look = vm_work_slice_bytes;
-    stop_asked_in_builtin = host_asks_stop(poll_clocks[nesting - 1]);
+    if (VM_UNLIKELY(attention.load(std::memory_order_relaxed) != 0)) {
+        if (vm_stop_requested())
+            return true;
+        if (nesting < 1)
+            return false;
+        stop_asked_in_builtin = attention_says_stop(poll_clocks[nesting - 1]);
+    }
     return stop_asked_in_builtin;
 }
 
@@ -451,8 +468,9 @@ vm_status_t vm_execute(script_env_t* env) {
     const instr_t* pc = code;
     uint32_t code_handle = run_code_handle;
     uint32_t stack_capacity = level_stack.capacity;
-    int32_t poll_countdown = poll_check_period;
     poll_clocks[level].started = false;
+    if (stop_poll)
+        ensure_stop_poll_pacer(raise_poll_due);
 
     static const void* dispatch_table[1024];
     static bool table_ready = false;
@@ -510,15 +528,12 @@ vm_status_t vm_execute(script_env_t* env) {
 #define T (stack[top])
 #define B (stack[top - 1])
 #define OPERAND (pc->operand)
-    // The stop request, and now and then the host's stop poll.
+    // The stop request, and the host's stop poll when its turn has come.
 #define POLL_STOP()                                                                  \
     do {                                                                             \
-        if (VM_UNLIKELY(stop_request.load(std::memory_order_relaxed)))              \
-            goto stopped;                                                            \
-        if (VM_UNLIKELY(--poll_countdown <= 0)) {                                    \
-            poll_countdown = poll_check_period;                                      \
+        if (VM_UNLIKELY(attention.load(std::memory_order_relaxed) != 0)) {          \
             SPILL();                                                                 \
-            if (host_asks_stop(poll_clocks[nesting - 1]))                                          \
+            if (attention_says_stop(poll_clocks[nesting - 1]))                       \
                 goto stopped;                                                        \
         }                                                                            \
     } while (0)
@@ -1214,7 +1229,6 @@ builtin_call: {
     --top;
     if (VM_UNLIKELY(stop_asked_in_builtin))
         goto stopped;
-    poll_countdown -= builtin_call_turns - 1;
     POLL_STOP();
     NEXT_POPPED();
 }

@@ -80,23 +80,29 @@ int vm_stop_requested();
 // The host's stop poll, so that a script that never ends cannot hold the
 // host: while a run goes on, the virtual machine asks it at most once per
 // vm_stop_poll_interval_ms of that run's time (a run that ends sooner never
-// asks). Called on the main thread, from inside the run: it must not run
-// scripts or compile texts. A non-zero answer ends the run, as the stop
-// request does, after the message vm_stop_poll_message. Null (the default)
-// never stops a run. Returns the previous poll.
+// asks), and no later than a quarter interval after that, whatever the
+// run calls: the look is paced by a thread of its own (stop_poll_pacer.h),
+// which the first run with a poll starts. Called on the main thread, from
+// inside the run: it must not run scripts or compile texts. A non-zero
+// answer ends the run, as the stop request does, after the message
+// vm_stop_poll_message. Null (the default) never stops a run. Returns the
+// previous poll.
 vm_stop_poll_t set_vm_stop_poll(vm_stop_poll_t poll);
 const unsigned vm_stop_poll_interval_ms = 100;
 extern const char* const vm_stop_poll_message;
+// Tells the running run to look at the time of its stop poll at its next
+// jump, call or builtin return. The pacer calls it; any thread may.
+void vm_stop_poll_due();
 
 // Builtins whose cost grows with their arguments (a block filled or copied,
-// a long text written, a file read) report the bytes they worked through,
-// so that the stop poll is asked after a bounded amount of work and not
-// after a number of turns, however much each turn costs. A builtin that
-// may work long by itself does so in slices of at most vm_work_slice_bytes
-// and reports each. The answer is true once the runs are to end (the
-// host's poll said so, or a stop request is set): the builtin stops its
-// work there and returns, and every active run then ends as the stop poll
-// ends it. Outside a run nothing is asked and the answer is false.
+// a long text written, a file read) report the work they did at points
+// where they may stop, at least once per vm_work_slice_bytes of it: a call
+// costs a load while the poll's turn has not come. A builtin that may work
+// long by itself does so in slices of at most vm_work_slice_bytes and
+// reports each. The answer is true once the runs are to end (the host's
+// poll said so, or a stop request is set): the builtin stops its work there
+// and returns, and every active run then ends as the stop poll ends it.
+// Outside a run nothing is asked and the answer is false.
 bool vm_builtin_work(uint64_t bytes);
 const uint32_t vm_work_slice_bytes = 1u << 20;
 

@@ -44,8 +44,8 @@ struct QuitWatchdogEnd {
   // Replaces the process (the handheld's menu program); returns only when it
   // could not. Null: none.
   void (*replaceProcess)();
-  // Whether the game's own quits (Esc, Exit Game) arm it, as the signals and
-  // the window's close button do. The headless tool's run ends on them and
+  // Whether the game's own quits (Esc, Exit Game) arm it once the main loop
+  // reads them, as the signals and the window's close button do at once. The headless tool's run ends on them and
   // goes on writing what it captured: only a signal quits the tool.
   bool armedByTheGame;
 };
@@ -63,7 +63,8 @@ class QuitWatchdog {
   // since the last Disarm. Any thread, and inside a signal handler. Nothing
   // when the watchdog has not started (tests in one process).
   static void Arm();
-  // The game asked to quit: Arm where the end says so.
+  // The main loop read the game's own quit (PendingQuit::NoteRead): Arm
+  // where the end says so.
   static void ArmForTheGame();
   // The quit was carried out in order, and what follows may wait by design
   // (a message the user closes): no end comes until the next Arm.

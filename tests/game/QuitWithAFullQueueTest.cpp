@@ -1,7 +1,8 @@
 // A quit is never lost to a full event queue (SDL 1.2's holds 127 events):
-// SIGTERM and SIGINT, SDL's quit from its own sources, the game's own quit
-// (Esc, the Exit Game action) stop an endless script and end a standalone
-// game however full the queue is; and input that piles up while a script
+// SIGTERM and SIGINT and SDL's quit from its own sources stop an endless
+// script and end a standalone game however full the queue is, and the
+// game's own quit (Esc, the Exit Game action) ends it once its script is
+// over; and input that piles up while a script
 // runs leaves room for an Esc press, which the script's stop poll then sees.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,8 +15,10 @@
 #include "actors/ActionExecutors.h"
 #include "game/EventIntake.h"
 #include "game/InterpreterHostHooks.h"
+#include "interpreter/script_builtin_registry.h"
 #include "interpreter/script_driver.h"
 #include "interpreter/script_messages.h"
+#include "interpreter/script_value.h"
 #include "interpreter/vm.h"
 #include "platform/PendingQuit.h"
 #include "tests/game/FullEventQueueTest.h"
@@ -47,6 +50,7 @@ class QuitWithAFullQueueTest : public FullEventQueueTest {
     interp::set_vm_stop_poll(nullptr);
     interp::set_message_callback(nullptr);
     PendingQuit::Take();
+    PendingQuit::NoteRead();
     controller_->gameMode = 0;
     delete controller_;
     SDL_SetEventFilter(nullptr);
@@ -69,6 +73,14 @@ class QuitWithAFullQueueTest : public FullEventQueueTest {
 
   GameControl* controller_ = nullptr;
 };
+
+// Sleeps 40 ms a call, counting the calls.
+int gPauses = 0;
+val_t PauseBuiltin() {
+  SDL_Delay(40);
+  ++gPauses;
+  return val_t();
+}
 
 bool HandlerCatches(int signalNumber) {
   struct sigaction current = {};
@@ -114,29 +126,68 @@ TEST_F(QuitWithAFullQueueTest, AGameThatIsNotStandaloneIgnoresThePendingQuit) {
   EXPECT_EQ(0, QueuedCount());
 }
 
-// The game's own quit: Esc in a game that lets Esc quit, and the Exit Game
-// action.
-TEST_F(QuitWithAFullQueueTest, TheGamesOwnQuitEndsItWithTheQueueFull) {
+// Only a quit from outside the game stops a running script: a signal's,
+// the window's close button's. The game's own (the Exit Game action, an Esc
+// press the game has taken), queued or noted for want of room, waits for
+// the main loop: the script that asked runs to its end, and the main loop's
+// next step ends the game.
+TEST_F(QuitWithAFullQueueTest, OnlyAQuitFromOutsideStopsARunningScript) {
+  const auto exitGame = [](GameControl&) { EXPECT_EQ(1, ExecExitGame()); };
+  const auto escTaken = [](GameControl& controller) {
+    SDL_Event esc = {};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    EXPECT_TRUE(controller.HandleEvent(esc));
+  };
+  const auto closeButton = [](GameControl&) {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    EXPECT_TRUE(FromSdlSource(quit));
+  };
   const struct {
     const char* what;
+    bool queueFull;
     std::function<void(GameControl&)> quit;
+    bool stops;
   } cases[] = {
-      {"Esc",
-       [](GameControl& controller) {
-         SDL_Event esc = {};
-         esc.type = SDL_KEYDOWN;
-         esc.key.keysym.sym = SDLK_ESCAPE;
-         EXPECT_TRUE(controller.HandleEvent(esc));
-       }},
-      {"Exit Game", [](GameControl&) { EXPECT_EQ(1, ExecExitGame()); }},
+      {"Exit Game", false, exitGame, false},
+      {"Exit Game, the queue full", true, exitGame, false},
+      {"Esc taken by the game", false, escTaken, false},
+      {"Esc taken by the game, the queue full", true, escTaken, false},
+      {"SIGTERM", false, [](GameControl&) { raise(SIGTERM); }, true},
+      {"the close button", false, closeButton, true},
+      {"Exit Game, then the close button", false,
+       [&](GameControl& controller) {
+         exitGame(controller);
+         closeButton(controller);
+       },
+       true},
+      {"Exit Game, the queue full, then SIGTERM", true,
+       [&](GameControl& controller) {
+         exitGame(controller);
+         raise(SIGTERM);
+       },
+       true},
   };
+  ASSERT_TRUE(HandlerCatches(SIGTERM));
+  interp::script_add_builtinfunc("pause_40ms", PauseBuiltin);
+  ASSERT_EQ(0, interp::run_script_text("int pause_40ms(void);"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(127, FillQueue());
+    if (c.queueFull) EXPECT_EQ(127, FillQueue());
     c.quit(*controller_);
-    // Else the script below would never end.
-    ASSERT_EQ(1, PlayerQuitPending());
-    ExpectAnEndlessScriptStops();
+    EXPECT_EQ(c.stops ? 1 : 0, PlayerQuitPending());
+    // 320 ms: the stop poll is asked on the way.
+    gPauses = 0;
+    Messages().clear();
+    interp::run_script_text("int turn; for (turn = 0; turn < 8; turn++) pause_40ms();");
+    if (c.stops) {
+      EXPECT_EQ(interp::vm_stop_poll_message, Messages());
+      EXPECT_LT(gPauses, 8);
+    } else {
+      EXPECT_EQ("", Messages());
+      EXPECT_EQ(8, gPauses);
+    }
     EXPECT_EQ(1, StepsUntilTheLoopEnds(1));
     SDL_Event leftover;
     while (SDL_PollEvent(&leftover)) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CompilerTestSupport.h"
 #include "VmTestSupport.h"
@@ -50,6 +51,21 @@ val_t count_out_builtin() {
 
 int always_stop() { return 1; }
 
+// A builtin of fixed but sizeable cost, as a save of a small file or a walk
+// over thousands of actors is: each call sleeps 2 ms. The poll notes how
+// many calls were made when it was asked, and says stop at its fourth.
+int paused_calls = 0;
+std::vector<int> calls_at_asks;
+val_t pause_builtin() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    paused_calls++;
+    return int_value(1);
+}
+int stop_at_fourth_ask() {
+    calls_at_asks.push_back(paused_calls);
+    return calls_at_asks.size() >= 4 ? 1 : 0;
+}
+
 class VmBuiltinWorkTest : public CompilerFixture {
 protected:
     void SetUp() override {
@@ -62,6 +78,7 @@ protected:
             library_registered = true;
         }
         script_add_builtinfunc("count_out", count_out_builtin);
+        script_add_builtinfunc("pause_2ms", pause_builtin);
         counted = counting_sink_t{};
     }
     void TearDown() override {
@@ -149,6 +166,38 @@ TEST_F(VmBuiltinWorkTest, ALoopOfLargeEnvironmentCopiesEndsWhenTheHostAsks) {
                                               "", &turns));
     EXPECT_LT(turns, 500);
     unsetenv("TVK_LARGE_VALUE");
+}
+
+// The host is asked every 100 ms of a run, however the run spends them:
+// here in calls of 2 ms, some 50 of them between two asks (fewer on a busy
+// machine, where each sleep lasts longer). Counted by turns, the machine let
+// at least 1,024 such calls pass between two looks at its clock. Both a
+// builtin called in the loop itself and one called through a script
+// function.
+TEST_F(VmBuiltinWorkTest, SlowBuiltinCallsLetTheHostBeAskedEveryInterval) {
+    ASSERT_EQ(0, run("int pause_2ms(void);").status);
+    const char* const loops[] = {
+        "while (1) pause_2ms();",
+        "int step(void) { return pause_2ms(); } while (step()) { }",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        paused_calls = 0;
+        calls_at_asks.clear();
+        set_vm_stop_poll(stop_at_fourth_ask);
+        outcome_t outcome = run(loop);
+        set_vm_stop_poll(nullptr);
+        EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+        ASSERT_EQ(4u, calls_at_asks.size());
+        // The first ask comes once the run has gone on 100 ms (plus up to
+        // a quarter of that to see its turn).
+        int before = 0;
+        for (int calls : calls_at_asks) {
+            EXPECT_LT(calls - before, 200) << "calls between two asks";
+            before = calls;
+        }
+        EXPECT_EQ(calls_at_asks.back(), paused_calls) << "the run went on after the host said stop";
+    }
 }
 
 }  // namespace
