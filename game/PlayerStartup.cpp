@@ -27,6 +27,7 @@
 #include "game/StartupHooks.h"
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
+#include "platform/ClosedPipeWrites.h"
 #include "interpreter/script_embedding.h"
 #include "platform/DeviceMenuHooks.h"
 #include "platform/DisplayConnectionHold.h"
@@ -367,6 +368,8 @@ void ShutdownPlayerForExit() {
 }
 
 void CatchQuitsFromTheStart(bool handsBackToMenu) {
+  NoteSignalsAtStart();
+  ClosedPipeWrites::FailInsteadOfEnding();
   QuitSignals::Install();
   if (handsBackToMenu) PrepareMenuProgram();
   QuitWatchdogEnd end = {};
