@@ -23,6 +23,10 @@
 // the flushing of buffered output (stdio, a script's open files), the log's
 // counts, and every destructor and exit handler.
 //
+// In the sanitizer build the leak check at exit is the exception: once it
+// has begun, the last resort waits for it (its end in the check's middle
+// would cut the report short or make the exit code 1).
+//
 // Nothing here allocates after Start, and Arm may be called from a signal
 // handler.
 #ifndef TVK_PLATFORM_QUITWATCHDOG_H
