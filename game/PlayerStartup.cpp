@@ -252,6 +252,8 @@ int RunPlayer(int argc, char** argv) {
       if (argumentsUnused) reason = UnusedArgumentsNote(argc, argv) + "\n" + reason;
       reason += "\n" + UsageLine(argc, argv);
     }
+    // A quit while the message shows ends the player with this code too.
+    QuitWatchdog::NoteExitCode(kExitNoGame);
     EndFailedStart(controller);
     ReportLoadFailure(reason);
     return kExitNoGame;
@@ -268,6 +270,7 @@ int RunPlayer(int argc, char** argv) {
   if (!damage.empty()) {
     // Shown after the shut-down, for as long as the user takes to read it.
     QuitWatchdog::Disarm();
+    QuitWatchdog::NoteExitCode(kExitNoGame);
     ReportLoadFailure(damage);
     return kExitNoGame;
   }

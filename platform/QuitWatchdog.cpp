@@ -44,6 +44,8 @@ std::atomic<bool> gStarted(false);
 // claim it keeps it.
 enum EndClaim { kNobodyEnds, kLastResortEnds, kLeakCheckRuns };
 std::atomic<int> gEndClaim(kNobodyEnds);
+// The exit code the process is on its way to end with (-1: none noted).
+std::atomic<int> gNotedExitCode(-1);
 // Posted by Arm (sem_post may be called from a signal handler).
 sem_t gWake;
 
@@ -190,6 +192,8 @@ void QuitWatchdog::ArmForTheGame() {
 
 void QuitWatchdog::Disarm() { gDeadline.store(0); }
 
+void QuitWatchdog::NoteExitCode(int code) { gNotedExitCode.store(code); }
+
 bool QuitWatchdog::IsArmed() { return gDeadline.load() != 0; }
 
 void QuitWatchdog::NoteReplacement(const char* temporaryPath) {
@@ -214,7 +218,8 @@ void QuitWatchdog::NoteTerminal(int fd, const termios& settings) {
 void QuitWatchdog::ForgetTerminal() { gTerminalNoted.store(false); }
 
 void QuitWatchdog::EndNow() {
-  int code = gEnd.exitCode ? gEnd.exitCode() : 0;
+  int noted = gNotedExitCode.load();
+  int code = noted >= 0 ? noted : gEnd.exitCode ? gEnd.exitCode() : 0;
   WriteLastLine();
   RemoveUnfinishedReplacement();
   RestoreTerminal();

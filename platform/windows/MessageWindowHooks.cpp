@@ -57,6 +57,12 @@ void WrapLine(const std::string& line, size_t width, std::string& out) {
   }
 }
 
+long long MonotonicMs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void SleepMs(long ms) {
   timespec pause = {0, ms * 1000000L};
   nanosleep(&pause, nullptr);
@@ -69,19 +75,18 @@ void SleepMs(long ms) {
 // SIGTERM is killed a moment later. The quit is looked at between short
 // sleeps, so one that comes just before a wait is not missed.
 pid_t WaitClosingOnQuit(pid_t child, int* status, bool* closedByQuit) {
-  long msSinceClosing = -1;
+  long long closingSince = -1;
   for (;;) {
     pid_t waited = waitpid(child, status, WNOHANG);
     if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
-    if (msSinceClosing < 0 && PendingQuit::IsRaised()) {
+    if (closingSince < 0 && PendingQuit::IsRaised()) {
       kill(child, SIGTERM);
       *closedByQuit = true;
-      msSinceClosing = 0;
-    } else if (msSinceClosing >= kDialogCloseMs) {
+      closingSince = MonotonicMs();
+    } else if (closingSince >= 0 && MonotonicMs() - closingSince >= kDialogCloseMs) {
       kill(child, SIGKILL);
     }
     SleepMs(kQuitLookMs);
-    if (msSinceClosing >= 0) msSinceClosing += kQuitLookMs;
   }
 }
 
