@@ -27,6 +27,7 @@
 #include "game/StartupHooks.h"
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
+#include "platform/ClosedPipeWrites.h"
 #include "interpreter/script_embedding.h"
 #include "platform/DeviceMenuHooks.h"
 #include "platform/DisplayConnectionHold.h"
@@ -251,6 +252,8 @@ int RunPlayer(int argc, char** argv) {
       if (argumentsUnused) reason = UnusedArgumentsNote(argc, argv) + "\n" + reason;
       reason += "\n" + UsageLine(argc, argv);
     }
+    // A quit while the message shows ends the player with this code too.
+    QuitWatchdog::NoteExitCode(kExitNoGame);
     EndFailedStart(controller);
     ReportLoadFailure(reason);
     return kExitNoGame;
@@ -267,6 +270,7 @@ int RunPlayer(int argc, char** argv) {
   if (!damage.empty()) {
     // Shown after the shut-down, for as long as the user takes to read it.
     QuitWatchdog::Disarm();
+    QuitWatchdog::NoteExitCode(kExitNoGame);
     ReportLoadFailure(damage);
     return kExitNoGame;
   }
@@ -367,6 +371,8 @@ void ShutdownPlayerForExit() {
 }
 
 void CatchQuitsFromTheStart(bool handsBackToMenu) {
+  NoteSignalsAtStart();
+  ClosedPipeWrites::FailInsteadOfEnding();
   QuitSignals::Install();
   if (handsBackToMenu) PrepareMenuProgram();
   QuitWatchdogEnd end = {};

@@ -78,10 +78,13 @@ void ShutdownPlayer();
 // game of many actors (about 25 us an actor). They stay reachable from the
 // player's globals, so a leak check at the exit does not count them.
 void ShutdownPlayerForExit();
-// The first thing a player's main does: SIGINT and SIGTERM are quits from
-// then on (QuitSignals), and the quit watchdog runs (QuitWatchdog): a quit
-// ends the process within its grace whatever the main thread is in, with
-// exit code 0 and, when handsBackToMenu (the handheld), the menu program.
+// The first thing a player's main does: SIGINT, SIGTERM and SIGHUP are
+// quits from then on (QuitSignals), a write to a closed pipe fails instead
+// of ending the process (ClosedPipeWrites), and the quit watchdog runs
+// (QuitWatchdog): a quit ends the process within its grace whatever the
+// main thread is in, with exit code 0 and, when handsBackToMenu (the
+// handheld), the menu program, which starts with the signals as the player
+// found them (NoteSignalsAtStart).
 void CatchQuitsFromTheStart(bool handsBackToMenu);
 // Closes the device memory descriptor and hands the device to its menu
 // program; returns only when that did not happen (always on the desktop).

@@ -1,6 +1,8 @@
 #include "platform/DeviceMenuHooks.h"
 
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,28 @@
 #include "platform/tvkLog.h"
 
 namespace {
+
+sigset_t gIgnoredAtStart;
+bool gSignalsNoted = false;
+
+// Only what a signal handler may do: the watchdog's thread calls it while
+// the main thread may hold any lock.
+void GiveSignalsBackForTheMenu() {
+  for (int signalNumber = 1; gSignalsNoted && signalNumber < NSIG; ++signalNumber) {
+    struct sigaction now = {};
+    if (sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler != SIG_IGN) continue;
+    if (sigismember(&gIgnoredAtStart, signalNumber) == 1) continue;
+    struct sigaction initial = {};
+    initial.sa_handler = SIG_DFL;
+    sigemptyset(&initial.sa_mask);
+    sigaction(signalNumber, &initial, nullptr);
+  }
+  // A signal that came while blocked is taken here, by the player's
+  // handler, rather than kept pending for the menu program.
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
 
 // Changes into the program's directory (the menu expects to start there) and
 // replaces the process with it. A relative name is relative to the folder the
@@ -34,6 +58,7 @@ void ExecMenuProgram() {
   // The menu program replaces the process, whose exit never comes: what the
   // log counted is said now.
   tvkLogSayCounted();
+  GiveSignalsBackForTheMenu();
   execl(started.c_str(), started.c_str(), static_cast<char*>(nullptr));
   int reason = errno;
   tvkLog(TVK_LOG_ERROR, "GAME", "cannot start the menu program %s: %s", path.c_str(),
@@ -65,7 +90,18 @@ void PrepareMenuProgram() {
 
 void StartPreparedMenuProgram() {
   if (!gPreparedProgram[0] || chdir(gPreparedFolder) != 0) return;
+  GiveSignalsBackForTheMenu();
   execl(gPreparedProgram, gPreparedProgram, static_cast<char*>(nullptr));
+}
+
+void NoteSignalsAtStart() {
+  sigemptyset(&gIgnoredAtStart);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    struct sigaction action = {};
+    if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+      sigaddset(&gIgnoredAtStart, signalNumber);
+  }
+  gSignalsNoted = true;
 }
 
 DeviceMenuHooks DefaultDeviceMenuHooks() {

@@ -49,4 +49,15 @@ void HandDeviceToMenu();
 void PrepareMenuProgram();
 void StartPreparedMenuProgram();
 
+// The menu program starts as a program started afresh would, whichever
+// thread starts it: with no signal blocked (the quit watchdog's thread
+// blocks them all, a media library's threads block the usual ones) and
+// every signal's action as the player found it (a caught one gets its
+// default back from the exec, one the player came to ignore is given its
+// default here). NoteSignalsAtStart notes which signals the player was
+// started with ignored (a background job's SIGINT), which stay ignored; main
+// thread, before any signal's action is changed. Without it, only the
+// blocked signals are let through.
+void NoteSignalsAtStart();
+
 #endif

@@ -17,7 +17,7 @@ void NoteQuitSignal(int) {
 }  // namespace
 
 void QuitSignals::Install() {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current = {};
     if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) Catch(signalNumber);
   }

@@ -9,20 +9,43 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/LogLineWriter.h"
 #include "platform/PendingQuit.h"
 
+// The sanitizer build checks for leaks as the process exits.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVK_LEAKS_CHECKED_AT_EXIT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TVK_LEAKS_CHECKED_AT_EXIT)
+#define TVK_LEAKS_CHECKED_AT_EXIT 1
+#endif
+#ifdef TVK_LEAKS_CHECKED_AT_EXIT
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr long long kNanosPerMs = 1000000;
+// How soon a last resort held off by the leak check looks again.
+constexpr long long kHeldOffRetryNanos = 10 * kNanosPerMs;
 constexpr size_t kStackBytes = 128 * 1024;
 
 // The moment the end comes (CLOCK_MONOTONIC, ns); 0 while not armed.
 std::atomic<long long> gDeadline(0);
 static_assert(ATOMIC_LLONG_LOCK_FREE == 2, "a signal handler arms the watchdog");
 std::atomic<bool> gStarted(false);
+// Who ends the process: the last resort, or (sanitizer build) the leak
+// check at exit, which the last resort must not cut short. The first to
+// claim it keeps it.
+enum EndClaim { kNobodyEnds, kLastResortEnds, kLeakCheckRuns };
+std::atomic<int> gEndClaim(kNobodyEnds);
+// The exit code the process is on its way to end with (-1: none noted).
+std::atomic<int> gNotedExitCode(-1);
 // Posted by Arm (sem_post may be called from a signal handler).
 sem_t gWake;
 
@@ -86,17 +109,44 @@ void RestoreTerminal() {
   WriteToTerminal(gTerminalFd, "\033[0m\033[?25h\033[?1049l\r\n");
 }
 
+bool Claim(EndClaim claim) {
+  int nobody = kNobodyEnds;
+  return gEndClaim.compare_exchange_strong(nobody, claim);
+}
+
 void* Watch(void*) {
   for (;;) {
     while (sem_wait(&gWake) != 0) {
     }
     for (long long deadline = gDeadline.load(); deadline != 0; deadline = gDeadline.load()) {
-      if (MonotonicNanos() >= deadline) QuitWatchdog::EndNow();
+      long long now = MonotonicNanos();
+      if (now >= deadline) {
+        if (Claim(kLastResortEnds)) QuitWatchdog::EndNow();
+        // The leak check runs: once it is over, the process ends by itself
+        // or here.
+        deadline = now + kHeldOffRetryNanos;
+      }
       SleepUntil(deadline);
     }
   }
   return nullptr;
 }
+
+#ifdef TVK_LEAKS_CHECKED_AT_EXIT
+// The leak check takes as long as the process's memory takes to scan
+// (seconds on a busy machine); the last resort's _exit in its middle cuts
+// its report short or turns the exit code into 1. So it runs here, in the
+// exit handler registered first (run last of the program's own), with the
+// last resort held off until it is over; one that is under way already ends
+// the process itself, with no check.
+void CheckLeaksBeforeTheLastResort() {
+  if (!Claim(kLeakCheckRuns)) {
+    for (;;) pause();
+  }
+  __lsan_do_leak_check();
+  gEndClaim.store(kNobodyEnds);
+}
+#endif
 
 }  // namespace
 
@@ -105,6 +155,9 @@ void QuitWatchdog::Start(const QuitWatchdogEnd& end) {
   if (gStarted.load()) return;
   gLastLineWriter = new LogLineWriter(STDERR_FILENO);
   if (sem_init(&gWake, 0, 0) != 0) return;
+#ifdef TVK_LEAKS_CHECKED_AT_EXIT
+  std::atexit(CheckLeaksBeforeTheLastResort);
+#endif
   // Every signal goes to the other threads: the quit signals' handlers run
   // where they do today, and a signal never wakes this thread early.
   sigset_t all;
@@ -139,6 +192,8 @@ void QuitWatchdog::ArmForTheGame() {
 
 void QuitWatchdog::Disarm() { gDeadline.store(0); }
 
+void QuitWatchdog::NoteExitCode(int code) { gNotedExitCode.store(code); }
+
 bool QuitWatchdog::IsArmed() { return gDeadline.load() != 0; }
 
 void QuitWatchdog::NoteReplacement(const char* temporaryPath) {
@@ -163,7 +218,8 @@ void QuitWatchdog::NoteTerminal(int fd, const termios& settings) {
 void QuitWatchdog::ForgetTerminal() { gTerminalNoted.store(false); }
 
 void QuitWatchdog::EndNow() {
-  int code = gEnd.exitCode ? gEnd.exitCode() : 0;
+  int noted = gNotedExitCode.load();
+  int code = noted >= 0 ? noted : gEnd.exitCode ? gEnd.exitCode() : 0;
   WriteLastLine();
   RemoveUnfinishedReplacement();
   RestoreTerminal();

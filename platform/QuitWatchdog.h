@@ -18,10 +18,15 @@
 //      screen left;
 //   4. the end step, when one is set (the handheld's menu program, which
 //      replaces the process);
-//   5. _exit with the quit's exit code.
+//   5. _exit with the quit's exit code, or with the one the process was
+//      already on its way to end with (NoteExitCode).
 // What it skips: the media library's shut-down (SDL_Quit), the audio close,
 // the flushing of buffered output (stdio, a script's open files), the log's
 // counts, and every destructor and exit handler.
+//
+// In the sanitizer build the leak check at exit is the exception: once it
+// has begun, the last resort waits for it (its end in the check's middle
+// would cut the report short or make the exit code 1).
 //
 // Nothing here allocates after Start, and Arm may be called from a signal
 // handler.
@@ -71,6 +76,10 @@ class QuitWatchdog {
   static void Disarm();
   // True while armed (for tests).
   static bool IsArmed();
+  // The process is on its way to end with this code (a game that cannot
+  // be opened, whose message shows): a last resort that comes meanwhile ends
+  // it with this code, not the end's. Main thread.
+  static void NoteExitCode(int code);
 
   // A file replacement writes its temporary file at `temporaryPath` (copied;
   // a longer path is not noted). Main thread.

@@ -9,12 +9,14 @@
 void TextArtQuitSignals::NoteBeforeStart() {
   interruptDefault_ = QuitSignals::EndsOrQuits(SIGINT);
   terminateDefault_ = QuitSignals::EndsOrQuits(SIGTERM);
+  hangUpDefault_ = QuitSignals::EndsOrQuits(SIGHUP);
   terminalNoted_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal_) == 0;
 }
 
 void TextArtQuitSignals::TakeBack() {
   if (interruptDefault_) QuitSignals::Catch(SIGINT);
   if (terminateDefault_) QuitSignals::Catch(SIGTERM);
+  if (hangUpDefault_) QuitSignals::Catch(SIGHUP);
   // Should the process end without SDL's shut-down, the terminal still goes
   // back to how it was.
   if (terminalNoted_) QuitWatchdog::NoteTerminal(STDIN_FILENO, terminal_);

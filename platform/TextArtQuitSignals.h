@@ -1,13 +1,13 @@
-// SIGINT, SIGTERM and Ctrl-C in the terminal end a game drawn as text art
-// as they end it under every other video driver: as a quit request
+// SIGINT, SIGTERM, SIGHUP and Ctrl-C in the terminal end a game drawn as
+// text art as they end it under every other video driver: as a quit request
 // that the main loop and a running script see.
 //
-// SDL turns the two signals into SDL_QUIT only where nothing else took them
-// first; the text-art library, started inside SDL's start, may take them to
-// end the process at once (exit code 1, a running script never told), and
-// sets its terminal to hand Ctrl-C over as a key, which SDL passes on as a
+// SDL turns SIGINT and SIGTERM into SDL_QUIT only where nothing else took
+// them first; the text-art library, started inside SDL's start, may take the
+// signals to end the process at once (exit code 1, a running script never
+// told), and sets its terminal to hand Ctrl-C over as a key, which SDL passes on as a
 // key no game knows. Once SDL has started with such a driver, the player
-// takes both signals back and gives the terminal its interrupt key again.
+// takes the signals back and gives the terminal its interrupt key again.
 // The library's own end of the text-art screen (on SDL's shut-down) puts the
 // terminal back as it found it.
 //
@@ -28,7 +28,7 @@ class TextArtQuitSignals {
   TextArtQuitSignals(const TextArtQuitSignals&) = delete;
   TextArtQuitSignals& operator=(const TextArtQuitSignals&) = delete;
 
-  // Notes the terminal's settings and which of the two signals end the
+  // Notes the terminal's settings and which of the signals end the
   // process by default or are the players' quit. Main thread, before SDL
   // starts.
   void NoteBeforeStart();
@@ -41,6 +41,7 @@ class TextArtQuitSignals {
  private:
   bool interruptDefault_ = false;
   bool terminateDefault_ = false;
+  bool hangUpDefault_ = false;
   bool terminalNoted_ = false;
   termios terminal_ = {};
 };

@@ -1,6 +1,8 @@
 #include "platform/windows/MessageWindowHooks.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,12 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/PendingQuit.h"
+#include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/ProgramSearch.h"
 
 namespace {
 
 constexpr const char* kDialogButton = "okay";
+// How often the wait for the dialog looks at the quit, and how long a dialog
+// that was asked to close on a quit has before it is killed; both well
+// within the quit watchdog's grace.
+constexpr long kQuitLookMs = 20;
+constexpr long kDialogCloseMs = 200;
+static_assert(kDialogCloseMs + 2 * kQuitLookMs < QuitWatchdog::kQuitGraceMs / 2,
+              "a dialog closed on a quit is gone well before the last resort");
 
 // Appends one line of text (no line break in it), broken at blanks.
 void WrapLine(const std::string& line, size_t width, std::string& out) {
@@ -46,9 +57,45 @@ void WrapLine(const std::string& line, size_t width, std::string& out) {
   }
 }
 
+long long MonotonicMs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SleepMs(long ms) {
+  timespec pause = {0, ms * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// Waits for the dialog program as waitpid does, but closes the dialog once
+// a quit is asked for (a signal, the game's window closed): the user's
+// answer may take for ever, a quit may not, and the player then ends in
+// order with the error's own exit code. A dialog that does not end on
+// SIGTERM is killed a moment later. The quit is looked at between short
+// sleeps, so one that comes just before a wait is not missed.
+pid_t WaitClosingOnQuit(pid_t child, int* status, bool* closedByQuit) {
+  long long closingSince = -1;
+  for (;;) {
+    pid_t waited = waitpid(child, status, WNOHANG);
+    if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
+    if (closingSince < 0 && PendingQuit::IsRaised()) {
+      kill(child, SIGTERM);
+      *closedByQuit = true;
+      closingSince = MonotonicMs();
+    } else if (closingSince >= 0 && MonotonicMs() - closingSince >= kDialogCloseMs) {
+      kill(child, SIGKILL);
+    }
+    SleepMs(kQuitLookMs);
+  }
+}
+
 bool RunDialogProgram(const char* message, const char* caption) {
   const char* named = std::getenv(kDialogProgramVariable);
   if (named && !*named) return false;
+  // A quit asked for already: the message went to standard error, and no
+  // window opens only to be closed.
+  if (PendingQuit::IsRaised()) return false;
   std::string program = FindProgramOnPath(named ? named : kDefaultDialogProgram);
   if (program.empty()) return false;
   std::vector<std::string> arguments = DialogProgramArguments(message, caption);
@@ -62,14 +109,12 @@ bool RunDialogProgram(const char* message, const char* caption) {
     _exit(127);
   }
   int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  bool closedByQuit = false;
+  pid_t waited = WaitClosingOnQuit(child, &status, &closedByQuit);
   // With SIGCHLD ignored (a setting the player inherits) the system reaps the
   // program itself and the wait fails at once: it ran and ended, and its
   // status is lost.
-  if (waited < 0) return true;
+  if (waited < 0 || closedByQuit) return true;
   bool shown = WIFEXITED(status) && WEXITSTATUS(status) != 127;
   if (!shown) tvkLog(TVK_LOG_INFO, "GAME", "the dialog program %s did not show the message", program.c_str());
   return shown;

@@ -16,10 +16,11 @@
 
 struct MessageWindowHooks {
   // Shows the message with the caption in a window of the display and waits
-  // until the user closes it. Called on the main thread by the message box
+  // until the user closes it, or until a quit is asked for (PendingQuit),
+  // which closes the window. Called on the main thread by the message box
   // stand-in after the text went to standard error, only while DISPLAY is
-  // set. Returns false when no window could be shown (no dialog program).
-  // Never null.
+  // set. Returns false when no window could be shown (no dialog program, or
+  // a quit asked for before it). Never null.
   bool (*ShowInWindow)(const char* message, const char* caption);
 };
 
@@ -42,7 +43,8 @@ std::string WrapMessageText(const std::string& text, size_t width);
 // (its one button, "okay", is the default one, so Return closes the window).
 std::vector<std::string> DialogProgramArguments(const char* message, const char* caption);
 
-// Runs the dialog program found on the search path and waits for it.
+// Runs the dialog program found on the search path and waits for it; a
+// quit asked for meanwhile ends it (SIGTERM, SIGKILL should it stay).
 MessageWindowHooks DefaultMessageWindowHooks();
 
 // The table starts as the defaults; a null ShowInWindow of a table given to

@@ -1,5 +1,6 @@
 #include "tests/players/ChildProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,11 +17,24 @@ namespace players {
 
 namespace {
 
+void StartWithDefaultSignals() {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void ExecChild(const ChildRun& run, int outPipe[2], int errPipe[2]) {
   dup2(outPipe[1], 1);
   dup2(errPipe[1], 2);
-  close(outPipe[0]);
-  close(errPipe[0]);
+  // Only as standard output and error: a program the child starts and
+  // leaves running (a dialog) holds no other copy of them.
+  for (int fd : {outPipe[0], errPipe[0], outPipe[1], errPipe[1]}) {
+    if (fd > 2) close(fd);
+  }
+  StartWithDefaultSignals();
   for (const auto& variable : run.env) setenv(variable.first.c_str(), variable.second.c_str(), 1);
   for (const std::string& name : run.unset) unsetenv(name.c_str());
   if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
@@ -55,12 +69,19 @@ ChildOutcome RunChild(const ChildRun& run) {
   int outPipe[2];
   int errPipe[2];
   if (!run.quitFile.empty()) unlink(run.quitFile.c_str());
+  if (!run.readerGoneFile.empty()) unlink(run.readerGoneFile.c_str());
   if (pipe(outPipe) != 0) return outcome;
   if (pipe(errPipe) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
     return outcome;
   }
+  int* unread = run.unreadStream == 1 ? outPipe : run.unreadStream == 2 ? errPipe : nullptr;
+  auto dropReader = [&unread] {
+    close(unread[0]);
+    unread[0] = -1;
+  };
+  if (unread && !run.readerGoesAtSign) dropReader();
   pid_t child = fork();
   if (child == 0) ExecChild(run, outPipe, errPipe);
   close(outPipe[1]);
@@ -71,8 +92,8 @@ ChildOutcome RunChild(const ChildRun& run) {
   double cpuAtSign = -1;
   bool signSeen = false;
   bool quitSent = false;
-  bool outOpen = true;
-  bool errOpen = true;
+  bool outOpen = outPipe[0] >= 0;
+  bool errOpen = errPipe[0] >= 0;
   while (child > 0 && (outOpen || errOpen)) {
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
     // Once the sign came, the quit goes within 10 ms of its delay.
@@ -94,6 +115,11 @@ ChildOutcome RunChild(const ChildRun& run) {
       if (run.quitCpuSecondsAfterSign > 0) return CpuSecondsSoFar(child) - cpuAtSign >= run.quitCpuSecondsAfterSign;
       return std::chrono::steady_clock::now() - signAt >= std::chrono::milliseconds(run.quitDelayMs);
     };
+    if (signSeen && unread && unread[0] >= 0) {
+      (unread == outPipe ? outOpen : errOpen) = false;
+      dropReader();
+      if (!run.readerGoneFile.empty()) close(open(run.readerGoneFile.c_str(), O_WRONLY | O_CREAT, 0600));
+    }
     if (signSeen && !quitSent && quitDue()) {
       cpuAtQuit = CpuSecondsSoFar(child);
       outcome.cpuSecondsBeforeQuit = cpuAtQuit;
@@ -120,8 +146,8 @@ ChildOutcome RunChild(const ChildRun& run) {
   outcome.peakResidentKb = usage.ru_maxrss;
   if (child > 0) outcome.cpuSeconds = CpuSecondsOf(usage);
   if (quitSent && cpuAtQuit >= 0) outcome.cpuSecondsFromQuitToEnd = outcome.cpuSeconds - cpuAtQuit;
-  close(outPipe[0]);
-  close(errPipe[0]);
+  if (outPipe[0] >= 0) close(outPipe[0]);
+  if (errPipe[0] >= 0) close(errPipe[0]);
   if (child > 0 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (child > 0 && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;

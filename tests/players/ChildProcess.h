@@ -48,6 +48,15 @@ struct ChildRun {
   // processor time after the sign: the same work done before it on an idle
   // machine and a busy one.
   double quitCpuSecondsAfterSign = 0;
+  // A stream (1: standard output, 2: standard error) whose reader goes
+  // away: before the child starts, or, when readerGoesAtSign, once the sign
+  // came (the quit still follows the sign by quitDelayMs). 0: both are read
+  // to the child's end.
+  int unreadStream = 0;
+  bool readerGoesAtSign = false;
+  // When set, this file is made once the reader went at the sign (a game's
+  // script may wait for it); removed first.
+  std::string readerGoneFile;
 };
 
 struct ChildOutcome {
@@ -72,6 +81,8 @@ struct ChildOutcome {
   std::string err;
 };
 
+// The child starts as from a shell: no signal blocked and every signal's
+// default action, whatever the test program's own.
 ChildOutcome RunChild(const ChildRun& run);
 
 // The processor time, user and system, that a resource usage counts.

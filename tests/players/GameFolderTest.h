@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +29,17 @@ class GameFolderTest : public ::testing::Test {
   void TearDown() override { (void)!system(("rm -rf '" + directory_ + "'").c_str()); }
 
   std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
+
+  // A shell script of the folder, with "#!/bin/sh" and the body, that a
+  // program may start; its path, empty when it could not be written.
+  std::string WriteShellScript(const std::string& name, const std::string& body) const {
+    const std::string path = PathOf(name);
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return std::string();
+    bool written = std::fprintf(file, "#!/bin/sh\n%s", body.c_str()) > 0;
+    written = std::fclose(file) == 0 && written;
+    return written && chmod(path.c_str(), 0700) == 0 ? path : std::string();
+  }
 
   std::string directory_;
 

@@ -1298,7 +1298,7 @@ TEST_F(PlayerProcess, TheHeadlessToolRefusesAnInputScriptItCannotRead) {
   EXPECT_EQ(Occurrences(outcome.err, "absent.dat (not found)"), 1u) << outcome.err;
 }
 
-// SIGINT or SIGTERM during a long run ends it as interrupted, not as a game
+// SIGINT, SIGTERM or SIGHUP during a long run ends it as interrupted, not as a game
 // that ended: the summary names the signal and the frame, and the exit code
 // is 128 + the signal. A terminal on standard error sees the frame reached
 // while the run goes on; a pipe sees only the summary. The signal goes once
@@ -1310,20 +1310,21 @@ TEST_F(PlayerProcess, AnInterruptedHeadlessRunSaysSo) {
   const struct {
     const char* what;
     bool terminal;
-    bool sigterm;
+    int quitSignal;
     int exitCode;
     const char* signalName;
   } cases[] = {
-      {"SIGINT, a pipe", false, false, 130, "SIGINT"},
-      {"SIGTERM, a pipe", false, true, 143, "SIGTERM"},
-      {"SIGINT, a terminal", true, false, 130, "SIGINT"},
+      {"SIGINT, a pipe", false, SIGINT, 130, "SIGINT"},
+      {"SIGTERM, a pipe", false, SIGTERM, 143, "SIGTERM"},
+      {"SIGHUP, a pipe", false, SIGHUP, 129, "SIGHUP"},
+      {"SIGINT, a terminal", true, SIGINT, 130, "SIGINT"},
   };
   for (const auto& c : cases) {
     ProcessRun run;
     run.argv = {TVK_HEADLESS, game, "-", "10000000", "9999999", "--out", directory_};
     run.errorOnTerminal = c.terminal;
     run.quitWhenPlaying = true;
-    run.quitSignal = c.sigterm ? SIGTERM : SIGINT;
+    run.quitSignal = c.quitSignal;
     if (c.terminal) {
       run.playingSign = " frames a second";
     } else {

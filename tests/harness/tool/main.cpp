@@ -14,12 +14,13 @@
 // a summary goes to standard error: the frames run, the frame at which the
 // game ended, stopped running frames (suspended) or the run was
 // interrupted, input events never delivered, and captures not written; a
-// requested capture that was not written makes the exit code 3. SIGINT and SIGTERM end the run as a
-// quit does, and the exit code is 130 or 143 (128 + the signal); should the
+// requested capture that was not written makes the exit code 3. SIGINT, SIGTERM and SIGHUP end the
+// run as a quit does, and the exit code is 130, 143 or 129 (128 + the signal); should the
 // run not end within the quit watchdog's grace (a script held in a library
 // call, a standard output nobody reads), the watchdog ends it with the same
 // code and the summary's first part. Every word on standard error goes out
-// through the log's writer, which never waits for a reader. While it runs,
+// through the log's writer, which never waits for a reader; a reader that
+// has gone only loses the words (SIGPIPE does not end the run). While it runs,
 // a terminal on standard error shows the frame reached.
 #include <signal.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@
 #include <thread>
 
 #include "foundation/LibraryAllocators.h"
+#include "platform/ClosedPipeWrites.h"
 #include "platform/PendingQuit.h"
 #include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
@@ -77,11 +79,21 @@ void CatchInterruptions() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread(TakeInterruptions, signals).detach();
 }
 
-const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
+const char* SignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGTERM";
+  }
+}
 
 // One message on standard error, never waited for.
 void Say(const std::string& text) { tvkWriteMessage(STDERR_FILENO, text.c_str()); }
@@ -229,6 +241,7 @@ std::string WriteCaptures(const harness::RunOptions& options, const harness::Run
 int main(int argc, char** argv) {
   // A quit from the first moment (see QuitSignals): signals are taken before
   // anything else, and the watchdog ends a quit the run does not end.
+  ClosedPipeWrites::FailInsteadOfEnding();
   CatchInterruptions();
   QuitWatchdogEnd end = {};
   end.exitCode = WatchdogExitCode;
