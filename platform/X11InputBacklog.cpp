@@ -109,7 +109,7 @@ void X11InputBacklog::GiveBackDropped() {
   Backlog& backlog = TheBacklog();
   if (!backlog.display || backlog.refusing || !backlog.notes.HoldsAny()) return;
   if (QLength(backlog.display) != 0) return;
-  std::vector<XEvent> given = backlog.notes.TakeGivenBack();
+  std::vector<XEvent> given = backlog.notes.TakeGivenBack(SDL_GetMouseState(nullptr, nullptr));
   // Each goes to the head of the queue: the newest first.
   for (auto it = given.rbegin(); it != given.rend(); ++it) XPutBackEvent(backlog.display, &*it);
 }

@@ -58,25 +58,45 @@ bool X11InputNotes::Holds(const XEvent& event) const {
   return device->press.present || device->release.present;
 }
 
-void X11InputNotes::AddGivenBack(const PressAndRelease& device, std::vector<const Noted*>* given) {
-  if (device.press.present) given->push_back(&device.press);
-  bool releaseBeforePress = device.press.present && device.release.order < device.press.order;
-  if (device.release.present && !releaseBeforePress) given->push_back(&device.release);
+void X11InputNotes::AddKeyGivenBack(const PressAndRelease& key, std::vector<const Noted*>* given) {
+  if (key.press.present) given->push_back(&key.press);
+  bool releaseBeforePress = key.press.present && key.release.order < key.press.order;
+  if (key.release.present && !releaseBeforePress) given->push_back(&key.release);
 }
 
-std::vector<XEvent> X11InputNotes::TakeGivenBack() {
+void X11InputNotes::AddButtonGivenBack(const PressAndRelease& button, std::vector<const Noted*>* given) {
+  if (button.press.present) given->push_back(&button.press);
+  if (button.release.present) given->push_back(&button.release);
+}
+
+// SDL keeps the state of buttons 1 to 8.
+std::vector<XEvent> X11InputNotes::ChangingButtonState(const std::vector<const Noted*>& given, unsigned buttonsDown) {
+  std::vector<XEvent> events;
+  events.reserve(given.size());
+  for (const Noted* noted : given) {
+    const XEvent& event = noted->event;
+    if (IsButton(event.type) && event.xbutton.button >= 1 && event.xbutton.button <= 8) {
+      unsigned bit = 1u << (event.xbutton.button - 1);
+      bool down = event.type == ButtonPress;
+      if (down == ((buttonsDown & bit) != 0)) continue;
+      buttonsDown ^= bit;
+    }
+    events.push_back(event);
+  }
+  return events;
+}
+
+std::vector<XEvent> X11InputNotes::TakeGivenBack(unsigned buttonsDown) {
   std::vector<const Noted*> given;
   if (holdsAny_) {
     for (int i = 0; i < kDetails; ++i) {
-      AddGivenBack(keys_[i], &given);
-      AddGivenBack(buttons_[i], &given);
+      AddKeyGivenBack(keys_[i], &given);
+      AddButtonGivenBack(buttons_[i], &given);
     }
     if (motion_.present) given.push_back(&motion_);
   }
   std::sort(given.begin(), given.end(), [](const Noted* a, const Noted* b) { return a->order < b->order; });
-  std::vector<XEvent> events;
-  events.reserve(given.size());
-  for (const Noted* noted : given) events.push_back(noted->event);
+  std::vector<XEvent> events = ChangingButtonState(given, buttonsDown);
   Forget();
   return events;
 }

@@ -5,10 +5,12 @@
 // pointer's last motion. They are given back oldest first, so that the
 // player ends with each key and button in its last state and the pointer in
 // its last place, and still sees a key or button that went down meanwhile
-// go down; a release that came before the last press of its key is not
-// given back: after it the key is down again, and SDL takes a release
-// followed at once by a press of the same key for the server's key repeat
-// and drops both, which would leave a held key up.
+// go down. A key's release that came before its last press is not given
+// back: after it the key is down again, and SDL takes a release followed at
+// once by a press of the same key for the server's key repeat and drops
+// both, which would leave a held key up. SDL drops a key's press or release
+// that does not change the key's state, but not a button's: a button's
+// that would not change its state for the player is not given back.
 //
 // Whoever notes a key's event keeps noting that key's events until they are
 // given back (Holds), so a key's events never overtake each other.
@@ -38,8 +40,10 @@ class X11InputNotes {
   // motion) is noted.
   bool Holds(const XEvent& event) const;
   bool HoldsAny() const { return holdsAny_; }
-  // What is given back (see above), oldest first; forgets everything.
-  std::vector<XEvent> TakeGivenBack();
+  // What is given back (see above), oldest first, to a player whose buttons
+  // 1 to 8 are down where their bits (1 << (button - 1)) are set in
+  // buttonsDown; forgets everything.
+  std::vector<XEvent> TakeGivenBack(unsigned buttonsDown);
   void Forget();
 
  private:
@@ -63,7 +67,9 @@ class X11InputNotes {
   const PressAndRelease* DeviceOf(const XEvent& event) const;
   Noted* PlaceOf(const XEvent& event);
   static Noted* KeyOrButtonPlace(PressAndRelease* device, int type);
-  static void AddGivenBack(const PressAndRelease& device, std::vector<const Noted*>* given);
+  static void AddKeyGivenBack(const PressAndRelease& key, std::vector<const Noted*>* given);
+  static void AddButtonGivenBack(const PressAndRelease& button, std::vector<const Noted*>* given);
+  static std::vector<XEvent> ChangingButtonState(const std::vector<const Noted*>& given, unsigned buttonsDown);
 
   PressAndRelease keys_[kDetails];
   PressAndRelease buttons_[kDetails];

@@ -16,6 +16,7 @@ namespace {
 
 constexpr unsigned kSpace = 65;  // key codes as a server gives them
 constexpr unsigned kA = 38;
+constexpr unsigned kNoButtonDown = 0;
 
 XEvent Key(int type, unsigned keycode, Time time) {
   XEvent event = {};
@@ -119,13 +120,13 @@ TEST(X11InputNotes, EachKeyAndButtonEndsInItsLastStateAfterItsPresses) {
     SCOPED_TRACE(c.what);
     X11InputNotes noted;
     for (const XEvent& event : c.sequence) noted.NoteNewest(event);
-    EXPECT_EQ(c.givenBack, Described(noted.TakeGivenBack())) << "noted as read";
+    EXPECT_EQ(c.givenBack, Described(noted.TakeGivenBack(kNoButtonDown))) << "noted as read";
     EXPECT_FALSE(noted.HoldsAny());
-    EXPECT_TRUE(noted.TakeGivenBack().empty()) << "given back twice";
+    EXPECT_TRUE(noted.TakeGivenBack(kNoButtonDown).empty()) << "given back twice";
 
     X11InputNotes queued;
     queued.NoteQueued(c.sequence);
-    EXPECT_EQ(c.givenBack, Described(queued.TakeGivenBack())) << "taken from the queue";
+    EXPECT_EQ(c.givenBack, Described(queued.TakeGivenBack(kNoButtonDown))) << "taken from the queue";
   }
 }
 
@@ -142,7 +143,36 @@ TEST(X11InputNotes, QueuedEventsComeBeforeThoseNotedWhileTheQueueWasFull) {
     X11InputNotes notes;
     for (size_t i = cut; i < sequence.size(); ++i) notes.NoteNewest(sequence[i]);
     notes.NoteQueued(std::vector<XEvent>(sequence.begin(), sequence.begin() + long(cut)));
-    EXPECT_EQ(whole, Described(notes.TakeGivenBack()));
+    EXPECT_EQ(whole, Described(notes.TakeGivenBack(kNoButtonDown)));
+  }
+}
+
+// A button's press or release that would not change its state for the
+// player is not given back: SDL would pass it on as it is.
+TEST(X11InputNotes, AButtonIsGivenBackFromTheStateThePlayerHasItIn) {
+  constexpr unsigned kLeftDown = 1u << 0, kRightDown = 1u << 2;
+  const struct {
+    const char* what;
+    std::vector<XEvent> sequence;
+    unsigned buttonsDown;
+    std::vector<std::string> givenBack;
+  } cases[] = {
+      {"down, then clicked: its release", {Button(ButtonPress, 1, 1), Button(ButtonRelease, 1, 2)}, kLeftDown,
+       {"BR1@2"}},
+      {"up, then clicked: the click", {Button(ButtonPress, 1, 1), Button(ButtonRelease, 1, 2)}, kRightDown,
+       {"BP1@1", "BR1@2"}},
+      {"down, released and pressed again: both", {Button(ButtonRelease, 3, 1), Button(ButtonPress, 3, 2)},
+       kRightDown, {"BR3@1", "BP3@2"}},
+      {"down, pressed only: nothing", {Button(ButtonPress, 3, 1)}, kRightDown, {}},
+      {"up, released only: nothing", {Button(ButtonRelease, 1, 1)}, kRightDown, {}},
+      {"a button beyond the eighth: as it came", {Button(ButtonPress, 9, 1), Button(ButtonRelease, 9, 2)},
+       kLeftDown | kRightDown, {"BP9@1", "BR9@2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    X11InputNotes notes;
+    for (const XEvent& event : c.sequence) notes.NoteNewest(event);
+    EXPECT_EQ(c.givenBack, Described(notes.TakeGivenBack(c.buttonsDown)));
   }
 }
 
@@ -157,7 +187,7 @@ TEST(X11InputNotes, HoldsAKeyFromItsFirstNoteUntilGivenBack) {
   EXPECT_FALSE(notes.Holds(Motion(1, 1, 2)));
   notes.NoteQueued({Motion(4, 4, 0)});
   EXPECT_TRUE(notes.Holds(Motion(1, 1, 2)));
-  notes.TakeGivenBack();
+  notes.TakeGivenBack(kNoButtonDown);
   EXPECT_FALSE(notes.Holds(Key(KeyPress, kSpace, 3)));
   EXPECT_FALSE(notes.Holds(Motion(1, 1, 3)));
 }
