@@ -5,8 +5,9 @@
 // the next press is seen. Skips without Xvfb.
 //
 // The game reports what it sees itself: its Key Down and Key Up actions of
-// space append "D" and "U" to a log, its Key Down of 'b' (sent after each
-// burst, to tell where it ends) appends "B" and the frame number, and every
+// space append "D" and "U" to a log, its box's Mouse Button Down and Up of
+// the left button "C" and "c", its Key Down of 'b' (sent after each burst,
+// to tell where it ends) appends "B" and the frame number, and every
 // frame rewrites a status line: frame, GetKeyState()[32], xmouse, ymouse.
 // The expected values follow from what is sent.
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ GameStatus ReadStatus(const std::string& path) {
 fixture::Bytes ScriptOn(int32_t event, int32_t key, const std::string& script) {
   return fixture::ActionRecordBuilder(kActionScriptEditor, event).Key(key, true).ScriptName(script).Data();
 }
+fixture::Bytes ScriptOnLeftButton(int32_t event, const std::string& script) {
+  return fixture::ActionRecordBuilder(kActionScriptEditor, event).MouseButton(1).ScriptName(script).Data();
+}
 
 fixture::GameFileWriter ReportingGame(const std::string& log, const std::string& status) {
   fixture::GameSpec spec = e2e::BoxRunningEveryFrame(
@@ -92,23 +96,36 @@ fixture::GameFileWriter ReportingGame(const std::string& log, const std::string&
   };
   spec.scripts.push_back({"spaceDown", append("\"D\""), {}});
   spec.scripts.push_back({"spaceUp", append("\"U\""), {}});
+  spec.scripts.push_back({"buttonDown", append("\"C\""), {}});
+  spec.scripts.push_back({"buttonUp", append("\"c\""), {}});
   spec.scripts.push_back({"marker", append("\"B%d\", frame"), {}});
   fixture::ActionTable& table = spec.actions.back();
   table.records.push_back(ScriptOn(kEventKeyDown, ' ', "spaceDown"));
   table.records.push_back(ScriptOn(kEventKeyUp, ' ', "spaceUp"));
+  table.records.push_back(ScriptOnLeftButton(kEventMouseButtonDown, "buttonDown"));
+  table.records.push_back(ScriptOnLeftButton(kEventMouseButtonUp, "buttonUp"));
   table.records.push_back(ScriptOn(kEventKeyDown, 'b', "marker"));
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer;
 }
 
-// The space key's Key Downs and Key Ups in the log, in order.
-std::string SpaceEvents(const std::string& log) {
+// The downs and ups of one key or button in the log, in order.
+std::string EventsOf(const std::string& log, char down, char up) {
   std::string events;
   for (char c : log) {
-    if (c == 'D' || c == 'U') events += c;
+    if (c == down || c == up) events += c;
   }
   return events;
+}
+std::string SpaceEvents(const std::string& log) { return EventsOf(log, 'D', 'U'); }
+std::string ButtonEvents(const std::string& log) { return EventsOf(log, 'C', 'c'); }
+
+// Downs and ups in turn, from a down: none without the other.
+std::string Alternating(size_t length, char down, char up) {
+  std::string alternating;
+  for (size_t i = 0; i < length; ++i) alternating += i % 2 ? up : down;
+  return alternating;
 }
 
 size_t MarkerCount(const std::string& log) { return players::CountOccurrences(log, "B"); }
@@ -137,6 +154,10 @@ class XTestSender {
     Key(name, false);
   }
   void Move(int x, int y) { XTestFakeMotionEvent(x_, -1, x, y, 0); }
+  void Click() {
+    XTestFakeButtonEvent(x_, 1, True, 0);
+    XTestFakeButtonEvent(x_, 1, False, 0);
+  }
   // Everything since the last flush goes to the server at once.
   void Flush() { XFlush(x_); }
   void Sync() { XSync(x_, False); }
@@ -277,10 +298,7 @@ TEST_F(X11InputBurst, EveryKeyUpFollowsItsKeyDownAndTheKeyEndsAsItIs) {
       if (burst.heldAfter) sender.Key("space", true);
       ASSERT_TRUE(BurstHandled(sender, MarkerCount(log))) << "the burst's end never reached the game";
       std::string seen = SpaceEvents(FileText(log_)).substr(before.size());
-      // Down and up in turn, from a down: none without the other.
-      std::string alternating;
-      for (size_t i = 0; i < seen.size(); ++i) alternating += i % 2 ? 'U' : 'D';
-      EXPECT_EQ(alternating, seen);
+      EXPECT_EQ(Alternating(seen.size(), 'D', 'U'), seen);
       size_t downs = players::CountOccurrences(seen, "D");
       EXPECT_GE(downs, 1u) << "no press of the burst seen";
       EXPECT_LE(downs, size_t(burst.pairs) + (burst.heldAfter ? 1 : 0));
@@ -293,6 +311,36 @@ TEST_F(X11InputBurst, EveryKeyUpFollowsItsKeyDownAndTheKeyEndsAsItIs) {
         ASSERT_TRUE(Eventually([&] { return SpaceEvents(FileText(log_)) == held + "U"; }));
       }
       ExpectPacedTapsSeen(sender, 5);
+    }
+  });
+}
+
+// Left clicks on the game's box and taps of 'a' in turn, in one flush.
+// Before, 31 pairs gave the box 30 Mouse Button Down and 31 Mouse Button Up.
+TEST_F(X11InputBurst, EveryButtonUpFollowsItsButtonDown) {
+  ForEachPlayer([&](XTestSender& sender) {
+    sender.Move(20, 30);  // on the box
+    sender.Sync();
+    for (int pairs : {31, 60}) {
+      SCOPED_TRACE(std::to_string(pairs) + " pairs");
+      std::string log = FileText(log_);
+      std::string before = ButtonEvents(log);
+      for (int i = 0; i < pairs; ++i) {
+        sender.Click();
+        sender.Tap("a");
+      }
+      ASSERT_TRUE(BurstHandled(sender, MarkerCount(log))) << "the burst's end never reached the game";
+      std::string seen = ButtonEvents(FileText(log_)).substr(before.size());
+      EXPECT_EQ(Alternating(seen.size(), 'C', 'c'), seen);
+      size_t downs = players::CountOccurrences(seen, "C");
+      EXPECT_GE(downs, 1u) << "no click of the burst seen";
+      EXPECT_LE(downs, size_t(pairs));
+      EXPECT_EQ('c', seen.empty() ? '-' : seen.back());
+      std::string paced = ButtonEvents(FileText(log_));
+      sender.Click();
+      sender.Sync();
+      EXPECT_TRUE(Eventually([&] { return ButtonEvents(FileText(log_)) == paced + "Cc"; }))
+          << "a paced click: " << ButtonEvents(FileText(log_)).substr(paced.size());
     }
   });
 }
