@@ -71,6 +71,7 @@ int EventIntake::Admit(const SDL_Event* event) {
   int mark = event->type == SDL_MOUSEMOTION ? kMotionMark : kInputMark;
   if (queued < mark) return 1;
   gIntake = Intake::kFull;
+  X11InputBacklog::HoldBack(*event);
   X11InputBacklog::SetRefusing(true);
   return 0;
 }

@@ -23,7 +23,9 @@
 //     would otherwise keep the queue from ever being empty, and the frames
 //     from ever coming. Meanwhile the window system's input is not even
 //     queued by Xlib (X11InputBacklog), so a pump takes only the time to
-//     read it; what it was is given back once input is taken again.
+//     read it; what it was is given back once input is taken again, after
+//     the input event that found no room (held back there, as SDL has
+//     counted it in its key and pointer state already).
 // The events the player pushes itself do not pass through the filter.
 #ifndef TVK_GAME_EVENTINTAKE_H
 #define TVK_GAME_EVENTINTAKE_H

@@ -14,17 +14,27 @@
 // Such input costs only its reading, so a pump ends as soon as the player
 // has read what was sent, and memory stays that of kMostQueued events.
 //
-// What is not queued is noted: of each key and each button its last press
-// and its last release, and the last pointer motion. Once input is taken
-// again, GiveBackDropped puts them back in the order they came, so that the
-// player still sees every key and button that went down meanwhile, ends
-// with each in its last state, and with the pointer in its last place.
-// Other events (the window's, the close button's) are always queued.
+// What is not queued is noted (X11InputNotes): of each key and each button
+// its last press and last release, and the last pointer motion; once a key
+// has something noted, its events are noted until given back, so that they
+// keep their order. Once input is taken again, GiveBackDropped puts them
+// back in the order they came, so that the player still sees a key or
+// button that went down meanwhile go down, ends with each in its last
+// state, and with the pointer in its last place. Other events (the
+// window's, the close button's) are always queued.
+//
+// The event that finds the player's queue at its mark (the one that starts
+// the refusing) has been read and counted by SDL in its key, button and
+// pointer state already: it is held back (HoldBack) and queued first when
+// refusing ends, or the player would see that key's next event without it
+// (a release without its press).
 //
 // Main thread: SDL's pump reads its connection there, and the hook runs
 // inside Xlib then.
 #ifndef TVK_PLATFORM_X11INPUTBACKLOG_H
 #define TVK_PLATFORM_X11INPUTBACKLOG_H
+
+union SDL_Event;
 
 class X11InputBacklog {
  public:
@@ -34,7 +44,12 @@ class X11InputBacklog {
   // driver is not X11. After every start of SDL's video; what was noted for
   // an earlier connection is forgotten.
   static void Attach();
-  // Whether input read from now on is refused (see above).
+  // The key, button or motion event SDL's event filter turns away as it
+  // starts refusing input (see above); nothing where the hook is not
+  // attached.
+  static void HoldBack(const SDL_Event& event);
+  // Whether input read from now on is refused (see above). The end of
+  // refusing queues the event held back in SDL's queue.
   static void SetRefusing(bool refusing);
   // Puts the noted input back at the head of Xlib's queue, oldest first,
   // when input is taken and nothing waits there (after a pump that ended,
