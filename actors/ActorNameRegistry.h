@@ -103,6 +103,8 @@ class ActorNameIndex {
   // The highest clone index among the name's actors that are running
   // (wantRunning) or loaded (otherwise); -1 when none qualifies.
   virtual int HighestCloneIndex(const tvkString& name, bool wantRunning) = 0;
+  // The lowest clone index (0 or more) that no actor of the name holds.
+  virtual int LowestFreeCloneIndex(const tvkString& name) = 0;
 
  protected:
   ~ActorNameIndex() = default;
