@@ -11,6 +11,7 @@
 #include "foundation/tvkString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,12 @@ class ActorNameRegistry : public GlMap<tvkString, GlSList<Actor*>, GlStringHash>
   // As the map's; a walk in progress learns which of its lists went away.
   bool Remove(const tvkString& name);
   void Clear();
+
+  // Counts the changes to the lists' contents (whoever edits a list notes
+  // it), so that a copy of a list taken at one count is known to match the
+  // list while the count stays.
+  void NoteListChange() { ++listChanges_; }
+  uint64_t ListChanges() const { return listChanges_; }
 
   // Visits the list of every name the table holds when the walk begins, in
   // the table's order, as if each name were looked up when its turn comes:
@@ -49,6 +56,7 @@ class ActorNameRegistry : public GlMap<tvkString, GlSList<Actor*>, GlStringHash>
   void WalkCopiedNames(Visit visit);
 
   bool walking_ = false;
+  uint64_t listChanges_ = 0;
   std::vector<GoneList> gone_;
   std::unordered_map<const List*, size_t> firstGone_;
 };
