@@ -69,8 +69,16 @@ void ActorNameStates::File(NameSets* sets, Actor* actor) {
 
 ActorNameStates::CloneIndexSet::iterator ActorNameStates::DropIndexFiling(NameSets* sets,
                                                                          CloneIndexSet::iterator filing) {
-  if (filing->first >= 0 && filing->first < sets->heldBelow) sets->heldBelow = filing->first;
-  return sets->allIndexes.erase(filing);
+  const int index = filing->first;
+  auto next = sets->allIndexes.erase(filing);
+  // The floor falls only when no other actor of the name holds the index:
+  // an actor filed at 0 as it is made and given its own index right after
+  // would otherwise send every choice back to 0.
+  if (index >= 0 && index < sets->heldBelow) {
+    auto same = sets->allIndexes.lower_bound(std::make_pair(index, uint64_t(0)));
+    if (same == sets->allIndexes.end() || same->first != index) sets->heldBelow = index;
+  }
+  return next;
 }
 
 void ActorNameStates::DropIndexFiling(NameSets* sets, int cloneIndex, uint64_t key) {
