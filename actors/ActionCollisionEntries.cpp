@@ -10,6 +10,7 @@
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/Actor.h"
+#include "actors/CollisionCandidates.h"
 #include "actors/Collisions.h"
 #include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
@@ -103,13 +104,7 @@ bool ActorsTouch(Actor* a, Actor* b) {
 // Chain walks stop after as many steps as there are Actions.
 int ChainLimit() { return static_cast<int>(Action::GetActionMap().numItems) + 1; }
 
-// The actors of one name in the active-actors table, copied: handlers may
-// create and delete actors while the caller walks them.
-void CopyActiveActors(const tvkString& name, GlGrowArray<Actor*>* out) {
-  GlSList<Actor*>* list = ActiveActorsByName().Find(name);
-  GlSListIterator<Actor*> it(list);
-  for (it.Begin(); !it.Done(); it.Next()) out->PushBack(it.Current());
-}
+uint64_t pairTests = 0;
 
 void CopyAllActiveActors(GlGrowArray<Actor*>* out) {
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActiveActorsByName());
@@ -306,6 +301,7 @@ void Action::HandleCollision(Actor* actor, Actor* other) {
   key.second = other;
   bool alreadyColliding = CollisionPairs().Find(key);
   if (!alreadyColliding) CollisionPairs().Add(key, 0);
+  CollisionCandidates::NoteContactMade();
   if (ActorHost* game = TheActorHost()) {
     stActorsInCollision2 framePair;
     framePair.first = actor;
@@ -322,7 +318,10 @@ void Action::HandleCollisionFinish(Actor* actor, Actor* other) {
   RunNotingMoves([&] { RunCollisionTables(this, true, actor, other, stamp, false, nullptr); });
 }
 
+uint64_t CollisionPairTests() { return pairTests; }
+
 void Action::TestCollisionPair(Actor* actor, Actor* other) {
+  ++pairTests;
   if (!other || other == actor || !IsLive(actor) || !IsLive(other) || !TakesPart(other)) return;
   bool colliding = false;
   ActorHost* game = TheActorHost();
@@ -355,9 +354,9 @@ void Action::CheckCollisions(Actor* actor) {
         TestCollisionPair(actor, other);
         continue;
       }
-      GlGrowArray<Actor*> others;
-      CopyActiveActors(name, &others);
-      for (int k = 0; k < others.Count(); ++k) TestCollisionPair(actor, others[k]);
+      CollisionCandidates::Instance().Visit(actor, name, [this, actor](Actor* other) {
+        TestCollisionPair(actor, other);
+      });
     }
   }
 }

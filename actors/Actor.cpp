@@ -259,10 +259,22 @@ int Actor::ChooseCloneIndex(bool advanceCounter, int requestedIndex) {
   return 0;
 }
 
+namespace {
+uint64_t freeCloneIndexLooks = 0;
+}  // namespace
+
+uint64_t Actor::FreeCloneIndexLooks() { return freeCloneIndexLooks; }
+
+void Actor::NoteFreeCloneIndexLooks(uint64_t looks) { freeCloneIndexLooks += looks; }
+
 int Actor::LowestFreeCloneIndex(const tvkString& name) {
+  // The game's tables file every actor by index; without them the list is
+  // all there is.
+  if (ActorNameIndex* names = TheActorNameIndex()) return names->LowestFreeCloneIndex(name);
   std::vector<int> held;
   GlSListIterator<Actor*> it(ActorsByName().Find(name));
   for (it.Begin(); !it.Done(); it.Next()) held.push_back(it.Current()->GetCloneIndex());
+  NoteFreeCloneIndexLooks(held.size());
   std::sort(held.begin(), held.end());
   // Fewer actors than indexes carry a name, so the walk ends below the top.
   int lowest = 0;

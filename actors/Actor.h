@@ -143,6 +143,11 @@ class Actor {
   // The lowest clone index (0 or more) that no actor of the name holds: the
   // index a new actor takes once the name's counter is at the largest one.
   static int LowestFreeCloneIndex(const tvkString& name);
+  // Actors (or their filings by index) looked at by LowestFreeCloneIndex
+  // since the process started: tests count them to see that choosing an
+  // index does not walk every actor of the name.
+  static uint64_t FreeCloneIndexLooks();
+  static void NoteFreeCloneIndexLooks(uint64_t looks);
   // Drops every name's counter (the controller, entering and leaving play).
   static void RemoveAllCloneCounters();
   // Number of live actors (all kinds, all names).

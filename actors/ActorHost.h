@@ -23,6 +23,7 @@ class KrFontResource;
 class KrImNode;
 class Path;
 class Tile;
+class UnorderedActorPairs;
 struct stActorsInCollision2;
 struct tvkRWops;
 
@@ -145,6 +146,9 @@ class ActorHost {
   // Pairs found colliding this frame, so that the other side skips its test.
   virtual void AddCollisionPair(const stActorsInCollision2& pair) = 0;
   virtual bool IsCollisionPair(const stActorsInCollision2& pair) const = 0;
+  // Those pairs, for a test that visits only the actors it can meet; null
+  // when the host keeps none to show.
+  virtual const UnorderedActorPairs* FrameCollisionPairs() const { return nullptr; }
   // Moves (*x, *y) onto a nearby actor edge (editing aid); false when it
   // does not snap.
   virtual bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y) = 0;

@@ -14,12 +14,14 @@ ActorNameRegistry& NoActors() {
 }  // namespace
 
 bool ActorNameRegistry::Remove(const tvkString& name) {
+  NoteListChange();
   if (walking_)
     if (const List* list = Find(name)) NoteGone(list, name);
   return GlMap::Remove(name);
 }
 
 void ActorNameRegistry::Clear() {
+  NoteListChange();
   if (walking_) {
     GlMapIterator<tvkString, List, GlStringHash> it(*this);
     for (it.Begin(); !it.Done(); it.Next()) NoteGone(&it.Value(), it.Key());

@@ -11,6 +11,7 @@
 #include "foundation/tvkString.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,12 @@ class ActorNameRegistry : public GlMap<tvkString, GlSList<Actor*>, GlStringHash>
   // As the map's; a walk in progress learns which of its lists went away.
   bool Remove(const tvkString& name);
   void Clear();
+
+  // Counts the changes to the lists' contents (whoever edits a list notes
+  // it), so that a copy of a list taken at one count is known to match the
+  // list while the count stays.
+  void NoteListChange() { ++listChanges_; }
+  uint64_t ListChanges() const { return listChanges_; }
 
   // Visits the list of every name the table holds when the walk begins, in
   // the table's order, as if each name were looked up when its turn comes:
@@ -49,6 +56,7 @@ class ActorNameRegistry : public GlMap<tvkString, GlSList<Actor*>, GlStringHash>
   void WalkCopiedNames(Visit visit);
 
   bool walking_ = false;
+  uint64_t listChanges_ = 0;
   std::vector<GoneList> gone_;
   std::unordered_map<const List*, size_t> firstGone_;
 };
@@ -103,6 +111,8 @@ class ActorNameIndex {
   // The highest clone index among the name's actors that are running
   // (wantRunning) or loaded (otherwise); -1 when none qualifies.
   virtual int HighestCloneIndex(const tvkString& name, bool wantRunning) = 0;
+  // The lowest clone index (0 or more) that no actor of the name holds.
+  virtual int LowestFreeCloneIndex(const tvkString& name) = 0;
 
  protected:
   ~ActorNameIndex() = default;

@@ -22,6 +22,11 @@ class CollisionPairSet {
   // True when the pair is there.
   bool Find(const stActorsInCollision& pair) const;
   void Clear();
+  // Calls visit(b) for every pair (actor, b), in no set order.
+  template <typename Visit>
+  void ForEachPartnerAsFirst(const Actor* actor, Visit visit) const {
+    if (const Contacts* found = contacts_.Find(actor)) found->asFirst.ForEach(visit);
+  }
   // Removes every pair with the actor on either side.
   void ForgetActor(Actor* actor);
 

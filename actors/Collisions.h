@@ -8,6 +8,8 @@
 #ifndef TVK_ACTORS_COLLISIONS_H
 #define TVK_ACTORS_COLLISIONS_H
 
+#include <cstdint>
+
 #include "actors/CollisionPairSet.h"
 
 class Actor;
@@ -27,6 +29,10 @@ void ForgetCollisionPairsOf(Actor* actor);
 // Removes (a, b) from the pairs in contact; when it was there, a gets its
 // Collision Finish event for b.
 void EndCollisionContact(Actor* a, Actor* b);
+
+// Pairs of actors tested for a collision since the process started: tests
+// count them to see how many pairs a frame looks at.
+uint64_t CollisionPairTests();
 
 // Called by every actor move: while a collision event runs, the actors it
 // moved are noted, so that only their part of the image tree is brought up

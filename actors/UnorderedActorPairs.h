@@ -20,6 +20,11 @@ class UnorderedActorPairs {
   void Add(const stActorsInCollision2& pair);
   // True when the pair is there in either order.
   bool Contains(const stActorsInCollision2& pair) const;
+  // Calls visit(partner) for every actor paired with actor, in no set order.
+  template <typename Visit>
+  void ForEachPartner(const Actor* actor, Visit visit) const {
+    if (const ActorPointerSet* partners = partners_.Find(actor)) partners->ForEach(visit);
+  }
   void Clear();
 
   // The pairs held.

@@ -13,11 +13,20 @@
 // the leave's (3 is linear in the clones). The frames are also timed on the
 // thread's CPU clock (frames_cpu_ms, frames_cpu_growth), which the machine's
 // other work does not stretch; the fastest play is the one of least CPU.
+//
+// BM_CollidingPairsByName: N actors in N / 2 pairs p.i / q.i, the two of a
+// pair overlapping, the pairs 40 pixels apart in rows 200 pixels wide; p has
+// a Collision record for "q" and q one for "p", each counting the event in
+// a script. The events grow with N, so a frame that tests only the pairs
+// that can touch grows 4 times from 1,000 actors to 4,000 (and from 2,000
+// to 8,000): frames_cpu_ratio is that frames' CPU over the smaller run's in
+// the same session (16 and 20 when every p was tested against every q).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "actors/ActionKinds.h"
@@ -99,6 +108,36 @@ bool Play(const std::string& fileName, Phases* phases) {
   return true;
 }
 
+// The pairs game: p.i at (40 (i % 5), 40 (i / 5)), q.i 10 pixels to its
+// right, both 20 x 20.
+bool WritePairsGame(const std::string& file, int count) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < count / 2; ++i) {
+    int x = 40 * (i % 5), y = 40 * (i / 5);
+    actors.push_back(fixture::SolidCanvasActor("p", x, y, 20, 20, 0x00FF00, i));
+    actors.push_back(fixture::SolidCanvasActor("q", x + 10, y, 20, 20, 0xFF0000, i));
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  fixture::VariableSpec hits;
+  hits.name = "hits";
+  hits.type = 0;
+  hits.size = 4;
+  spec.variables.push_back(hits);
+  spec.scripts.push_back({"hit", "hits++;", {}});
+  for (const char* name : {"p", "q"}) {
+    fixture::ActionTable table;
+    table.name = name;
+    table.records.push_back(fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollision)
+                                .Collision(name[0] == 'p' ? "q" : "p", 0, false)
+                                .ScriptName("hit")
+                                .Data());
+    spec.actions.push_back(table);
+  }
+  fixture::GameFileWriter writer;
+  writer.Game(spec);
+  return writer.WriteTo(file);
+}
+
 Phases base;
 
 void BM_CollisionEventsAmongClones(benchmark::State& state) {
@@ -126,6 +165,30 @@ BENCHMARK(BM_CollisionEventsAmongClones)
     ->ArgName("clones")
     ->Arg(kBaseCount)
     ->Arg(600)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+std::map<int, Phases> pairRuns;
+
+void BM_CollidingPairsByName(benchmark::State& state) {
+  int count = int(state.range(0));
+  std::string fileName = "tvk-colliding-pairs-" + std::to_string(getpid()) + ".game";
+  Phases best;
+  if (!FastestPlay(state, fileName, kFrames, [&](const std::string& file) { return WritePairsGame(file, count); },
+                   Play, &best))
+    return;
+  state.counters["frames_cpu_ms"] = best.cpuFrames * 1e3;
+  state.counters["ns_per_event"] = best.cpuFrames / (double(kFrames - kLoadingFrame) * count) * 1e9;
+  pairRuns[count] = best;
+  if (pairRuns.count(count / 4)) state.counters["frames_cpu_ratio"] = best.cpuFrames / pairRuns[count / 4].cpuFrames;
+}
+
+BENCHMARK(BM_CollidingPairsByName)
+    ->ArgName("actors")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -34,6 +34,14 @@
 // name's whole list to find who held an index, 40,000 took 8 times 10,000:
 // 9.4 s against 1.2 s).
 //
+// BM_OldClonesAtTheTop: 5,000 and 20,000 actors of one name in an old game
+// file whose records all store the largest clone index (2147483647): record
+// i takes the lowest index free, i - 1. BM_MakersPastTheTop: 5,000 and
+// 20,000 makers whose "made" record stores the largest index, so that every
+// actor they make takes the lowest index free. load_ratio at 20,000: its
+// load over the 5,000 one of the same run (linear is 4; when each choice
+// walked and sorted every actor of the name, 11 to 18 and 14 to 17).
+//
 // BM_DeleteRegions: 10,000 and 40,000 regions made in a started game
 // without actors, then deleted all at once (as clearing the game deletes
 // them); delete_ratio at 40,000: that deletion over the 10,000 one of the
@@ -47,6 +55,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -153,7 +162,7 @@ void BM_ManyActors(benchmark::State& state) {
 // The load of a game of `count` actors as gameOf describes it, and its ratio
 // to the load of the small size played earlier in the same run.
 void LoadOfMany(benchmark::State& state, const std::string& stem, fixture::GameSpec (*gameOf)(int),
-                std::map<int, Phases>& loads) {
+                std::map<int, Phases>& loads, int smallCount = kMakersSmall) {
   int count = int(state.range(0));
   std::string fileName = stem + std::to_string(getpid()) + ".game";
   auto write = [&](const std::string& file) { return fixture::MinimalGameOf(gameOf(count)).WriteTo(file); };
@@ -162,18 +171,37 @@ void LoadOfMany(benchmark::State& state, const std::string& stem, fixture::GameS
   state.counters["load_ms"] = best.load * 1e3;
   state.counters["frames_ms"] = best.frames * 1e3;
   loads[count] = best;
-  if (count != kMakersSmall && loads.count(kMakersSmall))
-    state.counters["load_ratio"] = best.load / loads[kMakersSmall].load;
+  if (count != smallCount && loads.count(smallCount))
+    state.counters["load_ratio"] = best.load / loads[smallCount].load;
 }
 
 std::map<int, Phases> makers;
 
-void BM_Makers(benchmark::State& state) { LoadOfMany(state, "tvk-makers-", fixture::ManyMakersSpec, makers); }
+void BM_Makers(benchmark::State& state) {
+  LoadOfMany(state, "tvk-makers-", [](int count) { return fixture::ManyMakersSpec(count); }, makers);
+}
 
 std::map<int, Phases> oldClones;
 
 void BM_OldClones(benchmark::State& state) {
-  LoadOfMany(state, "tvk-old-clones-", fixture::ManyOldClonesSpec, oldClones);
+  LoadOfMany(state, "tvk-old-clones-", [](int count) { return fixture::ManyOldClonesSpec(count); }, oldClones);
+}
+
+constexpr int kTopIndexSmall = 5000;
+std::map<int, Phases> oldClonesAtTop;
+
+void BM_OldClonesAtTheTop(benchmark::State& state) {
+  LoadOfMany(
+      state, "tvk-old-clones-top-", [](int count) { return fixture::ManyOldClonesSpec(count, INT32_MAX); },
+      oldClonesAtTop, kTopIndexSmall);
+}
+
+std::map<int, Phases> makersPastTop;
+
+void BM_MakersPastTheTop(benchmark::State& state) {
+  LoadOfMany(
+      state, "tvk-makers-top-", [](int count) { return fixture::ManyMakersSpec(count, INT32_MAX); }, makersPastTop,
+      kTopIndexSmall);
 }
 
 std::map<int, Phases> deletedRegions;
@@ -233,6 +261,20 @@ BENCHMARK(BM_OldClones)
     ->ArgName("clones")
     ->Arg(kMakersSmall)
     ->Arg(4 * kMakersSmall)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OldClonesAtTheTop)
+    ->ArgName("clones")
+    ->Arg(kTopIndexSmall)
+    ->Arg(4 * kTopIndexSmall)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_MakersPastTheTop)
+    ->ArgName("makers")
+    ->Arg(kTopIndexSmall)
+    ->Arg(4 * kTopIndexSmall)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@ void ActiveActorTable::Add(Actor* actor) {
   if (!list) return;
   actor->activeListPredecessor = list->Tail();
   list->PushBack(actor);
+  ActiveActorsByName().NoteListChange();
   actor->inActiveList = 1;
 }
 
@@ -28,6 +29,7 @@ void ActiveActorTable::Remove(Actor* actor) {
   ActorNameRegistry& table = ActiveActorsByName();
   GlSList<Actor*>* list = table.Find(actor->GetName());
   if (!list) return;
+  table.NoteListChange();
   GlSListNode<Actor*>* node = previous ? previous->next : list->Head();
   if (node && node->item == actor) {
     GlSListNode<Actor*>* successor = node->next;

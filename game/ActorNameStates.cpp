@@ -5,6 +5,9 @@
 #include "actors/Actor.h"
 #include "actors/ActorNameRegistry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 uint64_t cloneIndexLooks = 0;
 }  // namespace
@@ -54,7 +57,7 @@ void ActorNameStates::File(NameSets* sets, Actor* actor) {
   sets->notRunning.erase(key);
   sets->runningIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   sets->loadedIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
-  sets->allIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
+  DropIndexFiling(sets, actor->filedCloneIndex, key);
   actor->filedRunning = actor->running ? 1 : 0;
   actor->filedLoaded = actor->loadedActor ? 1 : 0;
   actor->filedCloneIndex = actor->cloneIndex;
@@ -62,6 +65,25 @@ void ActorNameStates::File(NameSets* sets, Actor* actor) {
   if (actor->running) sets->runningIndexes.insert(std::make_pair(actor->cloneIndex, key));
   if (actor->loadedActor) sets->loadedIndexes.insert(std::make_pair(actor->cloneIndex, key));
   sets->allIndexes.insert(std::make_pair(actor->cloneIndex, key));
+}
+
+ActorNameStates::CloneIndexSet::iterator ActorNameStates::DropIndexFiling(NameSets* sets,
+                                                                         CloneIndexSet::iterator filing) {
+  const int index = filing->first;
+  auto next = sets->allIndexes.erase(filing);
+  // The floor falls only when no other actor of the name holds the index:
+  // an actor filed at 0 as it is made and given its own index right after
+  // would otherwise send every choice back to 0.
+  if (index >= 0 && index < sets->heldBelow) {
+    auto same = sets->allIndexes.lower_bound(std::make_pair(index, uint64_t(0)));
+    if (same == sets->allIndexes.end() || same->first != index) sets->heldBelow = index;
+  }
+  return next;
+}
+
+void ActorNameStates::DropIndexFiling(NameSets* sets, int cloneIndex, uint64_t key) {
+  auto filing = sets->allIndexes.find(std::make_pair(cloneIndex, key));
+  if (filing != sets->allIndexes.end()) DropIndexFiling(sets, filing);
 }
 
 void ActorNameStates::Unfile(const tvkString& name, Actor* actor) {
@@ -72,7 +94,7 @@ void ActorNameStates::Unfile(const tvkString& name, Actor* actor) {
   sets->notRunning.erase(key);
   sets->runningIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
   sets->loadedIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
-  sets->allIndexes.erase(std::make_pair(actor->filedCloneIndex, key));
+  DropIndexFiling(sets, actor->filedCloneIndex, key);
   if (sets->running.empty() && sets->notRunning.empty()) {
     names.Remove(name);
     delete sets;
@@ -173,7 +195,7 @@ Actor* ActorNameStates::FirstWithCloneIndex(const tvkString& name, int cloneInde
     // A deleted actor's filing, or one whose address a later actor took: the
     // pointer is compared, never followed, before the actor is known live.
     if (!actor || !isLive(actor, context) || actor->registrationNumber != key) {
-      entry = indexes.erase(entry);
+      entry = DropIndexFiling(sets, entry);
       continue;
     }
     if (actor->filedCloneIndex == actor->cloneIndex) return actor;
@@ -182,4 +204,39 @@ Actor* ActorNameStates::FirstWithCloneIndex(const tvkString& name, int cloneInde
     entry = indexes.lower_bound(std::make_pair(cloneIndex, key));
   }
   return 0;
+}
+
+int ActorNameStates::LowestFreeCloneIndex(const tvkString& name) {
+  NameSets* sets = SetsOf(name, false);
+  if (!sets) return 0;
+  CloneIndexSet& indexes = sets->allIndexes;
+  uint64_t looks = 0;
+  int lowest = sets->heldBelow;
+  auto entry = indexes.lower_bound(std::make_pair(lowest, uint64_t(0)));
+  while (entry != indexes.end() && entry->first == lowest) {
+    ++looks;
+    Actor* actor = ActorOf(sets, entry->second);
+    if (!actor) {  // cannot happen while every change passes through here
+      entry = DropIndexFiling(sets, entry);
+      lowest = std::min(lowest, sets->heldBelow);
+      entry = indexes.lower_bound(std::make_pair(lowest, uint64_t(0)));
+      continue;
+    }
+    if (actor->filedCloneIndex != actor->cloneIndex) {
+      // Its index changed since it was filed: file it again and look anew
+      // from wherever the floor is now.
+      File(sets, actor);
+      lowest = std::min(lowest, sets->heldBelow);
+      entry = indexes.lower_bound(std::make_pair(lowest, uint64_t(0)));
+      continue;
+    }
+    // Held; as many actors as there are cannot hold every index, so the
+    // largest is never passed.
+    if (lowest == INT32_MAX) break;
+    ++lowest;
+    entry = indexes.lower_bound(std::make_pair(lowest, uint64_t(0)));
+  }
+  sets->heldBelow = lowest;
+  Actor::NoteFreeCloneIndexLooks(looks);
+  return lowest;
 }

@@ -59,6 +59,12 @@ class ActorNameStates {
   // skipped and dropped, never followed.
   Actor* FirstWithCloneIndex(const tvkString& name, int cloneIndex, bool (*isLive)(const Actor*, const void*),
                              const void* context);
+  // The lowest clone index (0 or more) that no actor of the name holds.
+  // The answer is remembered as a floor every index below which is held,
+  // lowered whenever a filing goes, so that choosing indexes one after
+  // another starts where the last choice ended instead of at 0; the filings
+  // looked at are counted in Actor::FreeCloneIndexLooks.
+  int LowestFreeCloneIndex(const tvkString& name);
   // Filings FirstWithCloneIndex has looked at since the process started:
   // tests count them to see that a lookup stays near its answer.
   static uint64_t CloneIndexLooks();
@@ -73,12 +79,16 @@ class ActorNameStates {
     CloneIndexSet runningIndexes;  // (clone index, registration) of running actors
     CloneIndexSet loadedIndexes;   // the same for loaded actors
     CloneIndexSet allIndexes;      // the same for every actor of the name
+    int heldBelow = 0;             // every index in [0, heldBelow) has a filing
   };
   Actor* ActorOf(NameSets* sets, uint64_t registration) const;
   static bool FiledAsNow(const Actor* actor);
   NameSets* SetsOf(const tvkString& name, bool create);
   void File(NameSets* sets, Actor* actor);
   void Unfile(const tvkString& name, Actor* actor);
+  // Takes one filing out of allIndexes; the index may be free now.
+  static CloneIndexSet::iterator DropIndexFiling(NameSets* sets, CloneIndexSet::iterator filing);
+  static void DropIndexFiling(NameSets* sets, int cloneIndex, uint64_t key);
   static void Relearn(GlSList<Actor*>* list);
 
   GlMap<tvkString, NameSets*, GlStringHash> names;

@@ -33,3 +33,7 @@ void ActorNameTables::Withdraw(Actor* actor) { ActorNameStates::Instance().Withd
 int ActorNameTables::HighestCloneIndex(const tvkString& name, bool wantRunning) {
   return ActorNameStates::Instance().HighestCloneIndex(name, wantRunning);
 }
+
+int ActorNameTables::LowestFreeCloneIndex(const tvkString& name) {
+  return ActorNameStates::Instance().LowestFreeCloneIndex(name);
+}

@@ -17,6 +17,7 @@ class ActorNameTables final : public ActorNameIndex {
 
   void Withdraw(Actor* actor) override;
   int HighestCloneIndex(const tvkString& name, bool wantRunning) override;
+  int LowestFreeCloneIndex(const tvkString& name) override;
 
  private:
   ActorNameTables(ActorNameRegistry& byName, ActorNameRegistry& activeByName);

@@ -344,6 +344,7 @@ class GameControl final : public ActorHost {
   bool IsCollisionPair(const stActorsInCollision2& pair) const override {
     return registry.IsCollisionPair(pair);
   }
+  const UnorderedActorPairs* FrameCollisionPairs() const override { return &registry.collisionPairs; }
   bool SnapToActorEdges(KrImNode* image, KrImNode* root, int* x, int* y) override;
   void CreateAxis();
   void SetEditTile(Tile* tile) override;

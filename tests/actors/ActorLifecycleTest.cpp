@@ -1,9 +1,12 @@
 // Actor construction, destruction, clone names and counters, parents.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "actors/ActorEdit.h"
 #include "actors/ActorServices.h"
@@ -60,6 +63,54 @@ TEST_F(ActorLifecycle, DeletingClonesLowersTheCounter) {
   EXPECT_EQ(Actor::CloneCounterOf("ship"), 1);
   delete b;
   EXPECT_EQ(Actor::CloneCounterOf("ship"), -1);
+  controller->gameMode = 0;
+}
+
+// The lowest clone index no actor of the name holds, worked out from the
+// name's list itself.
+int LowestUnheldIndex(const std::vector<Actor*>& actors) {
+  std::set<int> held;
+  for (Actor* actor : actors) held.insert(actor->GetCloneIndex());
+  int lowest = 0;
+  while (held.count(lowest)) ++lowest;
+  return lowest;
+}
+
+// Once a name's counter is at the largest index, every new clone takes the
+// lowest index nobody holds: first 0, 1, 2, ... after a clone at the
+// largest index, then the holes deletions and index changes leave, lowest
+// first. Choosing looks at a few filings per clone, not at every actor of
+// the name (a walk of the name's list looks at about count * count / 2,
+// 80,000 at 400).
+TEST_F(ActorLifecycle, ClonesPastTheLargestIndexTakeTheLowestFreeIndex) {
+  constexpr int kClones = 400;
+  controller->gameMode = 1;
+  Actor* top = Make("ship", kActorFilledRect, nullptr, INT32_MAX);
+  top->Activate();  // keeps the counter at the largest index through deletions
+  ASSERT_EQ(Actor::CloneCounterOf("ship"), INT32_MAX);
+  std::vector<Actor*> clones;
+  uint64_t before = Actor::FreeCloneIndexLooks();
+  for (int i = 0; i < kClones; ++i) {
+    clones.push_back(Make("ship", kActorFilledRect, nullptr, -1, true));
+    ASSERT_EQ(clones.back()->GetCloneIndex(), i);
+  }
+  uint64_t looks = Actor::FreeCloneIndexLooks() - before;
+  EXPECT_LE(looks, uint64_t(4 * kClones)) << "actors looked at: " << looks;
+
+  // Holes: deleted clones, a clone given another index, clones sharing an
+  // index; each new clone is checked against the list.
+  delete clones[7];
+  delete clones[3];
+  clones[5]->SetCloneIndex(kClones + 50);
+  Make("ship", kActorFilledRect, nullptr, 3);  // refills 3 before anyone asks
+  Make("ship", kActorFilledRect, nullptr, 9);  // 9 held twice
+  delete clones[9];                             // and once still
+  const int expected[] = {5, 7, kClones, kClones + 1};
+  for (int want : expected) {
+    int oracle = LowestUnheldIndex(ListOf("ship"));
+    ASSERT_EQ(oracle, want);  // the list agrees with the hand-worked order
+    EXPECT_EQ(Make("ship", kActorFilledRect, nullptr, -1, true)->GetCloneIndex(), want);
+  }
   controller->gameMode = 0;
 }
 

@@ -268,6 +268,25 @@ TEST_F(ActorRecord, ManyOldCloneIndexClashesLookAtAFewActorsEach) {
   EXPECT_LE(looks, uint64_t(4 * kRecords)) << "actors looked at: " << looks;
 }
 
+// Many old records of one name that all store the largest index: record 0
+// keeps it and record i takes i - 1, the lowest index free, looking at a
+// few actors per record (a walk of the name's list per record looks at
+// about count * count / 2, 80,000 at 400).
+TEST_F(ActorRecord, ManyOldRecordsAtTheLargestIndexLookAtAFewActorsEach) {
+  constexpr int kRecords = 400;
+  ActorRecordSpec spec = Rich();
+  spec.name = "crew";
+  spec.cloneIndex = INT32_MAX;
+  uint64_t before = Actor::FreeCloneIndexLooks();
+  for (int i = 0; i < kRecords; ++i) {
+    Actor* read = Read(spec, 8);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetCloneIndex(), i == 0 ? INT32_MAX : i - 1);
+  }
+  uint64_t looks = Actor::FreeCloneIndexLooks() - before;
+  EXPECT_LE(looks, uint64_t(4 * kRecords)) << "actors looked at: " << looks;
+}
+
 TEST_F(ActorRecord, ViewRecordFillsTheExistingViewWhenAsked) {
   Actor* view = Make("view", kActorView);
   int before = Actor::LiveCount();

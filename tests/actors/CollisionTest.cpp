@@ -3,7 +3,12 @@
 // worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "actors/Collisions.h"
 #include "actors/Tile.h"
@@ -157,6 +162,82 @@ TEST_F(CollisionTest, OncePerContactRunsOnceWhilePlainRecordsRunEveryFrameAndFin
   b->SetPosition(15, 0, false);  // a new contact runs the once record again
   CollisionStep();
   EXPECT_EQ(Count("once"), 2);
+}
+
+// Pairs p.i / q.i of 20 x 20 squares, each pair overlapping by 10 pixels,
+// the pairs 40 pixels apart in rows of five; p collides with "q" and q with
+// "p". Each frame has one Collision event per actor (2 x 40), and only the
+// pairs whose images can touch are tested: a test of every p against every
+// q and back is 2 x 40 x 40 = 3,200 pairs a frame.
+TEST_F(CollisionTest, OnlyPairsWhoseImagesCanTouchAreTestedAndEveryEventStays) {
+  constexpr int kPairs = 40;
+  MakeAction("p", {CollisionRecord("q", 0, false, "p hits"), FinishRecord("q", "p parts")});
+  MakeAction("q", {CollisionRecord("p", 0, false, "q hits")});
+  std::vector<Actor*> ps, qs;
+  for (int i = 0; i < kPairs; ++i) {
+    double x = 40 * (i % 5), y = 40 * (i / 5);
+    ps.push_back(Square("p", x, y, 20));
+    qs.push_back(Square("q", x + 10, y, 20));
+  }
+  std::vector<std::pair<Actor*, Actor*> > hits;
+  auto note = [&hits] { hits.emplace_back(Action::GetEventActor(), Action::GetCollideActor()); };
+  Scripts()["p hits"] = note;
+  Scripts()["q hits"] = note;
+  CollisionStep();  // the markers make the actors active
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    hits.clear();
+    uint64_t before = CollisionPairTests();
+    CollisionStep();
+    uint64_t tested = CollisionPairTests() - before;
+    ASSERT_EQ(hits.size(), size_t(2 * kPairs));
+    for (const auto& hit : hits) {
+      auto p = std::find(ps.begin(), ps.end(), hit.first);
+      auto q = std::find(qs.begin(), qs.end(), hit.first);
+      if (p != ps.end()) {
+        EXPECT_EQ(hit.second, qs[size_t(p - ps.begin())]);
+      } else {
+        ASSERT_NE(q, qs.end());
+        EXPECT_EQ(hit.second, ps[size_t(q - qs.begin())]);
+      }
+    }
+    EXPECT_LE(tested, uint64_t(4 * 2 * kPairs)) << "pairs tested: " << tested;
+  }
+  // Pairs that part get their Collision Finish however far apart they end.
+  ps[3]->SetPosition(1000, 1000, false);
+  ps[17]->SetPosition(-1000, 50, false);
+  CollisionStep();
+  EXPECT_EQ(Count("p parts"), 2);
+}
+
+// One p among twenty q, tested in the order of q's list: the contacts come
+// in that order; a q that p's event moves onto p, later in the list, is met
+// in the same frame, and one that the event moves off p before its turn is
+// found apart there (its contact of the last frame ends).
+TEST_F(CollisionTest, TheTestedPairsComeInListOrderAsEventsMoveActors) {
+  MakeAction("p", {CollisionRecord("q", 0, false, "p hits"), FinishRecord("q", "p parts")});
+  Square("p", 100, 100, 30);
+  std::vector<Actor*> qs;
+  for (int i = 0; i < 20; ++i) qs.push_back(Square("q", 20 * (i % 10), 200 + 20 * (i / 10), 16));
+  for (int i : {3, 11, 17}) qs[size_t(i)]->SetPosition(100 + i, 110, false);
+  auto numberOf = [&qs](Actor* q) { return std::to_string(std::find(qs.begin(), qs.end(), q) - qs.begin()); };
+  std::vector<std::string> seen;
+  bool moveOnHit = false;
+  Scripts()["p hits"] = [&] {
+    Actor* q = Action::GetCollideActor();
+    seen.push_back("hit " + numberOf(q));
+    if (moveOnHit && q == qs[3]) {
+      qs[15]->SetPosition(110, 100, false);  // onto p, after q.11 in the list
+      qs[11]->SetPosition(300, 300, false);  // off p, before its turn
+    }
+  };
+  Scripts()["p parts"] = [&] { seen.push_back("part " + numberOf(Action::GetCollideActor())); };
+  CollisionStep();  // frame 1
+  EXPECT_EQ(seen, (std::vector<std::string>{"hit 3", "hit 11", "hit 17"}));
+  seen.clear();
+  moveOnHit = true;
+  CollisionStep();  // frame 2
+  EXPECT_EQ(seen, (std::vector<std::string>{"hit 3", "part 11", "hit 15", "hit 17"}));
 }
 
 TEST_F(CollisionTest, SideRecordsRunOnlyForTheSideTheOtherActorIsOn) {
