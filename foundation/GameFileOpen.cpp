@@ -15,16 +15,31 @@
 
 namespace {
 
-// open()'s flags for an fopen mode; false for a mode fopen would refuse.
+// Letters of a mode after its first that the C library reads (the rest of a
+// longer mode it passes over).
+const int kModeLettersRead = 7;
+
+// open()'s flags for an fopen mode, read as the C library reads it: the
+// first letter says what the file is opened for; among the letters after it
+// '+' opens it for reading and writing too and 'x' refuses a file that
+// exists, while 'b' and the letters the C library passes over change
+// nothing here. False for a mode fopen would refuse.
 bool FlagsOfMode(const char* mode, int* flags) {
   if (!mode) return false;
-  bool update = strchr(mode, '+') != nullptr;
+  int access = O_WRONLY;
+  int creation = 0;
   switch (mode[0]) {
-    case 'r': *flags = update ? O_RDWR : O_RDONLY; return true;
-    case 'w': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
-    case 'a': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    case 'r': access = O_RDONLY; break;
+    case 'w': creation = O_CREAT | O_TRUNC; break;
+    case 'a': creation = O_CREAT | O_APPEND; break;
     default: return false;
   }
+  for (int i = 1; i < kModeLettersRead && mode[i]; ++i) {
+    if (mode[i] == '+') access = O_RDWR;
+    if (mode[i] == 'x') creation |= O_EXCL;
+  }
+  *flags = access | creation;
+  return true;
 }
 
 // A game that opens its FIFO every turn says so once.

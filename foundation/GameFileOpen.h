@@ -13,9 +13,11 @@
 
 #include <cstdio>
 
-// fopen's modes ("r", "w", "a", each with "+" and "b"). Null, with errno set
-// (ENOENT for a missing file, ENXIO for a refused one), when the file cannot
-// be opened or is refused; an unknown mode is EINVAL.
+// fopen's modes, each letter with the meaning the C library gives it ("r",
+// "w", "a", each with "+" and "b", and "x" that refuses a file that exists).
+// Null, with errno set (ENOENT for a missing file, EEXIST for an existing
+// one under "x", ENXIO for a refused one), when the file cannot be opened or
+// is refused; a mode the C library refuses is EINVAL.
 FILE* OpenGameFile(const char* path, const char* mode);
 
 #endif

@@ -216,6 +216,9 @@ val_t interp_pointer_result(const ptr_t& pointer) { return pointer_result(pointe
 val_t interp_null_pointer_result() { return null_pointer_result(); }
 
 script_text_t interp_text_at(const ptr_t& pointer) { return script_text(pointer); }
+script_text_t interp_text_within(const ptr_t& pointer, uint32_t longest) {
+    return script_text_within(pointer, longest);
+}
 
 unsigned char* interp_area_bytes(const ptr_t& pointer, uint32_t count) {
     return script_area_bytes(pointer, count);

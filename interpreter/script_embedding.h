@@ -209,6 +209,10 @@ val_t interp_pointer_result(const ptr_t& pointer);
 val_t interp_null_pointer_result();
 // The text behind a script pointer, read inside its area.
 script_text_t interp_text_at(const ptr_t& pointer);
+// The text when it has at most `longest` characters, looking at no more
+// than longest + 1 bytes: a longer one comes back unterminated, with
+// `length` longest + 1.
+script_text_t interp_text_within(const ptr_t& pointer, uint32_t longest);
 // Native bytes of [address, address + count) when all of them may be reached
 // through the pointer; null otherwise (nothing reported).
 unsigned char* interp_area_bytes(const ptr_t& pointer, uint32_t count);

@@ -151,11 +151,26 @@ script_text_t script_text(const ptr_t& pointer) {
     return script_text_t{text, length, zero != nullptr};
 }
 
+script_text_t script_text_within(const ptr_t& pointer, uint32_t longest) {
+    uint32_t room = script_area_room(pointer);
+    if (longest < UINT32_MAX && room > longest + 1)
+        room = longest + 1;
+    const char* text = room ? static_cast<const char*>(script_translate(pointer.p, room)) : nullptr;
+    if (!text)
+        return script_text_t{nullptr, 0, false};
+    const void* zero = memchr(text, 0, room);
+    uint32_t length = zero ? uint32_t(static_cast<const char*>(zero) - text) : room;
+    vm_builtin_work(length);
+    return script_text_t{text, length, zero != nullptr};
+}
+
 bool copy_script_text(const ptr_t& pointer, char* buffer, size_t size) {
     if (size == 0)
         return false;
     buffer[0] = 0;
-    script_text_t text = script_text(pointer);
+    // A text too long for the buffer is refused after size bytes, however
+    // long it runs on.
+    script_text_t text = script_text_within(pointer, uint32_t(size > UINT32_MAX ? UINT32_MAX : size - 1));
     if (!text.text || !text.terminated || text.length >= size)
         return false;
     memcpy(buffer, text.text, text.length + 1);

@@ -42,6 +42,11 @@ int64_t area_overflow(const ptr_t& pointer, uint64_t count);
 
 // The text behind a script pointer (script_text_t, script_embedding.h).
 script_text_t script_text(const ptr_t& pointer);
+// The text behind a script pointer when it has at most `longest` characters:
+// only that many bytes and one more are looked at, so that a text of any
+// length costs no more than the longest one wanted. A longer text comes back
+// unterminated, with `length` longest + 1.
+script_text_t script_text_within(const ptr_t& pointer, uint32_t longest);
 // Copies the text into a native buffer of `size` bytes, always terminated.
 // False (buffer emptied) for a null pointer, an unterminated text or a text
 // that does not fit.

@@ -258,6 +258,42 @@ val_t fputs_builtin() {
     return int_value(1);
 }
 
+// At most count - 1 characters, up to and with a line end, as C's fgets
+// reads them (null when the file gives none or fails). A line of any length
+// is read in slices reported as work: when the runs are to end the call
+// stops there, with what it read so far terminated.
+char* read_line(FILE* stream, char* bytes, uint32_t count) {
+    uint32_t read = 0;
+    bool failed = false;
+    bool ended = false;  // at a line end or the end of the file
+    flockfile(stream);
+    while (read + 1 < count && !ended) {
+        uint32_t slice = count - 1 - read < vm_work_slice_bytes ? count - 1 - read : vm_work_slice_bytes;
+        uint32_t slice_end = read + slice;
+        uint32_t slice_start = read;
+        while (read < slice_end) {
+            int c = getc_unlocked(stream);
+            if (c == EOF) {
+                failed = ferror_unlocked(stream) != 0;
+                ended = true;
+                break;
+            }
+            bytes[read++] = char(c);
+            if (c == '\n') {
+                ended = true;
+                break;
+            }
+        }
+        if (vm_builtin_work(read - slice_start))
+            break;
+    }
+    funlockfile(stream);
+    bytes[read] = 0;
+    if (failed || (ended && read == 0))
+        return nullptr;
+    return bytes;
+}
+
 val_t fgets_builtin() {
     script_args_t args = script_args_t::current();
     ptr_t buffer = args.pointer_at(0);
@@ -271,9 +307,7 @@ val_t fgets_builtin() {
     if (count < 1)
         return null_pointer_result();
     char* bytes = reinterpret_cast<char*>(script_area_bytes(buffer, uint32_t(count)));
-    char* line = fgets(bytes, count, slot->stream);
-    vm_builtin_work(line ? strlen(line) : 0);
-    if (!line)
+    if (!read_line(slot->stream, bytes, uint32_t(count)))
         return null_pointer_result();
     return pointer_result(buffer);
 }

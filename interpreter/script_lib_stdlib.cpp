@@ -1,9 +1,14 @@
 // Standard-library builtins: tracked allocation under the game-memory
 // ceiling, number conversions, and the environment through copies.
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "foundation/MemoryPolicy.h"
+#include "interpreter/builtin_work.h"
 #include "interpreter/script_library.h"
 #include "interpreter/script_memory.h"
 #include "interpreter/tracked_memory.h"
@@ -117,31 +122,88 @@ val_t getenv_builtin() {
     return pointer_value(environment_copy, environment_copy, environment_copy + uint32_t(length + 1));
 }
 
-// "NAME=value" sets the variable from a copy; "NAME" alone removes it. The
-// environment never keeps a pointer into script memory.
+// How much of a refused name the warning shows.
+const int shown_name_characters = 40;
+
+// The texts putenv gave the environment: C's putenv keeps the text itself,
+// so each stays until the variable is set again or removed through putenv.
+std::unordered_set<char*>& given_environment_texts() {
+    static std::unordered_set<char*> texts;
+    return texts;
+}
+
+// The environment's entry "NAME=value" of the name, or null.
+char* environment_entry(const char* name, size_t length) {
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+            return *entry;
+    return nullptr;
+}
+
+// An entry putenv gave, once the environment no longer holds it.
+void forget_given_text(char* entry) {
+    if (entry && given_environment_texts().erase(entry))
+        MemFree(entry);
+}
+
+// The length of the text from `from` to its terminator, searched in slices
+// reported as work; false when the runs are to end first or when the area
+// ends before the text does.
+bool text_length_in_slices(const char* text, uint32_t room, uint32_t from, uint64_t* length) {
+    bool terminated = false;
+    bool went_on = work_in_slices(room - from, [&](uint64_t offset, uint64_t count) {
+        const char* slice = text + from + offset;
+        const char* zero = static_cast<const char*>(memchr(slice, 0, count));
+        *length = from + offset + (zero ? uint64_t(zero - slice) : count);
+        terminated = zero != nullptr;
+        return !zero;
+    });
+    return went_on && terminated;
+}
+
+// "NAME=value" sets the variable; "NAME" alone removes it. The environment
+// is given a copy of the text, made in slices reported as work: a text of
+// any length stops part-way when the runs are to end, and the environment
+// stays as it was. A name longer than getenv takes is refused at once.
 val_t putenv_builtin() {
-    script_text_t text = script_text(script_args_t::current().pointer_at(0));
-    if (!text.text || !text.terminated || text.length == 0)
+    ptr_t pointer = script_args_t::current().pointer_at(0);
+    uint32_t room = script_area_room(pointer);
+    const char* text = room ? static_cast<const char*>(script_translate(pointer.p, room)) : nullptr;
+    if (!text)
         return int_value(-1);
-    char* copy = static_cast<char*>(MemAlloc(text.length + 1));
+    uint32_t name_room = room < script_text_length ? room : script_text_length;
+    uint32_t name_length = 0;
+    while (name_length < name_room && text[name_length] && text[name_length] != '=')
+        name_length++;
+    if (name_length == name_room) {
+        if (name_room == script_text_length)
+            tvkLog(TVK_LOG_WARNING, "SCRIPT", "putenv refused: a variable name of more than %u characters (\"%.*s...\")",
+                   script_text_length - 1, shown_name_characters, text);
+        return int_value(-1);
+    }
+    if (name_length == 0)
+        return int_value(-1);
+    char* old_entry = environment_entry(text, name_length);
+    if (!text[name_length]) {
+        int result = unsetenv(text);
+        if (result == 0)
+            forget_given_text(old_entry);
+        return int_value(result);
+    }
+    uint64_t length = 0;
+    if (!text_length_in_slices(text, room, name_length, &length))
+        return int_value(-1);
+    unsigned char* copy = static_cast<unsigned char*>(MemAlloc(length + 1));
     if (!copy)
         return int_value(-1);
-    memcpy(copy, text.text, text.length + 1);
-    char* equals = strchr(copy, '=');
-    int result;
-    if (equals == copy) {
-        result = -1;
-    } else if (equals) {
-        *equals = 0;
-        result = setenv(copy, equals + 1, 1);
-    } else {
-        result = unsetenv(copy);
+    if (!move_in_slices(copy, reinterpret_cast<const unsigned char*>(text), length + 1) ||
+        putenv(reinterpret_cast<char*>(copy)) != 0) {
+        MemFree(copy);
+        return int_value(-1);
     }
-    MemFree(copy);
-    // The copy, the search for '=' and the environment's own copy of the
-    // value: each as long as the text.
-    vm_builtin_work(uint64_t(text.length) * 3);
-    return int_value(result);
+    given_environment_texts().insert(reinterpret_cast<char*>(copy));
+    forget_given_text(old_entry);
+    return int_value(0);
 }
 
 const script_lib_entry_t stdlib_table[] = {

@@ -6,14 +6,24 @@
 
 #include "platform/tvkLog.h"
 
-TextArgument::TextArgument(const script_args_t& args, int index, const char* builtinName)
+// How much of a refused name a warning shows.
+const int kShownNameCharacters = 40;
+
+TextArgument::TextArgument(const script_args_t& args, int index, const char* builtinName, uint32_t longest)
     : present_(false) {
   ptr_t pointer = args.pointer_at(index);
   if (pointer.p == 0) return;
-  script_text_t text = interp_text_at(pointer);
+  script_text_t text = interp_text_within(pointer, longest);
+  if (text.text && !text.terminated && text.length > longest) {
+    tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s: argument %d refused: a name of more than %u characters names nothing (\"%.*s...\")",
+           builtinName, index + 1, unsigned(longest), kShownNameCharacters, text.text);
+    refused_ = true;
+    return;
+  }
   if (!text.text || !text.terminated) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s: argument %d refused: %s", builtinName, index + 1,
            text.text ? "the text has no end inside its buffer" : "the pointer reaches no memory");
+    refused_ = true;
     return;
   }
   text_.assign(text.text, text.length);

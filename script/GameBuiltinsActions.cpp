@@ -34,124 +34,124 @@ void ShareVelocitiesWithCollideBlock() {
 val_t BuiltinChangeAnimation() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeAnimation");
-  return IntResult(ExecChangeAnimation(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
+  return IntResult(ExecChangeAnimation(call.Name(0).get(), call.Name(1).get(), call.Int(2)));
 }
 
 val_t BuiltinChangeAnimationDirection() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeAnimationDirection");
-  return IntResult(ExecChangeAnimationDirection(call.Text(0).get(), call.Int(1)));
+  return IntResult(ExecChangeAnimationDirection(call.Name(0).get(), call.Int(1)));
 }
 
 val_t BuiltinChangeTransparency() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeTransparency");
-  return IntResult(ExecChangeTransparency(call.Text(0).get(), call.Double(1)));
+  return IntResult(ExecChangeTransparency(call.Name(0).get(), call.Double(1)));
 }
 
 val_t BuiltinCollisionState() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("CollisionState");
-  return IntResult(ExecCollisionState(call.Text(0).get(), static_cast<unsigned char>(call.Int(1))));
+  return IntResult(ExecCollisionState(call.Name(0).get(), static_cast<unsigned char>(call.Int(1))));
 }
 
 val_t BuiltinVisibilityState() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("VisibilityState");
-  return IntResult(ExecVisibilityState(call.Text(0).get(), static_cast<unsigned char>(call.Int(1))));
+  return IntResult(ExecVisibilityState(call.Name(0).get(), static_cast<unsigned char>(call.Int(1))));
 }
 
 val_t BuiltinChangePath() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangePath");
-  return IntResult(ExecChangePath(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
+  return IntResult(ExecChangePath(call.Name(0).get(), call.Name(1).get(), call.Int(2)));
 }
 
 val_t BuiltinFollowMouse() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("FollowMouse");
-  return IntResult(ExecFollowMouse(call.Text(0).get(), call.Int(1)));
+  return IntResult(ExecFollowMouse(call.Name(0).get(), call.Int(1)));
 }
 
 val_t BuiltinChangeParent() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeParent");
-  return IntResult(ExecChangeParent(call.Text(0).get(), call.Text(1).get()));
+  return IntResult(ExecChangeParent(call.Name(0).get(), call.Name(1).get()));
 }
 
 val_t BuiltinSendActivationEvent() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("SendActivationEvent");
-  return IntResult(ExecSendActivationEvent(call.Text(0).get()));
+  return IntResult(ExecSendActivationEvent(call.Name(0).get()));
 }
 
 val_t BuiltinChangeCursor() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeCursor");
-  return IntResult(ExecChangeCursor(call.Text(0).get(), call.Text(1).get(), call.Int(2),
+  return IntResult(ExecChangeCursor(call.Name(0).get(), call.Name(1).get(), call.Int(2),
                                     call.Int(3), call.Int(4), call.Int(5)));
 }
 
 val_t BuiltinDestroyActor() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("DestroyActor");
-  return IntResult(ExecDestroyActor(call.Text(0).get()));
+  return IntResult(ExecDestroyActor(call.Name(0).get()));
 }
 
 val_t BuiltinCreateTimer() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("CreateTimer");
-  return IntResult(ExecCreateTimer(call.Text(0).get(), call.Text(1).get(), call.Int(2)));
+  return IntResult(ExecCreateTimer(call.Name(0).get(), call.Name(1).get(), call.Int(2)));
 }
 
 val_t BuiltinDestroyTimer() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("DestroyTimer");
-  return IntResult(ExecDestroyTimer(call.Text(0).get()));
+  return IntResult(ExecDestroyTimer(call.Name(0).get()));
 }
 
 val_t BuiltinChangeZDepth() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ChangeZDepth");
-  return IntResult(ExecChangeZDepth(call.Text(0).get(), call.Double(1)));
+  return IntResult(ExecChangeZDepth(call.Name(0).get(), call.Double(1)));
 }
 
 val_t BuiltinToAnteriorPosition() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ToAnteriorPosition");
-  return IntResult(ExecToAnteriorPosition(call.Text(0).get()));
+  return IntResult(ExecToAnteriorPosition(call.Name(0).get()));
 }
 
 val_t BuiltinEventEnable() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("EventEnable");
-  return IntResult(ExecEventEnable(call.Text(0).get(), call.Int(1)));
+  return IntResult(ExecEventEnable(call.Name(0).get(), call.Int(1)));
 }
 
 val_t BuiltinEventDisable() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("EventDisable");
-  return IntResult(ExecEventDisable(call.Text(0).get(), call.Int(1)));
+  return IntResult(ExecEventDisable(call.Name(0).get(), call.Int(1)));
 }
 
 val_t BuiltinActorCount() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("ActorCount");
-  return IntResult(ExecActorCount(call.Text(0).get()));
+  return IntResult(ExecActorCount(call.Name(0).get()));
 }
 
 val_t BuiltinCollisionFree() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("CollisionFree");
-  return IntResult(ExecCollisionFree(call.Text(0).get(), call.Int(1), call.Int(2)));
+  return IntResult(ExecCollisionFree(call.Name(0).get(), call.Int(1), call.Int(2)));
 }
 
 val_t BuiltinMoveToAction() {
   if (!Playing()) return IntResult(0);
   BuiltinCall call("MoveTo");
-  TextArgument target = call.Text(0);
+  TextArgument target = call.Name(0);
   int result = ExecMoveTo(target.get(), call.Double(1), call.Double(2), call.Double(3),
-                          call.Text(4).get(), nullptr, 0);
+                          call.Name(4).get(), nullptr, 0);
   if (target.get() && strcmp(target.get(), "Collide Actor") == 0) ShareVelocitiesWithCollideBlock();
   return IntResult(result);
 }

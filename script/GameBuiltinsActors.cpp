@@ -163,7 +163,7 @@ val_t BuiltinGetAllActorsInCollision() {
   script_args_t args = script_args_t::current();
   ptr_t countPointer = args.pointer_at(1);
   WriteScriptInt(countPointer, 0);
-  TextArgument name(args, 0, "getAllActorsInCollision");
+  TextArgument name(args, 0, "getAllActorsInCollision", kLongestGameName);
   if (!name.get()) return NullPointerResult();
   Actor* actor = CollisionSubject(controller, name.get());
   if (!actor) return NullPointerResult();
@@ -177,7 +177,7 @@ val_t BuiltinGetAllActorsInCollision() {
 
 val_t BuiltinGetClone() {
   if (!PlayingController()) return NullPointerResult();
-  TextArgument name(script_args_t::current(), 0, "getclone");
+  TextArgument name(script_args_t::current(), 0, "getclone", kLongestGameName);
   return ActorBlockResult(name.get() ? LookUpActor(name.get(), true) : nullptr, true);
 }
 
@@ -192,8 +192,9 @@ val_t BuiltinCreateActor() {
   if (!PlayingController()) return NullPointerResult();
   script_args_t args = script_args_t::current();
   const char* builtin = "CreateActor";
-  TextArgument creator(args, 0, builtin), animation(args, 1, builtin), parent(args, 2, builtin),
-      path(args, 3, builtin);
+  TextArgument creator(args, 0, builtin, kLongestGameName), animation(args, 1, builtin, kLongestGameName),
+      parent(args, 2, builtin, kLongestGameName),
+      path(args, 3, builtin, kLongestGameName);
   Actor* made = ExecCreateActor(creator.get(), animation.get(), parent.get(), path.get(),
                                 args.int_at(4), args.int_at(5),
                                 static_cast<unsigned char>(args.int_at(6)));

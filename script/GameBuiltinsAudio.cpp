@@ -46,26 +46,26 @@ constexpr int kMusicChannel = 1;
 val_t BuiltinPlaySound() {
   if (!InGameModeNow()) return IntResult(0);
   BuiltinCall call("PlaySound");
-  return IntResult(ExecPlaySound(call.Text(0).get(), call.Double(1), call.Int(2), 0));
+  return IntResult(ExecPlaySound(call.Name(0).get(), call.Double(1), call.Int(2), 0));
 }
 
 val_t BuiltinPlaySound2() {
   if (!InGameModeNow()) return IntResult(0);
   BuiltinCall call("PlaySound2");
   int16_t pan = static_cast<int16_t>(TruncateToInt(call.Double(3) * 255));
-  return IntResult(ExecPlaySound(call.Text(0).get(), call.Double(1), call.Int(2), pan));
+  return IntResult(ExecPlaySound(call.Name(0).get(), call.Double(1), call.Int(2), pan));
 }
 
 val_t BuiltinPlayMusic() {
   if (!InGameModeNow()) return IntResult(0);
   BuiltinCall call("PlayMusic");
-  return IntResult(ExecPlayMusic(call.Text(0).get(), call.Double(1), call.Int(2), 0));
+  return IntResult(ExecPlayMusic(call.Name(0).get(), call.Double(1), call.Int(2), 0));
 }
 
 val_t BuiltinPlayMusic2() {
   if (!InGameModeNow()) return IntResult(0);
   BuiltinCall call("PlayMusic2");
-  return IntResult(ExecPlayMusic(call.Text(0).get(), call.Double(1), call.Int(2), call.Int(3)));
+  return IntResult(ExecPlayMusic(call.Name(0).get(), call.Double(1), call.Int(2), call.Int(3)));
 }
 
 // The mixer grows its panning table to any channel number it is given

@@ -43,7 +43,7 @@ val_t BuiltinExitGame() { return IntResult(InGameModeNow() ? ExecExitGame() : 0)
 
 val_t BuiltinLoadGame() {
   if (!InGameModeNow()) return IntResult(0);
-  TextArgument path(script_args_t::current(), 0, "LoadGame");
+  TextArgument path(script_args_t::current(), 0, "LoadGame", kLongestFileName);
   return IntResult(ExecLoadGame(path.get()));
 }
 
@@ -73,8 +73,8 @@ val_t BuiltinSaveVars() {
   GameControl* controller = TheGameControl();
   if (!controller || !controller->InGameMode()) return IntResult(0);
   script_args_t args = script_args_t::current();
-  TextArgument file(args, 0, "saveVars"), group(args, 1, "saveVars");
-  if (file.get()) controller->SaveVars(file.get(), group.get());
+  TextArgument file(args, 0, "saveVars", kLongestFileName), group(args, 1, "saveVars", kLongestGameName);
+  if (file.get() && !group.refused()) controller->SaveVars(file.get(), group.get());
   return IntResult(0);
 }
 
@@ -82,8 +82,8 @@ val_t BuiltinLoadVars() {
   GameControl* controller = TheGameControl();
   if (!controller || !controller->InGameMode()) return IntResult(0);
   script_args_t args = script_args_t::current();
-  TextArgument file(args, 0, "loadVars"), group(args, 1, "loadVars");
-  if (file.get()) controller->LoadVars(file.get(), group.get());
+  TextArgument file(args, 0, "loadVars", kLongestFileName), group(args, 1, "loadVars", kLongestGameName);
+  if (file.get() && !group.refused()) controller->LoadVars(file.get(), group.get());
   return IntResult(0);
 }
 

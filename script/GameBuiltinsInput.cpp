@@ -68,7 +68,7 @@ val_t BuiltinRemapKey() {
 }
 
 val_t BuiltinGetAnimIndex() {
-  TextArgument name(script_args_t::current(), 0, "getAnimIndex");
+  TextArgument name(script_args_t::current(), 0, "getAnimIndex", kLongestGameName);
   Actor* actor = PlayingController() ? LiveEventActor() : nullptr;
   if (!actor || !name.get()) return IntResult(-1);
   return IntResult(actor->GetAnimationIndex(tvkString(name.get())));

@@ -149,4 +149,27 @@ TEST_F(ScriptLibStdlibTest, TheEnvironmentIsReachedThroughCopies) {
     EXPECT_EQ(-1, call_int("putenv", {arg_pointer(ptr_t{0, 0, 0})}));
 }
 
+// getenv takes names of at most 255 characters (a script string): putenv
+// sets and removes such names, and refuses a longer one at once, whatever
+// follows it. A name set again, or removed, is replaced whole.
+TEST_F(ScriptLibStdlibTest, PutenvTakesTheNamesGetenvTakes) {
+    std::string longest = "TVK_" + std::string(251, 'N');
+    std::string too_long = longest + "N";
+    ASSERT_EQ(255u, longest.size());
+    EXPECT_EQ(0, call_int("putenv", {arg_pointer(text_area(longest + "=one"))}));
+    EXPECT_EQ("one", text_at(call("getenv", {arg_pointer(text_area(longest))}).p));
+    EXPECT_EQ(0, call_int("putenv", {arg_pointer(text_area(longest + "=two"))}));
+    EXPECT_STREQ("two", getenv(longest.c_str()));
+    EXPECT_EQ(0, call_int("putenv", {arg_pointer(text_area(longest))}));
+    EXPECT_EQ(nullptr, getenv(longest.c_str()));
+
+    unsetenv(too_long.c_str());
+    EXPECT_EQ(-1, call_int("putenv", {arg_pointer(text_area(too_long + "=one"))}));
+    EXPECT_EQ(nullptr, getenv(too_long.c_str()));
+    ASSERT_EQ(0, setenv(too_long.c_str(), "kept", 1));
+    EXPECT_EQ(-1, call_int("putenv", {arg_pointer(text_area(too_long))}));
+    EXPECT_STREQ("kept", getenv(too_long.c_str()));
+    unsetenv(too_long.c_str());
+}
+
 }  // namespace

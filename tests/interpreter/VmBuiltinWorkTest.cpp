@@ -8,6 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "interpreter/script_format.h"
 #include "interpreter/script_library.h"
 #include "interpreter/vm.h"
+#include "foundation/GameFilePath.h"
+#include "interpreter/script_lib_file.h"
+#include "tests/fixture/ByteWriter.h"
 
 using namespace interp;
 
@@ -66,6 +71,13 @@ int stop_at_fourth_ask() {
     return calls_at_asks.size() >= 4 ? 1 : 0;
 }
 
+// pause_ms(n): waits n ms without a turn of the run, so that the host's poll
+// is due at the next work a builtin reports.
+val_t pause_ms_builtin() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(script_args_t::current().int_at(0)));
+    return int_value(0);
+}
+
 class VmBuiltinWorkTest : public CompilerFixture {
 protected:
     void SetUp() override {
@@ -79,6 +91,7 @@ protected:
         }
         script_add_builtinfunc("count_out", count_out_builtin);
         script_add_builtinfunc("pause_2ms", pause_builtin);
+        script_add_builtinfunc("pause_ms", pause_ms_builtin);
         counted = counting_sink_t{};
     }
     void TearDown() override {
@@ -198,6 +211,69 @@ TEST_F(VmBuiltinWorkTest, SlowBuiltinCallsLetTheHostBeAskedEveryInterval) {
         }
         EXPECT_EQ(calls_at_asks.back(), paused_calls) << "the run went on after the host said stop";
     }
+}
+
+// A single call on a text of a few megabytes stops part-way once the host's
+// poll, due when the call begins, says stop at the first slice of work it
+// reports (a call that works through the whole text first reports it all at
+// its end). The run's first look at the clock comes with a 1 MiB fill, then
+// the pause makes the poll due.
+class VmBuiltinPartWayTest : public VmBuiltinWorkTest {
+protected:
+    void SetUp() override {
+        VmBuiltinWorkTest::SetUp();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        ASSERT_TRUE(std::filesystem::create_directories(folder_));
+        SetGameStartDirectory(folder_.c_str());
+        ASSERT_EQ(0, run("void *malloc(unsigned n); void *calloc(unsigned n, unsigned s);\n"
+                         "void *memset(void *d, int c, unsigned n); void *memcpy(void *d, void *s, unsigned n);\n"
+                         "int strlen(char *s);\n"
+                         "int pause_ms(int ms); int done = 0;\n"
+                         "char *warm_up = malloc(1 << 20);")
+                         .status);
+    }
+    void TearDown() override {
+        close_all_script_files();
+        SetGameStartDirectory(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        VmBuiltinWorkTest::TearDown();
+    }
+
+    // Runs the call with the poll due as it starts; the run must end with
+    // the poll's message before `done = 1`.
+    void run_stopped(const std::string& setup, const std::string& call) {
+        set_vm_stop_poll(always_stop);
+        outcome_t outcome = run(setup + "\nmemset(warm_up, 1, 1 << 20); pause_ms(150);\n" + call + "\ndone = 1;");
+        set_vm_stop_poll(nullptr);
+        EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+        EXPECT_EQ("0", run("out(\"%d\", done);").output);
+    }
+
+    const std::string folder_ = fixture::TemporaryPath("builtin_part_way");
+};
+
+const uint32_t kLineBytes = 4u << 20;
+
+TEST_F(VmBuiltinPartWayTest, FgetsOfALongLineStopsPartWay) {
+    std::ofstream(folder_ + "/line.txt") << std::string(kLineBytes, 'l') << "\n";
+    ASSERT_EQ(0, run("char *fgets(char *s, int n, void *f); void *fopen(char *name, char *mode);\n"
+                     "void *file = fopen(\"line.txt\", \"r\"); char *line = calloc(8 << 20, 1);")
+                     .status);
+    ASSERT_NO_FATAL_FAILURE(run_stopped("", "fgets(line, 8 << 20, file);"));
+    int read = std::stoi(run("out(\"%d\", strlen(line));").output);
+    EXPECT_LT(read, int(kLineBytes));
+}
+
+TEST_F(VmBuiltinPartWayTest, PutenvOfALongTextStopsPartWayAndSetsNothing) {
+    unsetenv("TVK_PART_WAY");
+    ASSERT_EQ(0, run("int putenv(char *text); char *text = malloc((4 << 20) + 1);\n"
+                     "memset(text, 'v', 4 << 20); text[4 << 20] = 0; memcpy(text, \"TVK_PART_WAY=\", 13);")
+                     .status);
+    ASSERT_NO_FATAL_FAILURE(run_stopped("", "putenv(text);"));
+    EXPECT_EQ(nullptr, getenv("TVK_PART_WAY"));
+    unsetenv("TVK_PART_WAY");
 }
 
 }  // namespace
