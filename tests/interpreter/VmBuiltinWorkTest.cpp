@@ -213,11 +213,33 @@ TEST_F(VmBuiltinWorkTest, SlowBuiltinCallsLetTheHostBeAskedEveryInterval) {
     }
 }
 
-// A single call on a text of a few megabytes stops part-way once the host's
-// poll, due when the call begins, says stop at the first slice of work it
-// reports (a call that works through the whole text first reports it all at
-// its end). The run's first look at the clock comes with a 1 MiB fill, then
-// the pause makes the poll due.
+// A single call on a text of a few megabytes stops part-way when the host's
+// poll, asked between two slices of its work, says stop (a call that works
+// through the whole text first reports it all at its end). The poll is asked
+// at most every 100 ms of a run, so the run first waits for one ask; then a
+// pause whose return brings the next ask, which takes a nap of over 100 ms
+// and answers go on. The call comes next with no look between: its first
+// report finds the poll due again, and this time it says stop.
+int part_way_asks = 0;
+bool part_way_armed = false;
+bool part_way_napped = false;
+int nap_then_stop() {
+    ++part_way_asks;
+    if (part_way_napped)
+        return 1;
+    if (part_way_armed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(vm_stop_poll_interval_ms + 20));
+        part_way_napped = true;
+    }
+    return 0;
+}
+val_t asks_builtin() { return int_value(part_way_asks); }
+val_t arming_pause_builtin() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(vm_stop_poll_interval_ms + 50));
+    part_way_armed = true;
+    return int_value(0);
+}
+
 class VmBuiltinPartWayTest : public VmBuiltinWorkTest {
 protected:
     void SetUp() override {
@@ -226,11 +248,12 @@ protected:
         std::filesystem::remove_all(folder_, ignored);
         ASSERT_TRUE(std::filesystem::create_directories(folder_));
         SetGameStartDirectory(folder_.c_str());
+        script_add_builtinfunc("asks", asks_builtin);
+        script_add_builtinfunc("arming_pause", arming_pause_builtin);
         ASSERT_EQ(0, run("void *malloc(unsigned n); void *calloc(unsigned n, unsigned s);\n"
                          "void *memset(void *d, int c, unsigned n); void *memcpy(void *d, void *s, unsigned n);\n"
                          "int strlen(char *s);\n"
-                         "int pause_ms(int ms); int done = 0;\n"
-                         "char *warm_up = malloc(1 << 20);")
+                         "int pause_ms(int ms); int asks(void); int arming_pause(void); int done = 0;")
                          .status);
     }
     void TearDown() override {
@@ -241,11 +264,13 @@ protected:
         VmBuiltinWorkTest::TearDown();
     }
 
-    // Runs the call with the poll due as it starts; the run must end with
-    // the poll's message before `done = 1`.
+    // Runs the call with the poll due at its first report; the run must end
+    // with the poll's message before `done = 1`.
     void run_stopped(const std::string& setup, const std::string& call) {
-        set_vm_stop_poll(always_stop);
-        outcome_t outcome = run(setup + "\nmemset(warm_up, 1, 1 << 20); pause_ms(150);\n" + call + "\ndone = 1;");
+        part_way_asks = 0;
+        part_way_armed = part_way_napped = false;
+        set_vm_stop_poll(nap_then_stop);
+        outcome_t outcome = run(setup + "\nwhile (asks() == 0) pause_ms(10);\narming_pause();\n" + call + "\ndone = 1;");
         set_vm_stop_poll(nullptr);
         EXPECT_EQ(vm_stop_poll_message, outcome.messages);
         EXPECT_EQ("0", run("out(\"%d\", done);").output);
@@ -263,6 +288,7 @@ TEST_F(VmBuiltinPartWayTest, FgetsOfALongLineStopsPartWay) {
                      .status);
     ASSERT_NO_FATAL_FAILURE(run_stopped("", "fgets(line, 8 << 20, file);"));
     int read = std::stoi(run("out(\"%d\", strlen(line));").output);
+    EXPECT_GT(read, 0);
     EXPECT_LT(read, int(kLineBytes));
 }
 
