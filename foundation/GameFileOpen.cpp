@@ -51,6 +51,17 @@ void ReportRefusal(const char* path, const char* what) {
   tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" refused: it is %s, not a file (opening it could wait for ever)", path, what);
 }
 
+// A FIFO opened for writing with no reader, and a socket, fail the open
+// itself (ENXIO): said as the ones refused once open are.
+void ReportUnopenedPipeOrSocket(const char* path) {
+  if (errno != ENXIO) return;
+  int error = errno;
+  struct stat info;
+  if (stat(path, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+    ReportRefusal(path, S_ISFIFO(info.st_mode) ? "a FIFO" : "a socket");
+  errno = error;
+}
+
 }  // namespace
 
 FILE* OpenGameFile(const char* path, const char* mode) {
@@ -62,7 +73,10 @@ FILE* OpenGameFile(const char* path, const char* mode) {
   // A FIFO opened for writing without a reader fails with ENXIO instead of
   // waiting; for reading it opens at once. Either way it is refused below.
   int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    ReportUnopenedPipeOrSocket(path);
+    return nullptr;
+  }
   struct stat info;
   if (fstat(fd, &info) != 0) {
     int error = errno;
