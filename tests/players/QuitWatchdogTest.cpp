@@ -79,9 +79,10 @@ void ExpectEndedInTime(const ChildOutcome& outcome, int exitCode) {
 
 // ---- A library call that waits -------------------------------------------
 
-// The script opens a named pipe of the game's folder that nobody writes:
-// `open` waits for a writer for ever, and no stop poll is reached. The
-// headless tool still says its summary.
+// The script opens a named pipe of the game's folder that nobody writes, a
+// library call that would wait for a writer for ever: it is refused at once
+// (said as such), so nothing holds the script, and the endless loop after it
+// ends with the quit in time. The headless tool still says its summary.
 TEST_F(QuitWatchdogTest, AQuitEndsAScriptHeldInALibraryCall) {
   ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
   const std::string game = PathOf("held.dat");
@@ -90,6 +91,7 @@ TEST_F(QuitWatchdogTest, AQuitEndsAScriptHeldInALibraryCall) {
     SCOPED_TRACE(program.name);
     ChildOutcome outcome = players::RunChild(QuitOnceRunning(program, game));
     ExpectEndedInTime(outcome, QuitExitCode(program));
+    EXPECT_NE(outcome.err.find("refused: it is a FIFO"), std::string::npos) << outcome.err;
     if (program.headless) {
       EXPECT_NE(outcome.err.find("; interrupted (SIGTERM) at frame "), std::string::npos) << outcome.err;
     }
