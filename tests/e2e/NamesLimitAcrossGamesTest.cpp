@@ -91,19 +91,27 @@ fixture::GameSpec GameWithActorVariables(
 // process; what the second game logged at the warning level, one entry a
 // line (its lines joined by " | ").
 std::string SecondGamesWarnings(int spare, const fixture::GameSpec& secondGame = GameWithActorVariables()) {
+  // The games' files are named after the test's process too: copies of
+  // the test that run at once (and the tests of this file, which ctest may
+  // run side by side) share the temporary directory, and a game file
+  // written over while another process reads it plays as some other game.
+  pid_t testProcess = getpid();
   int channel[2];
   if (pipe(channel) != 0) return "no pipe";
   pid_t child = fork();
   if (child < 0) return "no fork";
   if (child == 0) {
     close(channel[0]);
-    std::string tag = std::to_string(spare);
+    std::string tag = std::to_string(spare) + "-" + std::to_string(testProcess);
     std::string report;
-    e2e::PlayGame(e2e::WriteGame(FillingGame(spare), "names-filling-" + tag), kFrames);
+    std::string filling = e2e::WriteGame(FillingGame(spare), "names-filling-" + tag);
+    e2e::PlayGame(filling, kFrames);
+    unlink(filling.c_str());
     {
       tvkLogCapture log;
-      harness::RunResult second =
-          e2e::PlayGame(e2e::WriteGame(secondGame, "names-short-" + tag), kFrames);
+      std::string shortOfNames = e2e::WriteGame(secondGame, "names-short-" + tag);
+      harness::RunResult second = e2e::PlayGame(shortOfNames, kFrames);
+      unlink(shortOfNames.c_str());
       if (!second.opened) report += "not opened\n";
       for (const tvkLogEntry& entry : log.Entries()) {
         if (entry.level != TVK_LOG_WARNING) continue;
