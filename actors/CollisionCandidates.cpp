@@ -144,6 +144,17 @@ bool CollisionCandidates::Candidates(Snapshot* s, Actor* actor, int from, std::v
     if (!b.IsValid()) return false;
     CellRange range = CellsOf(b, s->shift);
     if (range.Count() > left) return false;
+    // Where images crowd, most of the list is a candidate and the whole
+    // list is tested anyway: the filings are counted before any is taken.
+    int64_t filings = 0;
+    for (int64_t cy = range.y0; cy <= range.y1; ++cy)
+      for (int64_t cx = range.x0; cx <= range.x1; ++cx) {
+        uint64_t key = CellKey(cx, cy);
+        auto first = std::lower_bound(s->cells.begin(), s->cells.end(), std::make_pair(key, from));
+        auto end = std::lower_bound(first, s->cells.end(), std::make_pair(key + 1, 0));
+        filings += end - first;
+      }
+    if (2 * filings > left) return false;
     for (int64_t cy = range.y0; cy <= range.y1; ++cy)
       for (int64_t cx = range.x0; cx <= range.x1; ++cx) {
         uint64_t key = CellKey(cx, cy);
