@@ -139,17 +139,7 @@ int64_t area_overflow(const ptr_t& pointer, uint64_t count) {
     return overflow;
 }
 
-script_text_t script_text(const ptr_t& pointer) {
-    uint32_t room = script_area_room(pointer);
-    const char* text = room ? static_cast<const char*>(script_translate(pointer.p, room)) : nullptr;
-    if (!text)
-        return script_text_t{nullptr, 0, false};
-    const void* zero = memchr(text, 0, room);
-    uint32_t length = zero ? uint32_t(static_cast<const char*>(zero) - text) : room;
-    // A text may fill a block of any size: the search counts as work.
-    vm_builtin_work(length);
-    return script_text_t{text, length, zero != nullptr};
-}
+script_text_t script_text(const ptr_t& pointer) { return script_text_within(pointer, UINT32_MAX); }
 
 script_text_t script_text_within(const ptr_t& pointer, uint32_t longest) {
     uint32_t room = script_area_room(pointer);
@@ -160,6 +150,7 @@ script_text_t script_text_within(const ptr_t& pointer, uint32_t longest) {
         return script_text_t{nullptr, 0, false};
     const void* zero = memchr(text, 0, room);
     uint32_t length = zero ? uint32_t(static_cast<const char*>(zero) - text) : room;
+    // A text may fill a block of any size: the search counts as work.
     vm_builtin_work(length);
     return script_text_t{text, length, zero != nullptr};
 }
