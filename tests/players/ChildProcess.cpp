@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,22 @@ namespace players {
 
 namespace {
 
+// The kernel's own form of a signal's action, for the C library's reserved
+// signals (32 and 33), which sigaction refuses to touch: a test started with
+// one of them ignored would hand that on to every program it starts.
+struct KernelSignalAction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+
 void StartWithDefaultSignals() {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (signalNumber != SIGKILL && signalNumber != SIGSTOP) signal(signalNumber, SIG_DFL);
+    if (signalNumber == SIGKILL || signalNumber == SIGSTOP) continue;
+    if (signal(signalNumber, SIG_DFL) != SIG_ERR) continue;
+    KernelSignalAction byDefault = {SIG_DFL, 0, nullptr, 0};
+    syscall(SYS_rt_sigaction, signalNumber, &byDefault, nullptr, sizeof byDefault.mask);
   }
   sigset_t none;
   sigemptyset(&none);
