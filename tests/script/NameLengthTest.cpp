@@ -147,7 +147,9 @@ TEST_F(NameLengthTest, ANameLongerThanAnyThatCanBeIsRefusedAsNoName) {
 
 // Like with like: the same builtin, refused for a name of 64 MB and for one
 // just over the limit. Read whole, the 64 MB name cost at least a thousand
-// times more; refused at the limit both cost the same.
+// times more (1.5 s and up for four calls); refused at the limit both cost
+// the same, microseconds. The 0.1 s of slack stays far from both, so that
+// a busy machine's stray interruptions of a sanitized call do not count.
 TEST_F(NameLengthTest, AHugeNameCostsNoMoreThanOneJustOverTheLimit) {
   val_t huge = LongName(kHugeName);
   for (const NameCase& c : Cases()) {
@@ -155,7 +157,7 @@ TEST_F(NameLengthTest, AHugeNameCostsNoMoreThanOneJustOverTheLimit) {
     val_t justOver = LongName(c.longest + 1);
     double justOverSeconds = LeastCallSeconds(c, justOver);
     double hugeSeconds = LeastCallSeconds(c, huge);
-    EXPECT_LT(hugeSeconds, 10 * justOverSeconds + 0.002)
+    EXPECT_LT(hugeSeconds, 10 * justOverSeconds + 0.1)
         << "64 MB: " << hugeSeconds << " s, just over the limit: " << justOverSeconds << " s";
   }
 }
