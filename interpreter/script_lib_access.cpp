@@ -129,7 +129,12 @@ unsigned char* script_area_bytes(const ptr_t& pointer, uint32_t count) {
 }
 
 int64_t area_overflow(const ptr_t& pointer, uint64_t count) {
-    int64_t overflow = int64_t(count) - int64_t(script_area_room(pointer));
+    uint32_t room = script_area_room(pointer);
+    // A count of 2^63 or more (fread's size times count) is no negative
+    // number: the difference is worked unsigned and held at INT64_MAX.
+    int64_t overflow = count <= room ? -int64_t(room - count)
+                       : count - room > uint64_t(INT64_MAX) ? INT64_MAX
+                                                            : int64_t(count - room);
     if (overflow > 0) {
         if (pointer.p == 0)
             builtin_message("Invalid value. Please, make sure initialize the variable.\n");

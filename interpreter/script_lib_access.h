@@ -37,7 +37,9 @@ unsigned char* script_area_bytes(const ptr_t& pointer, uint32_t count);
 // By how many bytes an access of `count` bytes through the pointer would pass
 // the end of what it may reach; 0 or less when it fits. A positive answer is
 // reported: "Access beyond array\n", or the uninitialised-variable message for
-// a null pointer.
+// a null pointer. Any count is answered, 2^63 and more included (the answer
+// is then held at INT64_MAX), so that a product of two 32-bit sizes is
+// checked as it stands.
 int64_t area_overflow(const ptr_t& pointer, uint64_t count);
 
 // The text behind a script pointer (script_text_t, script_embedding.h).

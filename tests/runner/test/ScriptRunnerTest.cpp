@@ -585,6 +585,45 @@ TEST(ScriptRunnerTool, LibraryRefusalsLeaveTheProgramRunning) {
     EXPECT_NE(result.errors.find("Access beyond array"), std::string::npos) << result.errors;
 }
 
+// fread and fwrite whose size times count passes 2^63 (as a signed 64-bit
+// number it is negative) move nothing: each call is reported, the file and
+// the block beside the buffer stay as they were, and the program goes on to
+// its end.
+TEST(ScriptRunnerTool, FreadAndFwritePastTwoToTheSixtyThreeMoveNothing) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string file = dir.path() + "/products.c";
+    ASSERT_TRUE(write_text(file,
+                           "int main(void) {\n"
+                           "    char *block = malloc(64); char *beside = malloc(4096);\n"
+                           "    FILE *f = fopen(\"products.bin\", \"w+\");\n"
+                           "    int i, changed = 0, moved[4];\n"
+                           "    memset(block, 'b', 64); memset(beside, 'g', 4096);\n"
+                           "    for (i = 0; i < 300; i++) fputc('f', f);\n"
+                           "    moved[0] = fwrite(block, -1, -1, f);\n"
+                           "    moved[1] = fwrite(block, 3037000500u, 3037000500u, f);\n"
+                           "    fseek(f, 0, SEEK_SET);\n"
+                           "    moved[2] = fread(block, -1, -1, f);\n"
+                           "    moved[3] = fread(block, 3037000500u, 3037000500u, f);\n"
+                           "    for (i = 0; i < 64; i++) changed += block[i] != 'b';\n"
+                           "    for (i = 0; i < 4096; i++) changed += beside[i] != 'g';\n"
+                           "    fseek(f, 0, SEEK_END);\n"
+                           "    printf(\"%d %d %d %d %d %d\\n\", moved[0], moved[1], moved[2], moved[3], changed,\n"
+                           "           (int)ftell(f));\n"
+                           "    fclose(f);\n"
+                           "    return 5;\n"
+                           "}\n"));
+    process_result_t result =
+        run_process({"/bin/sh", "-c", "cd '" + dir.path() + "' && exec '" TVK_SCRIPT_RUNNER "' products.c"});
+    EXPECT_EQ("0 0 0 0 0 300\n", result.output) << result.errors;
+    EXPECT_EQ(5, result.status) << result.errors;
+    size_t reports = 0;
+    for (size_t at = result.errors.find("Access beyond array"); at != std::string::npos;
+         at = result.errors.find("Access beyond array", at + 1))
+        reports++;
+    EXPECT_EQ(4u, reports) << result.errors;
+}
+
 TEST(ScriptRunnerTool, UnreadableFileOrNoFileGivesTwo) {
     EXPECT_EQ(run_process({TVK_SCRIPT_RUNNER}).status, runner_compile_failed);
     process_result_t missing = run_process({TVK_SCRIPT_RUNNER, "/nonexistent/dir/file.c"});
