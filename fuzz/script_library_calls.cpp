@@ -28,6 +28,7 @@
 #include "interpreter/vm.h"
 #include "interpreter/vm_opcodes.h"
 #include "platform/tvkLog.h"
+#include "tests/fixture/ExtremeSizes.h"
 
 using namespace interp;
 
@@ -107,10 +108,17 @@ bool far_from_block(uint32_t address) {
 bool make_cell(fuzz::Reader& reader, val_t* cell) {
     memset(cell, 0, sizeof *cell);
     uint32_t base = block + guard;
-    switch (reader.take(1) % 6) {
+    switch (reader.take(1) % 7) {
     case 0:
         cell->ival = int32_t(reader.take(1)) - 16;  // small counts, sizes, characters
         return true;
+    case 6: {
+        // Sizes at the edges of 32-bit arithmetic, two of which multiply
+        // past 2^31, 2^32 or 2^63.
+        static const std::vector<uint32_t> extremes = fixture::ExtremeSizes(scratch_size);
+        cell->uival = extremes[reader.take(1) % extremes.size()];
+        return true;
+    }
     case 1:
         cell->ival = int32_t(reader.take(4));
         return far_from_block(cell->uival);
