@@ -19,7 +19,25 @@
 
 using namespace interp;
 
+// The host's C library keeps what a wide stream's character set and a failed
+// freopen's stream took for the rest of the process: the oracle's calls of
+// those are kept out of the leak check. The functions exist only under
+// LeakSanitizer.
+extern "C" __attribute__((weak)) void __lsan_disable();
+extern "C" __attribute__((weak)) void __lsan_enable();
+
 namespace {
+
+struct HostLeaksIgnored {
+    HostLeaksIgnored() {
+        if (__lsan_disable)
+            __lsan_disable();
+    }
+    ~HostLeaksIgnored() {
+        if (__lsan_enable)
+            __lsan_enable();
+    }
+};
 
 const char* const kModes[] = {
     "r",  "rb",  "r+",  "rb+",  "r+b",  "w",   "wb",  "w+",  "wb+", "w+b", "a",     "ab",    "a+",  "ab+",
@@ -249,7 +267,11 @@ TEST_F(ScriptFileModesTest, ACharacterSetModeOpensTheNarrowStreamOfItsLetters) {
         for (Start start : {Start::kMissing, Start::kExisting}) {
             SCOPED_TRACE(std::string(c.mode) + (start == Start::kMissing ? " on a missing file" : " on a file"));
             Seen narrow = ThroughHost(c.letters, start);
-            Seen wide = ThroughHost(c.mode, start);
+            Seen wide;
+            {
+                HostLeaksIgnored ignored;
+                wide = ThroughHost(c.mode, start);
+            }
             Seen script = ThroughScript(c.mode, start, false);
             ExpectSame(narrow, script);
             EXPECT_EQ(wide.opened, script.opened);
@@ -308,10 +330,14 @@ TEST_F(ScriptFileModesTest, AFailedFreopenLeavesTheStreamClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FILE* host = fopen((host_folder_ + "/old.txt").c_str(), "w");
-        ASSERT_NE(nullptr, host);
-        fputs(kOldText, host);
-        EXPECT_EQ(nullptr, freopen((host_folder_ + "/" + c.hostName).c_str(), c.hostMode, host));
+        {
+            // The stream a failed freopen closed is never freed.
+            HostLeaksIgnored ignored;
+            FILE* host = fopen((host_folder_ + "/old.txt").c_str(), "w");
+            ASSERT_NE(nullptr, host);
+            fputs(kOldText, host);
+            EXPECT_EQ(nullptr, freopen((host_folder_ + "/" + c.hostName).c_str(), c.hostMode, host));
+        }
 
         ptr_t file = call("fopen", {arg_pointer(text_area("old.txt")), arg_pointer(text_area("w"))}).p;
         ASSERT_NE(0u, file.p);
