@@ -6,11 +6,19 @@
 // what came before it). Each text is compiled once untimed first. Globals stop at 6,000 and 60,000: a text may not
 // have more than 65,536 global cells.
 //
+// "InitialisedGlobal" compiles a global structure of 750 MB given a short
+// initialiser and the same global without one, in turns: "ratio" is the
+// initialised one's time over the bare one's (the goal is at most 2: an
+// initialiser costs what it holds, not the object), "pages" the pages of
+// memory each touched (minor faults) per compile.
+//
 // "kept_bytes" is the tracked memory the large text leaves behind (its
 // symbols, macros and code) per byte of its text; "peak_bytes" the most it
 // held at once while it compiled (the driver's copy of the text included),
 // per byte of its text.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -107,13 +115,17 @@ double compile_once(const std::string& text, uint64_t* kept_bytes, uint64_t* pea
     return took;
 }
 
-void measure_growth(benchmark::State& state, text_maker_t make_text, int small) {
+void make_environment_once() {
     static bool environment_made = false;
     if (!environment_made) {
         create_script_environment();
         set_message_callback(quiet);
         environment_made = true;
     }
+}
+
+void measure_growth(benchmark::State& state, text_maker_t make_text, int small) {
+    make_environment_once();
     const int factor = 10;
     const std::string small_text = make_text(small);
     const std::string large_text = make_text(small * factor);
@@ -138,6 +150,37 @@ void measure_growth(benchmark::State& state, text_maker_t make_text, int small) 
     state.counters["peak_bytes"] = double(peak) / double(large_text.size());
 }
 
+long minor_faults() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void BM_InitialisedGlobal(benchmark::State& state) {
+    const char* const structure = "struct pair { int a; char name[782936748]; };\n";
+    const std::string bare = std::string(structure) + "struct pair p;\n";
+    const std::string initialised = std::string(structure) + "struct pair p = {7, \"ab\"};\n";
+    double bare_seconds = 0, initialised_seconds = 0;
+    long bare_pages = 0, initialised_pages = 0;
+    make_environment_once();
+    compile_once(bare, nullptr);
+    compile_once(initialised, nullptr);
+    for (auto _ : state) {
+        long faults = minor_faults();
+        bare_seconds += compile_once(bare, nullptr);
+        bare_pages += minor_faults() - faults;
+        faults = minor_faults();
+        initialised_seconds += compile_once(initialised, nullptr);
+        initialised_pages += minor_faults() - faults;
+    }
+    double runs = double(state.iterations());
+    state.counters["bare_ms"] = bare_seconds / runs * 1e3;
+    state.counters["initialised_ms"] = initialised_seconds / runs * 1e3;
+    state.counters["ratio"] = initialised_seconds / bare_seconds;
+    state.counters["bare_pages"] = double(bare_pages) / runs;
+    state.counters["initialised_pages"] = double(initialised_pages) / runs;
+}
+
 void BM_Macros(benchmark::State& state) { measure_growth(state, macros_text, 10000); }
 void BM_Members(benchmark::State& state) { measure_growth(state, members_text, 10000); }
 void BM_Locals(benchmark::State& state) { measure_growth(state, locals_text, 10000); }
@@ -153,6 +196,7 @@ BENCHMARK(BM_Locals)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Labels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Statements)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Globals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InitialisedGlobal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

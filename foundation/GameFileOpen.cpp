@@ -11,36 +11,10 @@
 #include <set>
 #include <string>
 
+#include "foundation/FileOpenMode.h"
 #include "platform/tvkLog.h"
 
 namespace {
-
-// Letters of a mode after its first that the C library reads (the rest of a
-// longer mode it passes over).
-const int kModeLettersRead = 7;
-
-// open()'s flags for an fopen mode, read as the C library reads it: the
-// first letter says what the file is opened for; among the letters after it
-// '+' opens it for reading and writing too and 'x' refuses a file that
-// exists, while 'b' and the letters the C library passes over change
-// nothing here. False for a mode fopen would refuse.
-bool FlagsOfMode(const char* mode, int* flags) {
-  if (!mode) return false;
-  int access = O_WRONLY;
-  int creation = 0;
-  switch (mode[0]) {
-    case 'r': access = O_RDONLY; break;
-    case 'w': creation = O_CREAT | O_TRUNC; break;
-    case 'a': creation = O_CREAT | O_APPEND; break;
-    default: return false;
-  }
-  for (int i = 1; i < kModeLettersRead && mode[i]; ++i) {
-    if (mode[i] == '+') access = O_RDWR;
-    if (mode[i] == 'x') creation |= O_EXCL;
-  }
-  *flags = access | creation;
-  return true;
-}
 
 // A game that opens its FIFO every turn says so once.
 void ReportRefusal(const char* path, const char* what) {
@@ -65,14 +39,14 @@ void ReportUnopenedPipeOrSocket(const char* path) {
 }  // namespace
 
 FILE* OpenGameFile(const char* path, const char* mode) {
-  int flags = 0;
-  if (!path || !FlagsOfMode(mode, &flags)) {
+  FileOpenMode reading(mode);
+  if (!path || !reading.IsValid()) {
     errno = EINVAL;
     return nullptr;
   }
   // A FIFO opened for writing without a reader fails with ENXIO instead of
   // waiting; for reading it opens at once. Either way it is refused below.
-  int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(path, reading.OpenFlags() | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     ReportUnopenedPipeOrSocket(path);
     return nullptr;
@@ -93,7 +67,8 @@ FILE* OpenGameFile(const char* path, const char* mode) {
   // A regular file (and a directory, which fails as fopen's would on the
   // first read) waits for nothing: it is handed out blocking, as fopen's.
   if (!S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* stream = fdopen(fd, mode);
+  // The stream gets the mode as read for the open, not the script's text.
+  FILE* stream = fdopen(fd, reading.StreamMode());
   if (!stream) {
     int error = errno;
     close(fd);

@@ -13,11 +13,12 @@
 
 #include <cstdio>
 
-// fopen's modes, each letter with the meaning the C library gives it ("r",
-// "w", "a", each with "+" and "b", and "x" that refuses a file that exists).
-// Null, with errno set (ENOENT for a missing file, EEXIST for an existing
-// one under "x", ENXIO for a refused one), when the file cannot be opened or
-// is refused; a mode the C library refuses is EINVAL.
+// `mode` is fopen's, read as the C library reads it (FileOpenMode.h): the
+// file is opened for what the mode says and the stream made over it reads
+// and writes as the C library's fopen would make it. Null, with errno set
+// (ENOENT for a missing file, EEXIST for an existing one under "x", ENXIO
+// for a refused one), when the file cannot be opened or is refused; a mode
+// the C library refuses is EINVAL.
 FILE* OpenGameFile(const char* path, const char* mode);
 
 #endif

@@ -616,13 +616,16 @@ type_node_t* parse_suffixes(type_node_t* base, int abstract) {
     int token = next_code();
     if (token == '[') {
         long count = 0;
+        uint32_t oversized_before = oversized_constant_count();
         if (next_code() != ']') {
             give_back();
             operand_t o;
             clear_operand(&o);
             parse_conditional(&o);
             int code = code_of(o.type);
-            if (o.kind == operand_constant && !o.code.count && is_integer_code(code))
+            if (oversized_constant_count() != oversized_before)
+                count = 1;  // refused already: nothing is built of the value cut to 32 bits
+            else if (o.kind == operand_constant && !o.code.count && is_integer_code(code))
                 count = long(o.value.ival);
             else if (!abstract)
                 script_error("Constant int expression needed");
@@ -1255,18 +1258,22 @@ void declare_local_storage(code_t* out, symbol_t* s) {
     }
 }
 
-void declare_global_storage(symbol_t* s) {
+// True when it made the object's storage now: a fresh block, zero
+// throughout, that an initialiser need only write its own bytes into.
+bool declare_global_storage(symbol_t* s) {
     if (s->value.ival < 0 && !assign_symbol_cell(s, 1))
-        return;
+        return false;
     int code = code_of(s->type);
     if (code == type_code_array || is_aggregate_code(code)) {
         val_t* cell = symbol_global_cell(s);
         if (cell->p.p)
-            return;
+            return false;
         uint32_t size = type_size(s->type);
         uint32_t address = make_storage(initialiser_image_t(), size);
         *cell = pointer_value(address, address, address + size);
+        return address != 0;
     }
+    return false;
 }
 
 // An address known before the text runs: a constant pointer, a string, a
@@ -1299,7 +1306,10 @@ void initialise_bound_object(code_t* out, symbol_t* s) {
     release_operand(&target);
 }
 
-void initialise_object(code_t* out, symbol_t* s, bool local) {
+// `fresh_storage`: a global's storage was made by this declaration and is
+// zero still, so the initialiser's bytes are all it needs; storage that was
+// there before is zeroed over the image's extent first.
+void initialise_object(code_t* out, symbol_t* s, bool local, bool fresh_storage) {
     int code = code_of(s->type);
     if (code == type_code_reference)
         return initialise_bound_object(out, s);
@@ -1332,7 +1342,9 @@ void initialise_object(code_t* out, symbol_t* s, bool local) {
         if (!local) {
             val_t* cell = symbol_global_cell(s);
             unsigned char* storage = static_cast<unsigned char*>(script_translate(cell->p.p, size));
-            if (storage)
+            if (storage && fresh_storage)
+                image.write_over_zeros(storage, size);
+            else if (storage)
                 image.copy_to(storage, size);
             return;
         }
@@ -1707,6 +1719,7 @@ int compile_declaration(code_t* out) {
         }
         bool is_typedef = spec.storage & storage_typedef;
         bool existing = false;
+        bool fresh_storage = false;
         bool binding = token == '@';
         if (binding && !is_typedef)
             type = wrap_type(type_code_reference, type);
@@ -1737,7 +1750,7 @@ int compile_declaration(code_t* out) {
             if (s->value.ival < 0)
                 assign_symbol_cell(s, 1);
         } else if (binding || compiler.level == 1 || (spec.storage & storage_static)) {
-            declare_global_storage(s);
+            fresh_storage = declare_global_storage(s);
         } else if (!(code == type_code_array && type_array_count(s->type) == 0 && token == token_assign)) {
             declare_local_storage(out, s);
         }
@@ -1751,7 +1764,7 @@ int compile_declaration(code_t* out) {
             while ((token = next_code()) != ';' && token != ',' && token != token_end) {
             }
         } else if (token == token_assign && s && !is_typedef) {
-            initialise_object(out, s, is_local_symbol(s) == 1);
+            initialise_object(out, s, is_local_symbol(s) == 1, fresh_storage);
             token = next_code();
         }
         if (token == ',')

@@ -135,6 +135,11 @@ int read_escape(int c);
 int escape_flag();
 // The line messages give for the current token.
 int lexer_line();
+// How many integer constants were refused as too large ("Value is too
+// large") so far; such a constant goes on with its low 32 bits. A reader
+// that must not build anything of a cut value (an array's size) compares
+// the count before and after its expression.
+uint32_t oversized_constant_count();
 
 // Internal to the lexer's files: readers of constants, called with the
 // first character already read. Each fills the token and returns its code.

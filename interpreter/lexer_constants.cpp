@@ -13,6 +13,7 @@ namespace interp {
 namespace {
 
 int escape_from_sequence = 0;
+uint32_t oversized_constants = 0;
 
 // Chunks a string literal grows by.
 const size_t string_chunk = 128;
@@ -143,6 +144,7 @@ int finish_integer(const number_t& number, token_t* token) {
     uint32_t low = uint32_t(value);
     if (high > 0 || number.beyond_64_bits) {
         script_error("Value is too large (max=%lu)", 4294967295ul);
+        oversized_constants++;
         token->value.uival = low;
         return token_ulong_constant;
     }
@@ -161,6 +163,8 @@ int finish_integer(const number_t& number, token_t* token) {
 }
 
 }  // namespace
+
+uint32_t oversized_constant_count() { return oversized_constants; }
 
 int lex_number(int first, token_t* token) {
     number_t number = {};

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/FileOpenMode.h"
 #include "foundation/GameFileOpen.h"
 #include "foundation/GameFilePath.h"
 #include "interpreter/builtin_work.h"
@@ -20,7 +21,6 @@ namespace interp {
 namespace {
 
 const uint32_t first_open_number = 4;
-const size_t max_mode_length = 16;
 
 struct file_slot_t {
     FILE* stream;           // host stream; null when the slot is free
@@ -67,6 +67,25 @@ const char* game_path_of(const ptr_t& name_pointer, char* name, size_t size) {
     return MakeGameFilePath(name);
 }
 
+// The letters of a script's mode that the C library reads (the first and
+// six more, FileOpenMode.h), from a mode of any length: the rest is passed
+// over unread. False (logged) when the pointer reaches no text, or its area
+// ends before the mode does within those letters.
+typedef char mode_letters_t[FileOpenMode::kLettersRead + 1];
+bool read_mode_letters(const char* builtin, const ptr_t& mode_pointer, const char* name, mode_letters_t letters) {
+    const uint32_t read = FileOpenMode::kLettersRead;
+    script_text_t text = script_text_within(mode_pointer, read);
+    if (!text.text || (!text.terminated && text.length < read)) {
+        tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s of \"%s\" refused: no mode text", builtin, name);
+        letters[0] = 0;
+        return false;
+    }
+    uint32_t length = text.length < read ? text.length : read;
+    memcpy(letters, text.text, length);
+    letters[length] = 0;
+    return true;
+}
+
 val_t feof_builtin() {
     file_slot_t* slot = slot_of(script_args_t::current().pointer_at(0));
     return int_value(slot ? feof(slot->stream) != 0 : 1);
@@ -83,17 +102,15 @@ val_t ftell_builtin() {
 val_t fopen_builtin() {
     script_args_t args = script_args_t::current();
     char name[script_text_length];
-    char mode[max_mode_length];
+    mode_letters_t mode;
     const char* path = game_path_of(args.pointer_at(0), name, sizeof name);
     if (!path)
         return null_pointer_result();
     for (int index = 1; index < settings.file_slots; index++)
         if (slots[index].stream && strcmp(slots[index].name, name) == 0)
             return pointer_result(handle_pointer(slots[index]));
-    if (!copy_script_text(args.pointer_at(1), mode, sizeof mode)) {
-        tvkLog(TVK_LOG_WARNING, "SCRIPT", "fopen of \"%s\" refused: no mode text", name);
+    if (!read_mode_letters("fopen", args.pointer_at(1), name, mode))
         return null_pointer_result();
-    }
     file_slot_t* slot = nullptr;
     for (int index = 1; index < settings.file_slots && !slot; index++)
         if (!slots[index].stream)
@@ -119,19 +136,18 @@ val_t fopen_builtin() {
 }
 
 // The new file is opened before the old stream is closed, as C's freopen
-// closes it whether or not the new open succeeds. When the open failed the
-// slot is freed, so the script's FILE no longer names anything.
+// closes it whether or not the new open succeeds. When the name or the mode
+// is refused or the open failed, the slot is freed too, so the script's FILE
+// no longer names anything.
 val_t freopen_builtin() {
     script_args_t args = script_args_t::current();
     file_slot_t* slot = slot_of(args.pointer_at(2));
     if (!slot)
         return null_pointer_result();
     char name[script_text_length];
-    char mode[max_mode_length];
+    mode_letters_t mode;
     const char* path = game_path_of(args.pointer_at(0), name, sizeof name);
-    if (!path || !copy_script_text(args.pointer_at(1), mode, sizeof mode))
-        return null_pointer_result();
-    FILE* stream = OpenGameFile(path, mode);
+    FILE* stream = path && read_mode_letters("freopen", args.pointer_at(1), name, mode) ? OpenGameFile(path, mode) : nullptr;
     if (fclose(slot->stream) != 0)
         report_write_error(slot);
     if (!stream) {

@@ -54,6 +54,12 @@ TEST_F(CompileMemoryTest, ALargeObjectTakesOnlyThePagesItsDeclarationWrites) {
         const char* expected;
     } cases[] = {
         {"char large_global[314572800];\nlarge_global[314572799] = 5; out(\"%d\", large_global[1000] + large_global[314572799]);", "5"},
+        // A global given a short initialiser: the initialiser's bytes are
+        // written into storage that is zero already.
+        {"struct large_pair { int a; char name[314572800]; };\n"
+         "struct large_pair large_initialised = {7, \"ab\"};\n"
+         "out(\"%d %d\", large_initialised.a + large_initialised.name[1], large_initialised.name[314572799]);",
+         "105 0"},
         {"struct large_image { int a; char name[314572800]; };\n"
          // Compiled, not called: its frame would not fit a script stack.
          "int large_user(void) { struct large_image p = {7, \"ab\"}; return p.a + p.name[1]; }\n"
@@ -69,6 +75,48 @@ TEST_F(CompileMemoryTest, ALargeObjectTakesOnlyThePagesItsDeclarationWrites) {
         // A tenth of the object leaves room for everything else the run does.
         EXPECT_LT(after, before + object / 10) << c.text << "\nresident before " << before << " after " << after;
     }
+}
+
+// An array size refused as too large for 32 bits goes on cut to its low
+// bits; nothing of that cut size is built. 4394967296 is 2^32 + 100000000:
+// the same text with the cut size written out builds a block of that size
+// (the peak the test reads sees it), the refused one none.
+TEST_F(CompileMemoryTest, AnArraySizeRefusedAsTooLargeBuildsNothingOfItsCutSize) {
+    const uint64_t cut = 100000000;
+    // SIZE is the array's size, N makes each text's names its own.
+    const char* const texts[] = {
+        "struct cut_pairN { int a; char name[SIZE]; };\nstruct cut_pairN cut_bareN;\n",
+        "struct cut_givenN { int a; char name[SIZE]; };\nstruct cut_givenN cut_pairN = {7, \"ab\"};\n",
+        "char cut_arrayN[SIZE] = \"ab\";\n",
+    };
+    const struct {
+        const char* size;
+        bool refused;
+    } sizes[] = {{"100000000", false}, {"4394967296", true}};
+    int number = 0;
+    for (const auto& size : sizes)
+        for (const char* pattern : texts) {
+            std::string text = pattern;
+            for (size_t at; (at = text.find("SIZE")) != std::string::npos;)
+                text.replace(at, 4, size.size);
+            for (size_t at; (at = text.find('N')) != std::string::npos;)
+                text.replace(at, 1, std::to_string(number));
+            number++;
+            SCOPED_TRACE(text);
+            const uint64_t before = tracked_total_bytes();
+            reset_tracked_peak();
+            outcome_t outcome = run(text);
+            const uint64_t peak = tracked_peak_bytes() - before;
+            if (size.refused) {
+                EXPECT_EQ(-1, outcome.status);
+                EXPECT_NE(std::string::npos, outcome.messages.find("Value is too large (max=4294967295)"))
+                    << outcome.messages;
+                EXPECT_LT(peak, uint64_t(1) << 20);
+            } else {
+                EXPECT_EQ(0, outcome.status) << outcome.messages;
+                EXPECT_GE(peak, cut);
+            }
+        }
 }
 
 }  // namespace

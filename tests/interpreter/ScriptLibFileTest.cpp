@@ -316,7 +316,8 @@ TEST_F(ScriptLibFileTest, FreopenConfinesTheNameAndFreesTheSlotWhenItFails) {
     file = open("third.txt", "w");
     EXPECT_EQ(0u, call("freopen", {arg_pointer(text_area("sub/")), arg_pointer(text_area("w")),
                                    arg_pointer(file)}).p.p);
-    EXPECT_EQ(1, is_script_file(file));  // a refused name leaves the stream alone
+    EXPECT_EQ(0, is_script_file(file));  // a refused name closes the stream, as C's freopen does
+    file = open("fourth.txt", "w");
     EXPECT_EQ(0u, call("freopen", {arg_pointer(text_area("missing.txt")), arg_pointer(text_area("r")),
                                    arg_pointer(file)}).p.p);
     EXPECT_EQ(0, is_script_file(file));
