@@ -4,6 +4,8 @@
 // needs it, and everything going when the game is cleared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "actors/Action.h"
 #include "actors/ActionKinds.h"
 #include "actors/ActionScriptHooks.h"
@@ -200,6 +202,14 @@ TEST_F(ScriptLoadingTest, AScriptOutsideTheDataIsSaidOnceByNameAndTheOthersLoad)
   ASSERT_TRUE(Load(game)) << SdlError();
   const unsigned* bumpAt = controller->scriptOffsets.Find(tvkString("bump"));
   ASSERT_NE(bumpAt, nullptr);
+  // Read from a file, as a standalone game is: a file stream answers a
+  // failed seek with -1 (a memory stream stops at its start).
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  tvkRWops* fileStream = tvkRWFromFP(file, 1);
+  ASSERT_NE(fileStream, nullptr);
+  controller->gameStream = fileStream;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     controller->scriptOffsets.Add(tvkString(c.name), c.offset ? c.offset : unsigned(bytes.size()) + 10);
@@ -216,6 +226,8 @@ TEST_F(ScriptLoadingTest, AScriptOutsideTheDataIsSaidOnceByNameAndTheOthersLoad)
   LoadScriptOnDemand(tvkString("bump"));
   ASSERT_NE(TableScript("bump"), nullptr);
   EXPECT_EQ(TableScript("bump")->GetText(), tvkString("hits += 5;"));
+  controller->gameStream = stream;
+  tvkRWclose(fileStream);
 }
 
 }  // namespace
