@@ -226,6 +226,13 @@ bool Action::Load(tvkRWops* stream) {
   if (!ReadStoredString(readName, stream, false)) return RefuseWhole("its name", soughtAs);
   if (version > kLastParentlessVersion && !ReadStoredString(readParent, stream, false))
     return RefuseWhole("its parent name", readName);
+  // Without its counts a table is no empty table but a cut one.
+  uint16_t readCount = 0, readSize = 0;
+  if (!StreamReadLE16(stream, &readCount) || !StreamReadLE16(stream, &readSize))
+    return RefuseWhole("its record count", readName);
+  int outOfView = 0;
+  if (version >= kFirstOutOfViewVersion && (outOfView = ReadStreamByte(stream)) < 0)
+    return RefuseWhole("its out-of-view flag", readName);
   name = readName;
   // An earlier Action of the name that no actor or child holds would be
   // left unreachable by the replacement: it goes.
@@ -234,10 +241,9 @@ bool Action::Load(tvkRWops* stream) {
   EnterInMap(name, this);
   parentName = readParent;
   ChainEdited();
-  recordCount = StreamReadLE16(stream);
-  uint16_t recordSize = StreamReadLE16(stream);
-  outOfViewFlag = 0;
-  if (version >= kFirstOutOfViewVersion) outOfViewFlag = ReadStreamByte(stream) > 0 ? 1 : 0;
+  recordCount = readCount;
+  uint16_t recordSize = readSize;
+  outOfViewFlag = outOfView > 0 ? 1 : 0;
   if (parentName == name) RefuseCyclicParent();
 
   const ActionScriptHooks& hooks = CurrentActionScriptHooks();
@@ -274,7 +280,12 @@ bool Action::Load(tvkRWops* stream) {
       if (record->actionKind == kActionScriptEditor) record->script = script;
     }
   }
-  ReadStreamByte(stream);
+  // The end mark: its records are whole, the table is kept, but it was cut.
+  if (ReadStreamByte(stream) < 0) {
+    tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": its end mark runs past the end of the game data",
+           name.GetCharBuf());
+    foundDamaged = true;
+  }
   return true;
 }
 

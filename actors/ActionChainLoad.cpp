@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "actors/ActionGameLink.h"
+#include "foundation/StreamSeek.h"
 #include "foundation/tvkRWops.h"
+#include "platform/tvkLog.h"
 
 Action* ActionChainLoad::Run(uint32_t offset, const tvkString& name) {
   int resumeAt = tvkRWtell(stream_);
@@ -23,7 +25,15 @@ Action* ActionChainLoad::Run(uint32_t offset, const tvkString& name) {
 }
 
 Action* ActionChainLoad::Read(uint32_t offset, const tvkString& name) {
-  tvkRWseek(stream_, int(offset), SEEK_SET);
+  // A table the stream cannot reach is refused as one that runs past the
+  // data is: read from wherever the stream stands, it would be another's.
+  if (!tvkRWseekTo(stream_, offset)) {
+    tvkLogGameDataScope readOnce;
+    tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": its record at offset %u lies outside the game data; the table refused",
+           tvkString(name).GetCharBuf(), unsigned(offset));
+    Action::NoteRefusedWholeAt(offset);
+    return nullptr;
+  }
   Action* action = new Action;
   action->recordOffset = offset;
   action->SetSoughtAs(name);

@@ -1,19 +1,61 @@
 // Crash-safe replacement of a file's content (see FileReplacement.h).
 #include "foundation/FileReplacement.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
 #include "foundation/GameFileOpen.h"
+#include "platform/PosixHostQueries.h"
 #include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
 
 namespace {
 
 FileReplacementCheckpoint gCheckpoint = nullptr;
+
+// Replacements this process has begun: the last part of a temporary's name.
+std::atomic<unsigned long> gReplacementsBegun(0);
+
+std::string TemporaryPathFor(const char* path, unsigned long replacement) {
+  return ReplacementTemporaryPrefix(path) + std::to_string(HostProcessId()) + "." + std::to_string(replacement);
+}
+
+std::string TakeTemporaryPath(const char* path) { return TemporaryPathFor(path, ++gReplacementsBegun); }
+
+// The process id of a temporary's name after its prefix ("<process>.<n>"),
+// or 0 when the rest is not two numbers so joined.
+long ProcessOfTemporary(const std::string& rest) {
+  size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size()) return 0;
+  if (rest.find_first_not_of("0123456789") != dot || rest.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+    return 0;
+  return strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+}
+
+// Removes the temporaries of the path that no replacement will finish:
+// those of processes that have ended, and this process's own (one thread
+// replaces, so none of them is being written now).
+void RemoveStaleTemporaries(const char* path) {
+  std::string prefixPath = ReplacementTemporaryPrefix(path);
+  size_t slash = prefixPath.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : prefixPath.substr(0, slash + 1);
+  std::string prefix = prefixPath.substr(folder.size());
+  long self = HostProcessId();
+  for (const std::string& name : HostFolderEntries(folder)) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    long process = ProcessOfTemporary(name.substr(prefix.size()));
+    if (process == 0 || (process != self && !HostProcessHasEnded(process))) continue;
+    std::string stale = folder + name;
+    // unlink, not remove: a folder of that name is no temporary of ours.
+    if (unlink(stale.c_str()) == 0)
+      tvkLog(TVK_LOG_INFO, "FILE", "\"%s\" removed: left by a save that did not finish", stale.c_str());
+  }
+}
 
 // Puts the bytes on the disk, not only into the host's buffers: a rename
 // made durable before its content would point at an empty file after a
@@ -62,10 +104,13 @@ FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes
   return failed ? FileReadResult::kFailed : FileReadResult::kRead;
 }
 
-std::string ReplacementTemporaryPath(const char* path) { return std::string(path) + ".tvktmp"; }
+std::string ReplacementTemporaryPath(const char* path) { return TemporaryPathFor(path, gReplacementsBegun + 1); }
+
+std::string ReplacementTemporaryPrefix(const char* path) { return std::string(path) + ".tvktmp."; }
 
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
-  std::string temporary = ReplacementTemporaryPath(path);
+  RemoveStaleTemporaries(path);
+  std::string temporary = TakeTemporaryPath(path);
   // Should the quit watchdog end the process meanwhile, the file stays as it
   // was and the unfinished temporary file goes.
   ScopedReplacementNote note(temporary.c_str());
@@ -78,7 +123,8 @@ bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t si
 }
 
 bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context) {
-  std::string temporary = ReplacementTemporaryPath(path);
+  RemoveStaleTemporaries(path);
+  std::string temporary = TakeTemporaryPath(path);
   ScopedReplacementNote note(temporary.c_str());
   // Opened as a game's files are: a FIFO left under the temporary name
   // must not hold the save in open().

@@ -2,6 +2,14 @@
 // temporary file next to the old one, flushed to the disk and only then
 // renamed over it, so a crash or a full disk at any moment leaves either the
 // old file or the new one, complete. Used for the files a game saves.
+//
+// Each replacement writes a temporary of its own, named after the file, the
+// process and the replacement ("save.dat.tvktmp.<process>.<n>"): two
+// programs saving one file never write into each other's temporary, and the
+// rename puts one whole save in place. A temporary left by a process killed
+// part-way is removed by the next replacement of that file once its process
+// has ended (or at once when it was this process's), so leftovers stay at
+// most one per killed process and file. Replacements are made on one thread.
 #ifndef TVK_FOUNDATION_FILEREPLACEMENT_H
 #define TVK_FOUNDATION_FILEREPLACEMENT_H
 
@@ -19,8 +27,13 @@ enum class FileReadResult {
 
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
-// The temporary file ReplaceFileContents writes before the rename.
+// The temporary file the next replacement of the path by this process
+// writes before the rename.
 std::string ReplacementTemporaryPath(const char* path);
+
+// The start of every replacement temporary's name of the path, whatever its
+// process ("save.dat.tvktmp.").
+std::string ReplacementTemporaryPrefix(const char* path);
 
 // Writes the bytes as the file's new content (creating it when absent).
 // False, with the old file untouched and reported, when anything fails.

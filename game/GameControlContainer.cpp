@@ -17,6 +17,7 @@
 #include "foundation/GameFilePath.h"
 #include "foundation/LoadStop.h"
 #include "foundation/ReadingSettings.h"
+#include "foundation/StreamSeek.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "game/GameDataContainer.h"
@@ -129,7 +130,7 @@ bool GameControl::OpenGame(tvkString& path) {
   KrStage* engine = KrStage::Engine();
   SDL_ClearError();
   QuitStopsLoad stop;
-  if (!engine || tvkRWseek(file, int(trailer.dataStart), SEEK_SET) < 0 ||
+  if (!engine || !tvkRWseekTo(file, trailer.dataStart) ||
       !engine->Vault()->LoadFile(file, false, &stop)) {
     tvkRWclose(file);
     return RefuseKeepingReason("The game's resources are damaged");
@@ -160,7 +161,7 @@ bool GameControl::CloseFileNotHeld(tvkRWops* file, bool result) {
 bool GameControl::RegisterContainerFiles(tvkRWops* file, const ContainerTrailer& trailer) {
   stEmbeddedFile* head = nullptr;
   QuitStopsLoad stop;
-  bool read = tvkRWseek(file, int(trailer.tableStart), SEEK_SET) >= 0 && ReadEmbeddedFileTable(file, &head, &stop);
+  bool read = tvkRWseekTo(file, trailer.tableStart) && ReadEmbeddedFileTable(file, &head, &stop);
   // The table ends before the trailer does.
   if (!read || uint32_t(tvkRWtell(file)) > trailer.dataEnd) {
     FreeEmbeddedFileList(head);

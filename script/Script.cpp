@@ -20,6 +20,7 @@
 #include "foundation/GlStringHash.h"
 #include "foundation/StoredString.h"
 #include "foundation/StreamRead.h"
+#include "foundation/StreamSeek.h"
 #include "foundation/StreamString.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
@@ -512,7 +513,7 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   // Read once: what it says names the record, however many records say so.
   tvkLogGameDataScope readOnce;
   int position = tvkRWtell(stream);
-  if (tvkRWseek(stream, int(offset), SEEK_SET) != int(offset)) {
+  if (!tvkRWseekTo(stream, offset)) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" lies outside the game data",
            tvkString(scriptName).GetCharBuf());
     game->refusedScriptOffsets.Add(offset, 1);

@@ -926,3 +926,82 @@ TEST_F(ActionActorTest, ATableRefusedWholeInAChainIsSaidOnceAndEndsTheChainBelow
 }
 
 }  // namespace
+
+namespace {
+
+// A table the index puts where the stream cannot stand, or one the data
+// holds cut short at any byte: it is said once, by its name; cut in its head
+// (names, counts) it is refused whole and a chain naming it ends above it,
+// cut in its records it keeps those it holds. The stream stays where it
+// was and the other tables read as they are.
+TEST_F(ActionActorTest, ATableOutsideTheDataOrCutShortIsSaidOnceByNameAndTheOthersPlayOn) {
+  const ActionTable other = Table("other", "", {KeyRecord(97, "other97")});
+  const ActionTable box = Table("box", "far", {ScriptRecord(kEventDrawActor, "boxDraw")});
+  const ActionTable far = Table("far", "", {KeyRecord(98, "far98"), KeyRecord(99, "far99")});
+  fixture::ByteWriter whole, head;
+  fixture::WriteActionTable(whole, far, 50);
+  fixture::WriteActionTable(head, Table("far", ""), 50);
+  const size_t headBytes = head.Size() - 1;  // all but the end mark
+  const uint32_t kPastTheData = 0xFFFFFFFEu;  // stands for the stream's size + 10
+  struct Case {
+    std::string what;
+    uint32_t offset;  // 0: where the table is written
+    size_t bytes;     // of the table written
+  };
+  std::vector<Case> cases = {{"at 2^31 - 1", 0x7FFFFFFFu, whole.Size()},
+                             {"at 2^31", 0x80000000u, whole.Size()},
+                             {"at 2^32 - 1", 0xFFFFFFFFu, whole.Size()},
+                             {"past the data", kPastTheData, whole.Size()}};
+  for (size_t bytes = 0; bytes < whole.Size(); ++bytes) cases.push_back({"cut to " + std::to_string(bytes), 0, bytes});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetTables();
+    SetGameFileVersion(50);
+    fixture::ByteWriter out;
+    out.Fill(0xAB, 16);
+    const uint32_t otherAt = uint32_t(out.Size());
+    fixture::WriteActionTable(out, other, 50);
+    const uint32_t boxAt = uint32_t(out.Size());
+    fixture::WriteActionTable(out, box, 50);
+    const uint32_t farAt = uint32_t(out.Size());
+    out.Raw(Bytes(whole.Data().begin(), whole.Data().begin() + c.bytes));
+    uint32_t farOffset = c.offset == 0 ? farAt : c.offset;
+    if (c.offset == kPastTheData) farOffset = uint32_t(out.Size()) + 10;
+    controller->actionOffsets.Add(tvkString("other"), otherAt);
+    controller->actionOffsets.Add(tvkString("box"), boxAt);
+    controller->actionOffsets.Add(tvkString("far"), farOffset);
+    streamBytes_ = out.Data();
+    controller->gameStream = tvkRWFromConstMem(streamBytes_.data(), int(streamBytes_.size()));
+    // Where a read that ignored its offset would start.
+    tvkRWseek(controller->gameStream, int(otherAt), SEEK_SET);
+
+    const bool keptInPart = c.offset == 0 && c.bytes >= headBytes;
+    tvkLogCapture log;
+    Action* boxAction = Running("box")->GetAction(false);
+    ASSERT_NE(boxAction, nullptr);
+    Action* farAction = Running("far")->GetAction(false);
+    EXPECT_EQ(Running("far")->GetAction(false), farAction);
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+    EXPECT_TRUE(log.Contains("ACTION", "\"far\"")) << (log.Entries().empty() ? "" : log.Entries()[0].text);
+    if (keptInPart) {
+      ASSERT_NE(farAction, nullptr);
+      EXPECT_EQ(farAction->GetName(), tvkString("far"));
+      EXPECT_TRUE(farAction->FoundDamaged());
+      EXPECT_EQ(boxAction->GetParent(), farAction);
+    } else {
+      EXPECT_EQ(farAction, nullptr);
+      EXPECT_EQ(boxAction->GetParent(), nullptr);
+    }
+    EXPECT_EQ(tvkRWtell(controller->gameStream), int(otherAt));
+    Actor* otherActor = Running("other");
+    Action* otherAction = otherActor->GetAction(false);
+    ASSERT_NE(otherAction, nullptr);
+    EXPECT_EQ(otherAction->GetParent(), nullptr);
+    Log() = action_test::ScriptLog();
+    otherActor->OnKeyDown(97, 0);
+    EXPECT_EQ(Log().names, Names({"other97"}));
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+  }
+}
+
+}  // namespace

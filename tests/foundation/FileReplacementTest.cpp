@@ -1,12 +1,18 @@
-// Replacing a file's content never leaves it half-written; files set aside
-// never overwrite one another.
+// Replacing a file's content never leaves it half-written, not even with
+// two processes replacing it at once; temporaries left by killed saves are
+// cleaned; files set aside never overwrite one another.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/FileReplacement.h"
@@ -27,9 +33,51 @@ class FileReplacementTest : public ::testing::Test {
     std::string command = "rm -rf '" + directory_ + "'";
     EXPECT_EQ(system(command.c_str()), 0);
   }
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
   std::string directory_;
   std::string path_;
 };
+
+// A child process that has ended and been waited for: its id names no
+// process (until the host hands it out again, which takes many processes).
+long EndedProcessId() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return long(child);
+}
+
+// Content that tells whether it is one whole write: 4 bytes of length, 4 of
+// a writer's mark, then byte i is (mark * 31 + i * 7) & 255.
+std::vector<unsigned char> MarkedContent(uint32_t mark, uint32_t length) {
+  std::vector<unsigned char> bytes(length);
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = uint8_t(length >> (8 * i));
+    bytes[4 + i] = uint8_t(mark >> (8 * i));
+  }
+  for (uint32_t i = 8; i < length; ++i) bytes[i] = uint8_t(mark * 31 + i * 7);
+  return bytes;
+}
+
+// Empty when the bytes are one whole MarkedContent, else what is wrong.
+std::string WholenessFault(const fixture::Bytes& bytes) {
+  if (bytes.size() < 8) return "only " + std::to_string(bytes.size()) + " bytes";
+  uint32_t length = 0, mark = 0;
+  for (int i = 0; i < 4; ++i) {
+    length |= uint32_t(bytes[i]) << (8 * i);
+    mark |= uint32_t(bytes[4 + i]) << (8 * i);
+  }
+  if (length != bytes.size()) return "says " + std::to_string(length) + " bytes, has " + std::to_string(bytes.size());
+  if (MarkedContent(mark, length) != std::vector<unsigned char>(bytes.begin(), bytes.end()))
+    return "bytes of another write inside";
+  return "";
+}
 
 const unsigned char kOld[] = {1, 2, 3};
 const unsigned char kNew[] = {9, 8, 7, 6};
@@ -39,6 +87,7 @@ TEST_F(FileReplacementTest, NewContentReplacesTheOldAndNoTemporaryStays) {
   ASSERT_TRUE(ReplaceFileContents(path_.c_str(), kNew, sizeof kNew));
   EXPECT_EQ(fixture::LoadFile(path_), fixture::Bytes(kNew, kNew + sizeof kNew));
   EXPECT_NE(access(ReplacementTemporaryPath(path_.c_str()).c_str(), F_OK), 0);
+  EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"});
   std::vector<unsigned char> read;
   EXPECT_EQ(ReadWholeFile(path_.c_str(), read), FileReadResult::kRead);
   EXPECT_EQ(read, std::vector<unsigned char>(kNew, kNew + sizeof kNew));
@@ -54,6 +103,80 @@ TEST_F(FileReplacementTest, ATemporaryThatCannotBeWrittenLeavesTheOldFileAndIsRe
   EXPECT_FALSE(ReplaceFileContents(path_.c_str(), kNew, sizeof kNew));
   EXPECT_EQ(fixture::LoadFile(path_), fixture::Bytes(kOld, kOld + sizeof kOld));
   EXPECT_TRUE(capture.Contains("FILE", "not saved"));
+}
+
+// Two processes replacing one file in a loop, each with its own sizes: the
+// file is always one whole write of one of them, and no replacement fails.
+TEST_F(FileReplacementTest, TwoProcessesReplacingOneFileLeaveItWholeAtEveryMoment) {
+  const auto kRun = std::chrono::milliseconds(1500);
+  const uint32_t kSizes[2][2] = {{600000, 1500000}, {900000, 300000}};
+  ASSERT_TRUE(ReplaceFileContents(path_.c_str(), MarkedContent(7, 100).data(), 100));
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < 2; ++writer) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Exit status: 0 when every replacement went through, 1 otherwise.
+      int failures = 0;
+      auto end = std::chrono::steady_clock::now() + kRun;
+      for (uint32_t turn = 0; std::chrono::steady_clock::now() < end; ++turn) {
+        uint32_t mark = uint32_t(writer) * 1000000u + turn;
+        std::vector<unsigned char> bytes = MarkedContent(mark, kSizes[writer][turn % 2]);
+        if (!ReplaceFileContents(path_.c_str(), bytes.data(), bytes.size())) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  // Read meanwhile, as a third program loading the file would.
+  std::set<std::string> faults;
+  auto end = std::chrono::steady_clock::now() + kRun;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string fault = WholenessFault(fixture::LoadFile(path_));
+    if (!fault.empty()) faults.insert(fault);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (pid_t child : writers) {
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a replacement of writer " << child << " failed";
+  }
+  EXPECT_TRUE(faults.empty()) << "the file was once: " << *faults.begin();
+  EXPECT_EQ(WholenessFault(fixture::LoadFile(path_)), "");
+  EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"});
+}
+
+// A replacement removes the temporaries of its file that no save will
+// finish (this process's earlier ones, those of ended processes) and leaves
+// the others: a running process's, other files', names not its own.
+TEST_F(FileReplacementTest, AReplacementRemovesOnlyTheTemporariesOfEndedSaves) {
+  const std::string ended = std::to_string(EndedProcessId());
+  const std::string self = std::to_string(getpid());
+  const std::string running = std::to_string(getppid());
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"save.dat.tvktmp." + ended + ".3", true},
+      {"save.dat.tvktmp." + self + ".999", true},
+      {"save.dat.tvktmp." + running + ".1", false},
+      {"other.dat.tvktmp." + ended + ".1", false},
+      {"save.dat.tvktmp." + ended, false},
+      {"save.dat.tvktmp." + ended + ".", false},
+      {"save.dat.tvktmp.x" + ended + ".1", false},
+      {"save.dat.tvktmp", false},
+      {"save.dat.damaged", false},
+  };
+  std::set<std::string> kept = {"save.dat"};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(fixture::ByteWriter().Text("left").SaveToFile(directory_ + "/" + c.name));
+    if (!c.removed) kept.insert(c.name);
+  }
+  tvkLogCapture capture;
+  ASSERT_TRUE(ReplaceFileContents(path_.c_str(), kNew, sizeof kNew));
+  EXPECT_EQ(Entries(), kept);
+  EXPECT_EQ(fixture::LoadFile(path_), fixture::Bytes(kNew, kNew + sizeof kNew));
+  EXPECT_TRUE(capture.Contains("FILE", "did not finish"));
 }
 
 TEST_F(FileReplacementTest, FilesSetAsideTakeTheNextFreeName) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +25,6 @@
 namespace {
 
 bool AcceptDeclaration(const char*) { return true; }
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The large value: 12 MiB of longs, each a function of its index.
 const int32_t kBigLongs = 3 << 20;
@@ -98,6 +97,14 @@ class SavedVariablesStreaming : public ::testing::Test {
     return info ? reinterpret_cast<int32_t*>(info->Value()) : nullptr;
   }
   std::string PathOf(const char* name) const { return directory_ + "/" + name; }
+  // The replacement temporaries of the file present in the folder.
+  size_t TemporariesOf(const char* name) const {
+    const std::string prefix = std::string(name) + ".tvktmp";
+    size_t found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+      found += entry.path().filename().string().compare(0, prefix.size(), prefix) == 0;
+    return found;
+  }
   bool Write(const char* name, const fixture::Bytes& bytes) {
     fixture::ByteWriter writer;
     writer.Raw(bytes);
@@ -239,7 +246,7 @@ TEST_F(SavedVariablesStreaming, ASaveStoppedPartWayLeavesTheOldFileWhole) {
     SetSavedVariablesWorkReport(previous);
     EXPECT_GE(gReported, c.stopAt);
     EXPECT_TRUE(fixture::LoadFile(PathOf("save.dat")) == before);
-    EXPECT_FALSE(FileExists(PathOf("save.dat.tvktmp")));
+    EXPECT_EQ(TemporariesOf("save.dat"), 0u);
     EXPECT_TRUE(capture.Contains("GAME", "stopped part-way"));
   }
 

@@ -5,8 +5,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -99,6 +101,13 @@ class SavedVariables : public ::testing::Test {
   }
   void ZeroAll() { controller_->ClearVariables(); }
   std::string PathOf(const char* name) { return directory_ + "/" + name; }
+  // The replacement temporaries of the file present in the folder.
+  size_t TemporariesOf(const char* name) {
+    const std::string prefix = std::string(name) + ".tvktmp";
+    size_t found = 0;
+    for (const std::string& entry : DirectoryEntries(directory_)) found += entry.compare(0, prefix.size(), prefix) == 0;
+    return found;
+  }
 
   std::string directory_;
   GameControl* controller_ = nullptr;
@@ -170,7 +179,7 @@ TEST_F(SavedVariables, AnEmptyGroupWritesNoFile) {
   FillGroups();
   controller_->SaveVars("none.dat", "nobody");
   EXPECT_FALSE(FileExists(PathOf("none.dat")));
-  EXPECT_FALSE(FileExists(PathOf("none.dat.tvktmp")));
+  EXPECT_EQ(TemporariesOf("none.dat"), 0u);
 }
 
 // Every damaged file is refused, reported, kept aside by the next save, and
@@ -263,17 +272,61 @@ TEST_F(SavedVariables, ASaveInterruptedAfterTheTemporaryWriteLeavesTheOldFile) {
   controller_->SaveVars("save.dat", "B");
   SetFileReplacementCheckpoint(previous);
   EXPECT_EQ(fixture::LoadFile(PathOf("save.dat")), before);
-  EXPECT_TRUE(FileExists(PathOf("save.dat.tvktmp")));
+  // The second interrupted save removed the first one's temporary.
+  EXPECT_EQ(TemporariesOf("save.dat"), 1u);
   ZeroAll();
   controller_->LoadVars("save.dat", "A");
   EXPECT_EQ(Int("score"), 1234);
   // The next save goes through and takes the leftover temporary's place.
   SetInt("score", 0, 2);
   controller_->SaveVars("save.dat", "A");
-  EXPECT_FALSE(FileExists(PathOf("save.dat.tvktmp")));
+  EXPECT_EQ(TemporariesOf("save.dat"), 0u);
   ZeroAll();
   controller_->LoadVars("save.dat", "A");
   EXPECT_EQ(Int("score"), 2);
+}
+
+// Two programs of one game saving one large group to one file in a loop:
+// the file is always one whole save of one of them (its bytes laid by
+// hand, checksum included), no save fails, nothing is set aside.
+TEST_F(SavedVariables, TwoProcessesSavingOneFileLeaveOneWholeSaveAndSetNothingAside) {
+  const int32_t kLongs = 1 << 18;  // a 1 MB value
+  const auto kRun = std::chrono::milliseconds(1500);
+  Declare("history", 0, kLongs, "G");
+  std::vector<fixture::Bytes> wholeSaves;
+  std::vector<pid_t> savers;
+  for (int32_t mark = 1; mark <= 2; ++mark) {
+    fixture::SavedVariablesFile expected;
+    expected.records.push_back(Record("history", 0, kLongs, "G", fixture::IntegerValue(std::vector<int32_t>(kLongs, mark))));
+    wholeSaves.push_back(fixture::WriteSavedVariables(expected));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Exit status: 0 when no save said a word, 1 otherwise.
+      for (int32_t i = 0; i < kLongs; ++i) SetInt("history", i, mark);
+      tvkLogCapture capture(false);
+      auto end = std::chrono::steady_clock::now() + kRun;
+      while (std::chrono::steady_clock::now() < end) controller_->SaveVars("save.dat", "G");
+      _exit(capture.Count(TVK_LOG_WARNING) + capture.Count(TVK_LOG_ERROR) == 0 ? 0 : 1);
+    }
+    savers.push_back(child);
+  }
+  size_t partial = 0;
+  auto end = std::chrono::steady_clock::now() + kRun;
+  while (std::chrono::steady_clock::now() < end) {
+    fixture::Bytes now = fixture::LoadFile(PathOf("save.dat"));
+    partial += !now.empty() && now != wholeSaves[0] && now != wholeSaves[1];
+    usleep(2000);
+  }
+  for (pid_t child : savers) {
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saver " << child << " reported a failure";
+  }
+  EXPECT_EQ(partial, 0u);
+  fixture::Bytes last = fixture::LoadFile(PathOf("save.dat"));
+  EXPECT_TRUE(last == wholeSaves[0] || last == wholeSaves[1]);
+  EXPECT_EQ(DirectoryEntries(directory_), std::set<std::string>{"save.dat"});
 }
 
 TEST_F(SavedVariables, TheScrambledSettingIsTheSameAfterwardsAndDoesNotChangeTheFile) {

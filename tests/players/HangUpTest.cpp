@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ fixture::VariableSpec Long(const std::string& name, uint32_t count) {
   return spec;
 }
 
+// The replacement temporaries of the file left in the folder.
+size_t TemporariesIn(const std::string& folder, const std::string& file) {
+  const std::string prefix = file + ".tvktmp";
+  size_t found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    found += entry.path().filename().string().compare(0, prefix.size(), prefix) == 0;
+  return found;
+}
+
 class HangUp : public players::GameFolderTest {
  protected:
   HangUp() : GameFolderTest("hang-up") {}
@@ -76,7 +86,7 @@ TEST_F(HangUp, SighupIsAQuitThatLeavesASaveWhole) {
       ChildOutcome outcome = players::RunChild(run);
       ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
       players::ExpectQuitExit(outcome, program.headless ? 128 + s.signal : 0);
-      EXPECT_EQ(access(PathOf(std::string(kSavedFile) + ".tvktmp").c_str(), F_OK), -1);
+      EXPECT_EQ(TemporariesIn(directory_, kSavedFile), 0u);
       fixture::Bytes bytes = fixture::LoadFile(PathOf(kSavedFile));
       std::vector<stVarInfo> records;
       std::string refusal;

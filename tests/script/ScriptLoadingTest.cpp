@@ -4,6 +4,8 @@
 // needs it, and everything going when the game is cleared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "actors/Action.h"
 #include "actors/ActionKinds.h"
 #include "actors/ActionScriptHooks.h"
@@ -184,6 +186,48 @@ TEST_F(ScriptLoadingTest, TheActionHooksAnswerForScriptsOfTheTable) {
   hooks.removeScript("good");
   EXPECT_EQ(TableScript("good"), nullptr);
   EXPECT_FALSE(hooks.runScript(nullptr, "good", hero, nullptr));
+}
+
+// A script the index puts where the stream cannot stand is said once, by
+// its name, and left out; the stream stays where it was, other scripts
+// load as they are.
+TEST_F(ScriptLoadingTest, AScriptOutsideTheDataIsSaidOnceByNameAndTheOthersLoad) {
+  fixture::GameSpec game;
+  game.scripts.push_back({"bump", "hits += 5;", {}});
+  const struct {
+    const char* name;
+    uint32_t offset;  // 0: past the data
+  } cases[] = {{"far31m1", 0x7FFFFFFFu}, {"far31", 0x80000000u}, {"far32m1", 0xFFFFFFFFu}, {"pastEnd", 0}};
+  for (const auto& c : cases) game.scripts.push_back({c.name, "hits += 100;", {}});
+  ASSERT_TRUE(Load(game)) << SdlError();
+  const unsigned* bumpAt = controller->scriptOffsets.Find(tvkString("bump"));
+  ASSERT_NE(bumpAt, nullptr);
+  // Read from a file, as a standalone game is: a file stream answers a
+  // failed seek with -1 (a memory stream stops at its start).
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  tvkRWops* fileStream = tvkRWFromFP(file, 1);
+  ASSERT_NE(fileStream, nullptr);
+  controller->gameStream = fileStream;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller->scriptOffsets.Add(tvkString(c.name), c.offset ? c.offset : unsigned(bytes.size()) + 10);
+    // Where a read that ignored its offset would start: the healthy record.
+    tvkRWseek(controller->gameStream, int(*bumpAt), SEEK_SET);
+    tvkLogCapture log;
+    LoadScriptOnDemand(tvkString(c.name));
+    LoadScriptOnDemand(tvkString(c.name));
+    EXPECT_EQ(TableScript(c.name), nullptr);
+    EXPECT_EQ(log.Count(TVK_LOG_WARNING), 1u);
+    EXPECT_TRUE(log.Contains("SCRIPT", (std::string("\"") + c.name + "\"").c_str()));
+    EXPECT_EQ(tvkRWtell(controller->gameStream), int(*bumpAt));
+  }
+  LoadScriptOnDemand(tvkString("bump"));
+  ASSERT_NE(TableScript("bump"), nullptr);
+  EXPECT_EQ(TableScript("bump")->GetText(), tvkString("hits += 5;"));
+  controller->gameStream = stream;
+  tvkRWclose(fileStream);
 }
 
 }  // namespace
