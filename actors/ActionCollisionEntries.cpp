@@ -481,15 +481,16 @@ bool CollidesAt(Actor* actor, int x, int y) {
   const FixedPoint oldX = image->LocalPlacement().x, oldY = image->LocalPlacement().y;
   image->SetPosition(FixedPoint(x), FixedPoint(y), 0);
   RecomputeTree();
-  bool hit = false;
+  bool hit = false, stopped = false;
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActorsByName());
-  for (names.Begin(); !names.Done() && !hit; names.Next()) {
+  for (names.Begin(); !names.Done() && !hit && !stopped; names.Next()) {
     GlSListIterator<Actor*> it(names.Value());
     for (it.Begin(); !it.Done() && !hit; it.Next()) {
       Actor* other = it.Current();
       // Asked by a script for each clone of a name, every turn: work; a
-      // quit ends the test (the run ends with it).
-      if (interp_builtin_work(interp_work_per_actor)) break;
+      // quit ends the test (the run ends with it), every name's walk.
+      stopped = interp_builtin_work(interp_work_per_actor);
+      if (stopped) break;
       if (other == actor || !IsLive(other) || !TakesPart(other)) continue;
       hit = ActorsTouch(actor, other);
     }
@@ -532,8 +533,12 @@ int ExecCollisionFree(const char* name, int x, int y) {
     GlGrowArray<Actor*> actors;
     GlSListIterator<Actor*> it(list);
     for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Current());
-    for (int i = 0; i < actors.Count(); ++i)
+    for (int i = 0; i < actors.Count(); ++i) {
+      // Each clone tested walks every actor: a quit asked inside one test
+      // ends the others too, not only that test's walk.
+      if (interp_builtin_work(interp_work_per_actor)) break;
       if (IsLive(actors[i]) && actors[i]->IsRunning() && CollidesAt(actors[i], x, y)) return 0;
+    }
     return 1;
   }
   if (strchr(name, '.')) {

@@ -113,51 +113,58 @@ const int attention_poll_due = 2;
 // The host's stop poll (main thread).
 vm_stop_poll_t stop_poll = nullptr;
 
-// When a run last asked the host; unset until the run's first look, so the
-// time before it is not counted (runs that end sooner never ask).
+// When the runs last asked the host; unset until the outermost run's first
+// look, so the time before it is not counted (runs that end sooner never
+// ask).
 struct poll_clock_t {
     bool started;
     std::chrono::steady_clock::time_point anchor;
 };
 
-// Each active run's clock, by level (the innermost run's serves builtins
-// that report their work), and whether the host's poll, asked from inside a
-// builtin, wanted the runs to end: every active run ends when its builtin
-// returns.
-poll_clock_t poll_clocks[max_vm_nesting];
+// One clock for the outermost run and every run a builtin starts inside it:
+// a run nested in a builtin (an actor's Create Actor script) looks at the
+// raised flag first and clears it, so a clock of its own, which a short run
+// never fills, would take every turn of the poll from a loop calling that
+// builtin. And whether the host's poll, asked from inside a builtin, wanted
+// the runs to end (or a run it started did): every active run ends when its
+// builtin returns.
+poll_clock_t poll_clock;
 bool stop_asked_in_builtin = false;
 
 void raise_poll_due() { attention.fetch_or(attention_poll_due, std::memory_order_relaxed); }
 
-// The host is asked once vm_stop_poll_interval_ms of the run's time have
-// passed since it was last asked (or since the run first looked).
-bool host_asks_stop(poll_clock_t& clock) {
+// The host is asked once vm_stop_poll_interval_ms of the runs' time have
+// passed since it was last asked (or since the outermost run first looked).
+// A yes ends every active run, not only the one that asked: the runs a
+// builtin started it from end when their builtins return.
+bool host_asks_stop() {
     if (!stop_poll)
         return false;
     auto now = std::chrono::steady_clock::now();
-    if (!clock.started) {
-        clock.started = true;
-        clock.anchor = now;
+    if (!poll_clock.started) {
+        poll_clock.started = true;
+        poll_clock.anchor = now;
         return false;
     }
-    if (now - clock.anchor < std::chrono::milliseconds(vm_stop_poll_interval_ms))
+    if (now - poll_clock.anchor < std::chrono::milliseconds(vm_stop_poll_interval_ms))
         return false;
-    clock.anchor = now;
+    poll_clock.anchor = now;
     if (!stop_poll())
         return false;
     post_message("%s", vm_stop_poll_message);
+    stop_asked_in_builtin = true;
     return true;
 }
 
 // The slow path of the look: true when the run is to end.
-__attribute__((noinline)) bool attention_says_stop(poll_clock_t& clock) {
+__attribute__((noinline)) bool attention_says_stop() {
     int word = attention.load(std::memory_order_relaxed);
     if (word & attention_stop)
         return true;
     if (!(word & attention_poll_due))
         return false;
     attention.fetch_and(~attention_poll_due, std::memory_order_relaxed);
-    return host_asks_stop(clock);
+    return host_asks_stop();
 }
 
 void no_start_run(script_env_t*) {}
@@ -368,7 +375,7 @@ bool vm_builtin_work(uint64_t) {
             return true;
         if (nesting < 1)
             return false;
-        stop_asked_in_builtin = attention_says_stop(poll_clocks[nesting - 1]);
+        stop_asked_in_builtin = attention_says_stop();
     }
     return stop_asked_in_builtin;
 }
@@ -468,7 +475,8 @@ vm_status_t vm_execute(script_env_t* env) {
     const instr_t* pc = code;
     uint32_t code_handle = run_code_handle;
     uint32_t stack_capacity = level_stack.capacity;
-    poll_clocks[level].started = false;
+    if (level == 0)
+        poll_clock.started = false;
     if (stop_poll)
         ensure_stop_poll_pacer(raise_poll_due);
 
@@ -533,7 +541,7 @@ vm_status_t vm_execute(script_env_t* env) {
     do {                                                                             \
         if (VM_UNLIKELY(attention.load(std::memory_order_relaxed) != 0)) {          \
             SPILL();                                                                 \
-            if (attention_says_stop(poll_clocks[nesting - 1]))                       \
+            if (attention_says_stop())                                               \
                 goto stopped;                                                        \
         }                                                                            \
     } while (0)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CompilerTestSupport.h"
@@ -46,6 +47,22 @@ val_t fail_builtin() {
     return int_value(0);
 }
 
+// run_nested(): each call runs a short script of its own, as an actor's
+// Create Actor script runs inside CreateActor; that script naps 2 ms. Past
+// 2,000 calls (4 s and more, where the host should have been asked within
+// 125 ms) it asks every run to end, so that a poll never let through fails
+// the test rather than hangs it.
+int nested_runs = 0;
+val_t nap_builtin() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return int_value(0);
+}
+val_t run_nested_builtin() {
+    if (++nested_runs >= 2000)
+        set_vm_stop_request(1);
+    return int_value(run_script_text("nap_2ms();"));
+}
+
 val_t first_host() { return int_value(100 + getargs()[-1].ival); }
 val_t second_host() { return int_value(200 + getargs()[-1].ival); }
 
@@ -55,7 +72,9 @@ protected:
         CompilerFixture::SetUp();
         script_add_builtinfunc("nest", nest_builtin);
         script_add_builtinfunc("fail_now", fail_builtin);
-        ASSERT_EQ(0, run_script_text("int nest(); int fail_now();"));
+        script_add_builtinfunc("nap_2ms", nap_builtin);
+        script_add_builtinfunc("run_nested", run_nested_builtin);
+        ASSERT_EQ(0, run_script_text("int nest(); int fail_now(); int nap_2ms(); int run_nested();"));
         nested_texts().clear();
         nested_results().clear();
         execute_top_level = 1;
@@ -326,6 +345,24 @@ TEST_F(ScriptDriverTest, TheStopPollEndsAnEndlessLoop) {
     outcome = run("int step(int n) { int local = n; while (local) local++; return local; } step(1);");
     EXPECT_EQ(vm_stop_poll_message, outcome.messages);
     EXPECT_EQ(0u, script_environment()->local_top);
+}
+
+// The host is asked every 100 ms of the outermost run, also when that time
+// goes in runs a builtin starts: they see the poll's turn first. And a stop
+// the host asks for inside one of them ends the outer run too, at once: one
+// ask that says stop, one message. Here the poll says stop at its second
+// ask, some 200 ms (about 100 calls) into the loop.
+TEST_F(ScriptDriverTest, RunsStartedByABuiltinLetTheHostBeAsked) {
+    static int asks = 0;
+    asks = 0;
+    nested_runs = 0;
+    set_vm_stop_poll([]() { return ++asks >= 2 ? 1 : 0; });
+    outcome_t outcome = run("while (1) run_nested();");
+    set_vm_stop_request(0);
+    set_vm_stop_poll(nullptr);
+    EXPECT_EQ(vm_stop_poll_message, outcome.messages);
+    EXPECT_EQ(2, asks);
+    EXPECT_LT(nested_runs, 1000);
 }
 
 TEST_F(ScriptDriverTest, ShortRunsNeverAskTheStopPoll) {
