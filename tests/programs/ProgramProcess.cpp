@@ -181,8 +181,10 @@ bool ProgramProcess::WaitForSign(const std::string& signFile, std::chrono::stead
 
 void ProgramProcess::Send(int signalNumber) const { kill(pid_, signalNumber); }
 
-bool ProgramProcess::WaitUntilTaken(int signalNumber, std::chrono::steady_clock::time_point deadline) const {
+bool ProgramProcess::WaitUntilTaken(int signalNumber, std::chrono::steady_clock::time_point deadline) {
   while (std::chrono::steady_clock::now() < deadline) {
+    // A process that has ended keeps what was pending until it is reaped.
+    if (Reap(false)) return false;
     if (!Pending(pid_, signalNumber)) return true;
     Pause();
   }
@@ -199,10 +201,11 @@ int ProgramProcess::WaitForStop(std::chrono::steady_clock::time_point deadline) 
 }
 
 ProcessEnd ProgramProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline) {
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Reap(false)) return end_;
+  while (!Reap(false)) {
+    if (std::chrono::steady_clock::now() >= deadline) break;
     Pause();
   }
+  if (ended_) return end_;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   ended_ = true;

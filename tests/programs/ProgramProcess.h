@@ -47,7 +47,7 @@ class ProgramProcess {
 
   // Waits until no thread has the signal pending any more: it was taken
   // (its action began) or thrown away. False at the deadline or its end.
-  bool WaitUntilTaken(int signalNumber, std::chrono::steady_clock::time_point deadline) const;
+  bool WaitUntilTaken(int signalNumber, std::chrono::steady_clock::time_point deadline);
 
   // Waits until it stops or ends; the stopping signal, 0 when it ended
   // (its end is then what WaitForEnd gives) or the deadline passed.

@@ -72,6 +72,9 @@ struct Program {
   const char* benchmark;
 };
 
+// Its name in a failed test's parameter.
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 std::vector<Program> EveryProgram() {
   std::vector<Program> list = {{"player_handheld", TVK_PLAYER_HANDHELD, Kind::kPlayer, nullptr},
                                {"player_windows", TVK_PLAYER_WINDOWS, Kind::kPlayer, nullptr},
