@@ -17,9 +17,29 @@ namespace {
 // The headers whose functions the scripts' C library offers.
 const char* const kHeaders[] = {"stdio.h", "stdlib.h", "string.h", "math.h"};
 constexpr int kHeaderCount = int(sizeof kHeaders / sizeof kHeaders[0]);
-// The signals that end the runner where no destructor runs (SIGINT stops
-// only the script, and the normal end removes the headers).
-const int kEndingSignals[] = {SIGTERM, SIGHUP};
+
+// The signals whose default action ends a process (signal(7): Term and
+// Core), but SIGKILL, which nothing catches, SIGINT, which stops only the
+// program (the normal end follows), and SIGPIPE, which fails the write
+// instead; the real-time signals end it too.
+const int kEndingStandardSignals[] = {SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                                      SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                                      SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+bool EndsTheRunner(int signal_number) {
+    if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX)
+        return true;
+    for (int ending : kEndingStandardSignals)
+        if (ending == signal_number)
+            return true;
+    return false;
+}
+
+// The faults an instruction raises: returning from their handler runs the
+// instruction again, which raises the fault again under the action put back.
+bool IsFault(int signal_number) {
+    return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
+}
 
 std::string HeaderPath(const std::string& directory, const char* name) { return directory + "/" + name; }
 
@@ -29,6 +49,12 @@ constexpr size_t kPathRoom = 4096;
 char gHeaderPaths[kHeaderCount][kPathRoom];
 char gDirectoryPath[kPathRoom];
 volatile sig_atomic_t gPathsReady = 0;
+// Each signal's action before the runner caught it, put back by the handler.
+struct sigaction gActionsBefore[NSIG];
+// A stack for the handler, so that a main thread whose stack has overflowed
+// still removes the directory before it ends.
+constexpr size_t kHandlerStackSize = 64 * 1024;
+alignas(16) char gHandlerStack[kHandlerStackSize];
 
 bool KeepPaths(const std::string& directory) {
     if (HeaderPath(directory, "stdlib.h").size() >= kPathRoom)
@@ -39,26 +65,62 @@ bool KeepPaths(const std::string& directory) {
     return true;
 }
 
-// Removes what was written (unlink and rmdir are safe in a handler), then
-// lets the signal end the runner as it would have.
-void RemoveAndEnd(int signal_number) {
-    if (gPathsReady) {
-        for (int i = 0; i < kHeaderCount; ++i)
-            unlink(gHeaderPaths[i]);
-        rmdir(gDirectoryPath);
-    }
-    ::signal(signal_number, SIG_DFL);
-    raise(signal_number);
+// Safe in a signal handler (unlink and rmdir are).
+void RemoveKeptPaths() {
+    if (!gPathsReady)
+        return;
+    for (int i = 0; i < kHeaderCount; ++i)
+        unlink(gHeaderPaths[i]);
+    rmdir(gDirectoryPath);
+}
+
+// Removes what was written, then lets the signal end the runner as it would
+// have: a fault by its instruction again, anything else sent once more, held
+// until this handler returns.
+void RemoveAndEnd(int signal_number, siginfo_t* info, void*) {
+    RemoveKeptPaths();
+    sigaction(signal_number, &gActionsBefore[signal_number], nullptr);
+    bool raised_by_instruction = info && info->si_code > 0 && IsFault(signal_number);
+    if (!raised_by_instruction)
+        raise(signal_number);
+}
+
+void RemoveAtExit() { RemoveKeptPaths(); }
+
+void UseHandlerStack() {
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return;  // the thread has one already (a sanitizer's)
+    stack_t handler_stack = {};
+    handler_stack.ss_sp = gHandlerStack;
+    handler_stack.ss_size = kHandlerStackSize;
+    sigaltstack(&handler_stack, nullptr);
+}
+
+sigset_t EndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        if (EndsTheRunner(signal_number))
+            sigaddset(&ending, signal_number);
+    return ending;
 }
 
 void CatchEndingSignals() {
+    UseHandlerStack();
     struct sigaction action = {};
-    action.sa_handler = RemoveAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (int ending : kEndingSignals)
-        sigaddset(&action.sa_mask, ending);
-    for (int ending : kEndingSignals)
-        sigaction(ending, &action, nullptr);
+    action.sa_sigaction = RemoveAndEnd;
+    action.sa_mask = EndingSignals();
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (!EndsTheRunner(signal_number) || sigaction(signal_number, nullptr, &gActionsBefore[signal_number]) != 0)
+            continue;
+        // Ignored since the runner started: it ends nothing.
+        if (!(gActionsBefore[signal_number].sa_flags & SA_SIGINFO) &&
+            gActionsBefore[signal_number].sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 // Holds the ending signals back while the directory is made and its paths
@@ -66,10 +128,7 @@ void CatchEndingSignals() {
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int ending : kEndingSignals)
-            sigaddset(&held, ending);
+        sigset_t held = EndingSignals();
         sigprocmask(SIG_BLOCK, &held, &before_);
     }
     ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -106,6 +165,7 @@ bool StandardHeaders::Install() {
             return false;
         gPathsReady = 1;
         CatchEndingSignals();
+        std::atexit(RemoveAtExit);
     }
     for (const char* header : kHeaders) {
         FILE* file = std::fopen(HeaderPath(directory_, header).c_str(), "w");

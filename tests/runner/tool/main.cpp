@@ -5,8 +5,9 @@
 // the standard headers of the library the interpreter offers (<stdio.h>,
 // <stdlib.h>, <string.h>, <math.h>). --help prints the usage line. An
 // interrupt (SIGINT) stops the script, writes what it printed and exits with
-// 130. SIGTERM and SIGHUP end it as they would, after the headers' folder is
-// removed.
+// 130. A reader of its output or error stream that has gone loses what is
+// written to it, and the program runs on. Every other signal whose default
+// action ends a process ends it so, after the headers' folder is removed.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "interpreter/script_messages.h"
+#include "platform/ClosedPipeWrites.h"
 #include "tests/runner/ScriptRunner.h"
 #include "tests/runner/StandardHeaders.h"
 
@@ -77,6 +79,7 @@ void print_usage(FILE* to, const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ClosedPipeWrites::FailInsteadOfEnding();
     if (argc < 2) {
         print_usage(stderr, argv[0]);
         return runner_compile_failed;
@@ -103,12 +106,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: the interpreter could not be set up\n", argv[0]);
         return runner_compile_failed;
     }
+    // Before the headers are written: an interrupt from then on ends the
+    // runner by its normal end, which removes them.
+    catch_interrupts();
     StandardHeaders headers;
     if (!headers.Install()) {
         fprintf(stderr, "%s: the standard headers could not be set up\n", argv[0]);
         return runner_compile_failed;
     }
-    catch_interrupts();
     runner_outcome_t outcome = ScriptRunner::RunProgram(text.c_str(), argv[1], argc - 1, argv + 1);
     fflush(stdout);
     if (interrupted)
