@@ -25,7 +25,8 @@ class PrivateDisplayTest : public ::testing::Test {
  protected:
   // The screen's size and depth, as Xvfb takes it ("640x480x24"), and the
   // tag of the scratch folder's name.
-  PrivateDisplayTest(std::string screen, std::string tag) : screen_(std::move(screen)), tag_(std::move(tag)) {}
+  PrivateDisplayTest(std::string screen, std::string tag)
+      : screen_(std::move(screen)), tag_(std::move(tag)) {}
 
   void SetUp() override {
     std::string xvfb = FindXvfb();

@@ -17,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -43,6 +44,9 @@ struct WatchedKey {
 };
 const WatchedKey kKeys[] = {{"a", 97}, {"s", 115}, {"space", 32}, {"Left", 276}};
 constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+// Frames of the game's 30 a second.
+constexpr int kPastFirstSecond = 40;
 
 // The game is 320 x 240 at the screen's corner; the screen is larger.
 constexpr int kOnX = 160, kOnY = 120;
@@ -91,17 +95,18 @@ GameKeys ReadGameKeys(const std::string& path) {
 }
 
 // A game whose box writes, on every frame, the frame and what GetKeyState()
-// says of each watched key. It plays on when it loses the focus.
-fixture::GameFileWriter KeyReportingGame(const std::string& status) {
+// says of each watched key; it suspends while it has lost the focus, or
+// plays on.
+fixture::GameFileWriter KeyReportingGame(const std::string& status, bool suspends) {
   std::string format = "%d", values = "frame";
   for (const WatchedKey& key : kKeys) {
     format += " %d";
     values += ", k[" + std::to_string(key.code) + "]";
   }
-  fixture::GameSpec spec = e2e::BoxRunningEveryFrame("char *k = GetKeyState(); FILE *f = fopen(\"" + status +
-                                                     "\", \"w\"); fprintf(f, \"" + format + "\\n\", " + values +
-                                                     "); fclose(f);");
-  spec.properties.suspendOnFocusLoss = 0;
+  fixture::GameSpec spec = e2e::BoxRunningEveryFrame("char *k = GetKeyState(); FILE *f = fopen(\"" +
+                                                     status + "\", \"w\"); fprintf(f, \"" + format +
+                                                     "\\n\", " + values + "); fclose(f);");
+  spec.properties.suspendOnFocusLoss = suspends ? 1 : 0;
   fixture::GameFileWriter writer;
   writer.Game(spec);
   return writer;
@@ -116,8 +121,8 @@ class OtherClient {
     if (!x_) return;
     XSetWindowAttributes attributes = {};
     attributes.override_redirect = False;
-    own_ = XCreateWindow(x_, DefaultRootWindow(x_), 400, 300, 100, 80, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, 0, &attributes);
+    own_ = XCreateWindow(x_, DefaultRootWindow(x_), 400, 300, 100, 80, 0, CopyFromParent,
+                         InputOutput, CopyFromParent, 0, &attributes);
     XMapWindow(x_, own_);
     XSync(x_, False);
   }
@@ -128,7 +133,9 @@ class OtherClient {
   OtherClient& operator=(const OtherClient&) = delete;
 
   bool Open() const { return x_ != nullptr; }
-  void Key(const char* name, bool press) { XTestFakeKeyEvent(x_, KeyCodeOf(name), press ? True : False, 0); }
+  void Key(const char* name, bool press) {
+    XTestFakeKeyEvent(x_, KeyCodeOf(name), press ? True : False, 0);
+  }
   void MovePointer(int x, int y) { XTestFakeMotionEvent(x_, -1, x, y, 0); }
   void Sync() { XSync(x_, False); }
   // Whether the server holds the key down.
@@ -179,12 +186,14 @@ class X11KeyState : public players::PrivateDisplayTest {
   X11KeyState() : PrivateDisplayTest("640x480x24", "x11-keys") {}
 
   // Plays the desktop player on the key-reporting game with the pointer on
-  // its window, runs the steps, and tells it to quit.
-  void PlayWith(const std::function<void(OtherClient&)>& steps) {
+  // its window, past the first second of play (where a focus loss does not
+  // suspend a game), runs the steps, and tells it to quit.
+  void PlayWith(bool suspends, const std::function<void(OtherClient&)>& steps) {
     std::string game = PathOf("game.dat");
     status_ = PathOf("status");
     std::string done = PathOf("done");
-    ASSERT_TRUE(KeyReportingGame(status_).WriteTo(game));
+    std::remove(status_.c_str());  // the last game's
+    ASSERT_TRUE(KeyReportingGame(status_, suspends).WriteTo(game));
     players::ChildRun run;
     run.argv = {TVK_PLAYER_WINDOWS, game};
     run.env = env_;
@@ -194,7 +203,8 @@ class X11KeyState : public players::PrivateDisplayTest {
     players::ChildOutcome outcome;
     std::thread child([&] { outcome = players::RunChild(run); });
     OtherClient client(DisplayName());
-    bool playing = client.Open() && Eventually([&] { return ReadGameKeys(status_).read; });
+    bool playing =
+        client.Open() && Eventually([&] { return ReadGameKeys(status_).frame > kPastFirstSecond; });
     EXPECT_TRUE(playing) << "no frame";
     if (playing) {
       client.MovePointer(kOnX, kOnY);
@@ -214,7 +224,8 @@ class X11KeyState : public players::PrivateDisplayTest {
     SCOPED_TRACE(when);
     client.Sync();
     int frame = ReadGameKeys(status_).frame;
-    ASSERT_TRUE(Eventually([&] { return ReadGameKeys(status_).frame > frame + 3; })) << "the game stopped";
+    ASSERT_TRUE(Eventually([&] { return ReadGameKeys(status_).frame > frame + 3; }))
+        << "the game stopped";
     GameKeys game = ReadGameKeys(status_);
     for (int i = 0; i < kKeyCount; ++i)
       EXPECT_EQ(client.ServerHolds(kKeys[i].name) ? 1 : 0, game.held[i])
@@ -227,11 +238,15 @@ class X11KeyState : public players::PrivateDisplayTest {
 // A step ends with the pointer on the game's window and the keyboard going
 // to it; key is the key it presses or releases unheard, held
 // says whether the server holds it after the step.
+// Mapped again under the pointer, a window gets no focus from a server
+// without a window manager: a game that suspends stays suspended, and the
+// step is not one for it.
 struct Step {
   const char* what;
   const char* key;
   bool held;
   std::function<void(OtherClient&, const char* key)> run;
+  bool givesFocusBack = true;
 };
 
 void Off(OtherClient& client) {
@@ -297,14 +312,23 @@ const std::vector<Step>& Steps() {
          c.GiveFocusTo(game);
          c.Sync();
        }},
+      {"held on the window while another client has the focus", "Left", true,
+       [](OtherClient& c, const char* key) {
+         c.Key(key, true);
+         c.Sync();
+         c.TakeFocus();
+         c.Sync();
+         c.FocusFollowsPointer();
+       }},
       {"released while the window is unmapped", "a", false,
        [](OtherClient& c, const char* key) {
          c.Key(key, true);
          c.Sync();
          Unmapped(c, [&] { c.Key(key, false); });
-       }},
+       },
+       false},
       {"pressed while the window is unmapped", "s", true,
-       [](OtherClient& c, const char* key) { Unmapped(c, [&] { c.Key(key, true); }); }},
+       [](OtherClient& c, const char* key) { Unmapped(c, [&] { c.Key(key, true); }); }, false},
       {"released while another client holds the keyboard", "space", false,
        [](OtherClient& c, const char* key) {
          c.Key(key, true);
@@ -318,27 +342,35 @@ const std::vector<Step>& Steps() {
 }
 
 // Each step, then the key released (when held) and tapped on the window:
-// the game's key state is the server's after each.
+// the game's key state is the server's after each. In a game that plays on
+// when it loses the focus, and in one that suspends (whose actors are told
+// on resuming that the keys they had down went up: the key state stays the
+// keyboard's).
 TEST_F(X11KeyState, FollowsTheKeyboardChangedWhileTheWindowHearsNoKey) {
-  PlayWith([&](OtherClient& client) {
-    ExpectGameKeysAsServer(client, "at the start");
-    for (const Step& step : Steps()) {
-      SCOPED_TRACE(step.what);
-      step.run(client, step.key);
-      if (HasFatalFailure()) return;
-      ASSERT_EQ(step.held, client.ServerHolds(step.key)) << "the step did not leave the key as meant";
-      ExpectGameKeysAsServer(client, "after the step");
-      if (step.held) {
+  for (bool suspends : {false, true}) {
+    SCOPED_TRACE(suspends ? "a game that suspends" : "a game that plays on");
+    PlayWith(suspends, [&](OtherClient& client) {
+      ExpectGameKeysAsServer(client, "at the start");
+      for (const Step& step : Steps()) {
+        if (suspends && !step.givesFocusBack) continue;
+        SCOPED_TRACE(step.what);
+        step.run(client, step.key);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(step.held, client.ServerHolds(step.key))
+            << "the step did not leave the key as meant";
+        ExpectGameKeysAsServer(client, "after the step");
+        if (step.held) {
+          client.Key(step.key, false);
+          ExpectGameKeysAsServer(client, "released on the window");
+        }
+        client.Key(step.key, true);
+        ExpectGameKeysAsServer(client, "pressed again on the window");
         client.Key(step.key, false);
-        ExpectGameKeysAsServer(client, "released on the window");
+        ExpectGameKeysAsServer(client, "released again on the window");
+        client.FocusFollowsPointer();
       }
-      client.Key(step.key, true);
-      ExpectGameKeysAsServer(client, "pressed again on the window");
-      client.Key(step.key, false);
-      ExpectGameKeysAsServer(client, "released again on the window");
-      client.FocusFollowsPointer();
-    }
-  });
+    });
+  }
 }
 
 }  // namespace
