@@ -84,13 +84,14 @@ GameKeys ReadGameKeysOnce(const std::string& path) {
   return keys;
 }
 
-// The game rewrites the file on every frame: a read can find it empty.
+// The game rewrites the file on every frame: a read can find it empty or
+// cut short, for long on a busy machine.
 GameKeys ReadGameKeys(const std::string& path) {
-  GameKeys keys = ReadGameKeysOnce(path);
-  for (int i = 0; i < 100 && !keys.read; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  GameKeys keys;
+  Eventually([&] {
     keys = ReadGameKeysOnce(path);
-  }
+    return keys.read;
+  });
   return keys;
 }
 
@@ -223,10 +224,12 @@ class X11KeyState : public players::PrivateDisplayTest {
   void ExpectGameKeysAsServer(OtherClient& client, const std::string& when) {
     SCOPED_TRACE(when);
     client.Sync();
-    int frame = ReadGameKeys(status_).frame;
-    ASSERT_TRUE(Eventually([&] { return ReadGameKeys(status_).frame > frame + 3; }))
+    GameKeys before = ReadGameKeys(status_);
+    ASSERT_TRUE(before.read) << "the game wrote nothing";
+    ASSERT_TRUE(Eventually([&] { return ReadGameKeys(status_).frame > before.frame + 3; }))
         << "the game stopped";
     GameKeys game = ReadGameKeys(status_);
+    ASSERT_TRUE(game.read) << "the game wrote nothing";
     for (int i = 0; i < kKeyCount; ++i)
       EXPECT_EQ(client.ServerHolds(kKeys[i].name) ? 1 : 0, game.held[i])
           << "GetKeyState()[" << kKeys[i].code << "] (" << kKeys[i].name << ")";
