@@ -1,6 +1,7 @@
 #include "game/EventIntake.h"
 
 #include "game/GameControl.h"
+#include "game/KeyCodes.h"
 #include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
 #include "platform/X11InputBacklog.h"
@@ -45,6 +46,7 @@ void EventIntake::Pump() {
   X11InputBacklog::SetRefusing(gIntake != Intake::kTaking);
   X11InputBacklog::GiveBackDropped();
   SDL_PumpEvents();
+  tvkFollowSdlKeyState();
 }
 
 int EventIntake::Admit(const SDL_Event* event) {

@@ -42,7 +42,8 @@ class EventIntake {
   // thread.
   static void Install();
   // One pump of SDL's event sources (SDL_PumpEvents), input taken or not as
-  // above. Main thread; everywhere the player pumps.
+  // above; then the key state follows SDL's (tvkFollowSdlKeyState). Main
+  // thread; everywhere the player pumps.
   static void Pump();
   // The filter: 1 lets SDL queue the event, 0 drops it. Main thread, or a
   // signal handler for a quit.

@@ -1,6 +1,8 @@
 #include "game/KeyCodes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -106,6 +108,25 @@ void tvkRecordKeyEvent(const SDL_Event& event) {
   int code = event.key.keysym.sym;
   if (code < 0 || code >= kKeyCodeCount) return;
   gKeyState[code] = event.type == SDL_KEYDOWN ? 1 : 0;
+}
+
+bool tvkSdlKeepsKeyState(int code) {
+  int sdlCount = 0;
+  SDL_GetKeyState(&sdlCount);
+  return code >= 0 && code < sdlCount && code < kKeyCodeCount;
+}
+
+void tvkTakeKeyEvent(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
+  if (tvkSdlKeepsKeyState(event.key.keysym.sym)) return;
+  tvkRecordKeyEvent(event);
+}
+
+void tvkFollowSdlKeyState() {
+  int sdlCount = 0;
+  const Uint8* sdlState = SDL_GetKeyState(&sdlCount);
+  if (!sdlState) return;
+  std::memcpy(gKeyState, sdlState, size_t(std::min(std::max(sdlCount, 0), kKeyCodeCount)));
 }
 
 void tvkClearKeyState() {

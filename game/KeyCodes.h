@@ -5,8 +5,14 @@
 //
 // The player keeps its own key state and names for all 439 codes (SDL's own
 // cover 323); every caller in the player uses tvkGetKeyState and
-// tvkGetKeyName. SDL's key repeat, which the player leaves to SDL, runs on
-// real time and repeats only SDL's own keys.
+// tvkGetKeyName. The codes SDL keeps a state of are SDL's state, copied after every pump
+// (tvkFollowSdlKeyState): SDL changes it as it reads key events, and also
+// with no event at all, when it reads the whole keyboard again from the
+// window system (on X11 as the pointer enters the window and as the focus
+// comes back, after a release or a press the window never heard). The other
+// codes (the handheld's buttons, which reach the player as queued key
+// events) follow the events the main loop takes. SDL's key repeat, which the
+// player leaves to SDL, runs on real time and repeats only SDL's own keys.
 #ifndef TVK_GAME_KEYCODES_H
 #define TVK_GAME_KEYCODES_H
 
@@ -73,10 +79,20 @@ const char* tvkGetKeyName(int code);
 // The key-state array, one byte per code (1 while held); *count, when given,
 // receives kKeyCodeCount. Main thread.
 uint8_t* tvkGetKeyState(int* count);
-// Records the press or release of a key event in the key state (the main
-// loop does it for every key event it takes). Codes outside the table are
-// ignored.
+// Records the press or release of a key event in the key state. Codes
+// outside the table are ignored.
 void tvkRecordKeyEvent(const SDL_Event& event);
+// Whether the code is one of SDL's own (0-322), whose state is SDL's.
+bool tvkSdlKeepsKeyState(int code);
+// The main loop's, for every event it takes: records a key event of a code
+// SDL keeps no state of (tvkRecordKeyEvent). SDL counted its own keys in its
+// state as it read them, and a key event posted by the player (a release
+// when the game resumes) changes nothing there.
+void tvkTakeKeyEvent(const SDL_Event& event);
+// Copies SDL's state of its own codes into the key state. After every pump
+// of SDL's events (EventIntake::Pump), where SDL changes it while a game
+// plays. Main thread.
+void tvkFollowSdlKeyState();
 // Releases every key in the state (no events).
 void tvkClearKeyState();
 // The modifier keys held (SDL's state, passed through the modifier filter

@@ -83,7 +83,7 @@ int RunMainLoopStep() {
   // starts to count for it.
   if (event.type == SDL_QUIT) PendingQuit::NoteRead();
   if (IsRepeatedMotion(event)) return 1;
-  tvkRecordKeyEvent(event);
+  tvkTakeKeyEvent(event);
   GameControl* controller = TheGameControl();
   if (!controller) return 0;
   return controller->HandleEvent(event) ? 1 : 0;

@@ -187,6 +187,56 @@ TEST_F(MainLoopTest, ButtonPressReachesTheGameThroughTheDeviceMap) {
   std::remove(path.c_str());
 }
 
+// SDL changes its own key state with no event when it reads the whole
+// keyboard again from the window system (as the pointer enters its window
+// or the focus comes back): the player's state of SDL's codes is SDL's
+// after the loop's next pump. Written here as SDL's reading writes it.
+TEST_F(MainLoopTest, SdlsKeysFollowSdlsStateChangedWithoutAnEvent) {
+  int count = 0;
+  Uint8* sdlState = SDL_GetKeyState(&count);
+  ASSERT_GT(count, SDLK_RIGHT);
+  for (Uint8 held : {SDL_PRESSED, SDL_RELEASED, SDL_PRESSED}) {
+    sdlState[SDLK_LEFT] = held;
+    sdlState[SDLK_SPACE] = Uint8(!held);
+    PushMotion(10 + held, 10);  // something for the step to take
+    ASSERT_EQ(RunMainLoopStep(), 1);
+    EXPECT_EQ(tvkGetKeyState(nullptr)[SDLK_LEFT], held);
+    EXPECT_EQ(tvkGetKeyState(nullptr)[SDLK_SPACE], !held);
+  }
+  sdlState[SDLK_LEFT] = SDL_RELEASED;
+}
+
+// A key event taken from the queue is what SDL's state holds already for
+// SDL's codes (SDL counts a key as it reads it; one the player posts, as a
+// resumed game posts a release of every key it had down, changes nothing
+// there), and is the state itself for the codes SDL has none of (the
+// handheld's buttons).
+TEST_F(MainLoopTest, TakenKeyEventsSetOnlyTheCodesSdlKeepsNoStateOf) {
+  int count = 0;
+  Uint8* sdlState = SDL_GetKeyState(&count);
+  const struct {
+    const char* what;
+    Uint8 type;
+    int code;
+    Uint8 sdlHeld;  // SDL's state of the code, for SDL's codes
+    Uint8 expected;
+  } cases[] = {
+      {"a posted release of a key SDL holds", SDL_KEYUP, SDLK_a, SDL_PRESSED, 1},
+      {"a posted press of a key SDL does not hold", SDL_KEYDOWN, SDLK_b, SDL_RELEASED, 0},
+      {"a press of a button", SDL_KEYDOWN, kKeyButtonA, 0, 1},
+      {"a release of a button", SDL_KEYUP, kKeyButtonA, 0, 0},
+      {"a press of a code past SDL's and the buttons'", SDL_KEYDOWN, 350, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.code < count) sdlState[c.code] = c.sdlHeld;
+    PushKey(c.type, c.code);
+    ASSERT_EQ(RunMainLoopStep(), 1);
+    EXPECT_EQ(tvkGetKeyState(nullptr)[c.code], c.expected);
+    if (c.code < count) sdlState[c.code] = SDL_RELEASED;
+  }
+}
+
 TEST(MainLoopWithoutEventQueue, QueueErrorEndsTheLoop) {
   ScopedVirtualClock clock;
   SDL_Event event;

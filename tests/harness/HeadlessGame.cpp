@@ -137,6 +137,18 @@ void MovePointerTo(Uint16 x, Uint16 y) {
   if (count > 0) SDL_PeepEvents(queued, count, SDL_ADDEVENT, SDL_ALLEVENTS);
 }
 
+// SDL's dummy video driver has no keyboard: the input is its keyboard, and
+// does with a key event what SDL does with one it reads, the key's byte in
+// SDL's key state first (which the player's key state follows for SDL's own
+// codes), then the event. The player's other codes follow the events.
+void SetSdlKeyState(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
+  int count = 0;
+  Uint8* state = SDL_GetKeyState(&count);
+  int code = event.key.keysym.sym;
+  if (state && code >= 0 && code < count) state[code] = event.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+}
+
 // Load requests waiting in the queue: a step that takes one and fails
 // failed to open the game to load.
 int QueuedLoadRequests() {
@@ -150,6 +162,7 @@ void PushDue(const std::vector<InputEvent>& input, int frame, size_t* next) {
     SDL_Event event = input[*next].event;
     Uint16 x = 0, y = 0;
     if (PointerPlaceOf(event, &x, &y)) MovePointerTo(x, y);
+    SetSdlKeyState(event);
     SDL_PushEvent(&event);
     ++*next;
   }

@@ -32,7 +32,7 @@
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/players/ChildProcess.h"
-#include "tests/players/PrivateXvfb.h"
+#include "tests/players/PrivateDisplayTest.h"
 
 namespace {
 
@@ -166,45 +166,19 @@ class XTestSender {
   Display* x_;
 };
 
-class X11InputBurst : public ::testing::Test {
+class X11InputBurst : public players::PrivateDisplayTest {
  protected:
+  // The game's own size: a full screen covers it, and the pointer's place
+  // on the screen is its place in the game.
+  X11InputBurst() : PrivateDisplayTest("320x240x24", "x11-burst") {}
+
   void SetUp() override {
-    std::string xvfb = players::FindXvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    directory_ = fixture::TemporaryPath("x11-burst");
-    ASSERT_EQ(mkdir(directory_.c_str(), 0700), 0);
-    std::string suppressions = PathOf("leaks.supp");
-    ASSERT_TRUE(players::WriteXlibLeakSuppressions(suppressions));
+    PrivateDisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     game_ = PathOf("game.dat");
     log_ = PathOf("log");
     status_ = PathOf("status");
     done_ = PathOf("done");
-    // The game's own size: a full screen covers it, and the pointer's
-    // place on the screen is its place in the game.
-    server_ = players::StartXvfb(xvfb, {"-screen", "0", "320x240x24", "-nolisten", "tcp"}, 20, &display_);
-    ASSERT_GT(server_, 0);
-    ASSERT_GE(display_, 0);
-    env_ = {{"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"SDL_VIDEO_WINDOW_POS", "0,0"},
-            {"DISPLAY", ":" + std::to_string(display_)},
-            {"TVK_LOG", "info"},
-            {"TVK_DEVICE_MENU", "/nonexistent/tvk-menu"},
-            {"TVK_DIALOG_PROGRAM", ""},
-            {"LSAN_OPTIONS", "suppressions=" + suppressions}};
-  }
-  void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-    for (const std::string& file : files_) std::remove(file.c_str());
-    if (!directory_.empty()) rmdir(directory_.c_str());
-  }
-  std::string PathOf(const std::string& name) {
-    std::string path = directory_ + "/" + name;
-    files_.push_back(path);
-    return path;
   }
 
   // Runs each player on the reporting game, with the pointer in its
@@ -267,11 +241,6 @@ class X11InputBurst : public ::testing::Test {
     }
   }
 
-  std::string directory_;
-  std::vector<std::string> files_;
-  pid_t server_ = -1;
-  int display_ = -1;
-  std::vector<std::pair<std::string, std::string>> env_;
   std::string game_, log_, status_, done_;
 };
 
