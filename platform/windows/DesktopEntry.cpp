@@ -21,7 +21,7 @@ void RegisterExitHooksOnce() {
   if (registered) return;
   registered = true;
   // Run in reverse: SDL_Quit first, the streams last.
-  std::atexit(CloseStdStreams);
+  std::atexit(FlushStdStreams);
   std::atexit(SDL_Quit);
 }
 
@@ -36,11 +36,9 @@ int ReportOutOfMemory() {
   return 0;
 }
 
-void CloseStdStreams() {
+void FlushStdStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
-  std::fclose(stdout);
-  std::fclose(stderr);
 }
 
 int StartProgram(int argc, char** argv, PlayerBody body, void (*unexpectedExitHook)()) {
