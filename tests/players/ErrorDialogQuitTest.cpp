@@ -276,21 +276,20 @@ TEST_F(ErrorDialogQuit, AQuitEndsEveryProcessOfTheDialogAndItsWindow) {
     int dialogs = 0;
     for (const ProcessEntry& process : running) dialogs += process.name == "xmessage";
     EXPECT_EQ(dialogs, 1) << "xmessage was not seen running under the player";
-    // Gone within the limit, or killed here so that the next case starts
-    // clean.
+    // Gone within the limit, the window with them; what is left is killed
+    // here so that the next case starts clean.
     auto allEnded = [&] {
       for (const ProcessEntry& process : running)
         if (!Ended(process)) return false;
       return true;
     };
     TrueWithin(allEnded, kMostSecondsToGo);
+    TrueWithin([&] { return WindowsNamed(x, "Error") == 0; }, kMostSecondsToGo);
+    EXPECT_EQ(WindowsNamed(x, "Error"), 0) << "the dialog's window stayed on the display";
     for (const ProcessEntry& process : running) {
       EXPECT_TRUE(Ended(process)) << process.name << " (" << process.pid << ") outlived the player";
       if (!Ended(process)) kill(process.pid, SIGKILL);
     }
-    TrueWithin([&] { return WindowsNamed(x, "Error") == 0; }, kMostSecondsToGo);
-    const int windowsLeft = WindowsNamed(x, "Error");
-    EXPECT_EQ(windowsLeft, 0) << "the dialog's window stayed on the display";
   }
   XCloseDisplay(x);
 }
