@@ -132,8 +132,9 @@ bool RunDialogProgram(const char* message, const char* caption) {
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  // Also here, so that the group exists before a quit may signal it; one of
-  // the two calls fails harmlessly once the other has made it.
+  // Also here, so that the group exists before a quit may signal it;
+  // whichever of the two calls comes second changes nothing (or is refused,
+  // the program running already).
   setpgid(child, child);
   int status = 0;
   bool closedByQuit = false;
