@@ -34,6 +34,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/QuitWatchdog.h"
 #include "platform/TextArtQuitSignals.h"
+#include "platform/X11ServerLoss.h"
 #include "platform/PlatformHooks.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrStage.h"
@@ -379,6 +380,8 @@ void CatchQuitsFromTheStart(bool handsBackToMenu) {
   end.replaceProcess = handsBackToMenu ? StartPreparedMenuProgram : nullptr;
   end.armedByTheGame = true;
   QuitWatchdog::Start(end);
+  // The X server's loss ends the player as a quit with exit code 1.
+  X11ServerLoss::Install();
 }
 
 void CloseDevMem() {
@@ -395,7 +398,8 @@ void ReturnToDeviceMenu() {
 void OnUnexpectedExit() {
   if (!IsPlayerRunning()) return;
   Mix_CloseAudio();
-  SDL_Quit();
+  // Its shut-down would talk to the lost server.
+  if (!X11ServerLoss::Happened()) SDL_Quit();
   ReturnToDeviceMenu();
   if (gRequestedExitCode == kExitOutOfMemory) {
     CurrentPlatformHooks().ShowFatalError(kOutOfMemoryMessage, kUnexpectedExitCaption);

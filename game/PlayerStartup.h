@@ -84,15 +84,17 @@ void ShutdownPlayerForExit();
 // (QuitWatchdog): a quit ends the process within its grace whatever the
 // main thread is in, with exit code 0 and, when handsBackToMenu (the
 // handheld), the menu program, which starts with the signals as the player
-// found them (NoteSignalsAtStart).
+// found them (NoteSignalsAtStart). The X server's loss ends the process as
+// a quit with exit code 1 (X11ServerLoss).
 void CatchQuitsFromTheStart(bool handsBackToMenu);
 // Closes the device memory descriptor and hands the device to its menu
 // program; returns only when that did not happen (always on the desktop).
 void ReturnToDeviceMenu();
 void CloseDevMem();
 // The exit handler: while the running flag is set (an exit nobody planned),
-// shuts audio and the media library, hands the device back, and reports
-// lack of memory only when that was the exit's cause.
+// shuts audio and the media library (not after the X server's loss), hands
+// the device back, and reports lack of memory only when that was the exit's
+// cause.
 void OnUnexpectedExit();
 // Deletes the controller when there is one, every actor but its root first.
 void DeleteGameControl(GameControl* controller);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/PlatformHooks.h"
+#include "platform/X11ServerLoss.h"
 #include "platform/tvkLog.h"
 #include "platform/windows/CommandLine.h"
 
@@ -16,13 +17,19 @@ namespace {
 // A start-up that could not run the player is a failure, not success.
 constexpr int kStartupFailed = 1;
 
+// SDL's shut-down at exit, but after the X server's loss, which ends the
+// process through exit too: the shut-down would talk to the lost server.
+void QuitSdlUnlessServerLost() {
+  if (!X11ServerLoss::Happened()) SDL_Quit();
+}
+
 void RegisterExitHooksOnce() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   // Run in reverse: SDL_Quit first, the streams last.
-  std::atexit(CloseStdStreams);
-  std::atexit(SDL_Quit);
+  std::atexit(FlushStdStreams);
+  std::atexit(QuitSdlUnlessServerLost);
 }
 
 }  // namespace
@@ -36,11 +43,9 @@ int ReportOutOfMemory() {
   return 0;
 }
 
-void CloseStdStreams() {
+void FlushStdStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
-  std::fclose(stdout);
-  std::fclose(stderr);
 }
 
 int StartProgram(int argc, char** argv, PlayerBody body, void (*unexpectedExitHook)()) {

@@ -17,7 +17,7 @@ int DesktopMain(const char* commandLine, PlayerBody body, void (*unexpectedExitH
 
 // Starts SDL with no subsystem and no parachute (on failure: "WinMain()
 // error" and SDL's text on standard error, and 1), registers at exit the
-// closing of the standard streams and SDL_Quit (once per process), and
+// flushing of the standard streams and SDL_Quit (once per process), and
 // unexpectedExitHook when given; runs body, clears the running flag so that
 // the exit hook stays silent, and returns what body returned.
 int StartProgram(int argc, char** argv, PlayerBody body, void (*unexpectedExitHook)());
@@ -29,7 +29,10 @@ void ShowStartupError(const char* title, const char* text);
 // returns 0.
 int ReportOutOfMemory();
 
-// Exit hook: flushes and closes standard output and standard error.
-void CloseStdStreams();
+// Exit hook: flushes standard output and standard error. Their descriptors
+// stay open to the process's end: the exit handlers registered before this
+// one run after it and may still write there (the sanitizer build's leak
+// check, whose report went nowhere once they were closed).
+void FlushStdStreams();
 
 #endif

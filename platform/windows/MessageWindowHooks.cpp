@@ -68,23 +68,46 @@ void SleepMs(long ms) {
   nanosleep(&pause, nullptr);
 }
 
+// The dialog program leads a process group of its own, so that a quit
+// reaches whatever it started as well: a wrapper script's dialog is the
+// wrapper's child, and a signal to the wrapper alone leaves that dialog on
+// the screen. (A Ctrl-C in the player's terminal so reaches the player
+// alone, whose quit closes the dialog.)
+void SignalDialogGroup(pid_t leader, int signal) { kill(-leader, signal); }
+
+// True while any process of the group lives (a zombie not yet reaped
+// counts).
+bool DialogGroupLives(pid_t leader) { return kill(-leader, 0) == 0 || errno != ESRCH; }
+
 // Waits for the dialog program as waitpid does, but closes the dialog once
 // a quit is asked for (a signal, the game's window closed): the user's
 // answer may take for ever, a quit may not, and the player then ends in
-// order with the error's own exit code. A dialog that does not end on
-// SIGTERM is killed a moment later. The quit is looked at between short
-// sleeps, so one that comes just before a wait is not missed.
+// order with the error's own exit code. The whole group is asked to end
+// (a stopped member is continued so that it can), and whatever of it has
+// not ended a moment later is killed; the wait is over once the program is
+// reaped and the group is gone or killed. The quit is looked at between
+// short sleeps, so one that comes just before a wait is not missed.
 pid_t WaitClosingOnQuit(pid_t child, int* status, bool* closedByQuit) {
   long long closingSince = -1;
+  bool reaped = false;
+  pid_t waited = 0;
   for (;;) {
-    pid_t waited = waitpid(child, status, WNOHANG);
-    if (waited != 0 && !(waited < 0 && errno == EINTR)) return waited;
+    if (!reaped) {
+      waited = waitpid(child, status, WNOHANG);
+      reaped = waited != 0 && !(waited < 0 && errno == EINTR);
+      if (reaped && closingSince < 0) return waited;
+    }
     if (closingSince < 0 && PendingQuit::IsRaised()) {
-      kill(child, SIGTERM);
+      SignalDialogGroup(child, SIGTERM);
+      SignalDialogGroup(child, SIGCONT);
       *closedByQuit = true;
       closingSince = MonotonicMs();
-    } else if (closingSince >= 0 && MonotonicMs() - closingSince >= kDialogCloseMs) {
-      kill(child, SIGKILL);
+    } else if (closingSince >= 0) {
+      if (reaped && !DialogGroupLives(child)) return waited;
+      if (MonotonicMs() - closingSince >= kDialogCloseMs) {
+        SignalDialogGroup(child, SIGKILL);
+        if (reaped) return waited;
+      }
     }
     SleepMs(kQuitLookMs);
   }
@@ -102,12 +125,17 @@ bool RunDialogProgram(const char* message, const char* caption) {
   pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
+    setpgid(0, 0);
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  // Also here, so that the group exists before a quit may signal it;
+  // whichever of the two calls comes second changes nothing (or is refused,
+  // the program running already).
+  setpgid(child, child);
   int status = 0;
   bool closedByQuit = false;
   pid_t waited = WaitClosingOnQuit(child, &status, &closedByQuit);

@@ -43,8 +43,10 @@ std::string WrapMessageText(const std::string& text, size_t width);
 // (its one button, "okay", is the default one, so Return closes the window).
 std::vector<std::string> DialogProgramArguments(const char* message, const char* caption);
 
-// Runs the dialog program found on the search path and waits for it; a
-// quit asked for meanwhile ends it (SIGTERM, SIGKILL should it stay).
+// Runs the dialog program found on the search path, as the leader of a
+// process group of its own, and waits for it; a quit asked for meanwhile
+// ends the program and every process of its group (SIGTERM, SIGKILL to what
+// stays).
 MessageWindowHooks DefaultMessageWindowHooks();
 
 // The table starts as the defaults; a null ShowInWindow of a table given to

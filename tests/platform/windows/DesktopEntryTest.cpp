@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +26,13 @@ int EchoArguments(int argc, char** argv) {
 }
 
 void ReportRunningFlag() { std::fprintf(stderr, "exit hook: running=%d\n", IsPlayerRunning() ? 1 : 0); }
+
+// Writes on standard error's descriptor, as the sanitizer build's leak
+// report does from the exit handler that the player registers first.
+void WriteOnStandardErrorLast() {
+  const char text[] = "written after the entry's exit hooks\n";
+  (void)!write(STDERR_FILENO, text, sizeof text - 1);
+}
 
 class DesktopEntryTest : public ::testing::Test {
  protected:
@@ -48,6 +57,19 @@ TEST_F(DesktopEntryTest, TheExitHookFindsThePlayerFinished) {
   char* argv[] = {name, nullptr};
   EXPECT_EXIT(std::exit(StartProgram(1, argv, ReturnsSeven, ReportRunningFlag)), ::testing::ExitedWithCode(7),
               "exit hook: running=0");
+}
+
+// The entry's exit hooks run before those registered earlier: what these
+// write on standard error still reaches it.
+TEST_F(DesktopEntryTest, ExitHandlersRunAfterTheEntrysStillWriteOnStandardError) {
+  char name[] = "player";
+  char* argv[] = {name, nullptr};
+  EXPECT_EXIT(
+      {
+        std::atexit(WriteOnStandardErrorLast);
+        std::exit(StartProgram(1, argv, ReturnsSeven, nullptr));
+      },
+      ::testing::ExitedWithCode(7), "written after the entry's exit hooks");
 }
 
 TEST_F(DesktopEntryTest, StartupMessagesAreTitleColonText) {
