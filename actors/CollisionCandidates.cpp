@@ -99,6 +99,20 @@ std::shared_ptr<CollisionCandidates::Snapshot> CollisionCandidates::SnapshotOf(c
   return held;
 }
 
+std::shared_ptr<CollisionCandidates::Snapshot> CollisionCandidates::SnapshotOfAll() {
+  ActorNameRegistry& table = ActiveActorsByName();
+  if (all_ && all_->table == &table && all_->listChanges == table.ListChanges()) return all_;
+  all_ = std::make_shared<Snapshot>();
+  all_->table = &table;
+  all_->listChanges = table.ListChanges();
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(table);
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next()) all_->actors.push_back(it.Current());
+  }
+  return all_;
+}
+
 void CollisionCandidates::BuildGrid(Snapshot* s) {
   ++gridsBuilt;
   s->cells.clear();
@@ -194,7 +208,16 @@ bool CollisionCandidates::Candidates(Snapshot* s, Actor* actor, int from, std::v
 }
 
 void CollisionCandidates::Visit(Actor* actor, const tvkString& name, const std::function<void(Actor*)>& test) {
-  std::shared_ptr<Snapshot> s = SnapshotOf(name);
+  VisitSnapshot(SnapshotOf(name), actor, test);
+}
+
+void CollisionCandidates::VisitAll(Actor* actor, const std::function<void(Actor*)>& test) {
+  VisitSnapshot(SnapshotOfAll(), actor, test);
+}
+
+// A visit under way keeps the copy it began with (s holds it).
+void CollisionCandidates::VisitSnapshot(const std::shared_ptr<Snapshot>& s, Actor* actor,
+                                        const std::function<void(Actor*)>& test) {
   const int count = int(s->actors.size());
   int k = 0;
   auto testTheRest = [&] {
