@@ -161,6 +161,10 @@ class KrImNode {
   // parent): composites computed since the count last moved are current
   // (main thread only).
   static uint64_t PlacementChanges() { return placementChanges; }
+  // Counts the recompute walks, each of which clears the change marks of
+  // the nodes it passes: a node marked changed since the count last moved
+  // is marked still (main thread only).
+  static uint64_t MarkClearingWalks() { return markClearingWalks; }
 
   static void ComposePlacement(const KrPlacement& parentComposite,
                                KrPlacement* child);
@@ -168,6 +172,7 @@ class KrImNode {
  private:
   static uint64_t treeChanges;
   static uint64_t placementChanges;
+  static uint64_t markClearingWalks;
 
  protected:
   // Bounds an image computed; a change outside a walk leaves the tree
