@@ -65,7 +65,7 @@ struct CollisionCandidates::Snapshot {
   std::vector<Actor*> actors;
 
   bool gridBuilt = false;
-  uint64_t gridTreeChanges = 0;
+  uint64_t gridBoundsChanges = 0;
   int shift = kSmallestShift;
   std::vector<std::pair<uint64_t, int> > cells;  // (cell, index), sorted
   std::vector<int> everywhere;                    // indexes every test visits, sorted
@@ -73,7 +73,11 @@ struct CollisionCandidates::Snapshot {
   bool indexed = false;
   std::unordered_map<const Actor*, int> indexOf;
 
-  bool GridCurrent() const { return gridBuilt && gridTreeChanges == KrImNode::TreeChanges(); }
+  // The grid files the images by their bounds: it holds while no bounds
+  // changed (an event that tints its actor changes the tree, not where
+  // anything lies, and rebuilding the grid for each such event cost a frame
+  // the square of the actors).
+  bool GridCurrent() const { return gridBuilt && gridBoundsChanges == KrImNode::BoundsChanges(); }
 };
 
 CollisionCandidates& CollisionCandidates::Instance() {
@@ -145,7 +149,7 @@ void CollisionCandidates::BuildGrid(Snapshot* s) {
   }
   std::sort(s->cells.begin(), s->cells.end());
   s->gridBuilt = true;
-  s->gridTreeChanges = KrImNode::TreeChanges();
+  s->gridBoundsChanges = KrImNode::BoundsChanges();
 }
 
 bool CollisionCandidates::Candidates(Snapshot* s, Actor* actor, int from, std::vector<int>* out) {

@@ -9,7 +9,7 @@
 // tester's partners in the frame's pairs and in the pairs in contact.
 //
 // A copy of each name's list (and of the whole table) and its grid is shared by the tests of a frame
-// while the list and the image tree stay as they were (their change counts
+// while the list and the images' bounds stay as they were (their change counts
 // say so); a collision event that moves actors or makes new contacts makes
 // the visit look again from where it stands, and a visit that finds the grid
 // out of date twice tests every actor left, as the list has them. Main
