@@ -106,14 +106,6 @@ int ChainLimit() { return static_cast<int>(Action::GetActionMap().numItems) + 1;
 
 uint64_t pairTests = 0;
 
-void CopyAllActiveActors(GlGrowArray<Actor*>* out) {
-  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActiveActorsByName());
-  for (names.Begin(); !names.Done(); names.Next()) {
-    GlSListIterator<Actor*> it(names.Value());
-    for (it.Begin(); !it.Done(); it.Next()) out->PushBack(it.Current());
-  }
-}
-
 // The velocity a response or the contact direction works with: the stored
 // one, or where that is 0, the distance moved since the frame began.
 void MotionOf(Actor* actor, double* vx, double* vy) {
@@ -366,9 +358,7 @@ void Action::CheckAllCollisions(Actor* actor) {
     CheckCollisions(actor);
     return;
   }
-  GlGrowArray<Actor*> others;
-  CopyAllActiveActors(&others);
-  for (int i = 0; i < others.Count(); ++i) TestCollisionPair(actor, others[i]);
+  CollisionCandidates::Instance().VisitAll(actor, [this, actor](Actor* other) { TestCollisionPair(actor, other); });
 }
 
 bool CollisionSideMatches(double a, int side) {

@@ -424,7 +424,10 @@ class Actor {
   int savedFrame;
   uint8_t xVelocityDerived, yVelocityDerived;
   uint8_t savedValid;
-  GlMap<stTimer*, char, GlPointerHash<stTimer*> > timers;
+  // The actor's running timers by their system timer ids: Destroy Timer
+  // goes from a name to an id (the Action's maps) and from the id to the
+  // timer here, without a walk of every timer the actor has.
+  GlMap<tvkTimer*, stTimer*, GlPointerHash<tvkTimer*> > timers;
   GlSList<void*> texts;
   Text* text;
   uint32_t eventMask;

@@ -25,22 +25,27 @@ tvkTimer* Actor::CreateTimer(int interval, int count, int type, int minimum) {
     delete timer;
     return nullptr;
   }
-  timers.Add(timer, 1);
+  // An id is the address of the list's record: one the list freed under a
+  // timer still held here (the whole list emptied) may come back, and the
+  // timer it named runs no more.
+  if (stTimer** stale = timers.Find(timer->timerId)) {
+    if (stTimer::IsLive(*stale)) delete *stale;
+  }
+  timers.Add(timer->timerId, timer);
   return timer->timerId;
 }
 
 void Actor::RemoveTimer(stTimer* timer) {
-  timers.Remove(timer);
-  if (stTimer::IsLive(timer)) delete timer;
+  if (!stTimer::IsLive(timer)) return;
+  stTimer** held = timers.Find(timer->timerId);
+  if (held && *held == timer) timers.Remove(timer->timerId);
+  delete timer;
 }
 
 stTimer* Actor::FindTimer(tvkTimer* id) {
   if (!id) return nullptr;
-  GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
-  for (it.Begin(); !it.Done(); it.Next()) {
-    if (it.Key()->timerId == id) return it.Key();
-  }
-  return nullptr;
+  stTimer** held = timers.Find(id);
+  return held ? *held : nullptr;
 }
 
 // The actor goes: every timer stops, and its Action forgets it.
@@ -49,8 +54,8 @@ void Actor::ReleaseTimers() {
   GlGrowArray<stTimer*> running;
   running.SetCount(timers.numItems);
   int count = 0;
-  GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > it(timers);
-  for (it.Begin(); !it.Done(); it.Next()) running[count++] = it.Key();
+  GlMapIterator<tvkTimer*, stTimer*, GlPointerHash<tvkTimer*> > it(timers);
+  for (it.Begin(); !it.Done(); it.Next()) running[count++] = it.Value();
   timers.Clear();
   // In the order they lie in memory (about the order they were made, with
   // their list records and map entries beside them): the map's order is

@@ -65,7 +65,7 @@ struct CollisionCandidates::Snapshot {
   std::vector<Actor*> actors;
 
   bool gridBuilt = false;
-  uint64_t gridTreeChanges = 0;
+  uint64_t gridBoundsChanges = 0;
   int shift = kSmallestShift;
   std::vector<std::pair<uint64_t, int> > cells;  // (cell, index), sorted
   std::vector<int> everywhere;                    // indexes every test visits, sorted
@@ -73,7 +73,11 @@ struct CollisionCandidates::Snapshot {
   bool indexed = false;
   std::unordered_map<const Actor*, int> indexOf;
 
-  bool GridCurrent() const { return gridBuilt && gridTreeChanges == KrImNode::TreeChanges(); }
+  // The grid files the images by their bounds: it holds while no bounds
+  // changed (an event that tints its actor changes the tree, not where
+  // anything lies, and rebuilding the grid for each such event cost a frame
+  // the square of the actors).
+  bool GridCurrent() const { return gridBuilt && gridBoundsChanges == KrImNode::BoundsChanges(); }
 };
 
 CollisionCandidates& CollisionCandidates::Instance() {
@@ -97,6 +101,20 @@ std::shared_ptr<CollisionCandidates::Snapshot> CollisionCandidates::SnapshotOf(c
   GlSListIterator<Actor*> it(table.Find(name));
   for (it.Begin(); !it.Done(); it.Next()) held->actors.push_back(it.Current());
   return held;
+}
+
+std::shared_ptr<CollisionCandidates::Snapshot> CollisionCandidates::SnapshotOfAll() {
+  ActorNameRegistry& table = ActiveActorsByName();
+  if (all_ && all_->table == &table && all_->listChanges == table.ListChanges()) return all_;
+  all_ = std::make_shared<Snapshot>();
+  all_->table = &table;
+  all_->listChanges = table.ListChanges();
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(table);
+  for (names.Begin(); !names.Done(); names.Next()) {
+    GlSListIterator<Actor*> it(names.Value());
+    for (it.Begin(); !it.Done(); it.Next()) all_->actors.push_back(it.Current());
+  }
+  return all_;
 }
 
 void CollisionCandidates::BuildGrid(Snapshot* s) {
@@ -131,7 +149,7 @@ void CollisionCandidates::BuildGrid(Snapshot* s) {
   }
   std::sort(s->cells.begin(), s->cells.end());
   s->gridBuilt = true;
-  s->gridTreeChanges = KrImNode::TreeChanges();
+  s->gridBoundsChanges = KrImNode::BoundsChanges();
 }
 
 bool CollisionCandidates::Candidates(Snapshot* s, Actor* actor, int from, std::vector<int>* out) {
@@ -194,7 +212,16 @@ bool CollisionCandidates::Candidates(Snapshot* s, Actor* actor, int from, std::v
 }
 
 void CollisionCandidates::Visit(Actor* actor, const tvkString& name, const std::function<void(Actor*)>& test) {
-  std::shared_ptr<Snapshot> s = SnapshotOf(name);
+  VisitSnapshot(SnapshotOf(name), actor, test);
+}
+
+void CollisionCandidates::VisitAll(Actor* actor, const std::function<void(Actor*)>& test) {
+  VisitSnapshot(SnapshotOfAll(), actor, test);
+}
+
+// A visit under way keeps the copy it began with (s holds it).
+void CollisionCandidates::VisitSnapshot(const std::shared_ptr<Snapshot>& s, Actor* actor,
+                                        const std::function<void(Actor*)>& test) {
   const int count = int(s->actors.size());
   int k = 0;
   auto testTheRest = [&] {

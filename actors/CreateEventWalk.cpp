@@ -8,11 +8,6 @@
 
 namespace {
 
-// The bucket goes above this many bits of the key, the insertion number
-// below.
-constexpr int kOrderBits = 40;
-constexpr uint64_t kOrderMask = (uint64_t(1) << kOrderBits) - 1;
-
 // The walks under way, innermost first (an event may load another region).
 CreateEventWalk* innermost = nullptr;
 uint64_t stepsTaken = 0;
@@ -52,9 +47,9 @@ void CreateEventWalk::MemberAdded(Actor* actor) { journal_.push_back(std::make_p
 
 void CreateEventWalk::MemberRemoved(Actor* actor) { journal_.push_back(std::make_pair(actor, false)); }
 
-uint64_t CreateEventWalk::KeyFor(Actor* actor, uint64_t order) const {
-  uint64_t bucket = GlPointerHash<Actor*>(actor).hashValue % members_->numBuckets;
-  return bucket << kOrderBits | (kOrderMask - (order & kOrderMask));
+uint64_t CreateEventWalk::KeyFor(Actor* actor) const {
+  const uint32_t* number = members_->Find(actor);
+  return number ? *number : 0;
 }
 
 void CreateEventWalk::Forget(Actor* actor) {
@@ -76,24 +71,19 @@ void CreateEventWalk::Resync() {
   oldKeys.swap(keys_);
   std::set<Entry> oldPending;
   oldPending.swap(pending_);
-  uint64_t count = uint64_t(members_->numItems);
-  uint64_t order = order_ + count;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(*members_);
+  GlMapIterator<Actor*, uint32_t, GlPointerHash<Actor*> > it(*members_);
   for (it.Begin(); !it.Done(); it.Next()) {
-    // Within a chain the head is the latest insertion.
     Actor* actor = it.Key();
-    keys_[actor] = KeyFor(actor, order--);
+    keys_[actor] = it.Value();
     auto old = oldKeys.find(actor);
     if (old == oldKeys.end() || oldPending.count(Entry(old->second, actor))) Pend(actor);
   }
-  order_ += count + 1;
-  bucketsKeyed_ = members_->numBuckets;
   resync_ = false;
   journal_.clear();
 }
 
 void CreateEventWalk::StartPass() {
-  if (resync_ || members_->numBuckets != bucketsKeyed_) {
+  if (resync_) {
     Resync();
     return;
   }
@@ -104,12 +94,11 @@ void CreateEventWalk::StartPass() {
       continue;
     }
     if (!change.second) continue;
-    // At the head of its chain now: walked where it stands, and walked at
-    // all when it is new or was due.
+    // Walked when it is new or was due.
     auto old = keys_.find(actor);
     bool walk = old == keys_.end() || pending_.count(Entry(old->second, actor));
     if (old != keys_.end()) pending_.erase(Entry(old->second, actor));
-    keys_[actor] = KeyFor(actor, ++order_);
+    keys_[actor] = KeyFor(actor);
     if (walk) Pend(actor);
   }
   journal_.clear();

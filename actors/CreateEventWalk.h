@@ -15,10 +15,10 @@
 // The events, their order and the actors are those of the walk over the
 // whole map.
 //
-// The order of the map (bucket by bucket, each chain from its head) is kept
-// as one key per actor: the bucket, then a number that grows with each
-// insertion (a new or re-added actor goes to the head of its chain). The
-// keys are made anew from the map when it was rehashed or cleared.
+// The walk takes the actors in the order they were made: each member's key
+// is the instance number the map keeps beside it, never its address, so
+// the events come in the same order in every run. The keys are made anew
+// from the map when it was cleared or refilled.
 //
 // Main thread only.
 #ifndef TVK_ACTORS_CREATEEVENTWALK_H
@@ -38,7 +38,8 @@ class LoadStopPoll;
 
 class CreateEventWalk {
  public:
-  typedef GlMap<Actor*, char, GlPointerHash<Actor*> > ActorMap;
+  // Each member with its instance number.
+  typedef GlMap<Actor*, uint32_t, GlPointerHash<Actor*> > ActorMap;
 
   explicit CreateEventWalk(ActorMap* members);
   ~CreateEventWalk();
@@ -49,8 +50,8 @@ class CreateEventWalk {
   // the game (the events left would never be seen).
   void Run(LoadStopPoll* stop);
 
-  // The region's map: an actor added (or added again, which moves it to the
-  // head of its chain), removed, or the whole map replaced.
+  // The region's map: an actor added (or added again), removed, or the
+  // whole map replaced.
   void MemberAdded(Actor* actor);
   void MemberRemoved(Actor* actor);
   void MembersReset() { resync_ = true; }
@@ -70,7 +71,7 @@ class CreateEventWalk {
   void StartPass();
   void Resync();
   void TakeChanged(Actor* actor);
-  uint64_t KeyFor(Actor* actor, uint64_t order) const;
+  uint64_t KeyFor(Actor* actor) const;
   void Forget(Actor* actor);
   void Pend(Actor* actor);
   bool Settled(Actor* actor) const;
@@ -83,8 +84,6 @@ class CreateEventWalk {
   std::set<Entry> pending_;
   // Changes to the map since the pass began, in their order.
   std::vector<std::pair<Actor*, bool> > journal_;
-  uint64_t order_ = 0;
-  uint32_t bucketsKeyed_ = 0;
   bool resync_ = true;
 };
 

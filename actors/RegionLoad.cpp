@@ -1,9 +1,12 @@
 #include "actors/RegionLoad.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "actors/Action.h"
 #include "actors/ActorHost.h"
+#include "actors/ActorMadeOrder.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/CreateEventWalk.h"
@@ -63,7 +66,20 @@ std::vector<RegionLoad*> RegionList() {
   std::vector<RegionLoad*> list;
   GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(RegionLoad::Regions());
   for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
+  SortByMadeOrder(list.data(), list.data() + list.size());
   return list;
+}
+
+// The region's actors in the order they were made (each entry keeps its
+// actor's number: an actor an event deleted is still listed, and is not read).
+std::vector<Actor*> MembersInMadeOrder(const RegionLoad::MemberMap& members) {
+  std::vector<std::pair<uint32_t, Actor*> > numbered;
+  GlMapIterator<Actor*, uint32_t, GlPointerHash<Actor*> > it(const_cast<RegionLoad::MemberMap&>(members));
+  for (it.Begin(); !it.Done(); it.Next()) numbered.push_back(std::make_pair(it.Value(), it.Key()));
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<Actor*> actors;
+  for (const auto& member : numbered) actors.push_back(member.second);
+  return actors;
 }
 
 }  // namespace
@@ -235,9 +251,7 @@ void RegionLoad::NoteMembersReset() {
 void RegionLoad::Unload() {
   if (!loaded) return;
   loaded = 0;
-  std::vector<Actor*> actors;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
-  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  std::vector<Actor*> actors = MembersInMadeOrder(createdActors);
   for (Actor* actor : actors) {
     if (!IsLive(actor)) continue;
     actor->RemoveRegion(this);
@@ -264,9 +278,7 @@ void RegionLoad::AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving) {
 
 void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
   if (!previous || !currentRegion || previous == currentRegion) return;
-  std::vector<Actor*> actors;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(currentRegion->createdActors);
-  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  std::vector<Actor*> actors = MembersInMadeOrder(currentRegion->createdActors);
   for (Actor* actor : actors) {
     if (!IsLive(actor) || actor->GetRegionCount() <= 1) continue;
     if (actor->RemoveRegion(previous)) previous->RemoveActor(actor);
@@ -275,7 +287,7 @@ void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
 
 void RegionLoad::AddActor(Actor* actor) {
   createdActors.Remove(actor);
-  createdActors.Add(actor, 1);
+  createdActors.Add(actor, actor->GetInstanceNumber());
   if (walk_) walk_->MemberAdded(actor);
 }
 
@@ -289,9 +301,7 @@ void RegionLoad::AddActorToCurrent(Actor* actor) {
 }
 
 void RegionLoad::DetachActors() {
-  std::vector<Actor*> actors;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(createdActors);
-  for (it.Begin(); !it.Done(); it.Next()) actors.push_back(it.Key());
+  std::vector<Actor*> actors = MembersInMadeOrder(createdActors);
   for (Actor* actor : actors)
     if (IsLive(actor)) actor->RemoveRegion(this);
   createdActors.Clear();

@@ -25,6 +25,9 @@ class LoadStopPoll;
 class RegionLoad : public Actor {
  public:
   typedef GlMap<RegionLoad*, char, GlPointerHash<RegionLoad*> > RegionSet;
+  // The actors a region holds, each with its instance number (the order of
+  // every walk over them; see ActorMadeOrder.h).
+  typedef GlMap<Actor*, uint32_t, GlPointerHash<Actor*> > MemberMap;
 
   // The name every region actor has.
   static const tvkString& RegionName();
@@ -90,7 +93,7 @@ class RegionLoad : public Actor {
   // Tells the walk under way that createdActors was emptied.
   void NoteMembersReset();
 
-  GlMap<Actor*, char, GlPointerHash<Actor*> > createdActors;
+  MemberMap createdActors;
   uint8_t loaded;
   // The create event walk under way over createdActors (told of every
   // change to it), or null.

@@ -119,10 +119,11 @@ void CheckTimers(GameControl* controller) {
   GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(controller->registry.liveActors);
   for (it.Begin(); !it.Done(); it.Next()) {
     Actor* actor = it.Key();
-    GlMapIterator<stTimer*, char, GlPointerHash<stTimer*> > timer(actor->timers);
+    GlMapIterator<tvkTimer*, stTimer*, GlPointerHash<tvkTimer*> > timer(actor->timers);
     for (timer.Begin(); !timer.Done(); timer.Next()) {
-      CHECK(stTimer::IsLive(timer.Key()));
-      CHECK(timer.Key()->owner == actor);
+      CHECK(stTimer::IsLive(timer.Value()));
+      CHECK(timer.Value()->owner == actor);
+      CHECK(timer.Value()->timerId == timer.Key());
       ++owned;
     }
     if (Action* action = actor->GetAction()) *perAction.FindOrAdd(action) += actor->timers.numItems;

@@ -2,6 +2,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorHost.h"
+#include "actors/ActorMadeOrder.h"
 
 bool ActorRegistry::IsValidActor(Actor* actor) const {
   return actor && liveActors.Find(actor) != nullptr;
@@ -9,8 +10,10 @@ bool ActorRegistry::IsValidActor(Actor* actor) const {
 
 void ActorRegistry::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) {
   GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(liveActors);
+  int first = out->Count();
   for (it.Begin(); !it.Done(); it.Next())
     if (it.Key() && it.Key()->GetParent() == parent) out->PushBack(it.Key());
+  SortByMadeOrder(out->Items() + first, out->Items() + out->Count());
 }
 
 Actor* ActorRegistry::RunningActorNamed(const tvkString& name) const {

@@ -10,6 +10,7 @@
 
 #include "actors/Action.h"
 #include "actors/Actor.h"
+#include "actors/ActorMadeOrder.h"
 #include "actors/Axis.h"
 #include "actors/Collisions.h"
 #include "actors/LoadStopPoll.h"
@@ -163,19 +164,26 @@ void GameControl::MeasureFrameTime() {
 
 void GameControl::DeleteExpiredActors() {
   deleting = 1;
-  for (bool restart = true; restart;) {
-    restart = false;
+  for (bool again = true; again;) {
+    again = false;
     uint32_t now = tvkGetTicks();
+    GlGrowArray<Actor*> expired;
+    GlGrowArray<Actor*> gone;
     GlMapIterator<Actor*, unsigned int, GlPointerHash<Actor*> > it(registry.pendingDeletions);
     for (it.Begin(); !it.Done(); it.Next()) {
       if (static_cast<uint32_t>(now - it.Value()) <= kPendingDeletionAgeMs) continue;
-      Actor* actor = it.Key();
-      if (IsValidActor(actor)) {
-        delete actor;  // its destructor drops the entry
-      }
+      (IsValidActor(it.Key()) ? expired : gone).PushBack(it.Key());
+    }
+    for (int i = 0; i < gone.Count(); ++i) registry.pendingDeletions.Remove(gone[i]);
+    // In the order the actors were made: deleting one may delete others
+    // (their destructors drop their entries), so each is looked up again.
+    SortByMadeOrder(expired.Items(), expired.Items() + expired.Count());
+    for (int i = 0; i < expired.Count(); ++i) {
+      Actor* actor = expired[i];
+      if (!registry.pendingDeletions.Find(actor) || !IsValidActor(actor)) continue;
+      delete actor;  // its destructor drops the entry
       registry.pendingDeletions.Remove(actor);
-      restart = true;
-      break;
+      again = true;
     }
   }
   deleting = 0;
@@ -311,6 +319,8 @@ void GameControl::CheckCollisions() {
   GlGrowArray<Actor*> actors;
   GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(registry.collisionActors);
   for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Key());
+  // Every actor of the set is live (it leaves the set as it goes).
+  SortByMadeOrder(actors.Items(), actors.Items() + actors.Count());
   // Each actor's events may run a script per actor it touches: among
   // hundreds of overlapping clones a step runs for seconds, so a quit
   // leaves the rest of it undone.

@@ -16,7 +16,7 @@ uint32_t canvasCounter = 0;
 
 KrCanvasResource::KrCanvasResource(const tvkString& resourceName, int width, int height,
                                    bool alpha)
-    : canvasCount(0), texture(0) {
+    : canvasCount(0), canvasesMarked(false), markedAtWalk(0), texture(0) {
   bitmap.Create(width, height, alpha);
   SetNameAndId(resourceName, ++canvasCounter);
 }
@@ -31,6 +31,7 @@ void KrCanvasResource::ResetIdCounter() { canvasCounter = 0; }
 void KrCanvasResource::AttachCanvas(KrCanvas* canvas) {
   if (canvas) canvas->resourceSlot = canvases.Count();
   canvases.PushBack(canvas);
+  canvasesMarked = false;
   ++canvasCount;
 }
 
@@ -71,7 +72,11 @@ void KrCanvasResource::DropMasks() {
 
 void KrCanvasResource::MarkPixelsChanged() {
   ReleaseTexture();
-  MarkCanvasesChanged();
+  if (!canvasesMarked || markedAtWalk != KrImNode::MarkClearingWalks()) {
+    MarkCanvasesChanged();
+    canvasesMarked = true;
+    markedAtWalk = KrImNode::MarkClearingWalks();
+  }
   if (bitmap.HasAlpha()) DropMasks();
 }
 

@@ -45,6 +45,9 @@ class KrCanvasResource : public KrResource {
   // After drawing into the block: every attached canvas is marked changed,
   // the texture is let go, and masks built from the old pixels of an alpha
   // block are dropped (masks of an opaque block depend only on size).
+  // Canvases marked by an earlier call and not recomputed since are marked
+  // still and are not walked again: clones share their name's block, and
+  // each of N clones drawing in a frame walked all N canvases.
   void MarkPixelsChanged();
 
   // KrBitmap::Resize of the block. The cached masks (made for the old size)
@@ -79,6 +82,10 @@ class KrCanvasResource : public KrResource {
   KrBitmap bitmap;
   int32_t canvasCount;
   GlGrowArray<KrCanvas*> canvases;
+  // Every attached canvas was marked changed while the walk count stood at
+  // markedAtWalk (valid while canvasesMarked).
+  bool canvasesMarked;
+  uint64_t markedAtWalk;
   GlGrowArray<KrPixelMask*> masks;
   void* texture;
 };

@@ -40,6 +40,8 @@ void LinkAfter(Cell* cell, Cell* at) {
 
 uint64_t KrImNode::treeChanges = 0;
 uint64_t KrImNode::placementChanges = 0;
+uint64_t KrImNode::markClearingWalks = 0;
+uint64_t KrImNode::boundsChanges = 0;
 
 KrImNode::KrImNode()
     : siblingLink(this),

@@ -161,6 +161,14 @@ class KrImNode {
   // parent): composites computed since the count last moved are current
   // (main thread only).
   static uint64_t PlacementChanges() { return placementChanges; }
+  // Counts the recompute walks, each of which clears the change marks of
+  // the nodes it passes: a node marked changed since the count last moved
+  // is marked still (main thread only).
+  static uint64_t MarkClearingWalks() { return markClearingWalks; }
+  // Counts the changes of any node's bounds: sets of bounds read since the
+  // count last moved are current, whatever else changed (a tint, a frame of
+  // the same size, a recompute that moved nothing) (main thread only).
+  static uint64_t BoundsChanges() { return boundsChanges; }
 
   static void ComposePlacement(const KrPlacement& parentComposite,
                                KrPlacement* child);
@@ -168,6 +176,8 @@ class KrImNode {
  private:
   static uint64_t treeChanges;
   static uint64_t placementChanges;
+  static uint64_t markClearingWalks;
+  static uint64_t boundsChanges;
 
  protected:
   // Bounds an image computed; a change outside a walk leaves the tree
@@ -175,6 +185,7 @@ class KrImNode {
   void StoreBounds(const KrBounds& now) {
     if (now == bounds[0]) return;
     bounds[0] = now;
+    ++boundsChanges;
     NoteTreeChange();
   }
   friend class KrNodeTree;

@@ -258,6 +258,7 @@ void KrNodeTree::RecomputeWalk(KrImNode* top, bool parentInvalid, bool visible,
     if (visible) node->treeBounds[0] = node->bounds[0];
     return Level{node, node->FirstChild(), invalid, shown};
   };
+  ++KrImNode::markClearingWalks;
   std::vector<Level> levels;
   levels.push_back(enter(top, parentInvalid, topShown));
   while (!levels.empty()) {

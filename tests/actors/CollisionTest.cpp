@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "actors/ActorNameRegistry.h"
 #include "actors/Collisions.h"
 #include "actors/Tile.h"
 #include "foundation/GameStreamReader.h"
@@ -238,6 +239,61 @@ TEST_F(CollisionTest, TheTestedPairsComeInListOrderAsEventsMoveActors) {
   moveOnHit = true;
   CollisionStep();  // frame 2
   EXPECT_EQ(seen, (std::vector<std::string>{"hit 3", "part 11", "hit 15", "hit 17"}));
+}
+
+// The pairs of the test above, but every actor a name of its own with a
+// Collision "Any Actor" record: the same one event per actor, with its
+// partner, and again only the pairs whose images can touch are tested (a
+// test of every actor against every other is 80 x 80 = 6,400 pairs a frame).
+// A q moved onto p0 by p0's event is met in the same frame when the table
+// walks its name after q0's (where the walk stands), as a walk of every
+// actor meets it, and not otherwise.
+TEST_F(CollisionTest, AnyActorRecordsTestOnlyPairsWhoseImagesCanTouch) {
+  constexpr int kPairs = 40;
+  std::vector<Actor*> ps, qs;
+  for (int i = 0; i < kPairs; ++i) {
+    double x = 40 * (i % 5), y = 40 * (i / 5);
+    std::string p = "p" + std::to_string(i), q = "q" + std::to_string(i);
+    ps.push_back(Square(p.c_str(), x, y, 20, {CollisionRecord("Any Actor", 0, false, "hits")}));
+    qs.push_back(Square(q.c_str(), x + 10, y, 20, {CollisionRecord("Any Actor", 0, false, "hits")}));
+  }
+  std::vector<std::pair<Actor*, Actor*> > hits;
+  bool moveOnHit = false;
+  Scripts()["hits"] = [&] {
+    hits.emplace_back(Action::GetEventActor(), Action::GetCollideActor());
+    if (moveOnHit && Action::GetEventActor() == ps[0] && Action::GetCollideActor() == qs[0])
+      qs[39]->SetPosition(5, 5, false);  // onto p0
+  };
+  auto partnerOf = [&](Actor* actor) -> Actor* {
+    for (int i = 0; i < kPairs; ++i) {
+      if (actor == ps[size_t(i)]) return qs[size_t(i)];
+      if (actor == qs[size_t(i)]) return ps[size_t(i)];
+    }
+    return nullptr;
+  };
+  CollisionStep();  // the markers make the actors active
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    hits.clear();
+    uint64_t before = CollisionPairTests();
+    CollisionStep();
+    uint64_t tested = CollisionPairTests() - before;
+    ASSERT_EQ(hits.size(), size_t(2 * kPairs));
+    for (const auto& hit : hits) EXPECT_EQ(hit.second, partnerOf(hit.first));
+    EXPECT_LE(tested, uint64_t(4 * 2 * kPairs)) << "pairs tested: " << tested;
+  }
+  moveOnHit = true;
+  hits.clear();
+  CollisionStep();
+  auto p0Hits = [&](Actor* other) {
+    return std::count(hits.begin(), hits.end(), std::make_pair(ps[0], other));
+  };
+  std::vector<std::string> walked;
+  GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> names(ActiveActorsByName());
+  for (names.Begin(); !names.Done(); names.Next()) walked.push_back(tvkString(names.Key()).GetCharBuf());
+  auto at = [&walked](const char* name) { return std::find(walked.begin(), walked.end(), name) - walked.begin(); };
+  EXPECT_EQ(p0Hits(qs[0]), 1);
+  EXPECT_EQ(p0Hits(qs[39]), at("q39") > at("q0") ? 1 : 0);
 }
 
 TEST_F(CollisionTest, SideRecordsRunOnlyForTheSideTheOtherActorIsOn) {

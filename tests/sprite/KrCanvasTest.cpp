@@ -240,3 +240,54 @@ TEST(KrCanvasTest, CanvasesLeaveASharedResourceInAnyOrder) {
   delete canvases[3];
   EXPECT_EQ(resource.CanvasCount(), 0);
 }
+
+// Clones share their name's block: in a frame where each of many clones
+// draws into it, the canvases are marked once, not once per drawing (each
+// of N drawings walked all N canvases). Each round changes the pixels, is
+// drawn, and every canvas shows the round's colour, also one attached after
+// the round's first change; the marks between two draws cost one walk of
+// the canvases (the tree's change count moves once per canvas).
+TEST(KrCanvasSceneTest, CanvasesOfASharedBlockShowEveryChangeAndAreMarkedOncePerDraw) {
+  ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+  SDL_Surface* screen = SDL_SetVideoMode(64, 48, 32, SDL_SWSURFACE);
+  ASSERT_NE(nullptr, screen) << SDL_GetError();
+  KrStage* stage = new KrStage(screen);
+  KrCanvasResource* block = new KrCanvasResource(tvkString("actors/pad"), 2, 2, false);
+  stage->Vault()->Register(block);
+  constexpr int kCanvases = 40;
+  std::vector<KrCanvas*> canvases;
+  auto attach = [&](int i) {
+    KrCanvas* canvas = new KrCanvas(block, nullptr);
+    canvas->SetPosition(Fx(3 * (i % 20)), Fx(3 * (i / 20)));
+    stage->Tree()->Insert(0, canvas);
+    canvases.push_back(canvas);
+  };
+  for (int i = 0; i < kCanvases; ++i) attach(i);
+  stage->Draw();
+  auto at = [&](int x, int y) {
+    return static_cast<uint32_t*>(screen->pixels)[y * (screen->pitch / 4) + x] & 0x00FFFFFFu;
+  };
+  const uint32_t colours[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    uint64_t before = KrImNode::TreeChanges();
+    for (int draw = 0; draw < kCanvases; ++draw) {
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) block->Bitmap().PixelAt(x, y) = Opaque(colours[round]);
+      block->MarkPixelsChanged();
+      if (round == 2 && draw == 0) attach(kCanvases);  // a clone made between two drawings
+    }
+    // One walk of the canvases, and what inserting a canvas notes: a mark
+    // per drawing of every canvas would be kCanvases squared (1,600).
+    EXPECT_LE(KrImNode::TreeChanges() - before, uint64_t(3 * (kCanvases + 1)));
+    stage->Draw();
+    uint32_t expected = SDL_MapRGB(screen->format, (colours[round] >> 16) & 0xFF, (colours[round] >> 8) & 0xFF,
+                                   colours[round] & 0xFF);
+    for (size_t i = 0; i < canvases.size(); ++i) {
+      int x = 3 * int(i % 20), y = 3 * int(i / 20);
+      EXPECT_EQ(expected, at(x + 1, y + 1)) << "canvas " << i;
+    }
+  }
+  delete stage;
+  SDL_Quit();
+}
