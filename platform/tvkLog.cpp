@@ -74,6 +74,42 @@ LogRepeatLimit& RepeatLimit() {
   return *limit;
 }
 
+// A text that does not fit its room is cut and ends with this mark, which
+// says how many characters of the record are not shown.
+constexpr char kCutMark[] = " [record cut: %zu more characters]";
+constexpr size_t kCutMarkRoom = 48;
+
+// How long a record's text was before any cut: one cut as it was made ends
+// with the mark, which counts what was left out then.
+size_t WholeLength(const char* text, size_t length) {
+  const size_t markAt = kTvkLogTextBytes - kCutMarkRoom;
+  size_t missing = 0;
+  char close[2];
+  if (length > markAt && std::sscanf(text + markAt, " [record cut: %zu more characters%1[]]", &missing, close) == 2) {
+    return markAt + missing;
+  }
+  return length;
+}
+
+// Cuts `text` in place to at most `room` characters, the mark included.
+void CutToRoom(char* text, size_t length, size_t whole, size_t room) {
+  if (length <= room) return;
+  const size_t kept = room - kCutMarkRoom;
+  std::snprintf(text + kept, kCutMarkRoom + 1, kCutMark, whole - kept);
+}
+
+// Copies a record's text into `out` (kTvkLogTextBytes + 1 bytes), cut to
+// `room` characters so that what a line adds after it (the note of a place's
+// last shown record, the closing count's words before it) stays within the
+// bound of a line's text.
+void CopyCutToRoom(char* out, const char* text, size_t room) {
+  const size_t length = std::strlen(text);
+  const size_t copied = length < kTvkLogTextBytes ? length : kTvkLogTextBytes;
+  std::memcpy(out, text, copied);
+  out[copied] = '\0';
+  CutToRoom(out, copied, WholeLength(text, length), room);
+}
+
 void WriteLine(tvkLogLevel level, const char* tag, const char* text, const char* note) {
   char line[LogLineWriter::kLineBytes];
   int length = std::snprintf(line, sizeof line, "%s %s: %s%s\n", tvkLogLevelName(level), tag, text, note);
@@ -90,7 +126,9 @@ void SayCountedLocked() {
   for (const LogRepeatLimit::Counted& counted : RepeatLimit().TakeCounted()) {
     char text[kTvkLogTextBytes + 1];
     std::snprintf(text, sizeof text, "... and %lld more like it, not shown; the last of them: ", counted.count);
-    WriteLine(counted.level, counted.tag.c_str(), text, counted.last.c_str());
+    char last[kTvkLogTextBytes + 1];
+    CopyCutToRoom(last, counted.last.c_str(), kTvkLogTextBytes - std::strlen(text));
+    WriteLine(counted.level, counted.tag.c_str(), text, last);
   }
 }
 
@@ -110,7 +148,9 @@ void PrintLine(tvkLogLevel level, const char* tag, const char* text, const void*
       char note[96];
       std::snprintf(note, sizeof note, " [said %d times: the next ones are counted and said at the end]",
                     LogRepeatLimit::kShownPerPlace);
-      WriteLine(level, tag, text, note);
+      char shown[kTvkLogTextBytes + 1];
+      CopyCutToRoom(shown, text, kTvkLogTextBytes - std::strlen(note));
+      WriteLine(level, tag, shown, note);
       static bool sayAtExit = std::atexit(SayCountedAtExit) == 0;
       (void)sayAtExit;
       return;
@@ -133,9 +173,7 @@ void FormatText(char* text, const char* format, va_list arguments) {
     if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
     return;
   }
-  const size_t markRoom = 48;
-  const size_t kept = kTvkLogTextBytes - markRoom;
-  std::snprintf(text + kept, markRoom + 1, " [record cut: %zu more characters]", size_t(length) - kept);
+  CutToRoom(text, kTvkLogTextBytes + 1, size_t(length), kTvkLogTextBytes);
 }
 
 }  // namespace

@@ -251,3 +251,72 @@ TEST(tvkLogTest, AFullStandardErrorPipeDropsRecordsInsteadOfWaiting) {
             "warning LOG: 5 log lines were not written: standard error took no more\n"
             "warning GAME: said again\n");
 }
+
+namespace {
+
+// A place that repeats a text of its caller's choosing.
+__attribute__((noinline)) void SayLong(const std::string& text) {
+  tvkLog(TVK_LOG_WARNING, "SCRIPT", "%s", text.c_str());
+  asm volatile("" ::: "memory");
+}
+
+// The text part of a printed line: what follows "warning SCRIPT: ".
+std::string TextOf(const std::string& line) {
+  const std::string head = "warning SCRIPT: ";
+  EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+  return line.substr(head.size());
+}
+
+}  // namespace
+
+// The words a line adds to a record (the 32nd line's note, the closing
+// count's lead-in) come out of the record's own room: no line's text passes
+// 1,023 characters, and the mark counts every character of the record that
+// is not shown, also of one already cut as it was logged.
+TEST(tvkLogTest, WhatAPlacesLastLinesAddStaysWithinTheBoundOfALine) {
+  ShownLevelGuard guard(TVK_LOG_WARNING);
+  const std::string note = " [said 32 times: the next ones are counted and said at the end]";
+  struct Case {
+    size_t length;  // of the record's text, before any cut
+  };
+  for (Case c : {Case{1023 - note.size()}, Case{1000}, Case{1023}, Case{5000}}) {
+    SCOPED_TRACE(c.length);
+    const std::string record(c.length, 'z');
+    tvkLogSayCounted();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 32 + 5; ++i) SayLong(record);
+    tvkLogSayCounted();
+    std::vector<std::string> lines = LinesOf(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 33u);
+
+    // The 32nd: the record, cut where the note would pass the bound, then the note.
+    std::string last = TextOf(lines[31]);
+    EXPECT_LE(last.size(), 1023u);
+    ASSERT_GE(last.size(), note.size());
+    EXPECT_EQ(last.substr(last.size() - note.size()), note);
+    std::string shown = last.substr(0, last.size() - note.size());
+    const size_t room = 1023 - note.size();
+    if (c.length <= room) {
+      EXPECT_EQ(shown, record);
+    } else {
+      const size_t kept = room - 48;
+      EXPECT_EQ(shown, std::string(kept, 'z') + " [record cut: " + std::to_string(c.length - kept) +
+                           " more characters]");
+    }
+
+    // The closing line: its lead-in, then the record cut to what is left.
+    const std::string lead = "... and 5 more like it, not shown; the last of them: ";
+    std::string closing = TextOf(lines[32]);
+    EXPECT_LE(closing.size(), 1023u);
+    ASSERT_EQ(closing.rfind(lead, 0), 0u) << closing;
+    std::string kept = closing.substr(lead.size());
+    const size_t closingRoom = 1023 - lead.size();
+    if (c.length <= closingRoom) {
+      EXPECT_EQ(kept, record);
+    } else {
+      const size_t keptLength = closingRoom - 48;
+      EXPECT_EQ(kept, std::string(keptLength, 'z') + " [record cut: " + std::to_string(c.length - keptLength) +
+                          " more characters]");
+    }
+  }
+}
