@@ -21,6 +21,12 @@
 //   collide_name    N actors in overlapping pairs p.i / q.i, p colliding with "q", q with "p"
 //   collide_clone   the same pairs, p.i colliding with its own "q.i" by clone name
 //   collide_any     N actors of N names in overlapping pairs, each with a Collision "Any Actor" record
+//   collide_finish  the pairs p / q of collide_name, p stepping out of and back into q every frame,
+//                   each with a Collision Finish record naming the other
+//   variables       N clones, each reading and writing an actor variable and a game variable every frame
+//   regions         N actors, each alone in a load region of its own on the screen
+//   texts           N text actors, each setting its text to a new number every frame
+//   sounds          N clones, each playing an embedded sound of its own every frame
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,9 +45,13 @@
 #include "game/GameClock.h"
 #include "platform/ClockHooks.h"
 #include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/LetterFont.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/fixture/WavWriter.h"
 
 namespace {
 
@@ -266,13 +276,115 @@ fixture::GameSpec CollideAny(int n) {
   return spec;
 }
 
+// p.i steps 20 pixels left of its partner q.i on odd frames (clear of it)
+// and back on even ones, so each pair parts every other frame.
+fixture::GameSpec CollideFinish(int n) {
+  fixture::GameSpec spec = fixture::ScreenGameWith(Pairs(n, "p", "q", false));
+  AddCounter(&spec, "hits");
+  spec.scripts.push_back({"step", "x = 40 * (cloneindex % 5) - 20 * (frame % 2);", {}});
+  spec.scripts.push_back({"hit", kHit, {}});
+  auto finish = [](const std::string& with) {
+    return fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollisionFinish)
+        .Collision(with, 0, false)
+        .ScriptName("hit")
+        .Data();
+  };
+  spec.actions.push_back(Table("p", {ScriptOn(kEventDrawActor, "step"), finish("q")}));
+  spec.actions.push_back(Table("q", {finish("p")}));
+  return spec;
+}
+
+fixture::GameSpec Variables(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("v", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.actorVariables.push_back({"steps", 0});
+  AddCounter(&spec, "total");
+  spec.scripts.push_back({"count", "steps = steps + 1; total = total + steps % 3; x = x + 1 - 2 * (steps % 2);", {}});
+  spec.actions.push_back(Table("v", {ScriptOn(kEventDrawActor, "count")}));
+  return spec;
+}
+
+// One 8 x 8 region per actor, each on the screen; spots repeat past 1,200.
+fixture::GameSpec Regions(int n) {
+  fixture::GameSpec spec;
+  spec.actors.push_back(fixture::ScreenView());
+  for (int i = 0; i < n; ++i) {
+    spec.actors.push_back(fixture::SolidCanvasActor("r", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+    fixture::RegionSpec region;
+    region.x = SpotX(i);
+    region.y = SpotY(i);
+    region.width = 8;
+    region.height = 8;
+    region.names.push_back("r." + std::to_string(i));
+    spec.regions.push_back(region);
+  }
+  spec.scripts.push_back({"wiggle", kWiggle, {}});
+  spec.actions.push_back(Table("r", {ScriptOn(kEventDrawActor, "wiggle")}));
+  return spec;
+}
+
+fixture::GameSpec Texts(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) {
+    fixture::ActorRecordSpec label;
+    label.name = "label";
+    label.originX = SpotX(i);
+    label.originY = SpotY(i);
+    label.cloneIndex = i;
+    label.hasText = true;
+    label.text.text = "A";
+    label.text.font = "font";
+    actors.push_back(label);
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.scripts.push_back({"renumber", "textNumber = frame * 10 + cloneindex % 10;", {}});
+  spec.actions.push_back(Table("label", {ScriptOn(kEventDrawActor, "renumber")}));
+  return spec;
+}
+
+void AddFont(fixture::GameFileWriter* writer, int) {
+  fixture::ResourceFileWriter& vault = writer->Vault();
+  fixture::ByteWriter font;
+  fixture::WriteFontRecord(font, fixture::LetterFontSpec(fixture::LetterFontLayout()), vault.Traits().number,
+                           vault.Traits().prefixed);
+  vault.AddRecord("font", 5, font.Data());
+}
+
+std::string SoundName(int i) { return "s" + std::to_string(i) + ".wav"; }
+
+fixture::GameSpec Sounds(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("s", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.scripts.push_back({"sing", "char name[32]; sprintf(name, \"s%d.wav\", cloneindex); PlaySound(name, 1.0, 1);", {}});
+  spec.actions.push_back(Table("s", {ScriptOn(kEventDrawActor, "sing")}));
+  return spec;
+}
+
+// A few samples each: what is measured is finding and starting the sounds.
+void AddSounds(fixture::GameFileWriter* writer, int n) {
+  fixture::Bytes sound = fixture::SizeFramedRaw(fixture::WavFile({0, 1000, -1000, 0}, 1, 22050));
+  for (int i = 0; i < n; ++i) writer->AddFile(SoundName(i), sound);
+}
+
 // ---- The table ----------------------------------------------------------
 
 struct Kind {
   const char* name;
   int n;  // the smaller count; the larger is 4 n
   fixture::GameSpec (*game)(int n);
+  // What the game file holds beside the game stream (fonts, sounds), if anything.
+  void (*extras)(fixture::GameFileWriter* writer, int n) = nullptr;
 };
+
+// The game file of a kind with count things.
+fixture::GameFileWriter KindGame(const Kind& kind, int count) {
+  fixture::GameFileWriter writer;
+  writer.Game(kind.game(count));
+  if (kind.extras) kind.extras(&writer, count);
+  return writer;
+}
 
 const Kind kKinds[] = {
     {"clones", 2000, Clones},
@@ -286,6 +398,11 @@ const Kind kKinds[] = {
     {"collide_name", 1000, CollideByName},
     {"collide_clone", 1000, CollideByCloneName},
     {"collide_any", 400, CollideAny},
+    {"collide_finish", 1000, CollideFinish},
+    {"variables", 2000, Variables},
+    {"regions", 1000, Regions},
+    {"texts", 1000, Texts, AddFont},
+    {"sounds", 500, Sounds, AddSounds},
 };
 
 std::map<std::string, Phases> runs;  // by kind and count
@@ -293,11 +410,7 @@ std::map<std::string, Phases> runs;  // by kind and count
 void BM_ManyOfAKind(benchmark::State& state, const Kind& kind, int count) {
   std::string fileName = "tvk-many-of-a-kind-" + std::to_string(getpid()) + ".game";
   Phases best;
-  auto write = [&](const std::string& file) {
-    fixture::GameFileWriter writer;
-    writer.Game(kind.game(count));
-    return writer.WriteTo(file);
-  };
+  auto write = [&](const std::string& file) { return KindGame(kind, count).WriteTo(file); };
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["frames_cpu_ms"] = best.cpuFrames * 1e3;
   std::string key = std::string(kind.name) + "/" + std::to_string(count);
@@ -326,8 +439,7 @@ int RegisterKinds() {
 bool WriteGames(const std::string& directory) {
   for (const Kind& kind : kKinds) {
     for (int count : {kind.n, 4 * kind.n}) {
-      fixture::GameFileWriter writer;
-      writer.Game(kind.game(count));
+      fixture::GameFileWriter writer = KindGame(kind, count);
       std::string path = directory + "/" + kind.name + "-" + std::to_string(count) + ".game";
       if (!writer.WriteTo(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
