@@ -26,6 +26,7 @@
 //   variables       N clones, each reading and writing an actor variable and a game variable every frame
 //   regions         N actors, each alone in a load region of its own on the screen
 //   texts           N text actors, each setting its text to a new number every frame
+//   texts_renamed   the same, their font's record named "font" and its body "letters"
 //   sounds          N clones, each playing an embedded sound of its own every frame
 #include <benchmark/benchmark.h>
 
@@ -343,13 +344,20 @@ fixture::GameSpec Texts(int n) {
   return spec;
 }
 
-void AddFont(fixture::GameFileWriter* writer, int) {
+// The font record "font"; its body names the font bodyName.
+void AddFontNamed(fixture::GameFileWriter* writer, const std::string& bodyName) {
   fixture::ResourceFileWriter& vault = writer->Vault();
+  fixture::FontSpec spec = fixture::LetterFontSpec(fixture::LetterFontLayout());
+  spec.sprite.name = bodyName;
   fixture::ByteWriter font;
-  fixture::WriteFontRecord(font, fixture::LetterFontSpec(fixture::LetterFontLayout()), vault.Traits().number,
-                           vault.Traits().prefixed);
+  fixture::WriteFontRecord(font, spec, vault.Traits().number, vault.Traits().prefixed);
   vault.AddRecord("font", 5, font.Data());
 }
+
+void AddFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "font"); }
+// A font whose body bears another name than its record's: the player finds
+// it by the record's name.
+void AddRenamedFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "letters"); }
 
 std::string SoundName(int i) { return "s" + std::to_string(i) + ".wav"; }
 
@@ -402,6 +410,7 @@ const Kind kKinds[] = {
     {"variables", 2000, Variables},
     {"regions", 1000, Regions},
     {"texts", 1000, Texts, AddFont},
+    {"texts_renamed", 1000, Texts, AddRenamedFont},
     {"sounds", 500, Sounds, AddSounds},
 };
 
