@@ -28,6 +28,7 @@
 //   texts           N text actors, each setting its text to a new number every frame
 //   texts_renamed   the same, their font's record named "font" and its body "letters"
 //   sequences       N clones of a sprite actor, each playing an animation sequence and moving
+//   tile_layers     N clones of a sprite actor, each with a tile layer of four tiles, moving
 //   sounds          N clones, each playing an embedded sound of its own every frame
 #include <benchmark/benchmark.h>
 
@@ -386,6 +387,31 @@ fixture::GameSpec Sequences(int n) {
   return spec;
 }
 
+// N clones of a sprite actor, each holding a tile layer of four tiles of
+// its animation "blink" and moving every frame.
+fixture::GameSpec TileLayers(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) {
+    fixture::ActorRecordSpec actor;
+    actor.name = "seq";
+    actor.originX = SpotX(i);
+    actor.originY = SpotY(i);
+    actor.cloneIndex = i;
+    actor.animations = {fixture::KeyEntry("blink")};
+    actor.currentAnimation = "blink";
+    actor.hasTile = true;
+    actor.tile.animationName = "blink";
+    actor.tile.animationNames = {"blink"};
+    actor.tile.tiles = {{1, 0, 0, 0, 0}, {2, 0, 1, 4, 0}, {3, 0, 0, 0, 4}, {4, 0, 1, 4, 4}};
+    actors.push_back(actor);
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  fixture::DefineAnimations(spec, {"blink"});
+  spec.scripts.push_back({"wiggle", kWiggle, {}});
+  spec.actions.push_back(Table("seq", {ScriptOn(kEventDrawActor, "wiggle")}));
+  return spec;
+}
+
 uint32_t Green(int, int) { return 0xFF00FF00u; }
 uint32_t Blue(int, int) { return 0xFF0000FFu; }
 
@@ -456,6 +482,7 @@ const Kind kKinds[] = {
     {"texts_renamed", 1000, Texts, AddRenamedFont},
     {"sounds", 500, Sounds, AddSounds},
     {"sequences", 2000, Sequences, AddBlinkSprite},
+    {"tile_layers", 1000, TileLayers, AddBlinkSprite},
 };
 
 std::map<std::string, Phases> runs;  // by kind and count
