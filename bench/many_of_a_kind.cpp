@@ -25,7 +25,7 @@
 //                   each with a Collision Finish record naming the other
 //   variables       N clones, each reading and writing an actor variable and a game variable every frame
 //   regions         N actors, each alone in a load region of its own on the screen
-//   texts           N text actors, each setting its text to a new number every frame
+//   texts           N text actors, each changing its text every frame
 //   texts_renamed   the same, their font's record named "font" and its body "letters"
 //   sequences       N clones of a sprite actor, each playing an animation sequence and moving
 //   tile_layers     N clones of a sprite actor, each with a tile layer of four tiles, moving
@@ -313,17 +313,17 @@ fixture::GameSpec Regions(int n) {
   fixture::GameSpec spec;
   spec.actors.push_back(fixture::ScreenView());
   for (int i = 0; i < n; ++i) {
-    spec.actors.push_back(fixture::SolidCanvasActor("r", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+    spec.actors.push_back(fixture::SolidCanvasActor("reg", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
     fixture::RegionSpec region;
     region.x = SpotX(i);
     region.y = SpotY(i);
     region.width = 8;
     region.height = 8;
-    region.names.push_back("r." + std::to_string(i));
+    region.names.push_back("reg." + std::to_string(i));
     spec.regions.push_back(region);
   }
   spec.scripts.push_back({"wiggle", kWiggle, {}});
-  spec.actions.push_back(Table("r", {ScriptOn(kEventDrawActor, "wiggle")}));
+  spec.actions.push_back(Table("reg", {ScriptOn(kEventDrawActor, "wiggle")}));
   return spec;
 }
 
@@ -341,8 +341,9 @@ fixture::GameSpec Texts(int n) {
     actors.push_back(label);
   }
   fixture::GameSpec spec = fixture::ScreenGameWith(actors);
-  spec.scripts.push_back({"renumber", "textNumber = frame * 10 + cloneindex % 10;", {}});
-  spec.actions.push_back(Table("label", {ScriptOn(kEventDrawActor, "renumber")}));
+  spec.scripts.push_back(
+      {"retell", "if ((frame + cloneindex) % 2) strcpy(text, \"AB\"); else strcpy(text, \"BA\");", {}});
+  spec.actions.push_back(Table("label", {ScriptOn(kEventDrawActor, "retell")}));
   return spec;
 }
 
@@ -376,6 +377,7 @@ fixture::GameSpec Sequences(int n) {
     flip.sequence.animation = "blink";
     flip.sequence.name = "flip";
     flip.sequence.frames = {1, 0};
+    flip.sequence.rate = 30;
     actor.animations = {fixture::KeyEntry("blink"), flip};
     actor.currentAnimation = "flip";
     actors.push_back(actor);
