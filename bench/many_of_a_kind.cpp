@@ -21,6 +21,15 @@
 //   collide_name    N actors in overlapping pairs p.i / q.i, p colliding with "q", q with "p"
 //   collide_clone   the same pairs, p.i colliding with its own "q.i" by clone name
 //   collide_any     N actors of N names in overlapping pairs, each with a Collision "Any Actor" record
+//   collide_finish  the pairs p / q of collide_name, p stepping out of and back into q every frame,
+//                   each with a Collision Finish record naming the other
+//   variables       N clones, each reading and writing an actor variable and a game variable every frame
+//   regions         N actors, each alone in a load region of its own on the screen
+//   texts           N text actors, each changing its text every frame
+//   texts_renamed   the same, their font's record named "font" and its body "letters"
+//   sequences       N clones of a sprite actor, each playing an animation sequence and moving
+//   tile_layers     N clones of a sprite actor, each with a tile layer of four tiles, moving
+//   sounds          N clones, each playing an embedded sound of its own every frame
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -39,9 +48,13 @@
 #include "game/GameClock.h"
 #include "platform/ClockHooks.h"
 #include "tests/fixture/ActionTableWriter.h"
+#include "tests/fixture/BlockCompressor.h"
 #include "tests/fixture/GameFileWriter.h"
+#include "tests/fixture/LetterFont.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/fixture/SpriteRecordWriter.h"
+#include "tests/fixture/WavWriter.h"
 
 namespace {
 
@@ -266,13 +279,191 @@ fixture::GameSpec CollideAny(int n) {
   return spec;
 }
 
+// p.i steps 20 pixels left of its partner q.i on odd frames (clear of it)
+// and back on even ones, so each pair parts every other frame.
+fixture::GameSpec CollideFinish(int n) {
+  fixture::GameSpec spec = fixture::ScreenGameWith(Pairs(n, "p", "q", false));
+  AddCounter(&spec, "hits");
+  spec.scripts.push_back({"step", "x = 40 * (cloneindex % 5) - 20 * (frame % 2);", {}});
+  spec.scripts.push_back({"hit", kHit, {}});
+  auto finish = [](const std::string& with) {
+    return fixture::ActionRecordBuilder(kActionScriptEditor, kEventCollisionFinish)
+        .Collision(with, 0, false)
+        .ScriptName("hit")
+        .Data();
+  };
+  spec.actions.push_back(Table("p", {ScriptOn(kEventDrawActor, "step"), finish("q")}));
+  spec.actions.push_back(Table("q", {finish("p")}));
+  return spec;
+}
+
+fixture::GameSpec Variables(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("v", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.actorVariables.push_back({"steps", 0});
+  AddCounter(&spec, "total");
+  spec.scripts.push_back({"count", "steps = steps + 1; total = total + steps % 3; x = x + 1 - 2 * (steps % 2);", {}});
+  spec.actions.push_back(Table("v", {ScriptOn(kEventDrawActor, "count")}));
+  return spec;
+}
+
+// One 8 x 8 region per actor, each on the screen; spots repeat past 1,200.
+fixture::GameSpec Regions(int n) {
+  fixture::GameSpec spec;
+  spec.actors.push_back(fixture::ScreenView());
+  for (int i = 0; i < n; ++i) {
+    spec.actors.push_back(fixture::SolidCanvasActor("reg", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+    fixture::RegionSpec region;
+    region.x = SpotX(i);
+    region.y = SpotY(i);
+    region.width = 8;
+    region.height = 8;
+    region.names.push_back("reg." + std::to_string(i));
+    spec.regions.push_back(region);
+  }
+  spec.scripts.push_back({"wiggle", kWiggle, {}});
+  spec.actions.push_back(Table("reg", {ScriptOn(kEventDrawActor, "wiggle")}));
+  return spec;
+}
+
+fixture::GameSpec Texts(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) {
+    fixture::ActorRecordSpec label;
+    label.name = "label";
+    label.originX = SpotX(i);
+    label.originY = SpotY(i);
+    label.cloneIndex = i;
+    label.hasText = true;
+    label.text.text = "A";
+    label.text.font = "font";
+    actors.push_back(label);
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.scripts.push_back(
+      {"retell", "if ((frame + cloneindex) % 2) strcpy(text, \"AB\"); else strcpy(text, \"BA\");", {}});
+  spec.actions.push_back(Table("label", {ScriptOn(kEventDrawActor, "retell")}));
+  return spec;
+}
+
+// The font record "font"; its body names the font bodyName.
+void AddFontNamed(fixture::GameFileWriter* writer, const std::string& bodyName) {
+  fixture::ResourceFileWriter& vault = writer->Vault();
+  fixture::FontSpec spec = fixture::LetterFontSpec(fixture::LetterFontLayout());
+  spec.sprite.name = bodyName;
+  fixture::ByteWriter font;
+  fixture::WriteFontRecord(font, spec, vault.Traits().number, vault.Traits().prefixed);
+  vault.AddRecord("font", 5, font.Data());
+}
+
+void AddFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "font"); }
+// A font whose body bears another name than its record's: the player finds
+// it by the record's name.
+void AddRenamedFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "letters"); }
+
+// N clones of a sprite actor, each playing the sequence "flip" (the two
+// frames of its animation "blink", last first) and moving every frame.
+fixture::GameSpec Sequences(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) {
+    fixture::ActorRecordSpec actor;
+    actor.name = "seq";
+    actor.originX = SpotX(i);
+    actor.originY = SpotY(i);
+    actor.cloneIndex = i;
+    fixture::AnimationEntrySpec flip;
+    flip.kind = fixture::AnimationEntrySpec::kSequence;
+    flip.sequence.animation = "blink";
+    flip.sequence.name = "flip";
+    flip.sequence.frames = {1, 0};
+    flip.sequence.rate = 30;
+    actor.animations = {fixture::KeyEntry("blink"), flip};
+    actor.currentAnimation = "flip";
+    actors.push_back(actor);
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  fixture::DefineAnimations(spec, {"blink"});
+  spec.scripts.push_back({"wiggle", kWiggle, {}});
+  spec.actions.push_back(Table("seq", {ScriptOn(kEventDrawActor, "wiggle")}));
+  return spec;
+}
+
+// N clones of a sprite actor, each holding a tile layer of four tiles of
+// its animation "blink" and moving every frame.
+fixture::GameSpec TileLayers(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) {
+    fixture::ActorRecordSpec actor;
+    actor.name = "seq";
+    actor.originX = SpotX(i);
+    actor.originY = SpotY(i);
+    actor.cloneIndex = i;
+    actor.animations = {fixture::KeyEntry("blink")};
+    actor.currentAnimation = "blink";
+    actor.hasTile = true;
+    actor.tile.animationName = "blink";
+    actor.tile.animationNames = {"blink"};
+    actor.tile.tiles = {{1, 0, 0, 0, 0}, {2, 0, 1, 4, 0}, {3, 0, 0, 0, 4}, {4, 0, 1, 4, 4}};
+    actors.push_back(actor);
+  }
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  fixture::DefineAnimations(spec, {"blink"});
+  spec.scripts.push_back({"wiggle", kWiggle, {}});
+  spec.actions.push_back(Table("seq", {ScriptOn(kEventDrawActor, "wiggle")}));
+  return spec;
+}
+
+uint32_t Green(int, int) { return 0xFF00FF00u; }
+uint32_t Blue(int, int) { return 0xFF0000FFu; }
+
+// The sprite "seq" with its animation "blink" of two 4 x 4 frames.
+void AddBlinkSprite(fixture::GameFileWriter* writer, int) {
+  fixture::ResourceFileWriter& vault = writer->Vault();
+  fixture::ActionSpec blink;
+  blink.name = "blink";
+  blink.id = 1;
+  blink.frames = {fixture::SolidFrame(4, 4, Green), fixture::SolidFrame(4, 4, Blue)};
+  fixture::SpriteSpec sprite{"seq", 1, {blink}};
+  fixture::ByteWriter body;
+  fixture::WriteSpriteRecord(body, sprite, vault.Traits().number, vault.Traits().prefixed);
+  vault.AddRecord("seq", 2, body.Data());
+}
+
+std::string SoundName(int i) { return "s" + std::to_string(i) + ".wav"; }
+
+fixture::GameSpec Sounds(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("s", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.scripts.push_back({"sing", "char name[32]; sprintf(name, \"s%d.wav\", cloneindex); PlaySound(name, 1.0, 1);", {}});
+  spec.actions.push_back(Table("s", {ScriptOn(kEventDrawActor, "sing")}));
+  return spec;
+}
+
+// A few samples each: what is measured is finding and starting the sounds.
+void AddSounds(fixture::GameFileWriter* writer, int n) {
+  fixture::Bytes sound = fixture::SizeFramedRaw(fixture::WavFile({0, 1000, -1000, 0}, 1, 22050));
+  for (int i = 0; i < n; ++i) writer->AddFile(SoundName(i), sound);
+}
+
 // ---- The table ----------------------------------------------------------
 
 struct Kind {
   const char* name;
   int n;  // the smaller count; the larger is 4 n
   fixture::GameSpec (*game)(int n);
+  // What the game file holds beside the game stream (fonts, sounds), if anything.
+  void (*extras)(fixture::GameFileWriter* writer, int n) = nullptr;
 };
+
+// The game file of a kind with count things.
+fixture::GameFileWriter KindGame(const Kind& kind, int count) {
+  fixture::GameFileWriter writer;
+  writer.Game(kind.game(count));
+  if (kind.extras) kind.extras(&writer, count);
+  return writer;
+}
 
 const Kind kKinds[] = {
     {"clones", 2000, Clones},
@@ -286,6 +477,14 @@ const Kind kKinds[] = {
     {"collide_name", 1000, CollideByName},
     {"collide_clone", 1000, CollideByCloneName},
     {"collide_any", 400, CollideAny},
+    {"collide_finish", 1000, CollideFinish},
+    {"variables", 2000, Variables},
+    {"regions", 1000, Regions},
+    {"texts", 1000, Texts, AddFont},
+    {"texts_renamed", 1000, Texts, AddRenamedFont},
+    {"sounds", 500, Sounds, AddSounds},
+    {"sequences", 2000, Sequences, AddBlinkSprite},
+    {"tile_layers", 1000, TileLayers, AddBlinkSprite},
 };
 
 std::map<std::string, Phases> runs;  // by kind and count
@@ -293,11 +492,7 @@ std::map<std::string, Phases> runs;  // by kind and count
 void BM_ManyOfAKind(benchmark::State& state, const Kind& kind, int count) {
   std::string fileName = "tvk-many-of-a-kind-" + std::to_string(getpid()) + ".game";
   Phases best;
-  auto write = [&](const std::string& file) {
-    fixture::GameFileWriter writer;
-    writer.Game(kind.game(count));
-    return writer.WriteTo(file);
-  };
+  auto write = [&](const std::string& file) { return KindGame(kind, count).WriteTo(file); };
   if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
   state.counters["frames_cpu_ms"] = best.cpuFrames * 1e3;
   std::string key = std::string(kind.name) + "/" + std::to_string(count);
@@ -326,8 +521,7 @@ int RegisterKinds() {
 bool WriteGames(const std::string& directory) {
   for (const Kind& kind : kKinds) {
     for (int count : {kind.n, 4 * kind.n}) {
-      fixture::GameFileWriter writer;
-      writer.Game(kind.game(count));
+      fixture::GameFileWriter writer = KindGame(kind, count);
       std::string path = directory + "/" + kind.name + "-" + std::to_string(count) + ".game";
       if (!writer.WriteTo(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
