@@ -13,6 +13,7 @@
 #include "actors/Text.h"
 #include "actors/Tile.h"
 #include "foundation/GlGrowArray.h"
+#include "foundation/StreamSeek.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
 #include "sprite/KrImage.h"
@@ -117,7 +118,7 @@ Actor* Actor::LoadActorByName(const char* name, bool includeRemoved) {
   tvkRWops* stream = controller->GameStream();
   int remembered = tvkRWtell(stream);
   Actor* actor = nullptr;
-  if (offset <= unsigned(INT32_MAX) && tvkRWseek(stream, int(offset), SEEK_SET) == int(offset)) {
+  if (tvkRWseekTo(stream, offset)) {
     actor = LoadActor(stream, false, controller->GameFileVersion());
   } else {
     tvkLog(TVK_LOG_WARNING, "ACTOR", "the record of \"%s\" at offset %u is outside the game data",

@@ -8,11 +8,15 @@
 #include "foundation/tvkRWops.h"
 
 // Moves to an offset the game data gives (unsigned 32-bit). True only when
-// the stream now stands there: an offset of 2^31 or more is none a stream can
-// stand at, and is never cast to a negative position whose failed seek (-1)
-// would pass for success.
+// the stream now stands there, within its data: an offset of 2^31 or more is
+// none a stream can stand at, and is never cast to a negative position whose
+// failed seek (-1) would pass for success; and a file stream stands past its
+// end as readily as inside it, where a memory stream refuses. A stream whose
+// end is unknown is taken at its word (its reads tell what is not there).
 inline bool tvkRWseekTo(tvkRWops* stream, uint32_t offset) {
-  return offset <= 0x7fffffffu && stream->seek(stream, int(offset), SEEK_SET) == int(offset);
+  if (offset > 0x7fffffffu || stream->seek(stream, int(offset), SEEK_SET) != int(offset)) return false;
+  const int end = stream->seek(stream, 0, SEEK_END);
+  return stream->seek(stream, int(offset), SEEK_SET) == int(offset) && (end < 0 || int(offset) <= end);
 }
 
 #endif

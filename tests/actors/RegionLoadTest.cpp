@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/ActionKinds.h"
 #include "actors/ActionScriptHooks.h"
@@ -127,6 +128,38 @@ TEST_F(RegionLoadTest, CutRegionListsAreRefused) {
   EXPECT_EQ(RefusalOf(manyNames, manyNames.size()),
             "The game data is damaged: the region list's actor names claim 258 entries, more than "
             "the data left holds.");
+}
+
+// The list's count (bytes 0 to 3) and its region's count of names (bytes
+// 21 to 24 after it) at 2^31 - 1, 2^31 and 2^32 - 1: each is refused by the
+// count it is, as a whole number.
+TEST_F(RegionLoadTest, CountsAtTheLimitsAreRefusedByTheirField) {
+  fixture::ByteWriter out;
+  fixture::WriteRegionList(out, {{10, 20, 300, 200, 0, {"ball.0", "wall.0"}}}, fixture::GameStrings{48, 0});
+  const fixture::Bytes whole = out.Data();
+  struct Case {
+    size_t at;  // where the count lies
+    uint32_t count;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  for (const char* count : {"2147483647", "2147483648", "4294967295"}) {
+    const uint32_t value = uint32_t(std::stoul(count));
+    cases.push_back({0, value, std::string("the region list claims ") + count + " entries"});
+    cases.push_back({4 + 17, value, std::string("the region list's actor names claim ") + count + " entries"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    fixture::Bytes bytes = whole;
+    for (int i = 0; i < 4; ++i) bytes[c.at + size_t(i)] = uint8_t(c.count >> (8 * i));
+    EXPECT_EQ(RefusalOf(bytes, bytes.size()),
+              "The game data is damaged: " + c.expected + ", more than the data left holds.");
+    // A list refused by its own count makes no region (one refused inside
+    // a region refuses the game, which the game's loader clears).
+    if (c.at == 0) EXPECT_EQ(RegionLoad::RegionCount(), 0);
+    RegionLoad::DetachAll();
+    RegionLoad::DeleteAll();
+  }
 }
 
 TEST_F(RegionLoadTest, RegionInViewMakesItsActorsAndFiresTheirEvents) {

@@ -275,6 +275,46 @@ TEST_F(TileLayer, CountsTheRecordCannotHoldAreRefused) {
   }
 }
 
+// Counts at and past what the stream can hold (2^31 - 1, 2^31, 2^32 - 1
+// names or tiles), and the record cut at every byte: each is damaged game
+// data, said by the layer's field, and no tile is made beyond those the
+// bytes hold whole.
+TEST_F(TileLayer, CountsAtTheLimitsAndEveryCutOfTheRecordAreDamage) {
+  struct Case {
+    std::string what;
+    int64_t names, tiles;
+    size_t cut;  // bytes of the record kept; 0: all
+  };
+  std::vector<Case> cases;
+  for (uint32_t count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    cases.push_back({"names " + std::to_string(count), count, -1, 0});
+    cases.push_back({"tiles " + std::to_string(count), -1, count, 0});
+  }
+  const fixture::Bytes whole = Record(TwoTiles());
+  for (size_t kept = 1; kept < whole.size(); ++kept) cases.push_back({"cut to " + std::to_string(kept), -1, -1, kept});
+  cases.push_back({"cut to 0", -1, -1, 0});
+  cases.back().cut = size_t(-1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Actor* floor = Floor(0, 0);
+    fixture::TileLayerSpec layer = TwoTiles();
+    layer.nameCountOverride = c.names;
+    layer.tileCountOverride = c.tiles;
+    fixture::Bytes bytes = Record(layer);
+    if (c.cut == size_t(-1)) bytes.clear();
+    else if (c.cut) bytes.resize(c.cut);
+    floor->tile = new Tile(floor);
+    tvkRWops* stream = tvkRWFromConstMem(bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                                         int(bytes.size()));
+    GameStreamReader in(stream);
+    EXPECT_FALSE(floor->tile->Load(in));
+    EXPECT_NE(in.Failure().find("damaged"), std::string::npos) << in.Failure();
+    EXPECT_NE(in.Failure().find("tile layer"), std::string::npos) << in.Failure();
+    EXPECT_LE(floor->tile->GetTileCount(), 2);
+    tvkRWclose(stream);
+  }
+}
+
 TEST_F(TileLayer, RemovingTheLayerBringsTheIconBack) {
   Actor* floor = Floor(0, 0);
   ASSERT_TRUE(Load(floor, TwoTiles()));

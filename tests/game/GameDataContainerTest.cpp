@@ -237,6 +237,32 @@ TEST_F(OpenGameTest, ADamagedFileTableIsRefused) {
   EXPECT_NE(std::string(SDL_GetError()).find("file table"), std::string::npos) << SDL_GetError();
 }
 
+// A trailer that puts the file table where the file cannot stand (2^31 - 1
+// lies past this file; 2^31 and 2^32 - 1 are no position at all) or past
+// its end: the game cannot be opened, and says so with its reason.
+TEST_F(OpenGameTest, AFileTableOutsideTheFileIsRefused) {
+  fixture::GameFileWriter game = fixture::MinimalGame();
+  game.AddFile("f", {1, 2});
+  const fixture::Bytes whole = game.Build();
+  // The trailer ends the file: LE32 dataStart, filesBase, tableStart, "TVKX".
+  const size_t tableStartAt = whole.size() - 8;
+  ASSERT_EQ(fixture::Bytes(whole.end() - 4, whole.end()), (fixture::Bytes{'T', 'V', 'K', 'X'}));
+  const uint32_t written = uint32_t(whole[tableStartAt]) | uint32_t(whole[tableStartAt + 1]) << 8 |
+                           uint32_t(whole[tableStartAt + 2]) << 16 | uint32_t(whole[tableStartAt + 3]) << 24;
+  ASSERT_EQ(written, game.Container().TableStart());
+  for (uint32_t tableStart : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, uint32_t(whole.size()) + 10}) {
+    SCOPED_TRACE(tableStart);
+    fixture::Bytes bytes = whole;
+    for (int i = 0; i < 4; ++i) bytes[tableStartAt + size_t(i)] = uint8_t(tableStart >> (8 * i));
+    WriteRaw("far.dat", bytes);
+    tvkLogCapture log;
+    SDL_ClearError();
+    EXPECT_FALSE(Open("far.dat"));
+    EXPECT_NE(std::string(SDL_GetError()).find("damaged"), std::string::npos) << SDL_GetError();
+    EXPECT_FALSE(controller_->InGameMode());
+  }
+}
+
 // A plain ("TVKR") vault does not take the container file as an indexed one
 // does: when the game is refused after it, the file is closed all the same.
 TEST_F(OpenGameTest, ARefusedGameBehindAPlainVaultLeavesNoFileOpen) {

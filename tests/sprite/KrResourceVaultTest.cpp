@@ -5,6 +5,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -654,6 +655,85 @@ TEST_F(KrResourceVaultTest, ContinuePositionOutsideTheFileIsRefused) {
   EXPECT_FALSE(Open(vault, writer.Build()));
   EXPECT_TRUE(log.Contains("VAULT", "continue position 16777215"));
   EXPECT_EQ(nullptr, vault.HeldStream());
+}
+
+// A record the index puts where the stream cannot stand (2^31 - 1 lies past
+// this file; 2^31 and 2^32 - 1 are no position at all), one past the data,
+// or one the file holds cut short at any byte of its head or body: it is
+// refused once, with a warning naming it, the stream stays where its reader
+// left it (at another whole record, which a read that ignored the position
+// would take), and the record before it still loads.
+TEST_F(KrResourceVaultTest, ARecordOutsideTheFileOrCutShortIsRefusedOnceByNameAndTheOthersLoad) {
+  const Bytes otherBytes = {11, 22, 33, 44, 55};
+  const Bytes farBytes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const uint32_t kPastTheData = 0xFFFFFFFEu;  // stands for the file's size + 10
+  const uint32_t kContinue = 20;
+  // The file with "far" filed at position (its record not written), or with
+  // its record written last when position is 0.
+  uint32_t otherAt = 0;
+  auto fileWith = [&](uint32_t position, uint32_t* farAt) {
+    ResourceFileWriter writer("2.1.5");
+    writer.AddRecord("other", KrResource::kBinaryData, writer.BinaryDataBody("other", 1, otherBytes));
+    if (position == 0) {
+      writer.AddRecord("far", KrResource::kBinaryData, writer.BinaryDataBody("far", 2, farBytes));
+    } else {
+      writer.AddIndexEntry("far", position);
+    }
+    writer.ContinueAt(kContinue);
+    Bytes file = writer.Build();
+    otherAt = writer.RecordPosition("other");
+    if (farAt) *farAt = position == 0 ? writer.RecordPosition("far") : position;
+    return file;
+  };
+  uint32_t farAt = 0;
+  const Bytes whole = fileWith(0, &farAt);
+  const size_t recordBytes = whole.size() - farAt;
+  // Head (type, stored size, size) 12 bytes, then the body: name, id, count, bytes.
+  ASSERT_EQ(12u + ResourceFileWriter("2.1.5").BinaryDataBody("far", 2, farBytes).size(), recordBytes);
+
+  struct Case {
+    std::string what;
+    Bytes file;
+  };
+  std::vector<Case> cases = {{"at 2^31 - 1", fileWith(0x7FFFFFFFu, nullptr)},
+                             {"at 2^31", fileWith(0x80000000u, nullptr)},
+                             {"at 2^32 - 1", fileWith(0xFFFFFFFFu, nullptr)}};
+  const Bytes sized = fileWith(kPastTheData, nullptr);
+  cases.push_back({"past the data", fileWith(uint32_t(sized.size()) + 10, nullptr)});
+  for (size_t bytes = 0; bytes < recordBytes; ++bytes) {
+    cases.push_back({"cut to " + std::to_string(bytes), Bytes(whole.begin(), whole.begin() + farAt + bytes)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Read from a file, as a standalone game's vault is: a file stream
+    // answers a failed seek with -1 (a memory stream stops at its start).
+    FILE* file = tmpfile();
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(c.file.size(), fwrite(c.file.data(), 1, c.file.size(), file));
+    rewind(file);
+    tvkRWops* stream = tvkRWFromFP(file, 1);
+    ASSERT_NE(nullptr, stream);
+    KrResourceVault vault;  // holds the stream and closes it
+    ASSERT_TRUE(vault.LoadFile(stream, false));
+    ASSERT_EQ(int(kContinue), tvkRWtell(stream));
+    // Where a read that ignored its position would start: a whole record.
+    ASSERT_EQ(int(otherAt), tvkRWseek(stream, int(otherAt), SEEK_SET));
+    tvkLogCapture log;
+    EXPECT_EQ(nullptr, vault.GetBinaryData(tvkString("far")));
+    EXPECT_EQ(int(otherAt), tvkRWtell(stream));
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT"));
+    EXPECT_EQ(1u, log.Entries().size());
+    EXPECT_TRUE(log.Contains("VAULT", "record \"far\""))
+        << (log.Entries().empty() ? "" : log.Entries()[0].text);
+    // Asked for again, it is neither read nor said again.
+    EXPECT_EQ(nullptr, vault.GetBinaryData(tvkString("far")));
+    KrBinaryDataResource* other = vault.GetBinaryData(tvkString("other"));
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(otherBytes, Bytes(other->Data(), other->Data() + other->Size()));
+    EXPECT_EQ(int(otherAt), tvkRWtell(stream));
+    EXPECT_EQ(1u, log.Count(TVK_LOG_WARNING, "VAULT"));
+    EXPECT_EQ(1, vault.ResourceCount());
+  }
 }
 
 // ---------------------------------------------------------- registration --
