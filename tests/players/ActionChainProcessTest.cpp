@@ -6,13 +6,13 @@
 // ends the program promptly (the load waited for the whole chain).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/fixture/ActionChainGame.h"
 #include "tests/fixture/ByteWriter.h"
 #include "tests/players/ChildProcess.h"
+#include "tests/players/QuitBounds.h"
 #include "tests/players/QuittablePrograms.h"
 
 namespace {
@@ -79,38 +79,42 @@ TEST(ActionChainProcess, NoCycleOrChainOfActionTablesEndsAProgramByASignal) {
   }
 }
 
-// A quit half a second into the game ends each program long before the
-// headless tool, in the same test, loads the whole chain and plays it: the
-// load asks the stop poll between the tables it reads. Without the poll a
-// quit waited for the rest of the load (about nine tenths of the whole
-// run); with it, a few hundredths.
+// A quit early in the load ends each program long before the headless
+// tool, in the same test, loads the whole chain and plays it: the load asks
+// the stop poll between the tables it reads. Without the poll a quit waited
+// for the rest of the load (a quarter to a third of the whole run, the load
+// being most of it); with it, a few hundredths. Both figures are processor
+// time, the quit sent once the program has taken a set amount of it since
+// it opened the game: a busy machine stretches both alike (on the clock, a
+// quit on a loaded machine took over a quarter of a whole run measured while
+// the load was lighter).
 TEST(ActionChainProcess, AQuitDuringTheLoadOfALongChainEndsTheProgramPromptly) {
 #if defined(TVK_UNDER_ASAN)
-  constexpr int kChain = 40000;
+  constexpr int kChain = 100000;
 #else
   constexpr int kChain = 100000;
 #endif
-  constexpr double kMostOfTheWholeRun = 0.25;
+  constexpr double kMostOfTheWholeRun = 0.1;
+  constexpr double kCpuSecondsIntoTheLoad = 0.2;
   std::string game = Written(fixture::ActionChainGame(kChain, fixture::ChainEnd::kRoot), "long-action-chain");
   ChildRun whole = players::PlayingRun(kPrograms[2], game);
   whole.argv = {TVK_HEADLESS, game, "-", "3"};
   whole.timeoutSeconds = 240;
-  auto start = std::chrono::steady_clock::now();
   ChildOutcome played = players::RunChild(whole);
-  double wholeRun = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(played.exitCode, 0) << played.err.substr(0, 2000);
   ASSERT_NE(played.err.find("ran 3 of 3 frames\n"), std::string::npos) << played.err.substr(0, 2000);
+  ASSERT_GT(played.cpuSeconds, 4 * kCpuSecondsIntoTheLoad) << "the chain is too short to quit in its load";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     ChildRun run = players::PlayingRun(program, game);
     run.quitSign = kPlaying;
-    run.quitDelayMs = 500;
+    run.quitCpuSecondsAfterSign = kCpuSecondsIntoTheLoad;
     run.timeoutSeconds = 240;
     ChildOutcome outcome = players::RunChild(run);
     players::ExpectQuitExit(outcome, players::QuitExitCode(program));
-    EXPECT_GE(outcome.secondsFromQuitToEnd, 0);
-    EXPECT_LT(outcome.secondsFromQuitToEnd, kMostOfTheWholeRun * wholeRun)
-        << "the whole load and play took " << wholeRun << " s";
+    EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd,
+                                          kMostOfTheWholeRun * played.cpuSeconds))
+        << "the whole load and play took " << played.cpuSeconds << " s of processor time";
   }
   std::remove(game.c_str());
 }
