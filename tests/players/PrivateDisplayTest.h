@@ -11,8 +11,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +25,28 @@
 #include "tests/players/PrivateXvfb.h"
 
 namespace players {
+
+// Far beyond what a loaded machine takes to get an event to a game's script
+// and the script's word of it to a file.
+constexpr int kDisplayWaitSeconds = 30;
+
+// The whole text of a file a game wrote ("" when it is not there).
+inline std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Polls until the condition holds; false after kDisplayWaitSeconds.
+inline bool Eventually(const std::function<bool()>& condition) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kDisplayWaitSeconds)) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
 
 class PrivateDisplayTest : public ::testing::Test {
  protected:

@@ -36,27 +36,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Far beyond what a loaded machine takes to get an event to a script.
-constexpr int kWaitSeconds = 30;
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Polls until the condition holds; false after kWaitSeconds.
-bool Eventually(const std::function<bool()>& condition) {
-  Clock::time_point start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(kWaitSeconds)) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using players::Eventually;
+using players::FileText;
 
 struct GameStatus {
   bool read = false;

@@ -32,10 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Far beyond what a loaded machine takes to run a few frames.
-constexpr int kWaitSeconds = 30;
+using players::Eventually;
+using players::FileText;
 
 // The keys watched: their X key symbol and their SDL 1.2 key code.
 struct WatchedKey {
@@ -51,22 +49,6 @@ constexpr int kPastFirstSecond = 40;
 // The game is 320 x 240 at the screen's corner; the screen is larger.
 constexpr int kOnX = 160, kOnY = 120;
 constexpr int kOffX = 560, kOffY = 420;
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-  Clock::time_point start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(kWaitSeconds)) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 // What the game wrote last: its frame and GetKeyState()[code] of each key.
 struct GameKeys {
