@@ -299,6 +299,10 @@ class GameControl final : public ActorHost {
   // The mapped code of a raw key: a press maps it and remembers the result,
   // a release gives the code its press got.
   SDLKey MapHeldKey(SDLKey raw, bool press);
+  // Keys SDL found up with no release event (tvkTakeKeysReleasedUnheard)
+  // are no longer held: they leave the held keys as a release would, with
+  // no key-up event (SDL gave none).
+  void LetGoOfKeysReleasedUnheard();
   // Frame step pieces (GameControlFrameStep.cpp).
   void MeasureFrameTime();
   // Runs UpdateActor for every actor, name by name in the by-name table's

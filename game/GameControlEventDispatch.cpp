@@ -102,6 +102,16 @@ SDLKey GameControl::MapHeldKey(SDLKey raw, bool press) {
   return MapDeviceKey(MapScriptKey(raw));
 }
 
+void GameControl::LetGoOfKeysReleasedUnheard() {
+  for (int code : tvkTakeKeysReleasedUnheard()) {
+    SDLKey raw = static_cast<SDLKey>(code);
+    SDLKey* pressedAs = keysHeldAs.Find(raw);
+    if (!pressedAs) continue;
+    keysDown.Remove(*pressedAs);
+    keysHeldAs.Remove(raw);
+  }
+}
+
 bool GameControl::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case kPurgeMemoryEvent:

@@ -190,6 +190,7 @@ void GameControl::DeleteExpiredActors() {
 }
 
 void GameControl::RepeatKeyDownEvents() {
+  LetGoOfKeysReleasedUnheard();
   if (!InGameMode() || keysDown.numItems == 0) return;
   Action::ForEachAction(Action::GetKeyDownActions(), [this](Action* action) {
     GlGrowArray<Actor*> actors;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,25 @@ const KeyNameTable& Names() {
 }
 
 uint8_t gKeyState[kKeyCodeCount];
+// SDL's codes that went up with no release event, until taken.
+uint8_t gReleasedUnheard[kKeyCodeCount];
+bool gAnyReleasedUnheard = false;
+
+// SDL 1.2's queue holds one event fewer than its 128 places.
+constexpr int kQueuePlaces = 128;
+
+// The state of SDL's codes (0 .. count - 1) as the game will have heard it
+// once it has taken the key events waiting in SDL's queue: the state last
+// copied, changed by each of them in turn.
+void HeardKeyState(int count, uint8_t* heard) {
+  std::memcpy(heard, gKeyState, size_t(count));
+  SDL_Event queued[kQueuePlaces];
+  int events = SDL_PeepEvents(queued, kQueuePlaces, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK);
+  for (int i = 0; i < events; ++i) {
+    int code = queued[i].key.keysym.sym;
+    if (code >= 0 && code < count) heard[code] = queued[i].type == SDL_KEYDOWN ? 1 : 0;
+  }
+}
 
 // Button bit -> key code, bits 0 to 18.
 const int kButtonKeys[kButtonBitCount] = {
@@ -126,11 +146,33 @@ void tvkFollowSdlKeyState() {
   int sdlCount = 0;
   const Uint8* sdlState = SDL_GetKeyState(&sdlCount);
   if (!sdlState) return;
-  std::memcpy(gKeyState, sdlState, size_t(std::min(std::max(sdlCount, 0), kKeyCodeCount)));
+  const int count = std::min(std::max(sdlCount, 0), kKeyCodeCount);
+  uint8_t heard[kKeyCodeCount];
+  HeardKeyState(count, heard);
+  for (int code = 0; code < count; ++code) {
+    if (heard[code] && !sdlState[code]) {
+      gReleasedUnheard[code] = 1;
+      gAnyReleasedUnheard = true;
+    }
+  }
+  std::memcpy(gKeyState, sdlState, size_t(count));
+}
+
+std::vector<int> tvkTakeKeysReleasedUnheard() {
+  std::vector<int> codes;
+  if (!gAnyReleasedUnheard) return codes;
+  for (int code = 0; code < kKeyCodeCount; ++code) {
+    if (gReleasedUnheard[code] && !gKeyState[code]) codes.push_back(code);
+    gReleasedUnheard[code] = 0;
+  }
+  gAnyReleasedUnheard = false;
+  return codes;
 }
 
 void tvkClearKeyState() {
   for (uint8_t& held : gKeyState) held = 0;
+  for (uint8_t& released : gReleasedUnheard) released = 0;
+  gAnyReleasedUnheard = false;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 // X(code, enumerator, name)
 #define TVK_EXTENDED_KEYS(X)                                        \
@@ -91,8 +92,16 @@ bool tvkSdlKeepsKeyState(int code);
 void tvkTakeKeyEvent(const SDL_Event& event);
 // Copies SDL's state of its own codes into the key state. After every pump
 // of SDL's events (EventIntake::Pump), where SDL changes it while a game
-// plays. Main thread.
+// plays. A code it finds up that the game will have heard go down (the
+// state last copied, then the key events waiting in SDL's queue) went up
+// unheard: SDL read the keyboard again, maybe within the pump that read the
+// press. It is noted for tvkTakeKeysReleasedUnheard. Main thread.
 void tvkFollowSdlKeyState();
+// The codes noted as released unheard since the last call that are still up
+// (one pressed again since is held), in code order; the notes are cleared.
+// For the frame, when every event pumped so far has been taken: the keys
+// the game holds for its repeated key-down actions let go of these.
+std::vector<int> tvkTakeKeysReleasedUnheard();
 // Releases every key in the state (no events).
 void tvkClearKeyState();
 // The modifier keys held (SDL's state, passed through the modifier filter

@@ -1,16 +1,20 @@
 // What a played game reads of the keys every frame (GetKeyState, not only
 // the key events it gets): a key the input holds from one frame to another
 // is held in GetKeyState for exactly the frames in between, whether it is
-// one of SDL's keys or one of the handheld's buttons.
+// one of SDL's keys or one of the handheld's buttons. And a key SDL finds
+// up with no event (it read the keyboard again) stops its repeated Key Down
+// actions as a release does, with no Key Up action (there was no event).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "actors/ActionKinds.h"
 #include "game/KeyCodes.h"
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
@@ -85,6 +89,70 @@ TEST(KeyStateGame, AKeyHeldByTheInputIsHeldInGetKeyStateForTheFramesBetween) {
     first = false;
     EXPECT_EQ(heldLines.front() - kHeld[i].downAt, offset)
         << "held from another frame than the others";
+  }
+  std::remove(path.c_str());
+}
+
+// Keys pressed and let go in each way the input can; the box's Key Down
+// actions (repeated while the key is held) and Key Up actions log each run.
+// A press runs its action once, then the frames from the one after the
+// press to the one before the release repeat it: 1 + (up - down) runs.
+struct LetGoKey {
+  const char* what;
+  int code;
+  std::vector<harness::InputEvent> input;
+  int keyDownRuns, keyUpRuns;
+};
+
+TEST(KeyStateGame, AKeyReleasedUnheardStopsItsRepeatedKeyDownActionsLikeARelease) {
+  constexpr int kDown = 3, kUp = 9, kAgain = 12, kUpAgain = 14;
+  const std::vector<LetGoKey> keys = {
+      {"released", 'a', {harness::KeyAt(kDown, true, 'a'), harness::KeyAt(kUp, false, 'a')}, 1 + (kUp - kDown), 1},
+      {"released unheard", 'b', {harness::KeyAt(kDown, true, 'b'), harness::KeyUnheardAt(kUp, false, 'b')},
+       1 + (kUp - kDown), 0},
+      {"released unheard, then pressed and released", 'c',
+       {harness::KeyAt(kDown, true, 'c'), harness::KeyUnheardAt(kUp, false, 'c'), harness::KeyAt(kAgain, true, 'c'),
+        harness::KeyAt(kUpAgain, false, 'c')},
+       1 + (kUp - kDown) + 1 + (kUpAgain - kAgain), 1},
+  };
+  const std::string file = "key-runs.txt";
+  const std::string path = ::testing::TempDir() + file;
+  std::remove(path.c_str());
+  fixture::GameSpec spec = e2e::BoxRunningEveryFrame("");
+  std::vector<harness::InputEvent> input;
+  for (const LetGoKey& key : keys) {
+    std::string code = std::to_string(key.code);
+    for (bool down : {true, false}) {
+      std::string name = std::string(down ? "down" : "up") + code;
+      spec.scripts.push_back({name, "FILE *f = fopen(\"" + file + "\", \"a\"); fprintf(f, \"" + (down ? "D" : "U") +
+                                        " " + code + "\\n\"); fclose(f);", {}});
+      spec.actions[0].records.push_back(
+          fixture::ActionRecordBuilder(kActionScriptEditor, down ? kEventKeyDown : kEventKeyUp)
+              .Key(key.code)
+              .ScriptName(name)
+              .Data());
+    }
+    input.insert(input.end(), key.input.begin(), key.input.end());
+  }
+  std::stable_sort(
+      input.begin(), input.end(),
+      [](const harness::InputEvent& a, const harness::InputEvent& b) { return a.frame < b.frame; });
+  std::string game = e2e::WriteGame(spec, "key-runs");
+  constexpr int kFrames = 20;
+  harness::RunResult run = e2e::PlayGame(game, kFrames, {}, input);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectPlayedThrough(run, kFrames));
+
+  std::ifstream in(path);
+  std::map<int, int> downRuns, upRuns;
+  for (std::string kind; in >> kind;) {
+    int code = 0;
+    ASSERT_TRUE(bool(in >> code));
+    (kind == "D" ? downRuns : upRuns)[code]++;
+  }
+  for (const LetGoKey& key : keys) {
+    SCOPED_TRACE(key.what);
+    EXPECT_EQ(downRuns[key.code], key.keyDownRuns);
+    EXPECT_EQ(upRuns[key.code], key.keyUpRuns);
   }
   std::remove(path.c_str());
 }

@@ -57,6 +57,9 @@ TEST_F(ControllerEndToEnd, FramesKeysButtonsAndSound) {
   controller->SetFrameRate(25);
 
   RunFrames(3);
+  // As SDL reads a press: the key's byte in its state, then the event (a
+  // key SDL holds up at the frame went up unheard).
+  SDL_GetKeyState(nullptr)[SDLK_x] = SDL_PRESSED;
   PushKey(SDL_KEYDOWN, SDLK_x);
   std::vector<uint32_t> times = RunFrames(10);
   // The script map made x a z; the button's press and release went through
@@ -67,6 +70,7 @@ TEST_F(ControllerEndToEnd, FramesKeysButtonsAndSound) {
   EXPECT_EQ(controller->keyHistory.Front(), SDLK_z);
   EXPECT_EQ(controller->keyHistory.Head()->next->item, SDLK_b);
   for (size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i] - times[i - 1], 40u);
+  SDL_GetKeyState(nullptr)[SDLK_x] = SDL_RELEASED;
 
   int channel = controller->PlayAudio(false, sound_.c_str(), 128, 2, 0, -255) - 2;
   ASSERT_GE(channel, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/KeyCodes.h"
 #include "game/GameControl.h"
@@ -63,6 +64,72 @@ TEST(KeyState, CoversAllCodesAndFollowsKeyEvents) {
   tvkRecordKeyEvent(event);
   tvkClearKeyState();
   EXPECT_EQ(state[438], 0);
+}
+
+// SDL's key state as its pump leaves it, changed here by hand (byte, then
+// the event when SDL would queue one): a key the game will have heard go
+// down (the state last followed, then the key events queued) that SDL holds
+// up is noted once as released unheard, unless it is down again by the time
+// the notes are taken.
+TEST(KeyState, AKeyThatWentUpWithNoReleaseQueuedIsTakenOnceAsReleasedUnheard) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  int count = 0;
+  Uint8* sdl = SDL_GetKeyState(&count);
+  ASSERT_GT(count, int(SDLK_z));
+  auto queueKey = [](int code, bool down) {
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.keysym.sym = static_cast<SDLKey>(code);
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+  };
+  auto emptyQueue = [] {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+  };
+  const struct {
+    const char* what;
+    std::vector<int> unheard;    // down, then up with no event
+    std::vector<int> heard;      // down, then up with its release queued
+    std::vector<int> downAgain;  // up unheard, then down again before the notes are taken
+    std::vector<int> inOnePump;  // its press queued, up again unheard by the pump's end
+    std::vector<int> taken;
+  } cases[] = {
+      {"one key up unheard", {SDLK_a}, {}, {}, {}, {SDLK_a}},
+      {"a release queued", {}, {SDLK_b}, {}, {}, {}},
+      {"down again before the frame", {}, {}, {SDLK_c}, {}, {}},
+      {"pressed and up unheard in one pump", {}, {}, {}, {SDLK_g}, {SDLK_g}},
+      {"all at once, in code order", {SDLK_z, SDLK_d}, {SDLK_e}, {SDLK_f}, {SDLK_h}, {SDLK_d, SDLK_h, SDLK_z}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emptyQueue();
+    tvkClearKeyState();
+    for (int code = 0; code < count; ++code) sdl[code] = SDL_RELEASED;
+    for (const auto* keys : {&c.unheard, &c.heard, &c.downAgain})
+      for (int code : *keys) sdl[code] = SDL_PRESSED;
+    tvkFollowSdlKeyState();
+    for (int code : c.unheard) sdl[code] = SDL_RELEASED;
+    for (int code : c.heard) {
+      sdl[code] = SDL_RELEASED;
+      queueKey(code, false);
+    }
+    for (int code : c.downAgain) sdl[code] = SDL_RELEASED;
+    for (int code : c.inOnePump) queueKey(code, true);
+    tvkFollowSdlKeyState();
+    for (int code : c.downAgain) {
+      sdl[code] = SDL_PRESSED;
+      queueKey(code, true);
+    }
+    tvkFollowSdlKeyState();
+    EXPECT_EQ(tvkTakeKeysReleasedUnheard(), c.taken);
+    EXPECT_EQ(tvkTakeKeysReleasedUnheard(), std::vector<int>{}) << "taken twice";
+  }
+  emptyQueue();
+  for (int code = 0; code < count; ++code) sdl[code] = SDL_RELEASED;
+  tvkClearKeyState();
+  SDL_Quit();
 }
 
 TEST(ButtonBits, MapToTheStickAndButtonCodes) {

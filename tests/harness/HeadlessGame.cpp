@@ -163,7 +163,7 @@ void PushDue(const std::vector<InputEvent>& input, int frame, size_t* next) {
     Uint16 x = 0, y = 0;
     if (PointerPlaceOf(event, &x, &y)) MovePointerTo(x, y);
     SetSdlKeyState(event);
-    SDL_PushEvent(&event);
+    if (!input[*next].unheard) SDL_PushEvent(&event);
     ++*next;
   }
 }

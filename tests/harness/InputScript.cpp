@@ -29,6 +29,12 @@ InputEvent KeyAt(int frame, bool down, int code) {
   return in;
 }
 
+InputEvent KeyUnheardAt(int frame, bool down, int code) {
+  InputEvent in = KeyAt(frame, down, code);
+  in.unheard = true;
+  return in;
+}
+
 InputEvent ButtonAt(int frame, bool down, int x, int y, int button) {
   InputEvent in = Blank(frame);
   in.event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;

@@ -25,6 +25,10 @@ namespace harness {
 struct InputEvent {
   int frame = 0;
   SDL_Event event{};
+  // A key whose state SDL takes with no event, as when it reads the whole
+  // keyboard again (on X11 as the pointer enters the window or the focus
+  // comes back): only SDL's key state changes.
+  bool unheard = false;
 };
 
 // Parses the text; false with a message naming the line when a line is
@@ -33,6 +37,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, 
 
 // Builders for tests.
 InputEvent KeyAt(int frame, bool down, int code);
+InputEvent KeyUnheardAt(int frame, bool down, int code);
 InputEvent ButtonAt(int frame, bool down, int x, int y, int button = 1);
 InputEvent MotionAt(int frame, int x, int y);
 InputEvent FocusAt(int frame, bool gained);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "actors/ActionKinds.h"
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/players/ChildProcess.h"
@@ -49,6 +50,14 @@ constexpr int kPastFirstSecond = 40;
 // The game is 320 x 240 at the screen's corner; the screen is larger.
 constexpr int kOnX = 160, kOnY = 120;
 constexpr int kOffX = 560, kOffY = 420;
+
+// How many times the game's Key Down action of the code ran so far.
+int KeyDownRuns(const std::string& runs, int code) {
+  std::istringstream lines(FileText(runs));
+  int count = 0;
+  for (int read; lines >> read;) count += read == code;
+  return count;
+}
 
 // What the game wrote last: its frame and GetKeyState()[code] of each key.
 struct GameKeys {
@@ -78,9 +87,10 @@ GameKeys ReadGameKeys(const std::string& path) {
 }
 
 // A game whose box writes, on every frame, the frame and what GetKeyState()
-// says of each watched key; it suspends while it has lost the focus, or
-// plays on.
-fixture::GameFileWriter KeyReportingGame(const std::string& status, bool suspends) {
+// says of each watched key; and whose Key Down action of each watched key,
+// repeated on every frame the key is held, adds a line of the key's code to
+// the file runs. It suspends while it has lost the focus, or plays on.
+fixture::GameFileWriter KeyReportingGame(const std::string& status, const std::string& runs, bool suspends) {
   std::string format = "%d", values = "frame";
   for (const WatchedKey& key : kKeys) {
     format += " %d";
@@ -89,6 +99,13 @@ fixture::GameFileWriter KeyReportingGame(const std::string& status, bool suspend
   fixture::GameSpec spec = e2e::BoxRunningEveryFrame("char *k = GetKeyState(); FILE *f = fopen(\"" +
                                                      status + "\", \"w\"); fprintf(f, \"" + format +
                                                      "\\n\", " + values + "); fclose(f);");
+  for (const WatchedKey& key : kKeys) {
+    std::string name = "down" + std::to_string(key.code);
+    spec.scripts.push_back({name, "FILE *f = fopen(\"" + runs + "\", \"a\"); fprintf(f, \"" +
+                                      std::to_string(key.code) + "\\n\"); fclose(f);", {}});
+    spec.actions[0].records.push_back(
+        fixture::ActionRecordBuilder(kActionScriptEditor, kEventKeyDown).Key(key.code).ScriptName(name).Data());
+  }
   spec.properties.suspendOnFocusLoss = suspends ? 1 : 0;
   fixture::GameFileWriter writer;
   writer.Game(spec);
@@ -174,9 +191,11 @@ class X11KeyState : public players::PrivateDisplayTest {
   void PlayWith(bool suspends, const std::function<void(OtherClient&)>& steps) {
     std::string game = PathOf("game.dat");
     status_ = PathOf("status");
+    runs_ = PathOf("runs");
     std::string done = PathOf("done");
     std::remove(status_.c_str());  // the last game's
-    ASSERT_TRUE(KeyReportingGame(status_, suspends).WriteTo(game));
+    std::remove(runs_.c_str());
+    ASSERT_TRUE(KeyReportingGame(status_, runs_, suspends).WriteTo(game));
     players::ChildRun run;
     run.argv = {TVK_PLAYER_WINDOWS, game};
     run.env = env_;
@@ -215,9 +234,19 @@ class X11KeyState : public players::PrivateDisplayTest {
     for (int i = 0; i < kKeyCount; ++i)
       EXPECT_EQ(client.ServerHolds(kKeys[i].name) ? 1 : 0, game.held[i])
           << "GetKeyState()[" << kKeys[i].code << "] (" << kKeys[i].name << ")";
+    // And the frames that follow repeat no Key Down action of a key the
+    // server does not hold.
+    int runs[kKeyCount];
+    for (int i = 0; i < kKeyCount; ++i) runs[i] = KeyDownRuns(runs_, kKeys[i].code);
+    ASSERT_TRUE(Eventually([&] { return ReadGameKeys(status_).frame > game.frame + 3; })) << "the game stopped";
+    for (int i = 0; i < kKeyCount; ++i)
+      if (!client.ServerHolds(kKeys[i].name))
+        EXPECT_EQ(runs[i], KeyDownRuns(runs_, kKeys[i].code))
+            << "the Key Down action of " << kKeys[i].name << " repeated with the key up";
   }
 
   std::string status_;
+  std::string runs_;
 };
 
 // A step ends with the pointer on the game's window and the keyboard going
