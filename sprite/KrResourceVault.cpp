@@ -95,7 +95,8 @@ stResourceInfoHash::stResourceInfoHash(const stResourceInfo& key) : hashValue(0)
   hashValue ^= static_cast<uint32_t>(key.kind);
 }
 
-KrResourceVault::KrResourceVault() : index(64, 60), refused(16, 60), heldStream(0), resources(64, 60), reverse(64, 60) {
+KrResourceVault::KrResourceVault()
+    : index(64, 60), refused(16, 60), readRecords(64, 60), heldStream(0), resources(64, 60), reverse(64, 60) {
   SetResourceFileVersion(0);
 }
 
@@ -124,6 +125,7 @@ void KrResourceVault::ForgetHeldStream() {
   heldStream = 0;
   index.Clear();
   refused.Clear();
+  readRecords.Clear();
 }
 
 bool KrResourceVault::LoadFile(tvkRWops* stream, bool requireCurrentVersion, LoadStop* stop) {
@@ -250,10 +252,26 @@ KrResource* KrResourceVault::LoadByName(const tvkString& name) {
   // A record that yielded no resource is not read again: a game that asks
   // for it every frame hears of it once.
   if (refused.Find(name)) return 0;
+  if (KrResource* held = HeldFromRecord(name)) return held;
   tvkLogGameDataScope readOnce;  // so each refused record is named, however many
   KrResource* resource = ReadRecord(name, *position);
-  if (!resource) refused.Add(name, *position);
+  if (!resource) {
+    refused.Add(name, *position);
+  } else {
+    readRecords.Add(name, stResourceInfo(resource->Name(), resource->KindId()));
+  }
   return resource;
+}
+
+KrResource* KrResourceVault::HeldFromRecord(const tvkString& indexName) const {
+  // Looked up by its key rather than kept as a pointer: a resource
+  // unregistered since (and deleted) is not handed out, its record is read
+  // again; one registered over it under the same key is what a new read
+  // would have given too.
+  const stResourceInfo* key = readRecords.Find(indexName);
+  if (!key) return 0;
+  KrResource** held = resources.Find(*key);
+  return held ? *held : 0;
 }
 
 KrResource* KrResourceVault::ReadRecord(const tvkString& name, uint32_t position) {

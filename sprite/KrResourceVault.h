@@ -105,7 +105,8 @@ class KrResourceVault {
   // resource or is malformed; such a record is remembered and not read (nor
   // reported) again until the next file is loaded. When the record
   // duplicates a resource already held under its (name, kind), the held one
-  // is returned.
+  // is returned. A record already read is not read again while the
+  // resource it yielded is held: that resource is returned.
   KrResource* LoadByName(const tvkString& name);
   // Replaces name by its file part, then returns the resource held under
   // (name, kind), else LoadByName(name) (whose kind is not compared).
@@ -144,10 +145,17 @@ class KrResourceVault {
   KrResource* ReadRecordBody(const tvkString& name, uint32_t type, uint32_t storedSize,
                              uint32_t size);
   KrResource* Hold(KrResource* resource);
+  KrResource* HeldFromRecord(const tvkString& indexName) const;
 
   IndexMap index;
   // Index entries whose record yielded no resource (name -> position).
   IndexMap refused;
+  // Index entries read, with the key of the resource each yielded. The
+  // resource map holds a resource under the name its body gives, which
+  // need not be the index name it is asked by (a font record "font" whose
+  // body names the font "letters"); without this, every such request would
+  // read the record again.
+  GlMap<tvkString, stResourceInfo, GlStringHash> readRecords;
   tvkRWops* heldStream;
   ResourceMap resources;
   GlMap<KrResource*, tvkString, GlPointerHash<KrResource*> > reverse;

@@ -14,6 +14,7 @@
 #include "foundation/StoredString.h"
 #include "foundation/tvkRWops.h"
 #include "sprite/KrBinaryDataResource.h"
+#include "sprite/KrFontResource.h"
 #include "sprite/KrResource.h"
 #include "sprite/KrResourceFactory.h"
 #include "sprite/KrResourceVault.h"
@@ -24,6 +25,7 @@
 #include "platform/tvkLog.h"
 #include "sprite/KrTextDataResource.h"
 #include "tests/fixture/ByteWriter.h"
+#include "tests/fixture/LetterFont.h"
 #include "tests/fixture/ResourceFileWriter.h"
 #include "tests/foundation/StopAtAsk.h"
 
@@ -341,6 +343,61 @@ TEST_F(KrResourceVaultTest, DuplicateRecordGivesTheHeldResource) {
   EXPECT_EQ(first, vault.LoadByName(tvkString("two")));
   EXPECT_EQ(1, vault.ResourceCount());
   EXPECT_EQ("first", TextOf(first->AsTextData()));
+}
+
+// A record indexed under one name whose body names its resource otherwise
+// is read once for its index name: asked again, the vault answers with the
+// resource it holds, even after the file's record head was made to yield
+// nothing. Once that resource is gone, the record is read again.
+TEST_F(KrResourceVaultTest, ARecordWhoseBodyBearsAnotherNameIsReadOnceForItsIndexName) {
+  struct Case {
+    const char* what;
+    int kind;
+    Bytes (*body)(const ResourceFileWriter& writer);
+    KrResource* (*get)(KrResourceVault& vault, const tvkString& name);
+  };
+  const Case cases[] = {
+      {"font", KrResource::kFont,
+       [](const ResourceFileWriter& writer) {
+         fixture::FontSpec font = fixture::LetterFontSpec(fixture::LetterFontLayout());
+         font.sprite.name = "inner";
+         ByteWriter body;
+         fixture::WriteFontRecord(body, font, writer.Traits().number, writer.Traits().prefixed);
+         return body.Data();
+       },
+       [](KrResourceVault& vault, const tvkString& name) -> KrResource* { return vault.GetFont(name); }},
+      {"text", KrResource::kTextData,
+       [](const ResourceFileWriter& writer) { return writer.TextDataBody("inner", 3, "words"); },
+       [](KrResourceVault& vault, const tvkString& name) -> KrResource* { return vault.GetTextData(name); }},
+      {"binary", KrResource::kBinaryData,
+       [](const ResourceFileWriter& writer) { return writer.BinaryDataBody("inner", 4, Bytes{1, 2, 3}); },
+       [](KrResourceVault& vault, const tvkString& name) -> KrResource* { return vault.GetBinaryData(name); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettings();
+    ResourceFileWriter writer("2.1.5");
+    writer.AddRecord("outer", uint32_t(c.kind), c.body(writer));
+    KrResourceVault vault;
+    ASSERT_TRUE(Open(vault, writer.Build()));
+    const tvkString outer("outer");
+    KrResource* first = c.get(vault, outer);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(tvkString("inner"), first->Name());
+
+    // The record's type word now says "no resource": a read of it yields none.
+    Bytes& file = files.back();
+    const uint32_t head = writer.RecordPosition("outer");
+    file[head] = 1;
+    file[head + 1] = file[head + 2] = file[head + 3] = 0;
+    for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(first, c.get(vault, outer)) << "ask " << ask;
+    EXPECT_EQ(first, vault.LoadByName(outer));
+    EXPECT_EQ(1, vault.ResourceCount());
+
+    vault.Unregister(first);
+    EXPECT_EQ(nullptr, c.get(vault, outer));
+    EXPECT_EQ(0, vault.ResourceCount());
+  }
 }
 
 TEST_F(KrResourceVaultTest, RecordsWithoutAResourceLeaveTheStreamWhereItWas) {
