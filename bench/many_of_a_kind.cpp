@@ -53,6 +53,7 @@
 #include "tests/fixture/LetterFont.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
+#include "tests/fixture/SequenceClonesGame.h"
 #include "tests/fixture/SpriteRecordWriter.h"
 #include "tests/fixture/WavWriter.h"
 
@@ -362,33 +363,6 @@ void AddFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "font"
 // it by the record's name.
 void AddRenamedFont(fixture::GameFileWriter* writer, int) { AddFontNamed(writer, "letters"); }
 
-// N clones of a sprite actor, each playing the sequence "flip" (the two
-// frames of its animation "blink", last first) and moving every frame.
-fixture::GameSpec Sequences(int n) {
-  std::vector<fixture::ActorRecordSpec> actors;
-  for (int i = 0; i < n; ++i) {
-    fixture::ActorRecordSpec actor;
-    actor.name = "seq";
-    actor.originX = SpotX(i);
-    actor.originY = SpotY(i);
-    actor.cloneIndex = i;
-    fixture::AnimationEntrySpec flip;
-    flip.kind = fixture::AnimationEntrySpec::kSequence;
-    flip.sequence.animation = "blink";
-    flip.sequence.name = "flip";
-    flip.sequence.frames = {1, 0};
-    flip.sequence.rate = 30;
-    actor.animations = {fixture::KeyEntry("blink"), flip};
-    actor.currentAnimation = "flip";
-    actors.push_back(actor);
-  }
-  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
-  fixture::DefineAnimations(spec, {"blink"});
-  spec.scripts.push_back({"wiggle", kWiggle, {}});
-  spec.actions.push_back(Table("seq", {ScriptOn(kEventDrawActor, "wiggle")}));
-  return spec;
-}
-
 // N clones of a sprite actor, each holding a tile layer of four tiles of
 // its animation "blink" and moving every frame.
 fixture::GameSpec TileLayers(int n) {
@@ -414,17 +388,10 @@ fixture::GameSpec TileLayers(int n) {
   return spec;
 }
 
-uint32_t Green(int, int) { return 0xFF00FF00u; }
-uint32_t Blue(int, int) { return 0xFF0000FFu; }
-
 // The sprite "seq" with its animation "blink" of two 4 x 4 frames.
 void AddBlinkSprite(fixture::GameFileWriter* writer, int) {
   fixture::ResourceFileWriter& vault = writer->Vault();
-  fixture::ActionSpec blink;
-  blink.name = "blink";
-  blink.id = 1;
-  blink.frames = {fixture::SolidFrame(4, 4, Green), fixture::SolidFrame(4, 4, Blue)};
-  fixture::SpriteSpec sprite{"seq", 1, {blink}};
+  fixture::SpriteSpec sprite = fixture::BlinkSprite();
   fixture::ByteWriter body;
   fixture::WriteSpriteRecord(body, sprite, vault.Traits().number, vault.Traits().prefixed);
   vault.AddRecord("seq", 2, body.Data());
@@ -483,7 +450,7 @@ const Kind kKinds[] = {
     {"texts", 1000, Texts, AddFont},
     {"texts_renamed", 1000, Texts, AddRenamedFont},
     {"sounds", 500, Sounds, AddSounds},
-    {"sequences", 2000, Sequences, AddBlinkSprite},
+    {"sequences", 2000, fixture::SequenceClonesGame, AddBlinkSprite},
     {"tile_layers", 1000, TileLayers, AddBlinkSprite},
 };
 
