@@ -148,7 +148,9 @@ bool WriteGame(const std::string& path, const Case& c) {
   return writer.WriteTo(path);
 }
 
-class CostlyBuiltinQuit : public players::GameFolderTest {
+// Each program (an index into kPrograms) is a test of its own: a table's
+// three programs in one test came near ctest's limit on a busy machine.
+class CostlyBuiltinQuit : public players::GameFolderTest, public ::testing::WithParamInterface<int> {
  protected:
   CostlyBuiltinQuit() : GameFolderTest("costly-builtin-quit") {}
   void SetUp() override {
@@ -163,33 +165,44 @@ class CostlyBuiltinQuit : public players::GameFolderTest {
     ASSERT_EQ(std::fclose(file), 0);
   }
 
-  // Each program plays each case's game and is quit once its loop runs.
+  // The test's program plays each case's game and is quit once its loop
+  // runs.
   void ExpectStopsInOrder(const std::vector<Case>& cases) const {
     std::vector<std::string> games;
     for (size_t i = 0; i < cases.size(); ++i) {
       games.push_back(PathOf("costly" + std::to_string(i) + ".dat"));
       ASSERT_TRUE(WriteGame(games.back(), cases[i]));
     }
-    for (const Program& program : kPrograms) {
-      SCOPED_TRACE(program.name);
-      for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        ChildOutcome outcome =
-            players::RunChild(players::QuitOnceRunning(program, games[i], directory_, kQuitDelayMs, 60));
-        players::ExpectQuitExit(outcome, QuitExitCode(program));
-        ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
-        std::printf("%-16s %-52s %.2f s (%.2f s of processor time)\n", program.name, cases[i].what,
-                    outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd);
-        EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
-        EXPECT_NE(outcome.err.find("Script stopped: quit requested"), std::string::npos)
-            << outcome.err.substr(0, 2000);
-      }
+    const Program& program = kPrograms[GetParam()];
+    SCOPED_TRACE(program.name);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      ChildOutcome outcome =
+          players::RunChild(players::QuitOnceRunning(program, games[i], directory_, kQuitDelayMs, 60));
+      players::ExpectQuitExit(outcome, QuitExitCode(program));
+      ASSERT_GE(outcome.secondsFromQuitToEnd, 0) << "the script never said it runs\n" << outcome.err.substr(0, 2000);
+      std::printf("%-16s %-52s %.2f s (%.2f s of processor time)\n", program.name, cases[i].what,
+                  outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd);
+      EXPECT_TRUE(players::QuitWithinBounds(outcome.secondsFromQuitToEnd, outcome.cpuSecondsFromQuitToEnd));
+      EXPECT_NE(outcome.err.find("Script stopped: quit requested"), std::string::npos)
+          << outcome.err.substr(0, 2000);
     }
   }
 };
 
-TEST_F(CostlyBuiltinQuit, AQuitStopsALoopOfAnyActorBuiltinInOrder) { ExpectStopsInOrder(ActorCases()); }
-TEST_F(CostlyBuiltinQuit, AQuitStopsALoopOfAnyTextBuiltinInOrder) { ExpectStopsInOrder(TextCases()); }
-TEST_F(CostlyBuiltinQuit, AQuitStopsALoopOfAnyFileBuiltinInOrder) { ExpectStopsInOrder(FileCases()); }
+TEST_P(CostlyBuiltinQuit, AQuitStopsALoopOfAnyActorBuiltinInOrder) { ExpectStopsInOrder(ActorCases()); }
+TEST_P(CostlyBuiltinQuit, AQuitStopsALoopOfAnyTextBuiltinInOrder) { ExpectStopsInOrder(TextCases()); }
+TEST_P(CostlyBuiltinQuit, AQuitStopsALoopOfAnyFileBuiltinInOrder) { ExpectStopsInOrder(FileCases()); }
+
+// The program's name as a test name takes it ("player-handheld": "player_handheld").
+std::string ProgramTestName(const ::testing::TestParamInfo<int>& info) {
+  std::string name = kPrograms[info.param].name;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, CostlyBuiltinQuit,
+                         ::testing::Range(0, int(sizeof kPrograms / sizeof kPrograms[0])), ProgramTestName);
 
 }  // namespace
