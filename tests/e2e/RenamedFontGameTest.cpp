@@ -125,7 +125,10 @@ class RenamedFontGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fixture::GameFileWriter game = RenamedFontGame();
-    path_ = e2e::WriteGame(game, "renamed-font");
+    // A file of each test's own: ctest runs the tests side by side, and
+    // each removes its file at its end.
+    path_ = e2e::WriteGame(game, std::string("renamed-font-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     RecordReads::head = game.Vault().RecordPosition(kRecordName);
     RecordReads::count = 0;
     run_ = e2e::PlayGame(path_, kFrames, {6, 7, 8, 9}, {}, &CountFromTheFirstFrame, &watch_);
