@@ -1,11 +1,11 @@
 // Formatted output against the host's printf, over a generated table: every
 // conversion with every set of flags, a few widths and precisions, and a few
-// values of each kind, some two hundred thousand formats in all.
+// values of each kind: some 175,000 formats in all.
 //
 // The host's text is the oracle. Where the scripts' formatting lays a text
-// out otherwise than C (the README's list under "The C it takes otherwise"),
-// the expected text is worked out from the host's own texts by a small model
-// of that one difference; a case that no listed difference touches must
+// out otherwise than C (the README's list under "Formatted output"), the
+// expected text is worked out from the host's own texts by a small model of
+// that one difference; a case that no listed difference touches must
 // equal the host's text of the whole format. So any difference from the host
 // that the README does not list fails here, and so does a listed one that no
 // longer holds as the README words it.
