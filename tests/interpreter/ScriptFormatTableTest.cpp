@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -115,6 +117,9 @@ struct Value {
 };
 
 std::string host_of(const std::string& format, Kind kind, const Value& value) {
+    // A script's pointer is its 32-bit value.
+    if (format.back() == 'p')
+        return host(format, reinterpret_cast<void*>(uintptr_t(uint32_t(value.integer))));
     switch (kind) {
     case Kind::character: return host(format, int(value.integer));
     case Kind::text: return host(format, value.text);
@@ -407,12 +412,20 @@ TEST_F(ScriptFormatTableTest, SizesAreTakenAndIgnored) {
 // unknown conversion letter: it is printed, the rest of the format after it
 // as it stands, and formatting ends; the host prints something else.
 TEST_F(ScriptFormatTableTest, WhatCHasAndScriptsDoNotIsPrintedAsItStands) {
+    char c_text[8][64];
+    snprintf(c_text[0], 64, "% d|%d", 5, 6);
+    snprintf(c_text[1], 64, "%'d|%d", 5, 6);
+    snprintf(c_text[2], 64, "%zu|%d", size_t(5), 6);
+    snprintf(c_text[3], 64, "%jd|%d", intmax_t(5), 6);
+    snprintf(c_text[4], 64, "%td|%d", ptrdiff_t(5), 6);
+    snprintf(c_text[5], 64, "%a|%d", 5.0, 6);
+    snprintf(c_text[6], 64, "%A|%d", 5.0, 6);
+    snprintf(c_text[7], 64, "%F|%d", 5.0, 6);
     const char* formats[] = {"% d|%d", "%'d|%d", "%zu|%d", "%jd|%d", "%td|%d", "%a|%d", "%A|%d", "%F|%d"};
-    for (const char* format : formats) {
-        std::string rest = std::string(format).substr(1);
-        std::string c_text = host(format, 1234567);
-        EXPECT_EQ(rest, ours(format, arg_int(1234567))) << format;
-        EXPECT_NE(c_text, rest) << format;
+    for (int index = 0; index < 8; index++) {
+        std::string rest = std::string(formats[index]).substr(1);
+        EXPECT_EQ(rest, ours(formats[index], arg_int(5))) << formats[index];
+        EXPECT_NE(std::string(c_text[index]), rest) << formats[index];
     }
 }
 
