@@ -367,6 +367,10 @@ class X11KeyRepeat : public players::PrivateDisplayTest {
     child.join();
     EXPECT_FALSE(outcome.timedOut) << outcome.err;
     EXPECT_EQ(0, outcome.exitCode) << outcome.err;
+    // Xvfb's XKB leaves out the releases of the repeat when asked.
+    EXPECT_EQ(std::string::npos,
+              outcome.err.find("cannot leave out the releases of its key repeat"))
+        << outcome.err;
   }
 
   // Waits until the game has run a few frames since the server did what
