@@ -5,6 +5,7 @@
 #include "game/KeptWindowEvents.h"
 #include "platform/PendingQuit.h"
 #include "platform/X11InputBacklog.h"
+#include "platform/X11KeyRepeat.h"
 #include "platform/QuitWatchdog.h"
 
 namespace {
@@ -35,6 +36,7 @@ void EventIntake::Install() {
   gIntake = Intake::kTaking;
   SDL_SetEventFilter(Admit);
   X11InputBacklog::Attach();
+  X11KeyRepeat::LeaveOutRepeatReleases();
 }
 
 void EventIntake::Pump() {

@@ -37,9 +37,10 @@ class EventIntake {
   static constexpr int kMotionMark = 64;
   static constexpr int kInputMark = 120;
 
-  // Installs the filter (and X11InputBacklog's hook). SDL forgets it
-  // whenever its video part starts, so this follows every start. Main
-  // thread.
+  // Installs the filter (and X11InputBacklog's hook), and has the X server
+  // leave out the releases of its key repeat (X11KeyRepeat). SDL forgets
+  // the filter, and opens a new X connection, whenever its video part
+  // starts, so this follows every start. Main thread.
   static void Install();
   // One pump of SDL's event sources (SDL_PumpEvents), input taken or not as
   // above; then the key state follows SDL's (tvkFollowSdlKeyState). Main
