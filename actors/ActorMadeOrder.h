@@ -5,6 +5,10 @@
 // in an order that follows where the heap put each actor, so the same game,
 // seed and input gave other events from one run to the next; the numbers
 // are the same in every run.
+//
+// Sets walked again and again keep that order as they change (MadeOrderSet,
+// the registry's live and collision sets); this sort serves a list gathered
+// once and walked once, such as the pending deletions that expired.
 #ifndef TVK_ACTORS_ACTORMADEORDER_H
 #define TVK_ACTORS_ACTORMADEORDER_H
 

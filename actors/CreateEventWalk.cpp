@@ -48,7 +48,7 @@ void CreateEventWalk::MemberAdded(Actor* actor) { journal_.push_back(std::make_p
 void CreateEventWalk::MemberRemoved(Actor* actor) { journal_.push_back(std::make_pair(actor, false)); }
 
 uint64_t CreateEventWalk::KeyFor(Actor* actor) const {
-  const uint32_t* number = members_->Find(actor);
+  const uint32_t* number = members_->NumberOf(actor);
   return number ? *number : 0;
 }
 
@@ -71,10 +71,9 @@ void CreateEventWalk::Resync() {
   oldKeys.swap(keys_);
   std::set<Entry> oldPending;
   oldPending.swap(pending_);
-  GlMapIterator<Actor*, uint32_t, GlPointerHash<Actor*> > it(*members_);
-  for (it.Begin(); !it.Done(); it.Next()) {
-    Actor* actor = it.Key();
-    keys_[actor] = it.Value();
+  for (const auto& member : *members_) {
+    Actor* actor = member.second;
+    keys_[actor] = member.first;
     auto old = oldKeys.find(actor);
     if (old == oldKeys.end() || oldPending.count(Entry(old->second, actor))) Pend(actor);
   }
@@ -89,7 +88,7 @@ void CreateEventWalk::StartPass() {
   }
   for (const auto& change : journal_) {
     Actor* actor = change.first;
-    if (!members_->Find(actor)) {
+    if (!members_->Contains(actor)) {
       Forget(actor);
       continue;
     }
@@ -103,14 +102,14 @@ void CreateEventWalk::StartPass() {
   }
   journal_.clear();
   // A change the journal did not see (the map cleared or refilled).
-  if (keys_.size() != size_t(members_->numItems)) Resync();
+  if (keys_.size() != size_t(members_->Count())) Resync();
 }
 
 void CreateEventWalk::Run(LoadStopPoll* stop) {
   for (bool again = true; again;) {
     again = false;
     StartPass();
-    int count = members_->numItems;
+    int count = members_->Count();
     auto next = pending_.begin();
     while (next != pending_.end()) {
       if (stop && stop->QuitRequested()) return;
@@ -127,7 +126,7 @@ void CreateEventWalk::Run(LoadStopPoll* stop) {
       actor->destroyRequested = 0;
       if (EventDue(actor)) actor->GetAction()->HandleCreateActor(actor);
       if (Settled(actor)) pending_.erase(entry);
-      if (members_->numItems != count) {
+      if (members_->Count() != count) {
         again = true;
         break;
       }

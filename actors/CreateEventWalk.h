@@ -16,7 +16,7 @@
 // whole map.
 //
 // The walk takes the actors in the order they were made: each member's key
-// is the instance number the map keeps beside it, never its address, so
+// is the instance number the set keeps for it, never its address, so
 // the events come in the same order in every run. The keys are made anew
 // from the map when it was cleared or refilled.
 //
@@ -30,16 +30,15 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/GlMap.h"
-#include "foundation/GlPointerHash.h"
+#include "actors/MadeOrderSet.h"
 
 class Actor;
 class LoadStopPoll;
 
 class CreateEventWalk {
  public:
-  // Each member with its instance number.
-  typedef GlMap<Actor*, uint32_t, GlPointerHash<Actor*> > ActorMap;
+  // Each member with its instance number, in that order.
+  typedef MadeOrderSet<Actor> ActorMap;
 
   explicit CreateEventWalk(ActorMap* members);
   ~CreateEventWalk();

@@ -1,12 +1,9 @@
 #include "actors/RegionLoad.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "actors/Action.h"
 #include "actors/ActorHost.h"
-#include "actors/ActorMadeOrder.h"
 #include "actors/ActorNameRegistry.h"
 #include "actors/ActorServices.h"
 #include "actors/CreateEventWalk.h"
@@ -62,24 +59,24 @@ void SetRegionRect(RegionLoad* region, int x, int y, int width, int height) {
   if (KrStage* stage = KrStage::Engine()) stage->InvalidateRect(region->GetImage()->Bounds(0), 0);
 }
 
-std::vector<RegionLoad*> RegionList() {
-  std::vector<RegionLoad*> list;
-  GlMapIterator<RegionLoad*, char, GlPointerHash<RegionLoad*> > it(RegionLoad::Regions());
-  for (it.Begin(); !it.Done(); it.Next()) list.push_back(it.Key());
-  SortByMadeOrder(list.data(), list.data() + list.size());
-  return list;
+MadeOrderSet<RegionLoad>& MadeOrder() {
+  static MadeOrderSet<RegionLoad> regions;
+  return regions;
 }
 
-// The region's actors in the order they were made (each entry keeps its
-// actor's number: an actor an event deleted is still listed, and is not read).
-std::vector<Actor*> MembersInMadeOrder(const RegionLoad::MemberMap& members) {
-  std::vector<std::pair<uint32_t, Actor*> > numbered;
-  GlMapIterator<Actor*, uint32_t, GlPointerHash<Actor*> > it(const_cast<RegionLoad::MemberMap&>(members));
-  for (it.Begin(); !it.Done(); it.Next()) numbered.push_back(std::make_pair(it.Value(), it.Key()));
-  std::sort(numbered.begin(), numbered.end());
-  std::vector<Actor*> actors;
-  for (const auto& member : numbered) actors.push_back(member.second);
-  return actors;
+// Every region, first made first, copied: a walk whose steps may make or
+// delete regions.
+std::vector<RegionLoad*> RegionList() { return MadeOrder().InOrder(); }
+
+// The loaded regions by the names they hold. An actor its last region gave
+// up goes to the first made loaded region naming it: with one name per
+// actor and region, a walk over every region for each such actor made a
+// view that leaves N regions cost N times N.
+typedef GlMap<tvkString, RegionLoad::LoadedNaming, GlStringHash> LoadedNameIndex;
+
+LoadedNameIndex& LoadedByName() {
+  static LoadedNameIndex index(64, 60);
+  return index;
 }
 
 }  // namespace
@@ -94,6 +91,8 @@ RegionLoad::RegionSet& RegionLoad::Regions() {
   return regions;
 }
 
+const MadeOrderSet<RegionLoad>& RegionLoad::RegionsInMadeOrder() { return MadeOrder(); }
+
 int RegionLoad::RegionCount() { return Regions().numItems; }
 RegionLoad* RegionLoad::Current() { return currentRegion; }
 void RegionLoad::SetCurrent(RegionLoad* region) { currentRegion = region; }
@@ -105,13 +104,14 @@ RegionLoad::RegionLoad()
     : Actor(RegionName(), nullptr, kActorRegionRect, kDefaultRegionSize, kDefaultRegionSize, false, nullptr,
             false, -1),
       names(64, 60),
-      createdActors(64, 60),
+      createdActors(),
       loaded(0),
       walk_(nullptr) {
   ForgetLastView();
   isRegion = 1;
   GetImage()->SetSolidBox(false);
   Regions().Add(this, 1);
+  MadeOrder().Add(this);
   SetRectangleColor(255, 255, 0);
 }
 
@@ -122,7 +122,9 @@ RegionLoad::~RegionLoad() {
   // However it goes (a cleared game deletes every region), the default
   // region is never left pointing at a deleted one.
   if (defaultRegion == this) defaultRegion = nullptr;
+  SetLoaded(false);
   Regions().Remove(this);
+  MadeOrder().Remove(this);
 }
 
 bool RegionLoad::OnMouseButtonDown(int x, int y, int button) {
@@ -131,7 +133,7 @@ bool RegionLoad::OnMouseButtonDown(int x, int y, int button) {
 }
 
 bool RegionLoad::Load(GameStreamReader& in) {
-  names.Clear();
+  ClearNames();
   uint32_t x = in.LE32(kRegionList);
   uint32_t y = in.LE32(kRegionList);
   uint32_t width = in.LE32(kRegionList);
@@ -144,8 +146,7 @@ bool RegionLoad::Load(GameStreamReader& in) {
   for (uint32_t i = 0; i < count; ++i) {
     tvkString name = in.StreamString(kRegionList);
     if (!in.Ok()) return false;
-    names.Remove(name);
-    names.Add(name, 1);
+    AddName(name);
   }
   SetRegionRect(this, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
   return true;
@@ -208,7 +209,7 @@ void RegionLoad::UpdateView() {
 
 void RegionLoad::LoadActors() {
   if (loaded) return;
-  loaded = 1;
+  SetLoaded(true);
   RegionLoadingFlag = 1;
   createdActors.Clear();
   NoteMembersReset();
@@ -250,8 +251,8 @@ void RegionLoad::NoteMembersReset() {
 
 void RegionLoad::Unload() {
   if (!loaded) return;
-  loaded = 0;
-  std::vector<Actor*> actors = MembersInMadeOrder(createdActors);
+  SetLoaded(false);
+  std::vector<Actor*> actors = createdActors.InOrder();
   for (Actor* actor : actors) {
     if (!IsLive(actor)) continue;
     actor->RemoveRegion(this);
@@ -267,18 +268,62 @@ void RegionLoad::Unload() {
 }
 
 void RegionLoad::AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving) {
-  for (RegionLoad* region : RegionList()) {
-    if (region == leaving || !region->loaded) continue;
-    if (!region->HasName(actor->GetCloneName()) && !region->HasName(actor->GetName())) continue;
-    actor->AddRegion(region);
-    region->AddActor(actor);
-    return;
+  RegionLoad* region = FirstLoadedNaming(actor->GetCloneName(), leaving, nullptr);
+  if (RegionLoad* byName = FirstLoadedNaming(actor->GetName(), leaving, region)) region = byName;
+  if (!region) return;
+  actor->AddRegion(region);
+  region->AddActor(actor);
+}
+
+RegionLoad* RegionLoad::FirstLoadedNaming(const tvkString& name, const RegionLoad* except, RegionLoad* before) {
+  const LoadedNaming* regions = LoadedByName().Find(name);
+  if (!regions) return nullptr;
+  for (const auto& entry : *regions) {
+    if (before && entry.first >= before->GetInstanceNumber()) break;
+    if (entry.second != except) return entry.second;
+  }
+  return nullptr;
+}
+
+void RegionLoad::SetLoaded(bool on) {
+  if (on == (loaded != 0)) return;
+  loaded = on ? 1 : 0;
+  if (on)
+    IndexNames();
+  else
+    UnindexNames();
+}
+
+void RegionLoad::AddName(const tvkString& name) {
+  names.Remove(name);
+  names.Add(name, 1);
+  if (loaded) (*LoadedByName().FindOrAdd(name))[GetInstanceNumber()] = this;
+}
+
+void RegionLoad::ClearNames() {
+  if (loaded) UnindexNames();
+  names.Clear();
+}
+
+void RegionLoad::IndexNames() {
+  GlMapIterator<tvkString, char, GlStringHash> it(names);
+  for (it.Begin(); !it.Done(); it.Next()) (*LoadedByName().FindOrAdd(it.Key()))[GetInstanceNumber()] = this;
+}
+
+void RegionLoad::UnindexNames() {
+  LoadedNameIndex& index = LoadedByName();
+  GlMapIterator<tvkString, char, GlStringHash> it(names);
+  for (it.Begin(); !it.Done(); it.Next()) {
+    LoadedNaming* regions = index.Find(it.Key());
+    if (!regions) continue;
+    regions->erase(GetInstanceNumber());
+    if (regions->empty()) index.Remove(it.Key());
   }
 }
 
 void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
   if (!previous || !currentRegion || previous == currentRegion) return;
-  std::vector<Actor*> actors = MembersInMadeOrder(currentRegion->createdActors);
+  std::vector<Actor*> actors = currentRegion->createdActors.InOrder();
   for (Actor* actor : actors) {
     if (!IsLive(actor) || actor->GetRegionCount() <= 1) continue;
     if (actor->RemoveRegion(previous)) previous->RemoveActor(actor);
@@ -286,8 +331,7 @@ void RegionLoad::ReleaseSharedActors(RegionLoad* previous) {
 }
 
 void RegionLoad::AddActor(Actor* actor) {
-  createdActors.Remove(actor);
-  createdActors.Add(actor, actor->GetInstanceNumber());
+  createdActors.Add(actor);
   if (walk_) walk_->MemberAdded(actor);
 }
 
@@ -301,7 +345,7 @@ void RegionLoad::AddActorToCurrent(Actor* actor) {
 }
 
 void RegionLoad::DetachActors() {
-  std::vector<Actor*> actors = MembersInMadeOrder(createdActors);
+  std::vector<Actor*> actors = createdActors.InOrder();
   for (Actor* actor : actors)
     if (IsLive(actor)) actor->RemoveRegion(this);
   createdActors.Clear();
@@ -346,8 +390,7 @@ void RegionLoad::CreateDefault() {
 
 void RegionLoad::AddToDefaultRegion(const tvkString& name) {
   if (!defaultRegion) return;
-  defaultRegion->names.Remove(name);
-  defaultRegion->names.Add(name, 1);
+  defaultRegion->AddName(name);
 }
 
 void RegionLoad::CollectAll() {
@@ -356,7 +399,7 @@ void RegionLoad::CollectAll() {
 }
 
 void RegionLoad::CollectActors() {
-  names.Clear();
+  ClearNames();
   KrBounds area = GetImage()->Bounds(0);
   Actor* root = ActorServices::RootActor();
   GlMapIterator<tvkString, GlSList<Actor*>, GlStringHash> lists(ActorsByName());
@@ -371,12 +414,11 @@ void RegionLoad::CollectActors() {
         bounds = actor->GetBounds(0);
       }
       if (bounds.IsValid() && bounds.Intersects(area)) {
-        names.Remove(actor->GetCloneName());
-        names.Add(actor->GetCloneName(), 1);
+        AddName(actor->GetCloneName());
       }
     }
   }
-  loaded = 0;
+  SetLoaded(false);
   ForgetLastView();
 }
 

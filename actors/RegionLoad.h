@@ -12,7 +12,11 @@
 #ifndef TVK_ACTORS_REGIONLOAD_H
 #define TVK_ACTORS_REGIONLOAD_H
 
+#include <cstdint>
+#include <map>
+
 #include "actors/Actor.h"
+#include "actors/MadeOrderSet.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlPointerHash.h"
 #include "foundation/GlStringHash.h"
@@ -25,9 +29,11 @@ class LoadStopPoll;
 class RegionLoad : public Actor {
  public:
   typedef GlMap<RegionLoad*, char, GlPointerHash<RegionLoad*> > RegionSet;
-  // The actors a region holds, each with its instance number (the order of
-  // every walk over them; see ActorMadeOrder.h).
-  typedef GlMap<Actor*, uint32_t, GlPointerHash<Actor*> > MemberMap;
+  // The actors a region holds, each with its instance number: every walk
+  // over them takes them in the order they were made.
+  typedef MadeOrderSet<Actor> MemberMap;
+  // The loaded regions that name one actor name, by instance number.
+  typedef std::map<uint32_t, RegionLoad*> LoadedNaming;
 
   // The name every region actor has.
   static const tvkString& RegionName();
@@ -71,6 +77,9 @@ class RegionLoad : public Actor {
 
   static int RegionCount();
   static RegionSet& Regions();
+  // Every region in the order they were made: the order of every walk over
+  // the regions.
+  static const MadeOrderSet<RegionLoad>& RegionsInMadeOrder();
   static RegionLoad* Current();
   static void SetCurrent(RegionLoad* region);
   static void ClearCurrent();
@@ -80,14 +89,25 @@ class RegionLoad : public Actor {
   bool IsRegionLoaded() const { return loaded != 0; }
   bool HasName(const tvkString& name) const { return names.Find(name) != nullptr; }
   int NameCount() const { return names.numItems; }
-  bool Holds(Actor* actor) const { return createdActors.Find(actor) != nullptr; }
-  int HeldCount() const { return createdActors.numItems; }
+  bool Holds(Actor* actor) const { return createdActors.Contains(actor); }
+  int HeldCount() const { return createdActors.Count(); }
   // The region's rectangle in world coordinates.
   KrBounds WorldBounds();
 
  private:
   // Gives an actor left in no region to another loaded region that names it.
   static void AdoptByLoadedRegion(Actor* actor, RegionLoad* leaving);
+  // The first made loaded region other than `except` whose names hold the
+  // name, made before `before` when that is given; null for none.
+  static RegionLoad* FirstLoadedNaming(const tvkString& name, const RegionLoad* except, RegionLoad* before);
+
+  // The loaded flag and the names change only through these, which keep
+  // the index of loaded regions by name (see LoadedByName in the source).
+  void SetLoaded(bool on);
+  void AddName(const tvkString& name);
+  void ClearNames();
+  void IndexNames();
+  void UnindexNames();
 
   GlMap<tvkString, char, GlStringHash> names;
   // Tells the walk under way that createdActors was emptied.

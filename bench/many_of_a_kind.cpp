@@ -30,6 +30,18 @@
 //   sequences       N clones of a sprite actor, each playing an animation sequence and moving
 //   tile_layers     N clones of a sprite actor, each with a tile layer of four tiles, moving
 //   sounds          N clones, each playing an embedded sound of its own every frame
+//
+// Kinds that come and go, in the order they were made (played for 19 frames):
+//   region_cycle    N load regions of 16 x 16 at one spot, each naming an actor of its own,
+//                   the view stepping on and off them every two frames
+//   region_makers   one load region naming N actors, the view stepping on and off it every
+//                   two frames: its actors made and destroyed every cycle
+//   collide_toggle  the pairs of collide_name, each actor turning its collisions off and on
+//                   every other frame: the set of colliding actors changes every frame
+//   expire          N clones all destroying themselves in one frame
+//   orphans         N children of one parent, the parent destroyed in one frame: its
+//                   children found and sent to the root
+//   timers_end      N actors with a timer each, every timer destroyed in one frame
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -62,6 +74,10 @@ namespace {
 // Frame 2 loads the actors; frames 3 to kFrames are timed.
 constexpr int kFrames = 6;
 constexpr int kLoadingFrame = 2;
+// Kinds that come and go play longer: eight cycles of two frames on, two off.
+constexpr int kCycleFrames = 19;
+// The frame in which the one-frame kinds (expire, orphans, timers_end) act.
+constexpr const char* kActingFrame = "4";
 
 struct Phases {
   double cpuLoad = 0, cpuFrames = 0;
@@ -69,13 +85,13 @@ struct Phases {
   double Total() const { return cpuLoad + cpuFrames; }
 };
 
-bool Play(const std::string& fileName, Phases* phases) {
+bool Play(const std::string& fileName, int wanted, Phases* phases) {
   ScopedVirtualClock clock(1000);
   ResetGameClock();
   double c0 = ThreadCpuSeconds();
   if (!StartGameFile(fileName)) return false;
   double c1 = c0;
-  int frames = PlayFrames(kFrames, [&](int frame) {
+  int frames = PlayFrames(wanted, [&](int frame) {
     if (frame == kLoadingFrame) c1 = ThreadCpuSeconds();
   });
   double c2 = ThreadCpuSeconds();
@@ -328,6 +344,77 @@ fixture::GameSpec Regions(int n) {
   return spec;
 }
 
+// The view's Draw Actor script: on the spot for two frames, away for two.
+constexpr const char* kStepOnAndOff = "x = 1000 * ((frame / 2) % 2);";
+
+// A view stepping on and off (0, 0), and the given actors.
+fixture::GameSpec SteppingView(const std::vector<fixture::ActorRecordSpec>& actors) {
+  fixture::GameSpec spec;
+  spec.actors.push_back(fixture::ScreenView());
+  for (const auto& actor : actors) spec.actors.push_back(actor);
+  spec.scripts.push_back({"step", kStepOnAndOff, {}});
+  spec.actions.push_back(Table("view", {ScriptOn(kEventDrawActor, "step")}));
+  return spec;
+}
+
+fixture::GameSpec RegionCycle(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("reg", 4, 4, 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = SteppingView(actors);
+  for (int i = 0; i < n; ++i) {
+    fixture::RegionSpec region;
+    region.width = 16;
+    region.height = 16;
+    region.names.push_back("reg." + std::to_string(i));
+    spec.regions.push_back(region);
+  }
+  return spec;
+}
+
+fixture::GameSpec RegionMakers(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  fixture::RegionSpec region;
+  region.width = 16;
+  region.height = 16;
+  for (int i = 0; i < n; ++i) {
+    actors.push_back(fixture::SolidCanvasActor("made", 4, 4, 4, 4, 0x00FF00, i));
+    region.names.push_back("made." + std::to_string(i));
+  }
+  fixture::GameSpec spec = SteppingView(actors);
+  spec.regions.push_back(region);
+  return spec;
+}
+
+fixture::GameSpec CollideToggle(int n) {
+  fixture::GameSpec spec = CollideByName(n);
+  spec.scripts.push_back({"toggle", "CollisionState(\"Event Actor\", frame % 2);", {}});
+  for (auto& table : spec.actions) table.records.push_back(ScriptOn(kEventDrawActor, "toggle"));
+  return spec;
+}
+
+fixture::GameSpec Expire(int n) {
+  std::vector<fixture::ActorRecordSpec> actors;
+  for (int i = 0; i < n; ++i) actors.push_back(fixture::SolidCanvasActor("e", SpotX(i), SpotY(i), 4, 4, 0x00FF00, i));
+  fixture::GameSpec spec = fixture::ScreenGameWith(actors);
+  spec.scripts.push_back({"expire", std::string("if (frame == ") + kActingFrame + ") DestroyActor(\"Event Actor\");", {}});
+  spec.actions.push_back(Table("e", {ScriptOn(kEventDrawActor, "expire")}));
+  return spec;
+}
+
+fixture::GameSpec Orphans(int n) {
+  fixture::GameSpec spec = Parents(n);
+  spec.scripts.push_back({"leave", std::string("if (frame == ") + kActingFrame + ") DestroyActor(\"Event Actor\");", {}});
+  spec.actions[0].records.push_back(ScriptOn(kEventDrawActor, "leave"));
+  return spec;
+}
+
+fixture::GameSpec TimersEnd(int n) {
+  fixture::GameSpec spec = Timers(n);
+  spec.scripts.push_back({"end", std::string("if (frame == ") + kActingFrame + ") DestroyTimer(\"tick\");", {}});
+  spec.actions[0].records.push_back(ScriptOn(kEventDrawActor, "end"));
+  return spec;
+}
+
 fixture::GameSpec Texts(int n) {
   std::vector<fixture::ActorRecordSpec> actors;
   for (int i = 0; i < n; ++i) {
@@ -422,6 +509,7 @@ struct Kind {
   fixture::GameSpec (*game)(int n);
   // What the game file holds beside the game stream (fonts, sounds), if anything.
   void (*extras)(fixture::GameFileWriter* writer, int n) = nullptr;
+  int frames = kFrames;
 };
 
 // The game file of a kind with count things.
@@ -452,6 +540,12 @@ const Kind kKinds[] = {
     {"sounds", 500, Sounds, AddSounds},
     {"sequences", 2000, fixture::SequenceClonesGame, AddBlinkSprite},
     {"tile_layers", 1000, TileLayers, AddBlinkSprite},
+    {"region_cycle", 2000, RegionCycle, nullptr, kCycleFrames},
+    {"region_makers", 1000, RegionMakers, nullptr, kCycleFrames},
+    {"collide_toggle", 1000, CollideToggle, nullptr, kCycleFrames},
+    {"expire", 2000, Expire},
+    {"orphans", 2000, Orphans},
+    {"timers_end", 1000, TimersEnd},
 };
 
 std::map<std::string, Phases> runs;  // by kind and count
@@ -460,7 +554,8 @@ void BM_ManyOfAKind(benchmark::State& state, const Kind& kind, int count) {
   std::string fileName = "tvk-many-of-a-kind-" + std::to_string(getpid()) + ".game";
   Phases best;
   auto write = [&](const std::string& file) { return KindGame(kind, count).WriteTo(file); };
-  if (!FastestPlay(state, fileName, kFrames, write, Play, &best)) return;
+  auto play = [&](const std::string& file, Phases* phases) { return Play(file, kind.frames, phases); };
+  if (!FastestPlay(state, fileName, kind.frames, write, play, &best)) return;
   state.counters["frames_cpu_ms"] = best.cpuFrames * 1e3;
   std::string key = std::string(kind.name) + "/" + std::to_string(count);
   runs[key] = best;

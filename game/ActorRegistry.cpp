@@ -2,18 +2,26 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorHost.h"
-#include "actors/ActorMadeOrder.h"
 
 bool ActorRegistry::IsValidActor(Actor* actor) const {
   return actor && liveActors.Find(actor) != nullptr;
 }
 
+void ActorRegistry::AddLiveActor(Actor* actor) {
+  if (!actor || IsValidActor(actor)) return;
+  liveActors.Add(actor, 1);
+  // Actors mostly join as they are made, with the highest number yet.
+  liveInMadeOrder_.emplace_hint(liveInMadeOrder_.end(), actor->GetInstanceNumber(), actor);
+}
+
+void ActorRegistry::RemoveLiveActor(Actor* actor) {
+  if (!liveActors.Remove(actor)) return;
+  liveInMadeOrder_.erase(actor->GetInstanceNumber());
+}
+
 void ActorRegistry::CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out) {
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(liveActors);
-  int first = out->Count();
-  for (it.Begin(); !it.Done(); it.Next())
-    if (it.Key() && it.Key()->GetParent() == parent) out->PushBack(it.Key());
-  SortByMadeOrder(out->Items() + first, out->Items() + out->Count());
+  for (const auto& live : liveInMadeOrder_)
+    if (live.second->GetParent() == parent) out->PushBack(live.second);
 }
 
 Actor* ActorRegistry::RunningActorNamed(const tvkString& name) const {
@@ -51,7 +59,23 @@ bool ActorRegistry::PushModalActor(Actor* actor) {
 }
 
 void ActorRegistry::AddCollisionActor(Actor* actor) {
-  if (IsValidActor(actor)) collisionActors.Add(actor, 1);
+  if (!IsValidActor(actor) || collisionActors.Find(actor)) return;
+  collisionActors.Add(actor, 1);
+  collisionInMadeOrder_.emplace(actor->GetInstanceNumber(), actor);
+}
+
+void ActorRegistry::RemoveCollisionActor(Actor* actor) {
+  // A member is live: one that goes leaves the set first.
+  if (collisionActors.Remove(actor)) collisionInMadeOrder_.erase(actor->GetInstanceNumber());
+}
+
+void ActorRegistry::ClearCollisionActors() {
+  collisionActors.Clear();
+  collisionInMadeOrder_.clear();
+}
+
+void ActorRegistry::CollisionActorsInMadeOrder(GlGrowArray<Actor*>* out) const {
+  for (const auto& member : collisionInMadeOrder_) out->PushBack(member.second);
 }
 
 void ActorRegistry::AddCollisionPair(const stActorsInCollision2& pair) {

@@ -10,6 +10,9 @@
 #ifndef TVK_GAME_ACTORREGISTRY_H
 #define TVK_GAME_ACTORREGISTRY_H
 
+#include <cstdint>
+#include <map>
+
 #include "actors/UnorderedActorPairs.h"
 #include "actors/stActorsInCollision.h"
 #include "foundation/GlGrowArray.h"
@@ -28,6 +31,8 @@ typedef GlMap<tvkString, Actor*, GlStringHash> ActorIndex;
 
 class ActorRegistry {
  public:
+  // The live and collision sets change only through the operations below,
+  // which keep each set's made order beside it.
   ActorSet liveActors;                   // every existing actor
   ActorSet collisionActors;              // actors whose collisions are tested
   GlMap<Actor*, unsigned int, GlPointerHash<Actor*> > pendingDeletions;  // actor -> request time
@@ -39,7 +44,10 @@ class ActorRegistry {
 
   // Whether the actor exists (null never does).
   bool IsValidActor(Actor* actor) const;
-  // Every live actor whose parent is the given one, appended to out.
+  void AddLiveActor(Actor* actor);
+  void RemoveLiveActor(Actor* actor);
+  // Every live actor whose parent is the given one, appended to out in the
+  // order the actors were made.
   void CollectChildren(const Actor* parent, GlGrowArray<Actor*>* out);
   // The running actor of the name or clone name; null for none and for the
   // reserved names.
@@ -54,6 +62,10 @@ class ActorRegistry {
   bool PushModalActor(Actor* actor);
 
   void AddCollisionActor(Actor* actor);
+  void RemoveCollisionActor(Actor* actor);
+  void ClearCollisionActors();
+  // The collision set, appended to out in the order the actors were made.
+  void CollisionActorsInMadeOrder(GlGrowArray<Actor*>* out) const;
   void AddCollisionPair(const stActorsInCollision2& pair);
   bool IsCollisionPair(const stActorsInCollision2& pair) const;
   void ClearCollisionPairs();
@@ -63,6 +75,16 @@ class ActorRegistry {
   void PostMessage(Actor* sender, Actor* target, int value1, int value2);
   // Deletes the messages still queued and empties the queue.
   void DeleteQueuedMessages();
+
+ private:
+  typedef std::map<uint32_t, Actor*> MadeOrder;
+  // The live and collision sets by instance number: the walks over them
+  // take the actors in the order they were made, the same in every run
+  // (the sets' own order follows the heap), without sorting for each walk.
+  // Both sets hold live actors only, so a leaving actor's number can be
+  // asked.
+  MadeOrder liveInMadeOrder_;
+  MadeOrder collisionInMadeOrder_;
 };
 
 #endif

@@ -35,7 +35,7 @@ void GameControl::DeliverActorMessages() {
     if (marker && message->value1 == kMessageDestroyActor) {
       if (live && target->IsDestroyRequested()) delete target;
     } else if (marker && message->value1 == kMessageRemoveCollisionActor) {
-      registry.collisionActors.Remove(target);
+      registry.RemoveCollisionActor(target);
     } else if (marker && message->value1 == kMessageAddActiveActor) {
       if (live) ActiveActorTable::Add(target);
     } else if (marker && message->value1 == kMessageRemoveActiveActor) {

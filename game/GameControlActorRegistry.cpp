@@ -67,7 +67,7 @@ void GameControl::AddActor(Actor* actor) {
   if (!actor || IsValidActor(actor)) return;
   GlSList<Actor*>* list = ActorsByName().FindOrAdd(actor->GetName());
   ActorNameStates::Instance().Append(list, actor);
-  registry.liveActors.Add(actor, 1);
+  registry.AddLiveActor(actor);
   IndexInactiveActor(actor);
   // A new actor may take the place of a deleted one a region still holds.
   CreateEventWalk::ActorChanged(actor);
@@ -119,11 +119,11 @@ void GameControl::RemoveActor(Actor* actor, bool detachChildren) {
     if (list->Empty() && !KeepEmptyNameList()) ActorsByName().Remove(name);
   }
   registry.pendingDeletions.Remove(actor);
-  registry.liveActors.Remove(actor);
+  registry.RemoveLiveActor(actor);
   CreateEventWalk::ActorChanged(actor);
   // The collision set must not outlive its members: the removal marker the
   // actor would post arrives only next frame.
-  registry.collisionActors.Remove(actor);
+  registry.RemoveCollisionActor(actor);
 
   EraseIfNames(registry.runningActors, actor->GetCloneName(), actor);
   RepointNameEntry(registry.runningActors, name, true);

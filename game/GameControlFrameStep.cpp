@@ -317,11 +317,9 @@ void GameControl::CheckCollisions() {
     return;
   registry.ClearCollisionPairs();
   if (KrStage* engine = KrStage::Engine()) engine->Tree()->Recompute();
+  // Copied: the events may change the set.
   GlGrowArray<Actor*> actors;
-  GlMapIterator<Actor*, char, GlPointerHash<Actor*> > it(registry.collisionActors);
-  for (it.Begin(); !it.Done(); it.Next()) actors.PushBack(it.Key());
-  // Every actor of the set is live (it leaves the set as it goes).
-  SortByMadeOrder(actors.Items(), actors.Items() + actors.Count());
+  registry.CollisionActorsInMadeOrder(&actors);
   // Each actor's events may run a script per actor it touches: among
   // hundreds of overlapping clones a step runs for seconds, so a quit
   // leaves the rest of it undone.

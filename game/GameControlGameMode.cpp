@@ -152,7 +152,7 @@ bool GameControl::SetGameMode(bool enter, bool) {
   if ((gameMode != 0) == enter) return true;
   gameMode = enter ? 1 : 0;
   ResetKeyHistory();
-  if (!IsStandalone()) registry.collisionActors.Clear();
+  if (!IsStandalone()) registry.ClearCollisionActors();
   if (axis) {
     if (enter) {
       if (loadDirectory.length > 0) {

@@ -205,7 +205,7 @@ bool RefuseGameStream(GameControl& game, const std::string& message, bool reset)
 
 bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   SDL_ClearError();
-  registry.collisionActors.Clear();
+  registry.ClearCollisionActors();
   gameFileVersion = 0;
   if (!stream || tvkRWseek(stream, int(base), SEEK_SET) != int(base))
     return RefuseGameStream(*this, "The game data cannot be read: its game stream is missing.", false);

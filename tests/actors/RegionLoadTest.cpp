@@ -3,6 +3,7 @@
 // default region.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,78 @@ TEST_F(RegionLoadTest, DeletedRegionIsForgottenByItsActors) {
   EXPECT_EQ(ball->GetRegionCount(), 1);
   RegionLoad::DeleteAll();
   EXPECT_EQ(ball->GetRegionCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An actor its last region gives up goes to the first made loaded region
+// that names it, by clone name or by name, whatever order the regions were
+// loaded, unloaded and deleted in: checked against a walk over the regions
+// in the order of their list, which is the order they were made in.
+TEST_F(RegionLoadTest, GivenUpActorGoesToTheFirstMadeLoadedRegionNamingIt) {
+  constexpr int kRegions = 8;
+  const char* names[] = {"ball.0", "ball", "wall.0"};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::vector<RegionSpec> specs;
+    for (int i = 0; i < kRegions; ++i) specs.push_back({1000 * i, 5000, 100, 100, 0, {names[random() % 3]}});
+    specs[random() % kRegions].names = {"ball.0"};
+    Regions(specs);
+    std::vector<RegionLoad*> made;
+    for (int i = 0; i < kRegions; ++i) made.push_back(RegionAt(1000 * i, 5000));
+    std::vector<int> loadOrder;
+    for (int i = 0; i < kRegions; ++i) loadOrder.push_back(i);
+    std::shuffle(loadOrder.begin(), loadOrder.end(), random);
+    for (int i : loadOrder) {
+      RegionLoad::SetCurrent(made[i]);
+      made[i]->LoadActors();
+    }
+    Actor* ball = RunningActor("ball.0");
+    ASSERT_NE(ball, nullptr);
+    auto holder = [&]() -> RegionLoad* {
+      for (RegionLoad* region : made)
+        if (region && region->Holds(ball)) return region;
+      return nullptr;
+    };
+    // Every loaded region naming the ball holds it; it is left to one of
+    // them, as a region that comes into the view takes it from the region
+    // current before (ReleaseSharedActors).
+    std::vector<RegionLoad*> holders;
+    for (RegionLoad* region : made)
+      if (region->Holds(ball)) holders.push_back(region);
+    ASSERT_FALSE(holders.empty());
+    RegionLoad* keeper = holders[random() % holders.size()];
+    for (RegionLoad* region : holders) {
+      if (region == keeper) continue;
+      ball->RemoveRegion(region);
+      region->RemoveActor(ball);
+    }
+    ASSERT_EQ(ball->GetRegionCount(), 1);
+    auto firstNaming = [&]() -> RegionLoad* {
+      for (RegionLoad* region : made)
+        if (region && region->IsRegionLoaded() && (region->HasName(tvkString("ball.0")) || region->HasName(tvkString("ball"))))
+          return region;
+      return nullptr;
+    };
+    for (RegionLoad* held = holder(); held; held = holder()) {
+      // Now and then a loaded region other than the holder goes first.
+      int other = int(random() % kRegions);
+      if (random() % 3 == 0 && made[other] && made[other] != held && made[other]->IsRegionLoaded()) {
+        delete made[other];
+        made[other] = nullptr;
+      }
+      held->Unload();
+      RegionLoad* expected = firstNaming();
+      EXPECT_EQ(holder(), expected);
+      EXPECT_EQ(ball->GetRegionCount(), expected ? 1 : 0);
+    }
+    RegionLoad::ClearCurrent();
+    delete ball;
+    controller->DeliverActorMessages();
+  }
 }
 
 }  // namespace
