@@ -252,7 +252,9 @@ TEST_F(FileReplacementTest, ASaverInAnotherPidNamespaceLeavesAWritersTemporaryAl
   ASSERT_EQ(waitpid(other, &otherStatus, 0), other);
   const bool unshared = !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 77);
   // The other saver's file is in place; the writer's comes next.
-  if (unshared) EXPECT_EQ(WholenessFault(fixture::LoadFile(path_)), "");
+  if (unshared) {
+    EXPECT_EQ(WholenessFault(fixture::LoadFile(path_)), "");
+  }
   ASSERT_EQ(write(goOn[1], "g", 1), 1);
   int writerStatus = -1;
   ASSERT_EQ(waitpid(writer, &writerStatus, 0), writer);
