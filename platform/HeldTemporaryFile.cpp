@@ -135,11 +135,9 @@ bool HeldTemporaryFile::Finish() {
 }
 
 bool HeldTemporaryFile::RenameOver(const char* target) {
-  bool renamed = rename(path_.c_str(), target) == 0;
-  int error = errno;
+  if (rename(path_.c_str(), target) != 0) return false;
   Abandon();
-  if (!renamed) errno = error;
-  return renamed;
+  return true;
 }
 
 void HeldTemporaryFile::Remove() {

@@ -57,7 +57,8 @@ class HeldTemporaryFile {
   // the file stays held. False, with errno set to the reason, when any
   // write, the flush, the sync or the close failed.
   bool Finish();
-  // Renames the file over the target, then lets go of it. False with errno.
+  // Renames the file over the target, then lets go of it. False with errno,
+  // the file still held (for Remove).
   bool RenameOver(const char* target);
   // Removes the file and lets go of it (a save that failed or stopped).
   void Remove();

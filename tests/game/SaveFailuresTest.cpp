@@ -1,7 +1,8 @@
 // Every way a save's open, write, flush, sync or rename can fail or be
 // raced, as one table: a full file system, the file-size limit, a read-only
 // file system, a read-only folder and a read-only file, a folder where the
-// file or its temporary should be, the folder removed during the save, a
+// file or its temporary should be (or put at the file's name during the
+// save), the folder removed during the save, a
 // second and a third saver (in this PID namespace and in another), and a
 // saver killed at any moment.
 //
@@ -58,6 +59,7 @@ enum class Outcome {
   kNew,      // one whole new save
   kNewOnly,  // one whole save of H alone (there was no file to merge)
   kNoFile,   // no file (its folder is gone)
+  kFolder,   // a folder of the file's name, put there during the save
 };
 
 // How the case's saver ends: normally, or killed at a moment of its save.
@@ -299,6 +301,15 @@ TEST_F(SaveFailures, EveryFailureKeepsTheOldFileOrSavesOneWholeAndSaysWhy) {
          SetFileReplacementCheckpoint(&AtCheckpoint);
        },
        Kill::kNone, Outcome::kNoFile, Reason(ENOENT)},
+      {"a folder put at the file's name during the save", nullptr, nullptr,
+       [](const std::string& folder) {
+         gAtCheckpoint = [folder] {
+           return unlink(FileIn(folder).c_str()) == 0 && mkdir(FileIn(folder).c_str(), 0755) == 0 &&
+                  mkdir((FileIn(folder) + "/inside").c_str(), 0755) == 0;
+         };
+         SetFileReplacementCheckpoint(&AtCheckpoint);
+       },
+       Kill::kNone, Outcome::kFolder, Reason(EISDIR)},
       {"a second saver, in this PID namespace", nullptr, nullptr, otherSaverAtCheckpoint(false), Kill::kNone,
        Outcome::kNew, ""},
       {"a third saver, in a PID namespace of its own",
@@ -348,6 +359,7 @@ TEST_F(SaveFailures, EveryFailureKeepsTheOldFileOrSavesOneWholeAndSaysWhy) {
       case Outcome::kNew: EXPECT_TRUE(fixture::LoadFile(file) == newSave_) << "not one whole new save"; break;
       case Outcome::kNewOnly: EXPECT_TRUE(fixture::LoadFile(file) == newOnly_) << "not one whole new save"; break;
       case Outcome::kNoFile: EXPECT_FALSE(IsDirectory(folder)); break;
+      case Outcome::kFolder: EXPECT_TRUE(IsDirectory(file)); break;
     }
     if (c.kill == Kill::kNone) {
       EXPECT_EQ(::testing::PrintToString(TemporariesIn(folder)), "{}");
