@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "foundation/GameFileOpen.h"
+#include "foundation/LeftoverTemporaries.h"
+#include "platform/HeldTemporaryFile.h"
 #include "platform/PosixHostQueries.h"
 #include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
@@ -21,70 +23,63 @@ FileReplacementCheckpoint gCheckpoint = nullptr;
 // Replacements this process has begun: the last part of a temporary's name.
 std::atomic<unsigned long> gReplacementsBegun(0);
 
+// Names tried for one temporary: each taken one is another writer's (the
+// same process id in another namespace) or a leftover of a process that had
+// this id before.
+const int kNameAttempts = 100;
+
 std::string TemporaryPathFor(const char* path, unsigned long replacement) {
   return ReplacementTemporaryPrefix(path) + std::to_string(HostProcessId()) + "." + std::to_string(replacement);
 }
 
 std::string TakeTemporaryPath(const char* path) { return TemporaryPathFor(path, ++gReplacementsBegun); }
 
-// The process id of a temporary's name after its prefix ("<process>.<n>"),
-// or 0 when the rest is not two numbers so joined.
-long ProcessOfTemporary(const std::string& rest) {
-  size_t dot = rest.find('.');
-  if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size()) return 0;
-  if (rest.find_first_not_of("0123456789") != dot || rest.find_first_not_of("0123456789", dot + 1) != std::string::npos)
-    return 0;
-  return strtol(rest.substr(0, dot).c_str(), nullptr, 10);
-}
-
-// Removes the temporaries of the path that no replacement will finish:
-// those of processes that have ended, and this process's own (one thread
-// replaces, so none of them is being written now).
-void RemoveStaleTemporaries(const char* path) {
-  std::string prefixPath = ReplacementTemporaryPrefix(path);
-  size_t slash = prefixPath.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : prefixPath.substr(0, slash + 1);
-  std::string prefix = prefixPath.substr(folder.size());
-  long self = HostProcessId();
-  for (const std::string& name : HostFolderEntries(folder)) {
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    long process = ProcessOfTemporary(name.substr(prefix.size()));
-    if (process == 0 || (process != self && !HostProcessHasEnded(process))) continue;
-    std::string stale = folder + name;
-    // unlink, not remove: a folder of that name is no temporary of ours.
-    if (unlink(stale.c_str()) == 0)
-      tvkLog(TVK_LOG_INFO, "FILE", "\"%s\" removed: left by a save that did not finish", stale.c_str());
-  }
-}
-
-// Puts the bytes on the disk, not only into the host's buffers: a rename
-// made durable before its content would point at an empty file after a
-// power loss.
-bool FlushToDisk(FILE* file) { return fflush(file) == 0 && fsync(fileno(file)) == 0; }
-
-void ReportWriteFailure(const char* path, const std::string& temporary) {
+void ReportWriteFailure(const char* path, const std::string& temporary, int error) {
   tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: writing \"%s\" failed (%s)", path, temporary.c_str(),
-         strerror(errno));
+         strerror(error));
+}
+
+// A temporary of a free name, created and held. False when none could be
+// made; that is reported.
+bool CreateTemporary(const char* path, HeldTemporaryFile& temporary) {
+  std::string name;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = TakeTemporaryPath(path);
+    switch (temporary.Create(name)) {
+      case HeldTemporaryFile::Creation::kCreated: return true;
+      case HeldTemporaryFile::Creation::kNameTaken: continue;
+      case HeldTemporaryFile::Creation::kFailed: ReportWriteFailure(path, name, errno); return false;
+    }
+  }
+  ReportWriteFailure(path, name, EEXIST);
+  return false;
 }
 
 // The temporary file put in place of the old one (the checkpoint first).
-bool PutInPlace(const char* path, const std::string& temporary) {
-  if (gCheckpoint && !gCheckpoint(temporary.c_str())) return false;
-  if (rename(temporary.c_str(), path) != 0) {
-    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: renaming \"%s\" over it failed (%s)", path,
-           temporary.c_str(), strerror(errno));
-    remove(temporary.c_str());
+bool PutInPlace(const char* path, HeldTemporaryFile& temporary) {
+  if (gCheckpoint && !gCheckpoint(temporary.Path().c_str())) {
+    LeftoverTemporaries::NoteLeft(path, temporary.Path());
+    temporary.Abandon();
+    return false;
+  }
+  std::string name = temporary.Path();
+  if (!temporary.RenameOver(path)) {
+    tvkLog(TVK_LOG_WARNING, "FILE", "\"%s\" not saved: renaming \"%s\" over it failed (%s)", path, name.c_str(),
+           strerror(errno));
+    temporary.Remove();
     return false;
   }
   return true;
 }
 
-bool WriteTemporary(const std::string& temporary, const unsigned char* bytes, size_t size) {
-  FILE* file = fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool written = (size == 0 || fwrite(bytes, 1, size, file) == size) && FlushToDisk(file);
-  if (fclose(file) != 0) written = false;
-  return written;
+struct Bytes {
+  const unsigned char* data;
+  size_t size;
+};
+
+bool WriteBytes(FILE* file, void* context) {
+  const Bytes& bytes = *static_cast<const Bytes*>(context);
+  return bytes.size == 0 || fwrite(bytes.data, 1, bytes.size, file) == bytes.size;
 }
 
 }  // namespace
@@ -109,40 +104,27 @@ std::string ReplacementTemporaryPath(const char* path) { return TemporaryPathFor
 std::string ReplacementTemporaryPrefix(const char* path) { return std::string(path) + ".tvktmp."; }
 
 bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t size) {
-  RemoveStaleTemporaries(path);
-  std::string temporary = TakeTemporaryPath(path);
-  // Should the quit watchdog end the process meanwhile, the file stays as it
-  // was and the unfinished temporary file goes.
-  ScopedReplacementNote note(temporary.c_str());
-  if (!WriteTemporary(temporary, bytes, size)) {
-    ReportWriteFailure(path, temporary);
-    remove(temporary.c_str());
-    return false;
-  }
-  return PutInPlace(path, temporary);
+  Bytes content = {bytes, size};
+  return ReplaceFileByWriting(path, &WriteBytes, &content);
 }
 
 bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context) {
-  RemoveStaleTemporaries(path);
-  std::string temporary = TakeTemporaryPath(path);
-  ScopedReplacementNote note(temporary.c_str());
-  // Opened as a game's files are: a FIFO left under the temporary name
-  // must not hold the save in open().
-  FILE* file = OpenGameFile(temporary.c_str(), "wb");
-  if (!file) {
-    ReportWriteFailure(path, temporary);
+  LeftoverTemporaries::RemoveAbandoned(path);
+  HeldTemporaryFile temporary;
+  if (!CreateTemporary(path, temporary)) return false;
+  // Should the quit watchdog end the process meanwhile, the file stays as it
+  // was and the unfinished temporary file goes.
+  ScopedReplacementNote note(temporary.Path().c_str());
+  if (!write(temporary.Stream(), context)) {
+    // A write the host refused is said here, with the host's reason; the
+    // writer says its own reasons.
+    if (temporary.WriteError() != 0) ReportWriteFailure(path, temporary.Path(), temporary.WriteError());
+    temporary.Remove();
     return false;
   }
-  if (!write(file, context)) {
-    fclose(file);
-    remove(temporary.c_str());
-    return false;
-  }
-  bool flushed = FlushToDisk(file);
-  if (fclose(file) != 0) flushed = false;
-  if (!flushed) {
-    ReportWriteFailure(path, temporary);
-    remove(temporary.c_str());
+  if (!temporary.Finish()) {
+    ReportWriteFailure(path, temporary.Path(), errno);
+    temporary.Remove();
     return false;
   }
   return PutInPlace(path, temporary);

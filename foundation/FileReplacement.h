@@ -6,10 +6,11 @@
 // Each replacement writes a temporary of its own, named after the file, the
 // process and the replacement ("save.dat.tvktmp.<process>.<n>"): two
 // programs saving one file never write into each other's temporary, and the
-// rename puts one whole save in place. A temporary left by a process killed
-// part-way is removed by the next replacement of that file once its process
-// has ended (or at once when it was this process's), so leftovers stay at
-// most one per killed process and file. Replacements are made on one thread.
+// rename puts one whole save in place. The writer holds its temporary
+// (HeldTemporaryFile) from its creation to its rename; a temporary nobody
+// holds, left by a process killed part-way, is removed by a later
+// replacement of that file (LeftoverTemporaries: a folder is listed once
+// per process). Replacements are made on one thread.
 #ifndef TVK_FOUNDATION_FILEREPLACEMENT_H
 #define TVK_FOUNDATION_FILEREPLACEMENT_H
 
@@ -28,7 +29,7 @@ enum class FileReadResult {
 FileReadResult ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
 // The temporary file the next replacement of the path by this process
-// writes before the rename.
+// tries first (it passes over a name another writer's file has taken).
 std::string ReplacementTemporaryPath(const char* path);
 
 // The start of every replacement temporary's name of the path, whatever its
@@ -41,8 +42,10 @@ bool ReplaceFileContents(const char* path, const unsigned char* bytes, size_t si
 
 // Writes the file's new content through write(temporaryFile, context),
 // then puts it in place as ReplaceFileContents does. When write answers
-// false (it says why itself: a failure, or a stop asked for part-way) the
-// temporary file is removed and the old file stays as it was.
+// false the temporary file is removed and the old file stays as it was; a
+// write to the temporary file that failed (the stream's error flag set) is
+// reported here with the host's reason, anything else write says itself (a
+// stop asked for part-way).
 typedef bool (*FileContentWriter)(FILE* temporaryFile, void* context);
 bool ReplaceFileByWriting(const char* path, FileContentWriter write, void* context);
 

@@ -134,14 +134,22 @@ struct SaveWriting {
   const SavedFileReader* old;
   const OldFileValues* oldValues;
   SavedVariablesResult result;
+  // The writer ran: the temporary file was made (when it was not, the
+  // replacement said why).
+  bool ran;
+  // A write to the temporary file failed: the replacement says so, with
+  // the host's reason.
+  bool writeFailed;
 };
 
 bool WriteSave(FILE* file, void* context) {
   SaveWriting& save = *static_cast<SaveWriting*>(context);
+  save.ran = true;
   tvkRWops* out = tvkRWFromFP(file, 0);
   save.result = out ? WriteSavedVariables(*save.table, save.old->Stream(), *save.oldValues, out, gWorkReport)
                     : SavedVariablesResult::kRefused;
   if (out) tvkRWclose(out);
+  save.writeFailed = ferror(file) != 0;
   return save.result == SavedVariablesResult::kDone;
 }
 
@@ -183,14 +191,14 @@ void GameControl::SaveVars(const char* fileName, const char* group) {
   }
   // Streamed into the temporary file: a stop part-way drops it, and the
   // old file stays whole.
-  SaveWriting save = {&table, &old, &oldValues, SavedVariablesResult::kRefused};
+  SaveWriting save = {&table, &old, &oldValues, SavedVariablesResult::kRefused, false, false};
   if (ReplaceFileByWriting(path.c_str(), &WriteSave, &save)) {
     ReportedRefusals().erase(path);
     return;
   }
   if (save.result == SavedVariablesResult::kStopped)
     ReportStoppedSave(path.c_str());
-  else if (save.result == SavedVariablesResult::kRefused)
+  else if (save.ran && save.result == SavedVariablesResult::kRefused && !save.writeFailed)
     tvkLog(TVK_LOG_WARNING, "GAME", "saved variables \"%s\" not saved: writing it failed, the old file is kept",
            path.c_str());
 }

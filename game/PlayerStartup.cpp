@@ -28,6 +28,7 @@
 #include "game/TextArtVideoDrivers.h"
 #include "platform/ButtonDeviceHooks.h"
 #include "platform/ClosedPipeWrites.h"
+#include "platform/OversizeFileWrites.h"
 #include "interpreter/script_embedding.h"
 #include "platform/DeviceMenuHooks.h"
 #include "platform/DisplayConnectionHold.h"
@@ -374,6 +375,7 @@ void ShutdownPlayerForExit() {
 void CatchQuitsFromTheStart(bool handsBackToMenu) {
   NoteSignalsAtStart();
   ClosedPipeWrites::FailInsteadOfEnding();
+  OversizeFileWrites::FailInsteadOfEnding();
   QuitSignals::Install();
   if (handsBackToMenu) PrepareMenuProgram();
   QuitWatchdogEnd end = {};

@@ -80,7 +80,8 @@ void ShutdownPlayer();
 void ShutdownPlayerForExit();
 // The first thing a player's main does: SIGINT, SIGTERM and SIGHUP are
 // quits from then on (QuitSignals), a write to a closed pipe fails instead
-// of ending the process (ClosedPipeWrites), and the quit watchdog runs
+// of ending the process (ClosedPipeWrites), so does a write past the
+// file-size limit (OversizeFileWrites), and the quit watchdog runs
 // (QuitWatchdog): a quit ends the process within its grace whatever the
 // main thread is in, with exit code 0 and, when handsBackToMenu (the
 // handheld), the menu program, which starts with the signals as the player

@@ -2,18 +2,11 @@
 #include "platform/PosixHostQueries.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 long HostProcessId() { return long(getpid()); }
-
-bool HostProcessHasEnded(long processId) {
-  if (processId <= 0) return false;
-  return kill(pid_t(processId), 0) != 0 && errno == ESRCH;
-}
 
 std::vector<std::string> HostFolderEntries(const std::string& folder) {
   std::vector<std::string> names;

@@ -1,5 +1,5 @@
-// What the file utilities ask a POSIX host about its processes and folders,
-// for the temporary files a save leaves when its process is killed.
+// What the file utilities ask a POSIX host about its process and folders,
+// for the temporary files of saves.
 #ifndef TVK_PLATFORM_POSIXHOSTQUERIES_H
 #define TVK_PLATFORM_POSIXHOSTQUERIES_H
 
@@ -8,10 +8,6 @@
 
 // This process's id.
 long HostProcessId();
-
-// True only when the host says no process of that id exists: a process of
-// another user, or an answer the host will not give, counts as running.
-bool HostProcessHasEnded(long processId);
 
 // The names of the folder's entries ("." and ".." left out); empty when it
 // cannot be listed.

@@ -3,7 +3,10 @@
 // cleaned; files set aside never overwrite one another.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "foundation/FileReplacement.h"
+#include "foundation/LeftoverTemporaries.h"
 #include "platform/tvkLog.h"
 #include "tests/fixture/ByteWriter.h"
 
@@ -146,10 +150,11 @@ TEST_F(FileReplacementTest, TwoProcessesReplacingOneFileLeaveItWholeAtEveryMomen
   EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"});
 }
 
-// A replacement removes the temporaries of its file that no save will
-// finish (this process's earlier ones, those of ended processes) and leaves
-// the others: a running process's, other files', names not its own.
-TEST_F(FileReplacementTest, AReplacementRemovesOnlyTheTemporariesOfEndedSaves) {
+// A replacement removes the temporaries of its file that nobody holds
+// (this process's earlier ones, those of ended processes, one named after a
+// running process that is not writing it) and leaves the others: one a
+// writer holds, other files', names not its own, a folder of such a name.
+TEST_F(FileReplacementTest, AReplacementRemovesOnlyTheTemporariesNobodyHolds) {
   const std::string ended = std::to_string(EndedProcessId());
   const std::string self = std::to_string(getpid());
   const std::string running = std::to_string(getppid());
@@ -159,7 +164,7 @@ TEST_F(FileReplacementTest, AReplacementRemovesOnlyTheTemporariesOfEndedSaves) {
   } cases[] = {
       {"save.dat.tvktmp." + ended + ".3", true},
       {"save.dat.tvktmp." + self + ".999", true},
-      {"save.dat.tvktmp." + running + ".1", false},
+      {"save.dat.tvktmp." + running + ".1", true},
       {"other.dat.tvktmp." + ended + ".1", false},
       {"save.dat.tvktmp." + ended, false},
       {"save.dat.tvktmp." + ended + ".", false},
@@ -172,11 +177,93 @@ TEST_F(FileReplacementTest, AReplacementRemovesOnlyTheTemporariesOfEndedSaves) {
     ASSERT_TRUE(fixture::ByteWriter().Text("left").SaveToFile(directory_ + "/" + c.name));
     if (!c.removed) kept.insert(c.name);
   }
+  // A writer's temporary, held as its writer holds it (flock), whatever
+  // process id its name gives; and a folder of a temporary's name.
+  const std::string held = "save.dat.tvktmp." + ended + ".7";
+  ASSERT_TRUE(fixture::ByteWriter().Text("being written").SaveToFile(directory_ + "/" + held));
+  int holder = open((directory_ + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  kept.insert(held);
+  const std::string folder = "save.dat.tvktmp." + ended + ".8";
+  ASSERT_EQ(mkdir((directory_ + "/" + folder).c_str(), 0700), 0);
+  kept.insert(folder);
   tvkLogCapture capture;
   ASSERT_TRUE(ReplaceFileContents(path_.c_str(), kNew, sizeof kNew));
   EXPECT_EQ(Entries(), kept);
   EXPECT_EQ(fixture::LoadFile(path_), fixture::Bytes(kNew, kNew + sizeof kNew));
+  EXPECT_EQ(capture.Count(TVK_LOG_INFO, "FILE"), 3u);
   EXPECT_TRUE(capture.Contains("FILE", "did not finish"));
+  // Its writer gone, the next replacement of the file removes it.
+  close(holder);
+  ASSERT_TRUE(ReplaceFileContents(path_.c_str(), kOld, sizeof kOld));
+  kept.erase(held);
+  EXPECT_EQ(Entries(), kept);
+}
+
+// A program that cannot see the writer's process (another PID namespace: a
+// container sharing the folder) saves the file while the writer is half-way
+// through its temporary: it leaves the temporary alone, and both saves go
+// through whole.
+TEST_F(FileReplacementTest, ASaverInAnotherPidNamespaceLeavesAWritersTemporaryAlone) {
+  const std::vector<unsigned char> writerContent = MarkedContent(1, 300000);
+  const std::vector<unsigned char> otherContent = MarkedContent(2, 200000);
+  ASSERT_TRUE(ReplaceFileContents(path_.c_str(), MarkedContent(7, 100).data(), 100));
+  int halfWay[2], goOn[2];
+  ASSERT_EQ(pipe(halfWay), 0);
+  ASSERT_EQ(pipe(goOn), 0);
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Writes half, says so, waits for the word, writes the rest. Exit
+    // status 0 when the replacement went through.
+    struct Pause {
+      const std::vector<unsigned char>* bytes;
+      int say, wait;
+    } pause = {&writerContent, halfWay[1], goOn[0]};
+    auto write = [](FILE* file, void* context) {
+      const Pause& p = *static_cast<const Pause*>(context);
+      size_t half = p.bytes->size() / 2;
+      char word = 0;
+      bool written = fwrite(p.bytes->data(), 1, half, file) == half && fflush(file) == 0 &&
+                     ::write(p.say, "h", 1) == 1 && read(p.wait, &word, 1) == 1 &&
+                     fwrite(p.bytes->data() + half, 1, p.bytes->size() - half, file) == p.bytes->size() - half;
+      return written;
+    };
+    _exit(ReplaceFileByWriting(path_.c_str(), write, &pause) ? 0 : 1);
+  }
+  char word = 0;
+  ASSERT_EQ(read(halfWay[0], &word, 1), 1);
+  // The other saver: the first process of a PID namespace of its own, where
+  // the writer's process id names no process.
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    pid_t inside = fork();
+    // A program of its own: it has not looked at the folder yet.
+    LeftoverTemporaries::ForgetFolders();
+    if (inside == 0) _exit(ReplaceFileContents(path_.c_str(), otherContent.data(), otherContent.size()) ? 0 : 1);
+    int status = -1;
+    waitpid(inside, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+  }
+  int otherStatus = -1;
+  ASSERT_EQ(waitpid(other, &otherStatus, 0), other);
+  const bool unshared = !(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 77);
+  // The other saver's file is in place; the writer's comes next.
+  if (unshared) {
+    EXPECT_EQ(WholenessFault(fixture::LoadFile(path_)), "");
+  }
+  ASSERT_EQ(write(goOn[1], "g", 1), 1);
+  int writerStatus = -1;
+  ASSERT_EQ(waitpid(writer, &writerStatus, 0), writer);
+  for (int fd : {halfWay[0], halfWay[1], goOn[0], goOn[1]}) close(fd);
+  if (!unshared) GTEST_SKIP() << "no PID namespace of its own (unshare: not allowed here)";
+  EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0) << "the other namespace's save failed";
+  EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0) << "the writer's save failed";
+  EXPECT_EQ(fixture::LoadFile(path_), fixture::Bytes(writerContent.begin(), writerContent.end()));
+  EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"});
 }
 
 TEST_F(FileReplacementTest, FilesSetAsideTakeTheNextFreeName) {

@@ -52,6 +52,10 @@ void StartWithDefaultSignals() {
   for (const auto& variable : run.env) setenv(variable.first.c_str(), variable.second.c_str(), 1);
   for (const std::string& name : run.unset) unsetenv(name.c_str());
   if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+  if (run.fileSizeLimit) {
+    rlimit limit = {rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
   std::vector<char*> args;
   for (const std::string& arg : run.argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);

@@ -57,6 +57,9 @@ struct ChildRun {
   // When set, this file is made once the reader went at the sign (a game's
   // script may wait for it); removed first.
   std::string readerGoneFile;
+  // The child's file-size limit in bytes (RLIMIT_FSIZE, `ulimit -f`); 0: the
+  // test's own.
+  unsigned long fileSizeLimit = 0;
 };
 
 struct ChildOutcome {

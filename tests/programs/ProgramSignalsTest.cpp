@@ -4,7 +4,7 @@
 // runs: how it ends and what it leaves in its temporary directory. The
 // expected end is the README's where it promises one (the quits of
 // "Quits and signals", the runner's and tvk-headless's exit codes, no
-// program ending by SIGPIPE) and otherwise the signal's default action in
+// program ending by SIGPIPE or SIGXFSZ) and otherwise the signal's default action in
 // signal(7); nothing is left in the temporary directory but by SIGKILL.
 #include <gtest/gtest.h>
 
@@ -128,8 +128,8 @@ Expected ExpectedEnd(const Program& program, const Signal& signal) {
   PromisedQuit(program, SIGTERM, &quit) || (quit = BySignal(SIGTERM), true);
   ProcessEnd promised;
   if (PromisedQuit(program, signal.number, &promised)) return {Expected::kEnds, promised};
-  // "No program ends by SIGPIPE".
-  if (signal.number == SIGPIPE) return {Expected::kRunsOn, quit};
+  // "No program ends by SIGPIPE", "nor by SIGXFSZ".
+  if (signal.number == SIGPIPE || signal.number == SIGXFSZ) return {Expected::kRunsOn, quit};
   // The sanitizers report these three themselves, then end the process.
   if (kUnderSanitizer && (signal.number == SIGSEGV || signal.number == SIGBUS || signal.number == SIGFPE))
     return {Expected::kEndsBySanitizer, ProcessEnd()};

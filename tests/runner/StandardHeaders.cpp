@@ -20,11 +20,11 @@ constexpr int kHeaderCount = int(sizeof kHeaders / sizeof kHeaders[0]);
 
 // The signals whose default action ends a process (signal(7): Term and
 // Core), but SIGKILL, which nothing catches, SIGINT, which stops only the
-// program (the normal end follows), and SIGPIPE, which fails the write
-// instead; the real-time signals end it too.
-const int kEndingStandardSignals[] = {SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-                                      SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-                                      SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+// program (the normal end follows), and SIGPIPE and SIGXFSZ, which fail
+// the write instead; the real-time signals end it too.
+const int kEndingStandardSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,
+                                      SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU,
+                                      SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,   SIGSYS};
 
 bool EndsTheRunner(int signal_number) {
     if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX)

@@ -9,7 +9,8 @@
 // action ends a process (signal(7): Term and Core), before that action or
 // the handler that was there before (a sanitizer's) ends it. SIGINT is the
 // runner's own (it stops the program, and the normal end follows) and
-// SIGPIPE fails the write instead (ClosedPipeWrites); a signal ignored when
+// SIGPIPE and SIGXFSZ fail the write instead (ClosedPipeWrites,
+// OversizeFileWrites); a signal ignored when
 // the runner started stays ignored, and ends nothing.
 //
 // Main thread (the interpreter is).

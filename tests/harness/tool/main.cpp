@@ -20,8 +20,9 @@
 // call, a standard output nobody reads), the watchdog ends it with the same
 // code and the summary's first part. Every word on standard error goes out
 // through the log's writer, which never waits for a reader; a reader that
-// has gone only loses the words (SIGPIPE does not end the run). While it runs,
-// a terminal on standard error shows the frame reached.
+// has gone only loses the words (SIGPIPE does not end the run), and a capture
+// past the file-size limit is not written (SIGXFSZ does not end it either).
+// While it runs, a terminal on standard error shows the frame reached.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 
 #include "foundation/LibraryAllocators.h"
 #include "platform/ClosedPipeWrites.h"
+#include "platform/OversizeFileWrites.h"
 #include "platform/PendingQuit.h"
 #include "platform/QuitWatchdog.h"
 #include "platform/tvkLog.h"
@@ -242,6 +244,7 @@ int main(int argc, char** argv) {
   // A quit from the first moment (see QuitSignals): signals are taken before
   // anything else, and the watchdog ends a quit the run does not end.
   ClosedPipeWrites::FailInsteadOfEnding();
+  OversizeFileWrites::FailInsteadOfEnding();
   CatchInterruptions();
   QuitWatchdogEnd end = {};
   end.exitCode = WatchdogExitCode;

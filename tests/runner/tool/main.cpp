@@ -18,6 +18,7 @@
 
 #include "interpreter/script_messages.h"
 #include "platform/ClosedPipeWrites.h"
+#include "platform/OversizeFileWrites.h"
 #include "tests/runner/ScriptRunner.h"
 #include "tests/runner/StandardHeaders.h"
 
@@ -80,6 +81,7 @@ void print_usage(FILE* to, const char* program) {
 
 int main(int argc, char** argv) {
     ClosedPipeWrites::FailInsteadOfEnding();
+    OversizeFileWrites::FailInsteadOfEnding();
     if (argc < 2) {
         print_usage(stderr, argv[0]);
         return runner_compile_failed;
