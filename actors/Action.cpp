@@ -10,6 +10,7 @@
 #include "actors/ActionChainLoad.h"
 #include "actors/ActionGameLink.h"
 #include "actors/ActionScriptHooks.h"
+#include "foundation/PrintableName.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StoredString.h"
@@ -225,14 +226,14 @@ bool Action::Load(tvkRWops* stream) {
   tvkString readName, readParent;
   if (!ReadStoredString(readName, stream, false)) return RefuseWhole("its name", soughtAs);
   if (version > kLastParentlessVersion && !ReadStoredString(readParent, stream, false))
-    return RefuseWhole("its parent name", NameForMessages(readName));
+    return RefuseWhole("its parent name", NameOfRefused(readName));
   // Without its counts a table is no empty table but a cut one.
   uint16_t readCount = 0, readSize = 0;
   if (!StreamReadLE16(stream, &readCount) || !StreamReadLE16(stream, &readSize))
-    return RefuseWhole("its record count", NameForMessages(readName));
+    return RefuseWhole("its record count", NameOfRefused(readName));
   int outOfView = 0;
   if (version >= kFirstOutOfViewVersion && (outOfView = ReadStreamByte(stream)) < 0)
-    return RefuseWhole("its out-of-view flag", NameForMessages(readName));
+    return RefuseWhole("its out-of-view flag", NameOfRefused(readName));
   name = readName;
   // An earlier Action of the name that no actor or child holds would be
   // left unreachable by the replacement: it goes.
@@ -290,12 +291,13 @@ bool Action::Load(tvkRWops* stream) {
   return true;
 }
 
-tvkString Action::NameForMessages(const tvkString& readName) const {
+tvkString Action::NameOfRefused(const tvkString& readName) const {
   if (soughtAs.length > 0) return soughtAs;
-  tvkString narrow(readName);
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(narrow.GetCharBuf()); *c; ++c)
-    if (*c < 0x20 || *c >= 0x7F) return tvkString();
-  return readName;
+  return IsPrintableName(readName) ? readName : tvkString();
+}
+
+tvkString Action::NameForMessages(const tvkString& ownName) const {
+  return IsPrintableName(ownName) ? ownName : soughtAs;
 }
 
 bool Action::RefuseWhole(const char* what, tvkString tableName) {

@@ -119,7 +119,7 @@ Actor* Actor::LoadActorByName(const char* name, bool includeRemoved) {
   int remembered = tvkRWtell(stream);
   Actor* actor = nullptr;
   if (tvkRWseekToRecord(stream, offset)) {
-    actor = LoadActor(stream, false, controller->GameFileVersion());
+    actor = LoadActor(stream, false, controller->GameFileVersion(), tvkString(name));
   } else if (controller->NoteActorRecordOutside(offset)) {
     // Said once, however often (and by whichever of its names) it is asked for.
     tvkLogGameDataScope readOnce;

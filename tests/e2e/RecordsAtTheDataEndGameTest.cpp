@@ -1,16 +1,20 @@
-// Games whose index files one record (an actor record, an action table, a
-// script, a path, a vault record) at or near the end of the game data, or
-// where no stream can stand, asked for on every frame:
-// - at the end, one byte past it, 2^31 - 1, 2^31 and 2^32 - 1 (the last one
-//   carried round past 2^32 by the stream's place in its file) the record
-//   is outside the data, all alike: left out (an actor is not made), said
-//   once as a warning naming it by its index name, in the one message its
-//   kind has for that, and the game plays on;
+// Games that file one record (an actor record, one loaded by its region,
+// one with a tile layer; an action table, a script, a path; a vault
+// record; an embedded file) at or near the end of the game data, or where
+// no stream can stand, and ask for it on every frame:
+// - at the end, one byte past it, 2^31 - 1, 2^31 and 2^32 - 1 (carried
+//   round past 2^32 by the stream's place in its file, the last one would
+//   land before the stream) the record is outside the data, all alike:
+//   left out (an actor is not made), said once as a warning naming it by
+//   the name it is filed under, in the one message its kind has for that,
+//   and the game plays on;
 // - one byte before the end the record is there but cut: it is refused by
-//   its name and the game plays on, but for an actor record, whose damage
-//   ends the game with its reason.
-// Whatever the offset, nothing said holds bytes of the file other than the
-// index name: every message is printable text.
+//   that name and the game plays on, but for an actor record, whose damage
+//   ends the game with its reason;
+// - where the game stream ends (the container's file table follows) a
+//   record is read from bytes not its own: what is said of it names it as
+//   it is filed, never by what those bytes hold.
+// Whatever the offset, every message is printable text.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -91,12 +95,37 @@ fixture::GameSpec DiscImageAskedForEveryFrame() {
   return BoxRunningEveryFrame(ComesAndGoes("disc"), {disc});
 }
 
-const char* const kVaultIndex = "vault index";
+// An actor its region loads at the start, and a canvas actor that carries
+// a tile layer, loaded so too; neither is asked for again.
+fixture::GameSpec BallInTheRegion() {
+  return BoxRunningEveryFrame("", {fixture::SolidCanvasActor("ball", 200, 100, 10, 10, e2e::kGreen)});
+}
+
+fixture::GameSpec TiledBallInTheRegion() {
+  fixture::ActorRecordSpec ball = fixture::SolidCanvasActor("ball", 200, 100, 10, 10, e2e::kGreen);
+  ball.hasTile = true;
+  return BoxRunningEveryFrame("", {ball});
+}
+
+// The script opens the embedded file "notes.txt" every frame.
+fixture::GameSpec EmbeddedFileOpenedEveryFrame() {
+  return BoxRunningEveryFrame("FILE* notes = fopen(\"notes.txt\", \"rb\"); if (notes) fclose(notes);");
+}
+
+const fixture::Bytes kNotes = {'h', 'e', 'l', 'l', 'o'};
+
+// Where the entry that files the record lies.
+enum class Filed {
+  kGameStream,  // an index of the game stream: offsets from the stream's start
+  kVault,       // the vault's index: positions in the file
+  kFileTable,   // the embedded-file table: offsets from the files' base
+};
 
 struct Kind {
   const char* what;
   fixture::GameSpec (*spec)();
-  const char* index;  // the game stream's field, or kVaultIndex
+  Filed filed;
+  const char* index;  // the game stream's field (kGameStream)
   const char* entry;  // the entry given the offset
   const char* tag;
   // The names the entry answers to (a refusal names the record by one).
@@ -107,47 +136,91 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"an actor record", BallMadeEveryFrame, "actor table", "ball.0", "ACTOR", {"ball", "ball.0"}, true},
-    {"an action table", BallTableAskedForEveryFrame, "action index", "ball", "ACTION", {"ball"}, false},
-    {"a path", PathAskedForEveryFrame, "path index", "path1", "LOAD", {"path1"}, false},
-    {"a script", ScriptAskedForEveryFrame, "script index", "far", "SCRIPT", {"far"}, false},
-    {"a vault record", DiscImageAskedForEveryFrame, kVaultIndex, "disc", "VAULT", {"disc"}, false},
+    {"an actor record", BallMadeEveryFrame, Filed::kGameStream, "actor table", "ball.0", "ACTOR", {"ball", "ball.0"},
+     true},
+    {"an actor record its region loads", BallInTheRegion, Filed::kGameStream, "actor table", "ball.0", "ACTOR",
+     {"ball", "ball.0"}, true},
+    {"an actor record with a tile layer", TiledBallInTheRegion, Filed::kGameStream, "actor table", "ball.0", "ACTOR",
+     {"ball", "ball.0"}, true},
+    {"an action table", BallTableAskedForEveryFrame, Filed::kGameStream, "action index", "ball", "ACTION", {"ball"},
+     false},
+    {"a path", PathAskedForEveryFrame, Filed::kGameStream, "path index", "path1", "LOAD", {"path1"}, false},
+    {"a script", ScriptAskedForEveryFrame, Filed::kGameStream, "script index", "far", "SCRIPT", {"far"}, false},
+    {"a vault record", DiscImageAskedForEveryFrame, Filed::kVault, "", "disc", "VAULT", {"disc"}, false},
+    {"an embedded file", EmbeddedFileOpenedEveryFrame, Filed::kFileTable, "", "notes.txt", "FILES", {"notes.txt"},
+     false},
 };
 
-// Offsets by the end of the data (end + delta), or given as they stand.
+// Offsets by the end of the data, or by the end of the game stream (end +
+// delta), or given as they stand.
+enum class From { kDataEnd, kStreamEnd, kNothing };
+
 struct Offset {
   const char* what;
   int64_t delta;
-  bool fromEnd;
+  From from;
 };
 
-const Offset kBeforeTheEnd = {"the end - 1", -1, true};
+const Offset kBeforeTheEnd = {"the end - 1", -1, From::kDataEnd};
+const Offset kAtTheStreamEnd = {"the game stream's end", 0, From::kStreamEnd};
 const Offset kOutside[] = {
-    {"the end", 0, true},           {"the end + 1", 1, true},           {"2^31 - 1", 0x7FFFFFFF, false},
-    {"2^31", int64_t(0x80000000), false}, {"2^32 - 1", int64_t(0xFFFFFFFF), false},
+    {"the end", 0, From::kDataEnd},           {"the end + 1", 1, From::kDataEnd},
+    {"2^31 - 1", 0x7FFFFFFF, From::kNothing}, {"2^31", int64_t(0x80000000), From::kNothing},
+    {"2^32 - 1", int64_t(0xFFFFFFFF), From::kNothing},
 };
 
-// The game of the kind with its entry at the offset, written; "" when the
-// fixture could not place it (a failure is recorded).
-std::string WriteGameWithEntryAt(const Kind& kind, const Offset& offset, const std::string& file) {
+uint32_t Place(const Offset& offset, int64_t dataEnd, int64_t streamEnd) {
+  int64_t from = offset.from == From::kDataEnd ? dataEnd : offset.from == From::kStreamEnd ? streamEnd : 0;
+  return uint32_t(from + offset.delta);
+}
+
+std::string WriteWithEntryInTheStream(const Kind& kind, const Offset& offset, const std::string& file) {
   fixture::GameSpec spec = kind.spec();
-  if (kind.index == kVaultIndex) {
-    // Vault positions count from the file's start; the entry's bytes are
-    // the same whatever the position, so one build tells where the file ends.
-    fixture::GameFileWriter sized = fixture::MinimalGameOf(spec);
-    sized.Vault().AddIndexEntry(kind.entry, 0);
-    int64_t end = int64_t(sized.Build().size());
-    fixture::GameFileWriter game = fixture::MinimalGameOf(spec);
-    game.Vault().AddIndexEntry(kind.entry, uint32_t(offset.fromEnd ? end + offset.delta : offset.delta));
-    return e2e::WriteGame(game, file);
-  }
   int64_t end = fixture::DataEndFromStream(spec);
   EXPECT_GT(end, 1);
-  uint32_t at = uint32_t(offset.fromEnd ? end + offset.delta : offset.delta);
+  uint32_t at = Place(offset, end, fixture::GameStreamEnd(spec));
   bool found = false;
   fixture::GameFileWriter game = fixture::MinimalGameWithIndexOffsets(spec, {{kind.index, kind.entry, at}}, &found);
   EXPECT_TRUE(found);
   return found ? e2e::WriteGame(game, file) : "";
+}
+
+// Vault positions count from the file's start; the entry's bytes are the
+// same whatever the position, so one build tells where the file ends.
+std::string WriteWithEntryInTheVault(const Kind& kind, const Offset& offset, const std::string& file) {
+  fixture::GameFileWriter sized = fixture::MinimalGameOf(kind.spec());
+  sized.Vault().AddIndexEntry(kind.entry, 0);
+  int64_t end = int64_t(sized.Build().size());
+  int64_t streamEnd = end - int64_t(fixture::DataEndFromStream(kind.spec()) - fixture::GameStreamEnd(kind.spec()));
+  fixture::GameFileWriter game = fixture::MinimalGameOf(kind.spec());
+  game.Vault().AddIndexEntry(kind.entry, Place(offset, end, streamEnd));
+  return e2e::WriteGame(game, file);
+}
+
+std::string WriteWithEntryInTheFileTable(const Kind& kind, const Offset& offset, const std::string& file) {
+  fixture::GameFileWriter game = fixture::MinimalGameOf(kind.spec());
+  game.AddFile(kind.entry, kNotes);
+  fixture::Bytes bytes = game.Build();
+  int64_t base = game.Container().FilesBase();
+  int64_t end = int64_t(bytes.size()) - base;
+  // The table, read as a file's bytes, stands for what follows the stream.
+  uint32_t at = Place(offset, end, int64_t(game.Container().TableStart()) - base);
+  bool found = fixture::GiveEmbeddedFileOffset(bytes, game.Container(), kind.entry, at);
+  EXPECT_TRUE(found);
+  std::string path = ::testing::TempDir() + file + ".game";
+  EXPECT_TRUE(fixture::ByteWriter().Raw(bytes).SaveToFile(path));
+  return found ? path : "";
+}
+
+// The game of the kind with its entry at the offset, written; "" when the
+// fixture could not place it (a failure is recorded).
+std::string WriteGameWithEntryAt(const Kind& kind, const Offset& offset, const std::string& file) {
+  switch (kind.filed) {
+    case Filed::kGameStream: return WriteWithEntryInTheStream(kind, offset, file);
+    case Filed::kVault: return WriteWithEntryInTheVault(kind, offset, file);
+    case Filed::kFileTable: return WriteWithEntryInTheFileTable(kind, offset, file);
+  }
+  return "";
 }
 
 bool IsPrintableText(const std::string& text) {
@@ -253,6 +326,21 @@ TEST(RecordsAtTheDataEndGame, OneByteBeforeTheEndTheCutRecordIsRefusedByItsIndex
     ASSERT_EQ(played.shown.size(), 1u) << played.said;
     EXPECT_EQ(played.shown[0].tag, kind.tag) << played.said;
     EXPECT_TRUE(NamesTheRecord(kind, played.shown[0].text)) << played.said;
+  }
+}
+
+TEST(RecordsAtTheDataEndGame, ReadWhereTheGameStreamEndsARecordIsNamedAsItIsFiledOnly) {
+  int number = 200;
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(std::string(kind.what) + " at " + kAtTheStreamEnd.what);
+    Played played = Play(kind, kAtTheStreamEnd, number++);
+    ASSERT_TRUE(played.run.opened) << played.run.output;
+    if (!kind.damageEndsGame || played.run.damage.empty()) {
+      ASSERT_NO_FATAL_FAILURE(e2e::ExpectPlayedThrough(played.run, kFrames));
+    } else {
+      EXPECT_EQ(played.run.damage.rfind("The game data is damaged: ", 0), 0u) << played.run.damage;
+    }
+    for (const tvkLogEntry& line : played.shown) EXPECT_TRUE(NamesTheRecord(kind, line.text)) << played.said;
   }
 }
 
