@@ -415,9 +415,16 @@ bool Action::RefuseCyclicParent() {
 }
 
 void Action::DropParentForCycle() {
-  tvkLog(TVK_LOG_WARNING, "ACTION",
-         "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
-         name.GetCharBuf(), parentName.GetCharBuf());
+  tvkString said = NameForMessages(name);
+  if (IsPrintableName(parentName)) {
+    tvkLog(TVK_LOG_WARNING, "ACTION",
+           "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
+           said.GetCharBuf(), parentName.GetCharBuf());
+  } else {
+    tvkLog(TVK_LOG_WARNING, "ACTION",
+           "actions of \"%s\": inheriting from its parent would make a cycle; inheritance dropped",
+           said.GetCharBuf());
+  }
   parentName.Clear();
   ChainEdited();
   foundDamaged = true;

@@ -11,9 +11,9 @@
 // - one byte before the end the record is there but cut: it is refused by
 //   that name and the game plays on, but for an actor record, whose damage
 //   ends the game with its reason;
-// - where the game stream ends (the container's file table follows) a
-//   record is read from bytes not its own: what is said of it names it as
-//   it is filed, never by what those bytes hold.
+// - where the game stream ends (an embedded file of bytes that are no text
+//   follows) a record is read from bytes not its own: what is said of it
+//   names it as it is filed, never by what those bytes hold.
 // Whatever the offset, every message is printable text.
 #include <gtest/gtest.h>
 
@@ -114,6 +114,15 @@ fixture::GameSpec EmbeddedFileOpenedEveryFrame() {
 
 const fixture::Bytes kNotes = {'h', 'e', 'l', 'l', 'o'};
 
+// An embedded file laid right after the game stream, whose bytes read as
+// stored strings of three bytes that are no text, again and again: a record
+// said to stand where the stream ends reads names and counts of them.
+fixture::Bytes JunkAfterTheStream() {
+  fixture::Bytes junk;
+  for (int i = 0; i < 64; ++i) junk.insert(junk.end(), {0x03, 0x00, 0x00, 0xA7, 0x37, 0x24});
+  return junk;
+}
+
 // Where the entry that files the record lies.
 enum class Filed {
   kGameStream,  // an index of the game stream: offsets from the stream's start
@@ -182,18 +191,23 @@ std::string WriteWithEntryInTheStream(const Kind& kind, const Offset& offset, co
   bool found = false;
   fixture::GameFileWriter game = fixture::MinimalGameWithIndexOffsets(spec, {{kind.index, kind.entry, at}}, &found);
   EXPECT_TRUE(found);
+  if (offset.from == From::kStreamEnd) game.AddFile("junk.bin", JunkAfterTheStream());
   return found ? e2e::WriteGame(game, file) : "";
 }
 
 // Vault positions count from the file's start; the entry's bytes are the
 // same whatever the position, so one build tells where the file ends.
 std::string WriteWithEntryInTheVault(const Kind& kind, const Offset& offset, const std::string& file) {
+  bool junk = offset.from == From::kStreamEnd;
   fixture::GameFileWriter sized = fixture::MinimalGameOf(kind.spec());
   sized.Vault().AddIndexEntry(kind.entry, 0);
+  if (junk) sized.AddFile("junk.bin", JunkAfterTheStream());
   int64_t end = int64_t(sized.Build().size());
-  int64_t streamEnd = end - int64_t(fixture::DataEndFromStream(kind.spec()) - fixture::GameStreamEnd(kind.spec()));
+  // The files begin where the stream ends.
+  int64_t streamEnd = sized.Container().FilesBase();
   fixture::GameFileWriter game = fixture::MinimalGameOf(kind.spec());
   game.Vault().AddIndexEntry(kind.entry, Place(offset, end, streamEnd));
+  if (junk) game.AddFile("junk.bin", JunkAfterTheStream());
   return e2e::WriteGame(game, file);
 }
 
