@@ -10,6 +10,7 @@
 #include "actors/ActionChainLoad.h"
 #include "actors/ActionGameLink.h"
 #include "actors/ActionScriptHooks.h"
+#include "foundation/PrintableName.h"
 #include "foundation/ReadingSettings.h"
 #include "foundation/StreamRead.h"
 #include "foundation/StoredString.h"
@@ -225,14 +226,14 @@ bool Action::Load(tvkRWops* stream) {
   tvkString readName, readParent;
   if (!ReadStoredString(readName, stream, false)) return RefuseWhole("its name", soughtAs);
   if (version > kLastParentlessVersion && !ReadStoredString(readParent, stream, false))
-    return RefuseWhole("its parent name", readName);
+    return RefuseWhole("its parent name", NameOfRefused(readName));
   // Without its counts a table is no empty table but a cut one.
   uint16_t readCount = 0, readSize = 0;
   if (!StreamReadLE16(stream, &readCount) || !StreamReadLE16(stream, &readSize))
-    return RefuseWhole("its record count", readName);
+    return RefuseWhole("its record count", NameOfRefused(readName));
   int outOfView = 0;
   if (version >= kFirstOutOfViewVersion && (outOfView = ReadStreamByte(stream)) < 0)
-    return RefuseWhole("its out-of-view flag", readName);
+    return RefuseWhole("its out-of-view flag", NameOfRefused(readName));
   name = readName;
   // An earlier Action of the name that no actor or child holds would be
   // left unreachable by the replacement: it goes.
@@ -245,6 +246,7 @@ bool Action::Load(tvkRWops* stream) {
   uint16_t recordSize = readSize;
   outOfViewFlag = outOfView > 0 ? 1 : 0;
   if (parentName == name) RefuseCyclicParent();
+  tvkString said = NameForMessages(name);
 
   const ActionScriptHooks& hooks = CurrentActionScriptHooks();
   for (int i = 0; i < recordCount; ++i) {
@@ -256,14 +258,14 @@ bool Action::Load(tvkRWops* stream) {
     int64_t left = StreamBytesLeft(stream);
     if (needed == 0 || (left >= 0 && left < needed)) {
       tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": %d of %d records present, the rest refused",
-             name.GetCharBuf(), i, int(recordCount));
+             said.GetCharBuf(), i, int(recordCount));
       foundDamaged = true;
       return false;
     }
     stAction* record = new stAction;
     bool refused = false, expandedShort = false;
     // A refused record has said why; the records after it cannot be found.
-    if (!record->Load(stream, recordSize, &refused, name.GetCharBuf(), &expandedShort)) {
+    if (!record->Load(stream, recordSize, &refused, said.GetCharBuf(), &expandedShort)) {
       delete record;
       foundDamaged = true;
       return false;
@@ -283,10 +285,19 @@ bool Action::Load(tvkRWops* stream) {
   // The end mark: its records are whole, the table is kept, but it was cut.
   if (ReadStreamByte(stream) < 0) {
     tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": its end mark runs past the end of the game data",
-           name.GetCharBuf());
+           said.GetCharBuf());
     foundDamaged = true;
   }
   return true;
+}
+
+tvkString Action::NameOfRefused(const tvkString& readName) const {
+  if (soughtAs.length > 0) return soughtAs;
+  return IsPrintableName(readName) ? readName : tvkString();
+}
+
+tvkString Action::NameForMessages(const tvkString& ownName) const {
+  return IsPrintableName(ownName) ? ownName : soughtAs;
 }
 
 bool Action::RefuseWhole(const char* what, tvkString tableName) {
@@ -404,9 +415,16 @@ bool Action::RefuseCyclicParent() {
 }
 
 void Action::DropParentForCycle() {
-  tvkLog(TVK_LOG_WARNING, "ACTION",
-         "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
-         name.GetCharBuf(), parentName.GetCharBuf());
+  tvkString said = NameForMessages(name);
+  if (IsPrintableName(parentName)) {
+    tvkLog(TVK_LOG_WARNING, "ACTION",
+           "actions of \"%s\": inheriting from \"%s\" would make a cycle; inheritance dropped",
+           said.GetCharBuf(), parentName.GetCharBuf());
+  } else {
+    tvkLog(TVK_LOG_WARNING, "ACTION",
+           "actions of \"%s\": inheriting from its parent would make a cycle; inheritance dropped",
+           said.GetCharBuf());
+  }
   parentName.Clear();
   ChainEdited();
   foundDamaged = true;

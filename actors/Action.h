@@ -377,6 +377,15 @@ class Action {
   // Says that the table's name or parent name (what) runs past the end of
   // the data, naming it by tableName, and marks it refused whole; false.
   bool RefuseWhole(const char* what, tvkString tableName);
+  // The name a table refused whole is given: the one it was looked for
+  // under (an index name), else the name read when it is printable text,
+  // else none (empty). It never took the name read, which may be bytes of
+  // anything read where no table stood.
+  tvkString NameOfRefused(const tvkString& readName) const;
+  // The name the messages about the records of a table that took its own
+  // name give it: that name when it is printable text, else the one it was
+  // looked for under.
+  tvkString NameForMessages(const tvkString& ownName) const;
   // Whether the record at an offset was refused whole; notes one that was.
   static bool RefusedWholeAt(uint32_t offset);
   static void NoteRefusedWholeAt(uint32_t offset);

@@ -27,7 +27,7 @@ Action* ActionChainLoad::Run(uint32_t offset, const tvkString& name) {
 Action* ActionChainLoad::Read(uint32_t offset, const tvkString& name) {
   // A table the stream cannot reach is refused as one that runs past the
   // data is: read from wherever the stream stands, it would be another's.
-  if (!tvkRWseekTo(stream_, offset)) {
+  if (!tvkRWseekToRecord(stream_, offset)) {
     tvkLogGameDataScope readOnce;
     tvkLog(TVK_LOG_WARNING, "ACTION", "actions of \"%s\": its record at offset %u lies outside the game data; the table refused",
            tvkString(name).GetCharBuf(), unsigned(offset));

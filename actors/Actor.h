@@ -274,7 +274,10 @@ class Actor {
   void CreateCloneTree();
   static Actor* LoadActorByName(const char* name, bool includeRemoved);
   // Reads one actor record at the stream's position and makes the actor.
-  static Actor* LoadActor(tvkRWops* stream, bool reuseView, uint32_t gameFileVersion);
+  // filedAs: the name it was looked for under, which messages give a
+  // record whose own name is no printable text (empty: read in order).
+  static Actor* LoadActor(tvkRWops* stream, bool reuseView, uint32_t gameFileVersion,
+                          const tvkString& filedAs = tvkString());
   Actor* GetCreator();
   void SetCreator(Actor* creator);
   // Sets the clone index and re-prints the clone name "%s.%ld".

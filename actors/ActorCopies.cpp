@@ -118,9 +118,11 @@ Actor* Actor::LoadActorByName(const char* name, bool includeRemoved) {
   tvkRWops* stream = controller->GameStream();
   int remembered = tvkRWtell(stream);
   Actor* actor = nullptr;
-  if (tvkRWseekTo(stream, offset)) {
-    actor = LoadActor(stream, false, controller->GameFileVersion());
-  } else {
+  if (tvkRWseekToRecord(stream, offset)) {
+    actor = LoadActor(stream, false, controller->GameFileVersion(), tvkString(name));
+  } else if (controller->NoteActorRecordOutside(offset)) {
+    // Said once, however often (and by whichever of its names) it is asked for.
+    tvkLogGameDataScope readOnce;
     tvkLog(TVK_LOG_WARNING, "ACTOR", "the record of \"%s\" at offset %u is outside the game data",
            name, offset);
   }

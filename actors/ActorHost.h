@@ -166,6 +166,11 @@ class ActorHost {
   // Stream offsets of records by name; 0 when there is none.
   virtual unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const = 0;
   virtual void MarkActorRemoved(const tvkString& cloneName) = 0;
+  // Notes an actor record found outside the game data. True the first time
+  // for its offset (the refusal is then said), false afterwards until the
+  // stream's offsets are forgotten. A host that keeps no notes says it
+  // every time.
+  virtual bool NoteActorRecordOutside(uint32_t /*offset*/) { return true; }
   virtual unsigned int GetActionOffset(const tvkString& actorName) const = 0;
   // What the game's timer definition for an actor timer of the name sets;
   // false when the game defines no such timer (*settings untouched).

@@ -25,6 +25,7 @@
 #include "foundation/GameStreamReader.h"
 #include "foundation/GlMap.h"
 #include "foundation/GlStringHash.h"
+#include "foundation/PrintableName.h"
 #include "foundation/StoredString.h"
 #include "foundation/tvkRWops.h"
 #include "platform/tvkLog.h"
@@ -44,6 +45,8 @@ constexpr int64_t kMaxCanvasPixels = int64_t(4096) * 4096;
 bool HasSize(int kind) { return kind == kActorCanvas || kind == kActorRegionRect || kind == kActorFilledRect; }
 
 struct RecordHead {
+  // The name the record was looked for under (empty: read in order).
+  tvkString filedAs;
   tvkString name;
   tvkString parentName;
   int kind = kActorSprite;
@@ -390,8 +393,9 @@ Actor* FindParent(const RecordHead& head) {
   ActorHost* game = TheActorHost();
   if (head.parentName == tvkString("Axis") || !game) return nullptr;
   if (head.parentName == head.name || InProgress(head.parentName)) {
+    tvkString said = IsPrintableName(head.name) || head.filedAs.length == 0 ? head.name : head.filedAs;
     tvkLog(TVK_LOG_WARNING, "ACTOR", "actor \"%s\": its parents lead back to itself; it is placed at the root",
-           tvkString(head.name).GetCharBuf());
+           said.GetCharBuf());
     return nullptr;
   }
   BeginReading(head.name);
@@ -432,10 +436,11 @@ Actor* ReuseView(const RecordHead& head, bool reuseView) {
 
 }  // namespace
 
-Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version) {
+Actor* Actor::LoadActor(tvkRWops* stream, bool reuseView, uint32_t version, const tvkString& filedAs) {
   if (!stream) return nullptr;
   GameStreamReader in(stream);
   RecordHead head;
+  head.filedAs = filedAs;
   if (loadNesting < 0) loadNesting = 0;
   if (version >= 7) ++loadNesting;
   Actor* actor = nullptr;

@@ -55,9 +55,10 @@ bool Path::Load(tvkRWops* stream) {
                   ReadLE32Signed(stream, &originY_);
   if (!complete) {
     // Its caller says what becomes of the refused record (the path left out,
-    // or the game refused): here it is only recorded.
-    tvkLog(TVK_LOG_INFO, "PATH", "Path \"%s\": the record ends inside its header",
-           name_.GetCharBuf());
+    // or the game refused), naming it as it was looked for: here it is only
+    // recorded. What was read of the name is no name: it may be bytes of
+    // anything, read where the record was said to stand.
+    tvkLog(TVK_LOG_INFO, "PATH", "a path record ends inside its header");
     return false;
   }
   // A count the stream cannot hold is not allocated for.

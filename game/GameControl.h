@@ -192,6 +192,10 @@ class GameControl final : public ActorHost {
   // that each is read and reported once. Forgotten with the stream and when
   // the game is cleared.
   GlMap<unsigned int, unsigned char, GlNumberHash<unsigned int> > refusedScriptOffsets;
+  // Actor records found outside the game data (absolute offsets -> 1): each
+  // is reported once, whatever the names it is asked for by. Kept as the
+  // script records are.
+  GlMap<unsigned int, unsigned char, GlNumberHash<unsigned int> > outsideActorOffsets;
   // Paths displaced from the path table by a later path of the same name.
   // Actors may still move along them, so they live until the game is
   // cleared.
@@ -388,6 +392,7 @@ class GameControl final : public ActorHost {
 
   unsigned int GetActorStateOffset(const tvkString& name, bool includeRemoved) const override;
   void MarkActorRemoved(const tvkString& cloneName) override;
+  bool NoteActorRecordOutside(uint32_t offset) override;
   unsigned int GetActionOffset(const tvkString& actorName) const override;
   unsigned int GetScriptOffset(const tvkString& name) const;
   // The game's timer definition an actor timer of the name is made with

@@ -113,6 +113,7 @@ void GameControl::DeleteScripts() {
   for (it.Begin(); !it.Done(); it.Next()) owned.push_back(it.Value());
   scripts.Clear();
   refusedScriptOffsets.Clear();
+  outsideActorOffsets.Clear();
   if (hooks.deleteScript)
     for (Script* script : owned) hooks.deleteScript(script);
   if (hooks.gameCleared) hooks.gameCleared();

@@ -1,6 +1,7 @@
 // Reading the game stream (versions 9 to 48): indexes of the records read
 // on demand, actor states, regions, animation definitions, variables,
 // timers and the game properties. Older streams go to LoadOldGame.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,15 @@ std::string NarrowText(const tvkString& text) {
   return copy.GetCharBuf();
 }
 
+// The absolute place of an offset the indexes give relative to the base.
+// One the base carries past 2^32 - 1 would wrap round to a place before
+// the game stream (in the vault): it is filed as 2^32 - 1, where no stream
+// can stand, so it is refused as outside the game data by its index name.
+uint32_t AbsoluteOffset(uint32_t base, uint32_t offset) {
+  uint64_t at = uint64_t(base) + offset;
+  return at > UINT32_MAX ? UINT32_MAX : uint32_t(at);
+}
+
 // "name -> offset" tables; a later entry of a name replaces the earlier.
 void ReadOffsetIndex(GameStreamReader& in, OffsetIndex& index, uint32_t base, uint32_t version,
                      const char* field) {
@@ -42,7 +52,7 @@ void ReadOffsetIndex(GameStreamReader& in, OffsetIndex& index, uint32_t base, ui
     uint32_t offset = in.LE32(field);
     if (!in.Ok()) return;
     index.Remove(name);
-    index.Add(name, base + offset);
+    index.Add(name, AbsoluteOffset(base, offset));
   }
 }
 
@@ -61,11 +71,12 @@ void ReadActorStates(GameStreamReader& in, GameControl& game, uint32_t base, uin
     tvkString name = in.StreamString("actor table");
     uint32_t offset = in.LE32("actor table");
     if (!in.Ok()) return;
-    FileActorState(game, name, base + offset);
+    uint32_t at = AbsoluteOffset(base, offset);
+    FileActorState(game, name, at);
     std::string text = NarrowText(name);
     size_t dot = text.find('.');
     const char* after = dot == std::string::npos ? "" : text.c_str() + dot + 1;
-    if (atol(after) == 0) FileActorState(game, tvkString(text.substr(0, dot).c_str()), base + offset);
+    if (atol(after) == 0) FileActorState(game, tvkString(text.substr(0, dot).c_str()), at);
   }
 }
 
@@ -250,6 +261,7 @@ bool GameControl::LoadGame(tvkRWops* stream, bool appending, uint32_t base) {
   // Offsets of the new stream name other records (the paths stay).
   pathsByOffset.Clear();
   refusedScriptOffsets.Clear();
+  outsideActorOffsets.Clear();
   imageFiles = imageFilesByte;
   if (!appending) {
     actionOffsets.Clear();

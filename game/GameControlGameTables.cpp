@@ -3,6 +3,7 @@
 #include "actors/Path.h"
 #include "game/GameClock.h"
 #include "foundation/RandomGenerator.h"
+#include "foundation/StreamSeek.h"
 #include "foundation/tvkRWops.h"
 #include "game/GameControl.h"
 #include "platform/tvkLog.h"
@@ -30,7 +31,7 @@ Path* GameControl::LoadPath(const tvkString& name) {
   unsigned int at = *offset;
   int remembered = tvkRWtell(gameStream);
   Path* path = nullptr;
-  if (at <= unsigned(INT32_MAX) && tvkRWseek(gameStream, int(at), SEEK_SET) == int(at)) {
+  if (tvkRWseekToRecord(gameStream, at)) {
     path = new Path;
     if (!path->Load(gameStream)) {
       tvkLog(TVK_LOG_WARNING, "LOAD", "the path record of \"%s\" is cut short; the path is left out",

@@ -16,6 +16,12 @@ void GameControl::MarkActorRemoved(const tvkString& cloneName) {
   if (stActorState* state = actorStates.Find(cloneName)) state->removed = 1;
 }
 
+bool GameControl::NoteActorRecordOutside(uint32_t offset) {
+  if (outsideActorOffsets.Find(offset)) return false;
+  outsideActorOffsets.Add(offset, 1);
+  return true;
+}
+
 unsigned int GameControl::GetActionOffset(const tvkString& actorName) const {
   const unsigned int* offset = actionOffsets.Find(actorName);
   return offset ? *offset : 0;

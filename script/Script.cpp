@@ -513,7 +513,7 @@ void LoadScriptOnDemand(const tvkString& scriptName) {
   // Read once: what it says names the record, however many records say so.
   tvkLogGameDataScope readOnce;
   int position = tvkRWtell(stream);
-  if (!tvkRWseekTo(stream, offset)) {
+  if (!tvkRWseekToRecord(stream, offset)) {
     tvkLog(TVK_LOG_WARNING, "SCRIPT", "the script \"%s\" lies outside the game data",
            tvkString(scriptName).GetCharBuf());
     game->refusedScriptOffsets.Add(offset, 1);

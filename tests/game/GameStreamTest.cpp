@@ -57,9 +57,10 @@ TEST_F(GameStreamFixture, IndexedActorsLoadFromTheirRecords) {
 namespace {
 
 // An actor record the actor table files where the stream cannot stand (2^31
-// - 1 lies past this game; 2^31 and 2^32 - 1 are no position at all) or past
-// the data is refused by name; one the data holds cut at any byte is damaged
-// game data, which ends the game with its reason. Either way no actor is
+// - 1 lies past this game; 2^31 and 2^32 - 1 are no position at all), past
+// the data or at its very end (where no record can start) is refused by
+// name; one the data holds cut at any later byte is damaged game data,
+// which ends the game with its reason. Either way no actor is
 // made, the stream stays where its reader left it (at another whole record,
 // which a read that ignored the offset would take), and the other records
 // still load.
@@ -91,8 +92,9 @@ TEST_F(GameStreamFixture, AnActorRecordOutsideTheDataOrCutShortIsRefusedByNameAn
   std::vector<Case> cases = {{"at 2^31 - 1", 0x7FFFFFFFu, record.Size()},
                              {"at 2^31", 0x80000000u, record.Size()},
                              {"at 2^32 - 1", 0xFFFFFFFFu, record.Size()},
-                             {"past the data", uint32_t(whole.size()) + 10, record.Size()}};
-  for (size_t kept = 0; kept < record.Size(); ++kept) cases.push_back({"cut to " + std::to_string(kept), 0, kept});
+                             {"past the data", uint32_t(whole.size()) + 10, record.Size()},
+                             {"at the end of the data", 0, 0}};
+  for (size_t kept = 1; kept < record.Size(); ++kept) cases.push_back({"cut to " + std::to_string(kept), 0, kept});
   tvkRWops* loaded = controller->gameStream;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +116,7 @@ TEST_F(GameStreamFixture, AnActorRecordOutsideTheDataOrCutShortIsRefusedByNameAn
     tvkLogCapture log;
     EXPECT_EQ(Actor::LoadActorByName("wall.0", false), nullptr);
     EXPECT_EQ(tvkRWtell(fileStream), int(ballAt));
-    if (c.offset) {
+    if (c.offset || c.bytes == 0) {
       EXPECT_EQ(log.Count(TVK_LOG_WARNING, "ACTOR"), 1u);
       EXPECT_TRUE(log.Contains("ACTOR", "\"wall.0\"")) << (log.Entries().empty() ? "" : log.Entries()[0].text);
     } else {

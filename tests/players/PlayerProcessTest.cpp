@@ -25,11 +25,13 @@
 
 #include "actors/ActionKinds.h"
 #include "game/KeyCodes.h"
+#include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/BoxRunningOnCreate.h"
 #include "tests/fixture/ActionTableWriter.h"
 #include "tests/fixture/ButtonWordWriter.h"
 #include "tests/fixture/GameFileWriter.h"
 #include "tests/fixture/GameStreamWriter.h"
+#include "tests/fixture/IndexOffsetGame.h"
 #include "tests/fixture/ManyActorsGame.h"
 #include "tests/fixture/PathMoversGame.h"
 #include "tests/fixture/ScreenGame.h"
@@ -899,6 +901,42 @@ TEST_F(PlayerProcess, AGameDamagedInPlayEndsWithItsReason) {
   }
   EXPECT_GT(lines, 2u) << text;
   EXPECT_EQ(text, message);
+}
+
+// A game whose actor table files the record of "ball.0" (made every frame
+// by the box's script) at the end of the game data, where no record can
+// start, or one byte past it: each player refuses it as outside the data,
+// once and by that name, makes no ball and plays until asked to quit.
+// Before, at the end it read the record as one cut short and ended the
+// game (exit 1) as damaged.
+TEST_F(PlayerProcess, AnActorRecordFiledAtTheEndOfTheDataIsRefusedAndThePlayersPlayOn) {
+  fixture::ActorRecordSpec ball = fixture::SolidCanvasActor("ball", 200, 100, 10, 10, 0x00F800);
+  fixture::GameSpec spec =
+      e2e::BoxRunningEveryFrame("CreateActor(\"ball\", \"\", \"(none)\", \"(none)\", 200, 100, 1);", {ball});
+  const uint32_t end = fixture::DataEndFromStream(spec);
+  for (uint32_t offset : {end, end + 1}) {
+    SCOPED_TRACE(offset == end ? "at the end" : "one byte past it");
+    bool found = false;
+    std::string game = PathOf("actor-at-the-end");
+    ASSERT_TRUE(fixture::MinimalGameWithIndexOffsets(spec, {{"actor table", "ball.0", offset}}, &found)
+                    .WriteTo(game));
+    ASSERT_TRUE(found);
+    for (const Player& player : kPlayers) {
+      SCOPED_TRACE(player.name);
+      ProcessRun run;
+      run.argv = {player.path, game};
+      run.quitWhenPlaying = true;
+      run.quitDelayMs = 500;
+      run.timeoutSeconds = 60;
+      Outcome outcome = Execute(run);
+      EXPECT_FALSE(outcome.timedOut);
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.out << outcome.err;
+      EXPECT_FALSE(Contains(outcome.out + outcome.err, "damaged")) << outcome.out << outcome.err;
+      EXPECT_EQ(Occurrences(outcome.err, "is outside the game data"), 1u) << outcome.err;
+      EXPECT_EQ(Occurrences(outcome.err, "ACTOR: the record of \"ball"), 1u) << outcome.err;
+    }
+  }
 }
 
 // Damage found once the game plays ends tvk-headless as it ends the players:
