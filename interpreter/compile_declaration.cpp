@@ -91,26 +91,32 @@ void parse_enum_body() {
             return;
         }
         symbol_t* s = current_token()->symbol;
+        bool refused = false;
         if (code_of(s->type) != type_code_undeclared && s->level == compiler.level) {
+            // The name keeps what it was declared as; the constant is read
+            // and counted all the same.
             script_error(" Redeclaration of parameter `%s'\n", s->name);
+            refused = true;
         } else if (code_of(s->type) != type_code_undeclared) {
             s = insert_symbol(namespace_ordinary, s->name, type_code_int);
+            if (!s)
+                return;
         }
-        if (!s)
-            return;
         if (next_code() == token_assign) {
             bool ok;
             value = parse_constant_int("Assignment must be constant", &ok);
         } else {
             give_back();
         }
-        set_symbol_type(s, wrap_type(type_code_int, nullptr));
-        if (s->type)
-            s->type->qualifiers |= qualifier_constant_value;
-        s->storage_class = storage_enum_constant;
-        s->level = uint16_t(compiler.level);
-        s->value = int_value(value);
-        order_symbol_by_level(s);
+        if (!refused) {
+            set_symbol_type(s, wrap_type(type_code_int, nullptr));
+            if (s->type)
+                s->type->qualifiers |= qualifier_constant_value;
+            s->storage_class = storage_enum_constant;
+            s->level = uint16_t(compiler.level);
+            s->value = int_value(value);
+            order_symbol_by_level(s);
+        }
         value++;
         token = next_code();
         if (token == '}')
@@ -1084,6 +1090,9 @@ redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int stor
     bool own = symbol_of_current_source(s) != 0;
     bool is_static = (storage & storage_static) != 0;
     bool variable = !(s->storage_class & (storage_typedef | storage_enum_constant));
+    // A typedef of a function type is no prototype: no declaration makes it
+    // a function.
+    bool prototype = variable && code == type_code_declared_function;
     if (types_compatible(s->type, type)) {
         if (code == type_code_function && body)
             return own ? reuse_symbol(s) : refuse_redeclaration(s);
@@ -1091,7 +1100,7 @@ redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int stor
             return reuse_symbol(s);
         if (!own && is_static)
             return redeclaration_shadowed;
-        if (!own && code == type_code_declared_function)
+        if (!own && prototype)
             return reuse_symbol(s);
         return refuse_redeclaration(s);
     }
@@ -1101,10 +1110,10 @@ redeclaration_t redeclare_at_file_level(symbol_t* s, type_node_t* type, int stor
     if (!own && is_static)
         return redeclaration_shadowed;
     // Calls compiled through a prototype inside a block cannot take a new type.
-    const func_info_t* info = code == type_code_declared_function ? function_info(s->type) : nullptr;
+    const func_info_t* info = prototype ? function_info(s->type) : nullptr;
     if (info && info->declared_in_block)
         return refuse_redeclaration(s);
-    if (code == type_code_declared_function && is_function_code(code_of(type)) && !(storage & storage_typedef))
+    if (prototype && is_function_code(code_of(type)) && !(storage & storage_typedef))
         return retype_prototype(s, type);
     return refuse_redeclaration(s);
 }

@@ -427,6 +427,7 @@ void release_symbol_storage(symbol_t* symbol, bool code_may_outlive_it) {
             release_global_cell(index);
     }
     free_type_chain(symbol->type);
+    free_replaced_types(symbol);
     tracked_free(__FILE__, __LINE__, symbol);  // its name with it
 }
 
@@ -494,6 +495,7 @@ void mark_interpreter_memory(int mark) {
         for (symbol_t* symbol = symbol_bucket(bucket); symbol; symbol = symbol->next) {
             set_block_mark(__FILE__, __LINE__, symbol, mark);  // its name with it
             mark_type_chain(symbol->type, mark);
+            mark_replaced_types(symbol, mark);
             mark_owned_storage(symbol, mark);
         }
 }

@@ -408,7 +408,7 @@ int symbol_of_current_source(const symbol_t* symbol) {
 void set_symbol_type(symbol_t* symbol, type_node_t* type) {
     record_symbol_change(symbol);
     if (symbol->type != type && !symbol_type_kept_for_undo(symbol))
-        free_type_chain(symbol->type);
+        keep_replaced_type(symbol, symbol->type);
     symbol->type = type;
 }
 
@@ -419,6 +419,7 @@ void reset_builtin_symbol(symbol_t* symbol) {
         return;
     }
     free_type_chain(symbol->type);
+    free_replaced_types(symbol);  // the prototypes that went with it
     symbol->type = type;
     set_symbol_sources(symbol, interpreter_source_name(), symbol->previous_source);
 }

@@ -92,7 +92,23 @@ void order_symbol_by_level(symbol_t* symbol);
 int claim_symbol_for_source(symbol_t* symbol);
 // 1 when the symbol was made or last claimed by the input being read.
 int symbol_of_current_source(const symbol_t* symbol);
+// The chain it replaces goes to keep_replaced_type, unless a change record
+// holds it for a roll-back.
 void set_symbol_type(symbol_t* symbol, type_node_t* type);
+// Replaced type chains. The structure and function records that the chain
+// of a typedef name or a tag owns are lent to every type declared with it
+// (an object of the typedef, a member, a parameter): a chain the name no
+// longer has stays with the symbol, freed with it (free_symbol), so that no
+// declaration, accepted or refused, leaves a borrower with a freed record.
+// Any other chain, and one that owns no record, is freed at once.
+void keep_replaced_type(const symbol_t* symbol, type_node_t* chain);
+// Frees the chains kept for the symbol since that item mark (a text rolled
+// back gives them up with the types it gave the symbol), or all of them.
+void free_types_replaced_since(const symbol_t* symbol, uint32_t item_mark);
+void free_replaced_types(const symbol_t* symbol);
+void mark_replaced_types(const symbol_t* symbol, int mark);
+// Chains kept (for tests).
+uint32_t replaced_type_count();
 // Gives the symbol its source and previous source (and, in the table, the
 // ring of that source).
 void set_symbol_sources(symbol_t* symbol, const char* source, const char* previous);

@@ -80,7 +80,7 @@ void release_earlier_parts(const symbol_change_t& change) {
         return;  // an unfilled structure owns nothing
     const symbol_t* symbol = change.symbol;
     if (change.earlier.type != symbol->type)
-        free_type_chain(change.earlier.type);
+        keep_replaced_type(symbol, change.earlier.type);
     if (change.earlier_cell.uival && change.earlier_cell.uival != code_handle(symbol))
         free_code_handle(change.earlier_cell.uival);
 }
@@ -117,6 +117,8 @@ void restore_symbol(const symbol_change_t& change) {
             info->handle = 0;
         free_type_chain(symbol->type);
     }
+    // Types the text replaced are its own: only its symbols borrowed them.
+    free_types_replaced_since(symbol, change.item);
     // The links are the table's present order, not the recorded one; the
     // recorded sources go back through the source rings.
     symbol_t* next = symbol->next;

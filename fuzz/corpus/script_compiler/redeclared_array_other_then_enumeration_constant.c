@@ -1,0 +1,7 @@
+char n[8];
+char *r = n;
+enum E { n };
+int main(void) {
+    r.m;
+    return 0;
+}

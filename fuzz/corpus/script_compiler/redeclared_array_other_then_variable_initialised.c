@@ -1,0 +1,7 @@
+char n[8];
+char *r = n;
+int n = 3;
+int main(void) {
+    n x; x;
+    return 0;
+}

@@ -1,0 +1,7 @@
+enum E { n };
+enum E r = n;
+extern int n;
+int main(void) {
+    sizeof(n);
+    return 0;
+}

@@ -1,0 +1,7 @@
+enum n { A };
+enum n r;
+struct S { int m; } n;
+int main(void) {
+    sizeof(n);
+    return 0;
+}

@@ -1,0 +1,7 @@
+enum n { A };
+enum n r;
+int n;
+int main(void) {
+    *r;
+    return 0;
+}

@@ -1,0 +1,7 @@
+extern int n;
+int *r = &n;
+extern int n;
+int main(void) {
+    *n;
+    return 0;
+}

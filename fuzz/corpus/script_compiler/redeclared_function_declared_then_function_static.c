@@ -1,0 +1,7 @@
+int n(int);
+int (*r)(int) = n;
+static int n(int a) { return a; }
+int main(void) {
+    sizeof r;
+    return 0;
+}

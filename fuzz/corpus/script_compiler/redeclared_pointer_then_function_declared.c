@@ -1,0 +1,7 @@
+int *n;
+int **r = &n;
+int n(int);
+int main(void) {
+    n x; x;
+    return 0;
+}

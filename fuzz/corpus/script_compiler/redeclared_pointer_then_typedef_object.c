@@ -1,0 +1,7 @@
+int *n;
+int **r = &n;
+typedef int n;
+int main(void) {
+    sizeof n;
+    return 0;
+}

@@ -1,0 +1,7 @@
+static int n;
+int *r = &n;
+int n(int);
+int main(void) {
+    r.m;
+    return 0;
+}

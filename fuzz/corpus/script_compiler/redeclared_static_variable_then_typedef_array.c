@@ -1,0 +1,7 @@
+static int n;
+int *r = &n;
+typedef int n[4];
+int main(void) {
+    (*r)(1);
+    return 0;
+}

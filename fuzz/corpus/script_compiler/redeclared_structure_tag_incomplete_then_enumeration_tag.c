@@ -1,0 +1,7 @@
+struct n;
+struct n *r;
+enum n { A };
+int main(void) {
+    r.m;
+    return 0;
+}

@@ -1,0 +1,7 @@
+struct n;
+struct n *r;
+static int n;
+int main(void) {
+    n(1);
+    return 0;
+}

@@ -1,0 +1,7 @@
+struct n { int m; };
+struct n r;
+double n;
+int main(void) {
+    n[1];
+    return 0;
+}

@@ -1,0 +1,7 @@
+struct S { int m; } n;
+struct S *r = &n;
+int *n;
+int main(void) {
+    *n;
+    return 0;
+}

@@ -1,0 +1,7 @@
+typedef double n(double, int);
+n *r;
+struct n;
+int main(void) {
+    r.m;
+    return 0;
+}

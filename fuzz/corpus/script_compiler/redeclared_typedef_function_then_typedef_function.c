@@ -1,0 +1,7 @@
+typedef int n(int);
+n r;
+typedef int n(int);
+int main(void) {
+    n;
+    return 0;
+}

@@ -1,0 +1,7 @@
+typedef struct T { double m; char c; } n;
+n r[2];
+int n[4];
+int main(void) {
+    r;
+    return 0;
+}

@@ -1,0 +1,7 @@
+double n;
+double *r = &n;
+int n(int);
+int main(void) {
+    n[1];
+    return 0;
+}

@@ -1,0 +1,7 @@
+double n;
+double *r = &n;
+struct n;
+int main(void) {
+    n.m;
+    return 0;
+}

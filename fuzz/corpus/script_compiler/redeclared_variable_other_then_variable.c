@@ -1,0 +1,7 @@
+double n;
+double *r = &n;
+int n;
+int main(void) {
+    sizeof r;
+    return 0;
+}

@@ -1,0 +1,7 @@
+int n;
+int *r = &n;
+static int n;
+int main(void) {
+    sizeof r;
+    return 0;
+}

@@ -1,0 +1,7 @@
+int n;
+int *r = &n;
+union n { int m; char c; };
+int main(void) {
+    r;
+    return 0;
+}
