@@ -1573,11 +1573,17 @@ val_t keep_string_literal(val_t literal) {
         info->literals[info->literal_count++] = literal.p.sp;
         return literal;
     }
-    // The table holds texts up to their zero: one with a zero inside keeps
-    // its own block. A text that failed never runs: its literals go with
-    // its roll-back.
-    if (memchr(text, 0, length ? length - 1 : 0) || script_failed())
+    // A text that failed never runs: its literals go with its roll-back.
+    if (script_failed())
         return literal;
+    // The table holds texts up to their zero: one with a zero inside keeps
+    // its own block, listed in the table so that it goes when the texts
+    // interned with it are taken back.
+    if (memchr(text, 0, length ? length - 1 : 0)) {
+        if (!strings_hold(const_cast<char*>(text)))
+            script_error("Out of memory");
+        return literal;
+    }
     char* interned = strings_intern(text);
     uint32_t address = interned ? script_address_of(interned) : 0;
     if (!address) {

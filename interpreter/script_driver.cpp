@@ -356,6 +356,7 @@ void roll_back_run() {
 
 int strings_find(const char* text) { return string_list_find(&string_table, text); }
 char* strings_intern(const char* text) { return string_list_add(&string_table, text); }
+bool strings_hold(char* block) { return string_list_hold(&string_table, block); }
 int strings_remove(const char* text) { return string_list_remove(&string_table, text); }
 void strings_pop_to(uint32_t count) { string_list_pop_to(&string_table, count); }
 void strings_set_mark(int mark) { string_list_set_mark(&string_table, mark); }

@@ -72,6 +72,9 @@ void reset_to_marks();
 // The environment's string table: interned texts in script memory.
 int strings_find(const char* text);
 char* strings_intern(const char* text);
+// Lists a literal's own block (a text with a zero inside), popped as the
+// interned texts are; false when memory is short.
+bool strings_hold(char* block);
 int strings_remove(const char* text);
 void strings_pop_to(uint32_t count);
 void strings_set_mark(int mark);

@@ -121,6 +121,23 @@ char* string_list_add(string_list_t* list, const char* text) {
     return copy;
 }
 
+bool string_list_hold(string_list_t* list, char* block) {
+    if (!block)
+        return false;
+    // A block listed already stays listed once.
+    for (uint32_t i = list->count; i-- > 0;)
+        if (list->entries[i] == block)
+            return true;
+    if (!reserve_entry(list))
+        return false;
+    list->entries[list->count++] = block;
+    if (!name_index_usable(&list->index))
+        rebuild_index(list);
+    else
+        index_entry(list, block);
+    return true;
+}
+
 int string_list_remove(string_list_t* list, const char* text) {
     int found = string_list_find(list, text);
     if (found < 0)

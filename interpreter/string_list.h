@@ -34,6 +34,11 @@ char* string_list_lookup(const string_list_t* list, const char* text);
 // The stored copy of the text, added at the end when absent; null when memory
 // is short (the list is then unchanged).
 char* string_list_add(string_list_t* list, const char* text);
+// Lists a block of the list's own kind that it did not copy (a text with a
+// zero inside, which no copy up to its zero could stand for) as its last
+// entry: freed as the copies are. Looked up, it stands for its text up to
+// the zero. False when memory is short (the list is then unchanged).
+bool string_list_hold(string_list_t* list, char* block);
 // Removes and frees the equal entry, closing the gap; 1 when found, else -1.
 int string_list_remove(string_list_t* list, const char* text);
 // Removes and frees those stored copies of the list in one walk of the

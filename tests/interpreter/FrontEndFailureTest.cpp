@@ -124,4 +124,38 @@ TEST_F(FrontEndFailureTest, EveryFailedAllocationIsRolledBack) {
     }
 }
 
+// The string table keeps texts up to their zero, so a literal of top-level
+// code with a zero inside keeps its own block; that block goes when the
+// strings of its text are taken back, however many allocations failed.
+TEST_F(FrontEndFailureTest, ALiteralWithAZeroInsideGoesWithTheStringsOfItsText) {
+    const char* texts[] = {
+        "char *s = \"a\\0b\";\n",
+        // An escape \x with no digit is a zero too.
+        "char *s = \"\\xpa\";\n",
+        // Equal literals are two blocks; a text up to the zero is interned
+        // beside them.
+        "char *s = \"ab\\0c\"; char *t = \"ab\\0c\"; char *u = \"ab\"; char *v = \"ab\";\n",
+        "#define S(x) #x\nchar *s = S(z) \"\\0\" \"tail\";\n",
+    };
+    for (const char* text : texts) {
+        Baseline before = Baseline::now();
+        uint32_t first = tracked_request_count();
+        ASSERT_EQ(0, run_and_clean(text)) << text << "\n" << messages();
+        uint32_t requests = tracked_request_count() - first;
+        strings_pop_to(before.strings);
+        ASSERT_EQ(Baseline::now(), before) << text << "\nleft " << describe(Baseline::now());
+        for (uint32_t n = 1; n <= requests + 1; ++n) {
+            set_tracked_failure_countdown(n);
+            int result = run_and_clean(text);
+            set_tracked_failure_countdown(0);
+            if (result == 0)
+                strings_pop_to(before.strings);
+            clear_script_failed();
+            Baseline after = Baseline::now();
+            ASSERT_EQ(after, before) << text << "\nallocation " << n << " of " << requests
+                                     << " failing left " << describe(after);
+        }
+    }
+}
+
 }  // namespace
