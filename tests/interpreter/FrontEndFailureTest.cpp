@@ -138,6 +138,10 @@ TEST_F(FrontEndFailureTest, ALiteralWithAZeroInsideGoesWithTheStringsOfItsText) 
         "#define S(x) #x\nchar *s = S(z) \"\\0\" \"tail\";\n",
     };
     for (const char* text : texts) {
+        // A first run lets the tables reach their size, as in the test above.
+        uint32_t strings_at_start = Baseline::now().strings;
+        ASSERT_EQ(0, run_and_clean(text)) << text << "\n" << messages();
+        strings_pop_to(strings_at_start);
         Baseline before = Baseline::now();
         uint32_t first = tracked_request_count();
         ASSERT_EQ(0, run_and_clean(text)) << text << "\n" << messages();
