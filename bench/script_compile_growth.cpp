@@ -1,6 +1,7 @@
 // Compile time against the size of the text. For each kind of element
-// (macros, structure members, locals, labels, statements, globals) ten texts
-// of n elements and one text of 10n are compiled in the same run; "growth"
+// (macros, structure members, locals, labels, statements, globals, literals
+// with a zero inside) ten texts of n elements and one text of 10n are
+// compiled in the same run; "growth"
 // is the large text's time per element over the small texts' (about 1 when
 // compile time is linear in the text, about 10 when every element walks
 // what came before it). Each text is compiled once untimed first. Globals stop at 6,000 and 60,000: a text may not
@@ -89,6 +90,15 @@ std::string globals_text(int n) {
     for (int i = 0; i < n; ++i)
         append_line(&text, "int global_%d;\n", i);
     append_line(&text, "int global_last(void) { return global_%d; }\n", n - 1);
+    return text;
+}
+
+// Top-level statements each keeping a literal with a zero inside: its own
+// block, listed with the text's strings.
+std::string zero_literals_text(int n) {
+    std::string text = "char *zero_literal;\n";
+    for (int i = 0; i < n; ++i)
+        append_line(&text, "zero_literal = \"a\\0b%d\";\n", i);
     return text;
 }
 
@@ -187,6 +197,7 @@ void BM_Locals(benchmark::State& state) { measure_growth(state, locals_text, 100
 void BM_Labels(benchmark::State& state) { measure_growth(state, labels_text, 10000); }
 void BM_Statements(benchmark::State& state) { measure_growth(state, statements_text, 10000); }
 void BM_Globals(benchmark::State& state) { measure_growth(state, globals_text, 6000); }
+void BM_ZeroLiterals(benchmark::State& state) { measure_growth(state, zero_literals_text, 10000); }
 
 // One iteration compiles 200,000 elements of a kind (120,000 globals); a
 // slow build can take minutes.
@@ -196,6 +207,7 @@ BENCHMARK(BM_Locals)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Labels)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Statements)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Globals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZeroLiterals)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InitialisedGlobal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

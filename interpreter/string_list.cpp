@@ -122,19 +122,15 @@ char* string_list_add(string_list_t* list, const char* text) {
 }
 
 bool string_list_hold(string_list_t* list, char* block) {
+    // Each literal's block comes here once, as its text is kept, and is no
+    // copy to find by its text: it stays out of the index, where many such
+    // blocks of one text up to their zero would make one long probe chain
+    // (a text of many such literals would cost their square).
     if (!block)
         return false;
-    // A block listed already stays listed once.
-    for (uint32_t i = list->count; i-- > 0;)
-        if (list->entries[i] == block)
-            return true;
     if (!reserve_entry(list))
         return false;
     list->entries[list->count++] = block;
-    if (!name_index_usable(&list->index))
-        rebuild_index(list);
-    else
-        index_entry(list, block);
     return true;
 }
 

@@ -36,8 +36,8 @@ char* string_list_lookup(const string_list_t* list, const char* text);
 char* string_list_add(string_list_t* list, const char* text);
 // Lists a block of the list's own kind that it did not copy (a text with a
 // zero inside, which no copy up to its zero could stand for) as its last
-// entry: freed as the copies are. Looked up, it stands for its text up to
-// the zero. False when memory is short (the list is then unchanged).
+// entry: freed as the copies are. A look-up by text never finds it. False
+// when memory is short (the list is then unchanged).
 bool string_list_hold(string_list_t* list, char* block);
 // Removes and frees the equal entry, closing the gap; 1 when found, else -1.
 int string_list_remove(string_list_t* list, const char* text);
