@@ -53,8 +53,9 @@ TEST_F(ReplacedTypeTest, AFailedTextLeavesTheNamesAndTheirTypesAsTheyWere) {
     run_in_source("typedef int PT(int);\nPT r;\nint PT(double);\nr;\nundeclared_name;\n");
     for (const refused_case_t& c : refused_cases) {
         SCOPED_TRACE(c.text);
-        if (*c.earlier)
+        if (*c.earlier) {
             ASSERT_EQ(0, run_in_source(c.earlier)) << messages();
+        }
         uint32_t blocks = tracked_live_blocks();
         uint32_t kept = replaced_type_count();
         uint32_t names = symbol_count();

@@ -136,7 +136,7 @@ std::vector<std::string> programs(placement_t placement) {
 
 const char* program_being_run = nullptr;
 
-void report_program_being_run() {
+[[maybe_unused]] void report_program_being_run() {
     if (program_being_run)
         fprintf(stderr, "\nwhile compiling or running this program:\n%s\n", program_being_run);
 }
