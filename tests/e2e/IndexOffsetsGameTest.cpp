@@ -13,6 +13,7 @@
 #include "platform/tvkLog.h"
 #include "tests/e2e/BoxRunningEveryFrame.h"
 #include "tests/e2e/PlayWrittenGame.h"
+#include "tests/e2e/RecordsAskedForEveryFrame.h"
 #include "tests/e2e/ScreenColours.h"
 #include "tests/fixture/IndexOffsetGame.h"
 #include "tests/fixture/PathMoversGame.h"
@@ -21,47 +22,13 @@
 
 namespace {
 
+using e2e::BallTableAskedForEveryFrame;
 using e2e::BoxRunningEveryFrame;
+using e2e::ComesAndGoes;
+using e2e::PathAskedForEveryFrame;
+using e2e::ScriptAskedForEveryFrame;
 
 constexpr int kFrames = 30;
-
-std::string ComesAndGoes(const std::string& name) {
-  return "CreateActor(\"" + name + "\", \"\", \"(none)\", \"(none)\", 200, 100, 1); DestroyActor(\"" + name + "\");";
-}
-
-// The action table of "ball" (a Draw Actor record moving it) is asked for
-// as a "ball" comes and goes every frame.
-fixture::GameSpec BallTableAskedForEveryFrame() {
-  fixture::ActorRecordSpec ball = fixture::SolidCanvasActor("ball", 200, 100, 10, 10, e2e::kGreen);
-  fixture::GameSpec spec = BoxRunningEveryFrame(ComesAndGoes("ball"), {ball});
-  spec.scripts.push_back({"moveBall", "x = 0;", {}});
-  fixture::ActionTable table;
-  table.name = "ball";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventDrawActor).ScriptName("moveBall").Data());
-  spec.actions.push_back(table);
-  return spec;
-}
-
-// The box changes to the path "path1" every frame.
-fixture::GameSpec PathAskedForEveryFrame() {
-  fixture::GameSpec spec = BoxRunningEveryFrame("ChangePath(\"box\", \"path1\", 0);");
-  spec.paths.push_back(fixture::StraightPath("path1", 100, 0, 30));
-  return spec;
-}
-
-// "puck" comes and goes every frame; its creation runs the script "far".
-fixture::GameSpec ScriptAskedForEveryFrame() {
-  fixture::ActorRecordSpec puck = fixture::SolidCanvasActor("puck", 200, 100, 10, 10, e2e::kGreen);
-  fixture::GameSpec spec = BoxRunningEveryFrame(ComesAndGoes("puck"), {puck});
-  spec.scripts.push_back({"far", "x = 0;", {}});
-  fixture::ActionTable table;
-  table.name = "puck";
-  table.records.push_back(
-      fixture::ActionRecordBuilder(kActionScriptEditor, kEventCreateActor).ScriptName("far").Data());
-  spec.actions.push_back(table);
-  return spec;
-}
 
 struct Kind {
   const char* what;
